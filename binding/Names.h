@@ -1,0 +1,47 @@
+// Names that argument messages use for each type: the class part of export
+// names ("FbxNode") and the kit's own spelling of the type ("FbxPropertyT<
+// FbxDouble3 >"). Kit object classes carry their name in their class tag;
+// every other type that crosses the boundary declares its names here.
+#pragma once
+
+#include <type_traits>
+
+namespace vx {
+
+template <class T, class = void>
+struct Names;
+
+// Kit objects: the class tag's name, for both.
+template <class T>
+struct Names<T, std::void_t<decltype(T::ClassInfo)>> {
+    static const char* cls() { return T::ClassInfo.mName; }
+    static const char* kit() { return T::ClassInfo.mName; }
+    static const char* ref() { return T::ClassInfo.mName; }
+};
+
+}  // namespace vx
+
+// Cls: the class part of export names; Kit: the kit's spelling in "'this' is
+// null (...)"; Ref: the spelling in reference messages ("... const & type is
+// null"), which for a few template types spells nested arguments out.
+#define VX_NAMES3(Type, Cls, Kit, Ref)                        \
+    template <>                                               \
+    struct vx::Names<Type> {                                  \
+        static const char* cls() { return Cls; }              \
+        static const char* kit() { return Kit; }              \
+        static const char* ref() { return Ref; }              \
+    };
+#define VX_NAMES(Type, Cls, Kit) VX_NAMES3(Type, Cls, Kit, Kit)
+// A type whose kit spelling is its class name.
+#define VX_NAMED(Type) VX_NAMES(Type, #Type, #Type)
+
+class FbxManager;
+VX_NAMED(FbxManager)
+
+#include "kit/FbxTypes.h"
+VX_NAMED(FbxColor)
+VX_NAMES(FbxDouble2, "FbxDouble2", "FbxVectorTemplate2< double >")
+VX_NAMES(FbxDouble3, "FbxDouble3", "FbxVectorTemplate3< double >")
+VX_NAMES(FbxDouble4, "FbxDouble4", "FbxVectorTemplate4< double >")
+VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
+          "FbxVectorTemplate4< FbxVectorTemplate4< double > >")

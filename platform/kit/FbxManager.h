@@ -1,0 +1,35 @@
+// The kit's manager: owns every object created in it and destroys them with
+// itself. It is one block of the kit allocator, like every object.
+#pragma once
+
+#include "kit/FbxAlloc.h"
+
+class FbxObject;
+
+class FbxManager {
+    FBXKIT_ALLOCATED_CLASS
+public:
+    static FbxManager* Create();
+    // Destroys every object of the manager, newest first, then the manager.
+    virtual void Destroy();
+
+    static const char* GetVersion(bool pFull = true);
+    static void GetFileFormatVersion(int& pMajor, int& pMinor, int& pRevision);
+
+    int GetObjectCount() const { return mObjectCount; }
+    // Objects in creation order.
+    FbxObject* GetObject(int pIndex) const;
+
+    // Called by FbxObject's constructor and destructor.
+    void RegisterObject(FbxObject* pObject);
+    void UnregisterObject(FbxObject* pObject);
+
+protected:
+    FbxManager() = default;
+    virtual ~FbxManager();
+
+private:
+    FbxObject* mFirstObject = nullptr;
+    FbxObject* mLastObject = nullptr;
+    int mObjectCount = 0;
+};

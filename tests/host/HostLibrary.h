@@ -1,0 +1,115 @@
+// A stand-in for the managed host: loads a library by name, registers
+// callbacks that record every report, and calls exports by name.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct Report {
+    int callback;  // argument callback 1 (null) or 2 (bad index)
+    std::string message;
+    std::optional<std::string> param;  // empty for a null parameter name
+    bool operator==(const Report&) const = default;
+};
+
+inline std::vector<Report>& Reports() {
+    static std::vector<Report> reports;
+    return reports;
+}
+
+// Host strings are copies the host owns; Text() takes them back.
+inline void* StringCallback(const char* pText) { return strdup(pText); }
+
+inline void Record(int pCallback, const char* pMessage, const char* pParam) {
+    Reports().push_back({pCallback, pMessage ? pMessage : "<null>", pParam ? std::optional<std::string>(pParam) : std::nullopt});
+}
+inline void ArgumentCallback0(const char* m, const char* p) { Record(0, m, p); }
+inline void ArgumentCallback1(const char* m, const char* p) { Record(1, m, p); }
+inline void ArgumentCallback2(const char* m, const char* p) { Record(2, m, p); }
+inline void ExceptionCallback(const char*) {}
+
+class Library {
+public:
+    explicit Library(const char* pFileName) {
+        mHandle = dlopen(pFileName, RTLD_NOW | RTLD_LOCAL);
+        if (!mHandle) throw std::runtime_error(std::string("cannot load ") + pFileName + ": " + dlerror());
+    }
+    Library(const Library&) = delete;
+    // Like the product's host, we keep a library loaded until the process ends.
+    ~Library() = default;
+
+    void* Symbol(const std::string& pFullName) const { return dlsym(mHandle, pFullName.c_str()); }
+
+    template <class F>
+    F* Function(const std::string& pFullName) const {
+        void* symbol = Symbol(pFullName);
+        if (!symbol) throw std::runtime_error("missing export " + pFullName);
+        return reinterpret_cast<F*>(symbol);
+    }
+
+private:
+    void* mHandle;
+};
+
+// Vantrel as the host sees it, registered and with its allocators installed.
+class Vantrel : public Library {
+public:
+    Vantrel() : Library("libVantrel.so") {
+        using Ex = void (*)(const char*);
+        Function<void(Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex)>("SWIGRegisterExceptionCallbacks_Globals")(
+            ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback,
+            ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback);
+        using Arg = void (*)(const char*, const char*);
+        Function<void(Arg, Arg, Arg)>("SWIGRegisterExceptionArgumentCallbacks_Globals")(ArgumentCallback0, ArgumentCallback1,
+                                                                                       ArgumentCallback2);
+        Function<void(void* (*)(const char*))>("SWIGRegisterStringCallback_Globals")(StringCallback);
+        Function<int32_t()>("CSharp_Globals_InitFbxAllocators")();
+    }
+
+    static std::string FullName(const std::string& pShortName) { return "CSharp_VantrelfFbx_" + pShortName + "___"; }
+
+    // Calls an export by its short name; argument and result types are the
+    // C types that cross the boundary.
+    template <class R, class... A>
+    R Call(const std::string& pShortName, A... pArgs) const {
+        return Function<R(A...)>(FullName(pShortName))(pArgs...);
+    }
+
+    void Release(void* pHandle) const { Function<void(void*)>("CSharp_Globals_Release_WeakPointerHandle")(pHandle); }
+};
+
+struct Handle {
+    void* mObject;
+    int32_t mRefCount;
+};
+
+// Takes a host string back: its text, and frees it.
+inline std::string Text(void* pHostString) {
+    if (!pHostString) throw std::runtime_error("null host string");
+    std::string text(static_cast<char*>(pHostString));
+    std::free(pHostString);
+    return text;
+}
+
+// Names of an export list file, comments and blank lines skipped.
+inline std::vector<std::string> ReadExportList(const char* pPath) {
+    std::vector<std::string> names;
+    std::ifstream in(pPath);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty() && line[0] != '#') names.push_back(line);
+    }
+    return names;
+}
+
+}  // namespace host
