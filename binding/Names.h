@@ -45,3 +45,21 @@ VX_NAMES(FbxDouble3, "FbxDouble3", "FbxVectorTemplate3< double >")
 VX_NAMES(FbxDouble4, "FbxDouble4", "FbxVectorTemplate4< double >")
 VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
           "FbxVectorTemplate4< FbxVectorTemplate4< double > >")
+
+// Properties and data types
+
+// Time
+
+// Matrices and quaternions
+
+// IO
+
+// Scene and nodes
+
+// Geometry and layer elements
+
+// Materials and textures
+
+// Animation
+
+// Constraints, axis systems, units
