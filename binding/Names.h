@@ -49,8 +49,22 @@ VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
 // Properties and data types
 
 // Time
+class FbxTime;
+class FbxTimeSpan;
+VX_NAMED(FbxTime)
+VX_NAMED(FbxTimeSpan)
 
 // Matrices and quaternions
+class FbxAMatrix;
+class FbxMatrix;
+class FbxQuaternion;
+class FbxVector2;
+class FbxVector4;
+VX_NAMED(FbxAMatrix)
+VX_NAMED(FbxMatrix)
+VX_NAMED(FbxQuaternion)
+VX_NAMED(FbxVector2)
+VX_NAMED(FbxVector4)
 
 // IO
 
