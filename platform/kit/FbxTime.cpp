@@ -96,13 +96,20 @@ struct Split {
     FbxLongLong part[6]{};
 };
 
-Split SplitTime(FbxLongLong pTime, FbxTime::EMode pMode) {
+// In the frame-count protocol the frames are the whole count of the time
+// and only the field and residual come from what is left.
+enum class Count { kTimecode, kFrames };
+
+Split SplitTime(FbxLongLong pTime, FbxTime::EMode pMode, Count pCount = Count::kTimecode) {
     const FbxLongLong oneFrame = FbxTime::GetOneFrameValue(pMode);
     const FbxLongLong halfFrame = oneFrame / 2 > 0 ? oneFrame / 2 : 1;
     const bool negative = pTime < 0;
     FbxLongLong t = negative ? (pTime == std::numeric_limits<FbxLongLong>::min() ? kMax : -pTime) : pTime;
     Split s;
-    if (FbxTime::IsDropFrame(pMode)) {
+    if (pCount == Count::kFrames) {
+        s.part[3] = t / oneFrame;
+        t -= s.part[3] * oneFrame;
+    } else if (FbxTime::IsDropFrame(pMode)) {
         const FbxLongLong frames = t / oneFrame;
         t -= frames * oneFrame;
         const FbxLongLong tens = frames / kDropFramesPer10Minutes, rest = frames % kDropFramesPer10Minutes;
@@ -277,18 +284,15 @@ FbxString FbxTime::GetTimeString(EElement pStart, EElement pEnd, EMode pTimeMode
     if (pStart < eHours) pStart = eHours;
     if (pEnd > eResidual) pEnd = eResidual;
     if (pStart > pEnd) return FbxString();
-    const Split s = SplitTime(mTime, pTimeMode);
+    const bool frameCount = Resolve(pTimeFormat) == eFrameCount;
+    const Split s = SplitTime(mTime, pTimeMode, frameCount ? Count::kFrames : Count::kTimecode);
     auto magnitude = [](FbxLongLong v) { return v < 0 ? -v : v; };
 
-    std::string text;
+    std::string text = mTime < 0 ? "-" : "";
     int first = pStart;
-    if (Resolve(pTimeFormat) == eFrameCount) {
-        if (first <= eFrames) {
-            text = std::to_string(GetFrameCount(pTimeMode));
-            first = eField;
-        }
-    } else if (mTime < 0) {
-        text = "-";
+    if (frameCount && first <= eFrames) {
+        text += std::to_string(magnitude(s.part[eFrames]));
+        first = eField;
     }
     static constexpr char kLeadingSeparator[] = {0, ':', ':', 0, '.', '*'};
     for (int e = first; e <= pEnd; ++e) {
