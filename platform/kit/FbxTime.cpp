@@ -53,6 +53,8 @@ double gGlobalCustomRate = 30.0;
 FbxTime::EProtocol gGlobalProtocol = FbxTime::eSMPTE;
 
 constexpr FbxLongLong kMax = FBXSDK_TC_INFINITY;
+// Slower custom rates would need frames longer than the count can hold.
+constexpr double kMinCustomRate = 1.0e-6;
 
 FbxTime::EMode Resolve(FbxTime::EMode pMode) {
     return pMode <= FbxTime::eDefaultMode || pMode >= FbxTime::eModesCount ? gGlobalMode : pMode;
@@ -159,7 +161,8 @@ bool ParseNumber(const std::string& pText, FbxLongLong& pValue) {
 
 void FbxTime::SetGlobalTimeMode(EMode pTimeMode, double pFrameRate) {
     if (pTimeMode <= eDefaultMode || pTimeMode >= eModesCount) return;
-    if (pTimeMode == eCustom && pFrameRate > 0.0 && std::isfinite(pFrameRate)) gGlobalCustomRate = pFrameRate;
+    if (pTimeMode == eCustom && pFrameRate >= kMinCustomRate && pFrameRate <= static_cast<double>(FBXSDK_TC_SECOND))
+        gGlobalCustomRate = pFrameRate;
     gGlobalMode = pTimeMode;
 }
 FbxTime::EMode FbxTime::GetGlobalTimeMode() { return gGlobalMode; }
@@ -277,6 +280,19 @@ FbxLongLong FbxTime::GetFieldCount(EMode pTimeMode) const {
 }
 
 int FbxTime::GetResidual(EMode pTimeMode) const { return ClampToInt(SplitTime(mTime, pTimeMode).part[5]); }
+
+// -------------------------------------------------------------- arithmetic
+
+FbxTime FbxTime::operator+(const FbxTime& o) const { return SatAdd(mTime, o.mTime); }
+FbxTime FbxTime::operator-(const FbxTime& o) const { return SatAdd(mTime, -o.Clamped()); }
+FbxTime FbxTime::operator-() const { return -Clamped(); }
+FbxTime FbxTime::operator*(int pFactor) const { return SatMul(mTime, pFactor); }
+FbxTime FbxTime::operator*(const FbxTime& o) const { return SatMul(mTime, o.mTime); }
+FbxTime FbxTime::operator/(const FbxTime& o) const {
+    if (o.mTime == 0) return 0;
+    if (o.mTime == -1) return -Clamped();
+    return mTime / o.mTime;
+}
 
 // ------------------------------------------------------------------ texts
 

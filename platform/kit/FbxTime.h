@@ -110,8 +110,8 @@ public:
     static FbxTime FromFramePrecise(FbxDouble pFrames, EMode pTimeMode = eDefaultMode);
 
     // The global mode starts as eFrames30 and the protocol as eSMPTE. A
-    // custom mode takes pFrameRate when it is positive, else keeps the
-    // custom rate it had (initially 30). The default mode and values out of
+    // custom mode takes pFrameRate when it lies between 1e-6 and one frame
+    // per tick, else keeps the custom rate it had (initially 30). The default mode and values out of
     // range leave the global mode as it is.
     static void SetGlobalTimeMode(EMode pTimeMode, double pFrameRate = 0.0);
     static EMode GetGlobalTimeMode();
@@ -126,18 +126,23 @@ public:
     // modes first; eDefaultMode when none does.
     static EMode ConvertFrameRateToTimeMode(double pFrameRate, double pPrecision = 0.00000001);
 
-    FbxTime& operator+=(const FbxTime& o) { mTime += o.mTime; return *this; }
-    FbxTime& operator-=(const FbxTime& o) { mTime -= o.mTime; return *this; }
-    FbxTime operator+(const FbxTime& o) const { return mTime + o.mTime; }
-    FbxTime operator-(const FbxTime& o) const { return mTime - o.mTime; }
-    FbxTime operator-() const { return -mTime; }
-    FbxTime operator*(int pFactor) const { return mTime * pFactor; }
-    FbxTime operator/(const FbxTime& o) const { return mTime / o.mTime; }
-    FbxTime operator*(const FbxTime& o) const { return mTime * o.mTime; }
+    // Arithmetic stops at FBXSDK_TC_INFINITY and FBXSDK_TC_MINFINITY instead
+    // of wrapping, so infinite times stay infinite; a quotient by zero is 0.
+    FbxTime operator+(const FbxTime& o) const;
+    FbxTime operator-(const FbxTime& o) const;
+    FbxTime operator-() const;
+    FbxTime operator*(int pFactor) const;
+    FbxTime operator*(const FbxTime& o) const;
+    FbxTime operator/(const FbxTime& o) const;
+    FbxTime& operator+=(const FbxTime& o) { return *this = *this + o; }
+    FbxTime& operator-=(const FbxTime& o) { return *this = *this - o; }
     auto operator<=>(const FbxTime& o) const = default;
     bool operator==(const FbxTime& o) const = default;
 
 private:
+    // The count with its one value that has no negation moved inward.
+    FbxLongLong Clamped() const { return mTime < -FBXSDK_TC_INFINITY ? -FBXSDK_TC_INFINITY : mTime; }
+
     FbxLongLong mTime;
 };
 

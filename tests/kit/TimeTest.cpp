@@ -165,6 +165,26 @@ TEST_F(Time, ConversionsRoundAndSaturate) {
     EXPECT_EQ(FbxTime::FromFrame(std::numeric_limits<FbxLongLong>::max() / 1000, FbxTime::eFrames24).Get(), FBXSDK_TC_INFINITY);
 }
 
+TEST_F(Time, ArithmeticStopsAtInfinity) {
+    EXPECT_EQ((FbxTime(5) + FbxTime(7)).Get(), 12);
+    EXPECT_EQ((FbxTime(5) - FbxTime(7)).Get(), -2);
+    EXPECT_EQ((FbxTime(5) * 3).Get(), 15);
+    EXPECT_EQ((FbxTime(15) / FbxTime(4)).Get(), 3);
+    EXPECT_EQ(FBXSDK_TIME_INFINITE + FbxTime(1), FBXSDK_TIME_INFINITE);
+    EXPECT_EQ(FBXSDK_TIME_INFINITE - FBXSDK_TIME_MINUS_INFINITE, FBXSDK_TIME_INFINITE);
+    EXPECT_EQ(FBXSDK_TIME_MINUS_INFINITE - FbxTime(1), FBXSDK_TIME_MINUS_INFINITE);
+    EXPECT_EQ(FBXSDK_TIME_INFINITE * -2, FBXSDK_TIME_MINUS_INFINITE);
+    const FbxTime lowest(std::numeric_limits<FbxLongLong>::min());
+    EXPECT_EQ(-lowest, FBXSDK_TIME_INFINITE);
+    EXPECT_EQ((lowest / FbxTime(-1)), FBXSDK_TIME_INFINITE);
+    EXPECT_EQ((FbxTime(5) / FbxTime(0)).Get(), 0);
+    FbxTime sum(1);
+    sum += FbxTime(2);
+    sum -= FbxTime(5);
+    EXPECT_EQ(sum.Get(), -2);
+    EXPECT_EQ(FbxTimeSpan(FBXSDK_TIME_MINUS_INFINITE, FBXSDK_TIME_INFINITE).GetDuration(), FBXSDK_TIME_INFINITE);
+}
+
 TEST_F(Time, FramedTime) {
     FbxTime::SetGlobalTimeMode(FbxTime::eFrames30);
     const FbxLongLong frame = 4704000;
@@ -197,8 +217,10 @@ TEST_F(Time, GlobalModeStandsForTheDefault) {
     EXPECT_EQ(FbxTime::GetGlobalTimeMode(), FbxTime::eCustom);
     EXPECT_EQ(FbxTime::GetFrameRate(FbxTime::eCustom), 12.5);
     EXPECT_EQ(FbxTime::GetOneFrameValue(FbxTime::eCustom), 11289600);
-    FbxTime::SetGlobalTimeMode(FbxTime::eCustom, 0.0);  // keeps the custom rate
-    EXPECT_EQ(FbxTime::GetFrameRate(FbxTime::eDefaultMode), 12.5);
+    for (double unusable : {0.0, -5.0, 1e-9, 1e300, std::nan("")}) {
+        FbxTime::SetGlobalTimeMode(FbxTime::eCustom, unusable);  // keeps the custom rate
+        EXPECT_EQ(FbxTime::GetFrameRate(FbxTime::eDefaultMode), 12.5);
+    }
     FbxTime::SetGlobalTimeMode(FbxTime::eDefaultMode);  // no mode to set
     FbxTime::SetGlobalTimeMode(static_cast<FbxTime::EMode>(40));
     EXPECT_EQ(FbxTime::GetGlobalTimeMode(), FbxTime::eCustom);
