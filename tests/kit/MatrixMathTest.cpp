@@ -132,6 +132,7 @@ TEST(EulerOrders, MatrixRoundTripEveryOrder) {
             if (gimbal) {
                 EXPECT_EQ(back[axes[2]], 0.0) << "the last axis takes no share at gimbal lock";
             }
+            for (int i = 0; i < 3; ++i) EXPECT_FALSE(std::signbit(back[i]) && back[i] == 0.0) << "negative zero";
         }
     }
 }
