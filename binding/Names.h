@@ -53,6 +53,14 @@ VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
 // Matrices and quaternions
 
 // IO
+class FbxDocument;
+VX_NAMED(FbxDocument)
+class FbxIOPluginRegistry;
+VX_NAMED(FbxIOPluginRegistry)
+class FbxIOFileHeaderInfo;
+VX_NAMED(FbxIOFileHeaderInfo)
+class FbxSharpProgressCallback;
+VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
 

@@ -1,13 +1,17 @@
 #include "kit/FbxManager.h"
 
+#include "kit/FbxIOPluginRegistry.h"
 #include "kit/FbxObject.h"
 
 FbxManager* FbxManager::Create() { return new FbxManager(); }
 
 void FbxManager::Destroy() { delete this; }
 
+FbxManager::FbxManager() : mIOPluginRegistry(new FbxIOPluginRegistry()) {}
+
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
+    delete mIOPluginRegistry;
 }
 
 const char* FbxManager::GetVersion(bool pFull) {
