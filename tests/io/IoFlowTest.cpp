@@ -149,7 +149,7 @@ TEST_F(IoFlow, BooleanOptionsTheHostSetsReachTheReader) {
 }
 
 TEST_F(IoFlow, ExportWritesWithTheWriterChosenByDescription) {
-    Call<Handle*>("FbxObject_Create__SWIG_0", manager, "Cube");
+    Keep(Call<Handle*>("FbxObject_Create__SWIG_0", manager, "Cube"));
     const int compact = WriterID("vxt COMPACT (*.VXT)");
     ASSERT_GE(compact, 0);
     EXPECT_EQ(WriterID("FBX binary (*.fbx) but not quite"), -1);
@@ -225,7 +225,7 @@ TEST_F(IoFlow, ProgressReachesTheHostAndAFalseAnswerStops) {
 }
 
 TEST_F(IoFlow, AnUnconnectedDirectorsExceptionLeavesTheExport) {
-    Call<Handle*>("FbxObject_Create__SWIG_0", manager, "Cube");
+    Keep(Call<Handle*>("FbxObject_Create__SWIG_0", manager, "Cube"));
     void* callback = Call<void*>("new_FbxSharpProgressCallback");
     Handle* exporter = NewExporter();
     Call<void>("FbxExporter_SetFbxSharpProgressCallback", exporter, callback);
@@ -334,6 +334,7 @@ TEST_F(IoFlow, DestroyingTheManagerDestroysItsImporters) {
     Call<void>("FbxManager_Destroy", manager);
     EXPECT_EQ(Call<int32_t>("FbxImporter_GetAnimStackCount", importer), 0);
     EXPECT_EQ(host::Reports(), std::vector<Report>({{1, "Attempt to use destroyed FbxImporter self", std::nullopt}}));
+    Lib().Release(manager);
     manager = Call<Handle*>("FbxManager_Create");  // for TearDown
 }
 

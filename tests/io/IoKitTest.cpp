@@ -2,6 +2,7 @@
 // progress tracking, header records and the FBX version vocabulary.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -228,6 +229,68 @@ TEST(RegistryHook, AFirstRegistrarTakesTheFirstIds) {
     FbxManager* later = FbxManager::Create();
     EXPECT_EQ(later->GetIOPluginRegistry()->FindReaderIDByDescription("First one"), -1);
     later->Destroy();
+}
+
+// An FBX-flagged reader that opens any file and reports a chosen version.
+int gFakeFbxVersion = 7500;
+class FakeFbxReader : public FbxFormatReader {
+public:
+    FakeFbxReader(FbxManager& pManager, FbxImporter& pImporter, int pPluginID)
+        : FbxFormatReader(pManager, pPluginID, pImporter.GetStatus()) {}
+    bool OpenByName(const char*) override {
+        StoreDefaultRenderResolution("Producer Perspective", "Fixed Resolution", 640, 480);
+        return mOpen = true;
+    }
+    bool CloseFile() override { return !(mOpen = false); }
+    bool HasOpenFile() const override { return mOpen; }
+    void QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) override {
+        pMajor = gFakeFbxVersion / 1000;
+        pMinor = gFakeFbxVersion % 1000 / 100;
+        pRevision = gFakeFbxVersion % 100;
+    }
+    bool ReadDocument(FbxDocument*) override { return mOpen; }
+
+private:
+    bool mOpen = false;
+};
+FbxFormatReader* CreateFakeFbx(FbxManager& pManager, FbxImporter& pImporter, int, int pPluginID) {
+    return new FakeFbxReader(pManager, pImporter, pPluginID);
+}
+const void* FakeFbxInfo(int pRequest, int) {
+    static const char* const extensions[] = {"fakefbx", nullptr};
+    static const char* const descriptions[] = {"Fake FBX (*.fakefbx)", nullptr};
+    static const unsigned long long isFbx = 1;
+    switch (pRequest) {
+        case eFbxInfoExtensions: return extensions;
+        case eFbxInfoDescriptions: return descriptions;
+        case eFbxInfoIsFbx: return &isFbx;
+        default: return nullptr;
+    }
+}
+
+TEST_F(PluginRegistry, FbxReadersAboveMajorVersionSevenAreRefused) {
+    Registry().AddReaderEntries(&CreateFakeFbx, &FakeFbxInfo);
+    const std::string file = ::testing::TempDir() + "vantrel-io-test.fakefbx";
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    ASSERT_NE(out, nullptr);
+    std::fclose(out);
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+
+    gFakeFbxVersion = 7500;
+    ASSERT_TRUE(importer->Initialize(file.c_str()));
+    EXPECT_TRUE(importer->IsFBX());
+    FbxString camera, mode;
+    double width = 0, height = 0;
+    ASSERT_TRUE(importer->GetDefaultRenderResolution(camera, mode, width, height));
+    EXPECT_EQ(camera, FbxString("Producer Perspective"));
+    EXPECT_EQ(width, 640.0);
+    EXPECT_NE(importer->GetReader(), nullptr);
+
+    gFakeFbxVersion = 8000;
+    EXPECT_FALSE(importer->Initialize(file.c_str()));
+    EXPECT_STREQ(importer->GetStatus().GetErrorString(), "FBX File version 8000 is not supported in this product");
+    EXPECT_EQ(importer->GetReader(), nullptr);
+    std::remove(file.c_str());
 }
 
 // ---------------------------------------------------------------- progress
