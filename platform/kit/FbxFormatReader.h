@@ -22,7 +22,7 @@ class FbxDocumentInfo;
 class FbxAxisSystem;
 class FbxSystemUnit;
 class FbxTakeDescriptor;
-class FbxFile;
+class FbxDiskFile;
 class FbxStream;
 class FbxFieldContainer;
 
@@ -41,7 +41,7 @@ public:
     // 1: the version of the open file.
     virtual void QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) = 0;
     // 2
-    virtual bool OpenFromKitFile(FbxFile* pFile) { return false; }
+    virtual bool OpenFromKitFile(FbxDiskFile* pFile) { return false; }
     // 3: flags of EOpenFlag, then as OpenByName.
     virtual bool OpenByNameWithFlags(const char* pFileName, int pFlags) { return OpenByName(pFileName); }
     // 4

@@ -75,7 +75,7 @@ bool FbxImporter::Initialize(const char* pFileName, int pFileFormat, FbxIOSettin
     return OpenWithReader(pFileFormat);
 }
 
-bool FbxImporter::Initialize(FbxFile* pFile, int pFileFormat, FbxIOSettings* pIOSettings) {
+bool FbxImporter::Initialize(FbxDiskFile* pFile, int pFileFormat, FbxIOSettings* pIOSettings) {
     Reset();
     FbxIOBase::Initialize("", pFileFormat, pIOSettings);
     mFile = pFile;

@@ -13,7 +13,7 @@ class FbxFormatReader;
 class FbxEmbeddedFileCallback;
 class FbxAxisSystem;
 class FbxSystemUnit;
-class FbxFile;
+class FbxDiskFile;
 class FbxStream;
 
 class FbxImporter : public FbxIOBase {
@@ -22,7 +22,7 @@ public:
     bool Initialize(const char* pFileName, int pFileFormat = -1, FbxIOSettings* pIOSettings = nullptr) override;
     // A kit file object or a user stream in place of a named file; the
     // format -1 takes the registry's native reader.
-    bool Initialize(FbxFile* pFile, int pFileFormat = -1, FbxIOSettings* pIOSettings = nullptr);
+    bool Initialize(FbxDiskFile* pFile, int pFileFormat = -1, FbxIOSettings* pIOSettings = nullptr);
     bool Initialize(FbxStream* pStream, void* pStreamData, int pFileFormat = -1, FbxIOSettings* pIOSettings = nullptr);
 
     // Reads the opened file into the document (null lets the reader decide);
@@ -45,7 +45,7 @@ public:
     int GetFileFormat() const { return mReaderID; }
 
     // The sources the reader may open.
-    FbxFile* GetFile() const { return mFile; }
+    FbxDiskFile* GetFile() const { return mFile; }
     FbxStream* GetStream() const { return mStream; }
     void* GetStreamData() const { return mStreamData; }
     // The reader of the open file, null outside Initialize ... Import.
@@ -72,7 +72,7 @@ private:
     FbxFormatReader* mReader = nullptr;
     int mReaderID = -1;
     bool mIsFbx = false;
-    FbxFile* mFile = nullptr;
+    FbxDiskFile* mFile = nullptr;
     FbxStream* mStream = nullptr;
     void* mStreamData = nullptr;
 
