@@ -1,6 +1,5 @@
 #include "kit/FbxExporter.h"
 
-#include <cstring>
 #include <memory>
 
 #include "kit/FbxFormatWriter.h"
