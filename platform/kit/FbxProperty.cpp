@@ -32,6 +32,13 @@ FbxPropertyStore* StoreOf(const FbxObject* pObject) { return pObject ? pObject->
 
 FbxObject* ObjectAt(const FbxConnectionLink& pLink) { return pLink.mStore->Owner(); }
 
+// By address only: the object may be one that is gone (then it is found nowhere).
+int IndexOfObject(const FbxArray<FbxConnectionLink>& pLinks, const FbxObject* pObject) {
+    for (int i = 0; i < pLinks.GetCount(); ++i)
+        if (ObjectAt(pLinks[i]) == pObject) return i;
+    return -1;
+}
+
 int CountOfClass(const FbxArray<FbxConnectionLink>& pLinks, const FbxClassId& pClassId) {
     int count = 0;
     for (const FbxConnectionLink& link : pLinks)
@@ -446,12 +453,12 @@ bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType) cons
 
 bool FbxProperty::IsConnectedSrcObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && pObject && node->mSrcObjects.Find({StoreOf(pObject), 0, 0}) >= 0;
+    return node && pObject && IndexOfObject(node->mSrcObjects, pObject) >= 0;
 }
 
 bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && pObject && node->mDstObjects.Find({StoreOf(pObject), 0, 0}) >= 0;
+    return node && pObject && IndexOfObject(node->mDstObjects, pObject) >= 0;
 }
 
 bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
