@@ -47,6 +47,12 @@ VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
           "FbxVectorTemplate4< FbxVectorTemplate4< double > >")
 
 // Properties and data types
+class FbxProperty;
+VX_NAMED(FbxProperty)
+class FbxDataType;
+VX_NAMED(FbxDataType)
+class FbxStatus;
+VX_NAMED(FbxStatus)
 
 // Time
 

@@ -1,6 +1,7 @@
 #include "kit/FbxManager.h"
 
 #include "kit/FbxObject.h"
+#include "kit/FbxPropertyStore.h"
 
 FbxManager* FbxManager::Create() { return new FbxManager(); }
 
@@ -8,6 +9,18 @@ void FbxManager::Destroy() { delete this; }
 
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
+    for (ClassRoot& root : mClassRoots) delete root.mStore;
+}
+
+FbxPropertyStore* FbxManager::GetClassRootStore(const FbxClassId& pClassId) const {
+    for (const ClassRoot& root : mClassRoots)
+        if (root.mClass == pClassId.GetInfo()) return root.mStore;
+    return nullptr;
+}
+
+FbxPropertyStore* FbxManager::AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore) {
+    mClassRoots.Add({pClassId.GetInfo(), pStore});
+    return pStore;
 }
 
 const char* FbxManager::GetVersion(bool pFull) {
