@@ -55,8 +55,22 @@ class FbxStatus;
 VX_NAMED(FbxStatus)
 
 // Time
+class FbxTime;
+class FbxTimeSpan;
+VX_NAMED(FbxTime)
+VX_NAMED(FbxTimeSpan)
 
 // Matrices and quaternions
+class FbxAMatrix;
+class FbxMatrix;
+class FbxQuaternion;
+class FbxVector2;
+class FbxVector4;
+VX_NAMED(FbxAMatrix)
+VX_NAMED(FbxMatrix)
+VX_NAMED(FbxQuaternion)
+VX_NAMED(FbxVector2)
+VX_NAMED(FbxVector4)
 
 // IO
 

@@ -1,6 +1,7 @@
 // Everything of the kit at once.
 #pragma once
 
+#include "kit/FbxAMatrix.h"
 #include "kit/FbxAlloc.h"
 #include "kit/FbxArray.h"
 #include "kit/FbxClassId.h"
@@ -8,9 +9,14 @@
 #include "kit/FbxDataType.h"
 #include "kit/FbxDocument.h"
 #include "kit/FbxDocumentInfo.h"
+#include "kit/FbxEuler.h"
 #include "kit/FbxImplementation.h"
 #include "kit/FbxManager.h"
+#include "kit/FbxMatrix.h"
 #include "kit/FbxObject.h"
 #include "kit/FbxProperty.h"
+#include "kit/FbxQuaternion.h"
 #include "kit/FbxStatus.h"
 #include "kit/FbxString.h"
+#include "kit/FbxTime.h"
+#include "kit/FbxVector4.h"
