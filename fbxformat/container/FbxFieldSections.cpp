@@ -287,7 +287,13 @@ bool FbxFieldContainer::VerifyFooterCode() {
     const size_t got = s.topFile->Read(code, sizeof code);
     s.Seek(resume);
     if (haveIdentity && haveTime) return got == sizeof code && CheckFooterCode(code, identity);
-    if (!haveIdentity && !haveTime) return s.sectionIndex + 1 < GetSectionCount() || got == 0;
+    if (!haveIdentity && !haveTime) {
+        // A section that carries no identity has nothing to authenticate;
+        // writers of such files leave its code zero.
+        static constexpr uint8_t kUnsigned[16] = {};
+        return s.sectionIndex + 1 < GetSectionCount() || got == 0 ||
+               (got == sizeof code && std::memcmp(code, kUnsigned, sizeof code) == 0);
+    }
     return false;
 }
 
