@@ -64,7 +64,7 @@ private:
 
 class PackageId final : public Object<Kind::Object, IPackageId> {
 public:
-    explicit PackageId(PackageSpec pSpec) : mSpec(std::move(pSpec)) {}
+    explicit PackageId(PackageInfo pInfo) : mInfo(std::move(pInfo)) {}
     FAKE_UNUSED(get_Name)
     FAKE_UNUSED(get_Architecture)
     FAKE_UNUSED(get_ResourceId)
@@ -72,17 +72,17 @@ public:
     FAKE_UNUSED(get_PublisherId)
     HRESULT STDMETHODCALLTYPE get_Version(PackageVersion* pValue) override {
         SCRIPTED("IPackageId.get_Version");
-        *pValue = mSpec.version;
+        *pValue = mInfo.version;
         return S_OK;
     }
     HRESULT STDMETHODCALLTYPE get_FullName(HSTRING* pValue) override {
         SCRIPTED("IPackageId.get_FullName");
-        *pValue = MakeString(mSpec.fullName);
+        *pValue = MakeString(mInfo.fullName);
         return S_OK;
     }
 
 private:
-    PackageSpec mSpec;
+    PackageInfo mInfo;
 };
 
 class AppInstallerInfo final : public Object<Kind::Object, IAppInstallerInfo> {
@@ -116,19 +116,19 @@ private:
 
 class Package final : public Object<Kind::Object, IPackage, IPackage6> {
 public:
-    explicit Package(PackageSpec pSpec) : mSpec(std::move(pSpec)) {}
+    explicit Package(PackageInfo pInfo) : mInfo(std::move(pInfo)) {}
     HRESULT STDMETHODCALLTYPE get_Id(IPackageId** pValue) override {
         SCRIPTED("IPackage.get_Id");
-        return Give(mSpec.hasId ? new PackageId(mSpec) : nullptr, pValue);
+        return Give(mInfo.hasId ? new PackageId(mInfo) : nullptr, pValue);
     }
     HRESULT STDMETHODCALLTYPE GetAppInstallerInfo(IAppInstallerInfo** pValue) override {
         SCRIPTED("IPackage6.GetAppInstallerInfo");
-        return Give(mSpec.appInstallerUri ? new AppInstallerInfo(*mSpec.appInstallerUri) : nullptr, pValue);
+        return Give(mInfo.appInstallerUri ? new AppInstallerInfo(*mInfo.appInstallerUri) : nullptr, pValue);
     }
     HRESULT STDMETHODCALLTYPE CheckUpdateAvailabilityAsync(
         IAsyncOperation<IPackageUpdateAvailabilityResult*>** pOperation) override {
         SCRIPTED("IPackage6.CheckUpdateAvailabilityAsync");
-        INT32 availability = mSpec.availability;
+        INT32 availability = mInfo.availability;
         return StartOperation<IAsyncOperation<IPackageUpdateAvailabilityResult*>>(
             "IPackage6.CheckUpdateAvailabilityAsync",
             [availability](IPackageUpdateAvailabilityResult** pResult) {
@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    PackageSpec mSpec;
+    PackageInfo mInfo;
 };
 
 class PackageVolume final : public Object<Kind::Object, IPackageVolume> {};
@@ -196,12 +196,12 @@ public:
                                                                          IPackage** pPackage) override {
         SCRIPTED("IPackageManager.FindPackageByUserSecurityIdPackageFullName");
         std::u16string fullName = TextOf(pFullName);
-        std::optional<PackageSpec> found = InWorld([&](Scenario& scenario, Statistics& seen) {
+        std::optional<PackageInfo> found = InWorld([&](Scenario& scenario, Statistics& seen) {
             seen.searchedUserSids.push_back(TextOf(pUserSid));
             seen.searchedFullNames.push_back(fullName);
-            for (const PackageSpec& spec : scenario.installed)
-                if (spec.fullName == fullName) return std::optional<PackageSpec>(spec);
-            return std::optional<PackageSpec>();
+            for (const PackageInfo& info : scenario.installed)
+                if (info.fullName == fullName) return std::optional<PackageInfo>(info);
+            return std::optional<PackageInfo>();
         });
         return Give(found ? new Package(*found) : nullptr, pPackage);
     }

@@ -15,7 +15,7 @@
 
 namespace fakert {
 
-struct PackageSpec {
+struct PackageInfo {
     std::u16string fullName;
     bool hasId = true;
     ABI::Windows::ApplicationModel::PackageVersion version{};
@@ -41,8 +41,8 @@ enum class Completion {
 };
 
 struct Scenario {
-    std::optional<PackageSpec> current;  // none: the process has no package identity
-    std::vector<PackageSpec> installed;  // the current user's packages, by full name
+    std::optional<PackageInfo> current;  // none: the process has no package identity
+    std::vector<PackageInfo> installed;  // the current user's packages, by full name
     DeploymentOutcome deployment;
     std::map<std::u16string, VideoFile> files;
     Completion completion = Completion::AtOnce;

@@ -16,8 +16,8 @@ namespace updater_test {
 constexpr char16_t kFullName[] = u"Contoso.Viewer_1.2.3.4_x64__8wekyb3d8bbwe";
 constexpr char16_t kAppInstallerUri[] = u"https://downloads.contoso.test/viewer.appinstaller";
 
-inline fakert::PackageSpec ViewerPackage() {
-    fakert::PackageSpec package;
+inline fakert::PackageInfo ViewerPackage() {
+    fakert::PackageInfo package;
     package.fullName = kFullName;
     package.version = {1, 2, 3, 4};
     package.availability = 2;  // Available
