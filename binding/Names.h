@@ -73,6 +73,14 @@ VX_NAMED(FbxVector2)
 VX_NAMED(FbxVector4)
 
 // IO
+class FbxDocument;
+VX_NAMED(FbxDocument)
+class FbxIOPluginRegistry;
+VX_NAMED(FbxIOPluginRegistry)
+class FbxIOFileHeaderInfo;
+VX_NAMED(FbxIOFileHeaderInfo)
+class FbxSharpProgressCallback;
+VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
 
