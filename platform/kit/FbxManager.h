@@ -3,9 +3,13 @@
 #pragma once
 
 #include "kit/FbxAlloc.h"
+#include "kit/FbxArray.h"
+#include "kit/FbxClassId.h"
+#include "kit/FbxDataType.h"
 #include "kit/FbxEmitter.h"
 
 class FbxObject;
+class FbxPropertyStore;
 class FbxIOPluginRegistry;
 class FbxIOSettings;
 
@@ -39,6 +43,14 @@ public:
     void RegisterObject(FbxObject* pObject);
     void UnregisterObject(FbxObject* pObject);
 
+    // Class templates (see FbxObject): one property store per class, owned
+    // by the manager and released after its objects.
+    FbxPropertyStore* GetClassRootStore(const FbxClassId& pClassId) const;
+    FbxPropertyStore* AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore);
+
+    // The data type of a registered name or of a name files use for it.
+    FbxDataType LookupDataType(const char* pName) const { return FbxLookupDataType(pName); }
+
 protected:
     FbxManager();
     virtual ~FbxManager();
@@ -50,4 +62,9 @@ private:
     FbxObject* mFirstObject = nullptr;
     FbxObject* mLastObject = nullptr;
     int mObjectCount = 0;
+    struct ClassRoot {
+        const FbxClassIdInfo* mClass;
+        FbxPropertyStore* mStore;
+    };
+    FbxArray<ClassRoot> mClassRoots;
 };
