@@ -47,6 +47,12 @@ VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
           "FbxVectorTemplate4< FbxVectorTemplate4< double > >")
 
 // Properties and data types
+class FbxProperty;
+VX_NAMED(FbxProperty)
+class FbxDataType;
+VX_NAMED(FbxDataType)
+class FbxStatus;
+VX_NAMED(FbxStatus)
 
 // Time
 class FbxTime;
@@ -67,6 +73,14 @@ VX_NAMED(FbxVector2)
 VX_NAMED(FbxVector4)
 
 // IO
+class FbxDocument;
+VX_NAMED(FbxDocument)
+class FbxIOPluginRegistry;
+VX_NAMED(FbxIOPluginRegistry)
+class FbxIOFileHeaderInfo;
+VX_NAMED(FbxIOFileHeaderInfo)
+class FbxSharpProgressCallback;
+VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
 
