@@ -324,6 +324,13 @@ bool FbxGrowableMemoryFile::WriteFormatted(const char* pFormat, ...) {
     return Write(text.Buffer(), text.GetLen()) == text.GetLen();
 }
 
+bool FbxGrowableMemoryFile::Truncate(int64_t pSize) {
+    if (!mOpen || !mBlock || pSize < 0 || uint64_t(pSize) > mSize) return false;
+    mSize = static_cast<size_t>(pSize);
+    mPosition = std::min(mPosition, mSize);
+    return true;
+}
+
 void FbxGrowableMemoryFile::HandOverMemory(void** pData, size_t* pSize) {
     if (!pData) return;
     *pData = mBlock;

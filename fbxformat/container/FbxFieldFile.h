@@ -132,6 +132,8 @@ public:
     bool Close() override;
     size_t Write(const void* pData, size_t pCount) override;
     bool WriteFormatted(const char* pFormat, ...) override;
+    // Shortens the file, so a section rewritten in place leaves no stale tail.
+    bool Truncate(int64_t pSize) override;
     void HandOverMemory(void** pData, size_t* pSize) override;
 
 private:

@@ -68,10 +68,11 @@ FbxVector4 MatrixToEuler(const Mat3& pR, FbxEuler::EOrder pOrder) {
         a = std::atan2(-p * m[j][k], m[j][j]);
         c = 0.0;
     }
+    // Adding 0.0 turns a negative zero into zero.
     FbxVector4 euler;
-    euler[i] = a * kRadToDeg;
-    euler[j] = b * kRadToDeg;
-    euler[k] = c * kRadToDeg;
+    euler[i] = a * kRadToDeg + 0.0;
+    euler[j] = b * kRadToDeg + 0.0;
+    euler[k] = c * kRadToDeg + 0.0;
     return euler;
 }
 

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "fbxformat/container/FbxFieldFile.h"
-#include "kit/FbxStream.h"
+#include "StringStream.h"
 
 namespace {
 
@@ -151,36 +151,7 @@ TEST(FieldFile, AttachedObjectStateFollowsItsMode) {
     }
 }
 
-class StringStream : public FbxStream {
-public:
-    EState GetState() override { return mOpen ? eOpen : eClosed; }
-    bool Open(void*) override { return mOpen = true; }
-    bool Close() override { mOpen = false; return true; }
-    bool Flush() override { return true; }
-    size_t Write(const void* pData, size_t pSize) override {
-        mBytes.replace(mPosition, pSize, static_cast<const char*>(pData), pSize);
-        mPosition += pSize;
-        return pSize;
-    }
-    size_t Read(void* pData, size_t pSize) const override {
-        size_t count = std::min(pSize, mBytes.size() - mPosition);
-        std::memcpy(pData, mBytes.data() + mPosition, count);
-        mPosition += count;
-        return count;
-    }
-    void Seek(const int64_t& pOffset, const FbxFile::ESeekPos& pSeekPos) override {
-        int64_t base = pSeekPos == FbxFile::eBegin ? 0 : pSeekPos == FbxFile::eCurrent ? int64_t(mPosition) : int64_t(mBytes.size());
-        mPosition = static_cast<size_t>(std::clamp<int64_t>(base + pOffset, 0, int64_t(mBytes.size())));
-    }
-    int64_t GetPosition() const override { return int64_t(mPosition); }
-    void SetPosition(int64_t pPosition) override { Seek(pPosition, FbxFile::eBegin); }
-    int GetError() const override { return 0; }
-    void ClearError() override {}
-
-    std::string mBytes;
-    mutable size_t mPosition = 0;
-    bool mOpen = false;
-};
+using testsupport::StringStream;
 
 TEST(FieldFile, StreamStateDependsOnReadableMode) {
     StringStream stream;
