@@ -77,6 +77,7 @@ bool IsEnumType(EFbxType pType) { return pType == eFbxEnum || pType == eFbxEnumM
 
 FbxProperty FbxProperty::Create(const FbxProperty& pCompound, const FbxDataType& pDataType, const char* pName,
                                 const char* pLabel, bool pCheckForDup, bool* pWasFound) {
+    if (pWasFound) *pWasFound = false;
     if (!pCompound.IsValid()) return {};
     FbxPropertyStore* store = pCompound.mStore;
     if (pCheckForDup) {

@@ -77,6 +77,7 @@ public:
         return value;
     }
     template <class T>
+        requires(!std::is_pointer_v<T>)  // a pointer is a buffer for the form above
     bool Set(const T& pValue, bool pCheckValueEquality = true) {
         return Set(&pValue, FbxTypeOf<T>::value, pCheckValueEquality);
     }
