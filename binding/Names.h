@@ -55,10 +55,32 @@ class FbxStatus;
 VX_NAMED(FbxStatus)
 
 // Time
+class FbxTime;
+class FbxTimeSpan;
+VX_NAMED(FbxTime)
+VX_NAMED(FbxTimeSpan)
 
 // Matrices and quaternions
+class FbxAMatrix;
+class FbxMatrix;
+class FbxQuaternion;
+class FbxVector2;
+class FbxVector4;
+VX_NAMED(FbxAMatrix)
+VX_NAMED(FbxMatrix)
+VX_NAMED(FbxQuaternion)
+VX_NAMED(FbxVector2)
+VX_NAMED(FbxVector4)
 
 // IO
+class FbxDocument;
+VX_NAMED(FbxDocument)
+class FbxIOPluginRegistry;
+VX_NAMED(FbxIOPluginRegistry)
+class FbxIOFileHeaderInfo;
+VX_NAMED(FbxIOFileHeaderInfo)
+class FbxSharpProgressCallback;
+VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
 

@@ -1,5 +1,6 @@
 #include "kit/FbxManager.h"
 
+#include "kit/FbxIOPluginRegistry.h"
 #include "kit/FbxObject.h"
 #include "kit/FbxPropertyStore.h"
 
@@ -7,9 +8,12 @@ FbxManager* FbxManager::Create() { return new FbxManager(); }
 
 void FbxManager::Destroy() { delete this; }
 
+FbxManager::FbxManager() : mIOPluginRegistry(new FbxIOPluginRegistry()) {}
+
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
     for (ClassRoot& root : mClassRoots) delete root.mStore;
+    delete mIOPluginRegistry;
 }
 
 FbxPropertyStore* FbxManager::GetClassRootStore(const FbxClassId& pClassId) const {

@@ -6,9 +6,12 @@
 #include "kit/FbxArray.h"
 #include "kit/FbxClassId.h"
 #include "kit/FbxDataType.h"
+#include "kit/FbxEmitter.h"
 
 class FbxObject;
 class FbxPropertyStore;
+class FbxIOPluginRegistry;
+class FbxIOSettings;
 
 class FbxManager {
     FBXKIT_ALLOCATED_CLASS
@@ -24,6 +27,18 @@ public:
     // Objects in creation order.
     FbxObject* GetObject(int pIndex) const;
 
+    // The file formats this manager can read and write; lives as long as the manager.
+    FbxIOPluginRegistry* GetIOPluginRegistry() const { return mIOPluginRegistry; }
+    // The settings importers and exporters use when given none.
+    FbxIOSettings* GetIOSettings() const { return mIOSettings; }
+    void SetIOSettings(FbxIOSettings* pIOSettings) { mIOSettings = pIOSettings; }
+
+    // Manager-wide events (an import or export beginning or ending): each
+    // event type carries its id as Event::Id.
+    FbxEmitter& GetEventEmitter() { return mEvents; }
+    template <class Event>
+    void BroadcastEvent(const Event& pEvent) const { mEvents.Emit(Event::Id, &pEvent); }
+
     // Called by FbxObject's constructor and destructor.
     void RegisterObject(FbxObject* pObject);
     void UnregisterObject(FbxObject* pObject);
@@ -37,10 +52,13 @@ public:
     FbxDataType LookupDataType(const char* pName) const { return FbxLookupDataType(pName); }
 
 protected:
-    FbxManager() = default;
+    FbxManager();
     virtual ~FbxManager();
 
 private:
+    FbxIOPluginRegistry* mIOPluginRegistry = nullptr;
+    FbxIOSettings* mIOSettings = nullptr;
+    FbxEmitter mEvents;
     FbxObject* mFirstObject = nullptr;
     FbxObject* mLastObject = nullptr;
     int mObjectCount = 0;

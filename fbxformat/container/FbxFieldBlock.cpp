@@ -1,0 +1,851 @@
+#include "fbxformat/container/FbxFieldBlock.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "fbxformat/container/FbxArrayCompressor.h"
+#include "fbxformat/container/FbxFieldFile.h"
+#include "fbxformat/container/FbxTextNumbers.h"
+#include "kit/FbxAlloc.h"
+#include "kit/FbxBase64.h"
+
+namespace {
+
+template <class T>
+T LoadNumber(const uint8_t* pBytes, bool pSwap) {
+    uint8_t copy[sizeof(T)];
+    std::memcpy(copy, pBytes, sizeof(T));
+    if (pSwap) std::reverse(copy, copy + sizeof(T));
+    T value;
+    std::memcpy(&value, copy, sizeof(T));
+    return value;
+}
+
+// Payload size of a scalar by its letter; 0 for letters with a length word.
+struct ValueShape {
+    char letter;
+    int payload;
+};
+constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'B', 1}, {'Y', 2}, {'I', 4},
+                                        {'F', 4}, {'L', 8}, {'D', 8}};
+constexpr char kArrayLetters[] = "bcdfhil";
+
+int ScalarPayload(char pLetter) {
+    for (const auto& shape : kScalarShapes)
+        if (shape.letter == pLetter) return shape.payload;
+    return 0;
+}
+bool IsArrayLetter(char pLetter) { return pLetter && std::strchr(kArrayLetters, pLetter) != nullptr; }
+
+// Values this small are taken for noise and read as 0 (denormals and the
+// lowest binade of normal numbers).
+float WithoutTinyValue(float pValue) {
+    return pValue != 0.0f && std::isfinite(pValue) && std::logb(pValue) < -125.0f ? 0.0f : pValue;
+}
+double WithoutTinyValue(double pValue) {
+    return pValue != 0.0 && std::isfinite(pValue) && std::logb(pValue) < -1021.0 ? 0.0 : pValue;
+}
+
+template <class T>
+T SaturatingCast(double pValue) {
+    if (std::isnan(pValue)) return 0;
+    if (pValue <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+    if (pValue >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    return static_cast<T>(pValue);
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+int CompareIgnoringCase(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+template <class T>
+struct ArrayTraits;
+#define FBX_ARRAY_TRAITS(T, maxCount)                          \
+    template <>                                                \
+    struct ArrayTraits<T> {                                    \
+        static constexpr int64_t kLargestCount = (maxCount);   \
+    };
+FBX_ARRAY_TRAITS(bool, 2147483647)
+FBX_ARRAY_TRAITS(uint8_t, 2147483647)
+FBX_ARRAY_TRAITS(int8_t, 2147483647)
+FBX_ARRAY_TRAITS(int16_t, 1073741823)
+FBX_ARRAY_TRAITS(uint16_t, 1073741823)
+FBX_ARRAY_TRAITS(int32_t, 536870911)
+FBX_ARRAY_TRAITS(uint32_t, 536870911)
+FBX_ARRAY_TRAITS(float, 536870911)
+FBX_ARRAY_TRAITS(double, 268435455)
+FBX_ARRAY_TRAITS(int64_t, 268435455)
+FBX_ARRAY_TRAITS(uint64_t, 268435455)
+#undef FBX_ARRAY_TRAITS
+
+template <class T>
+const T* EmptyArray() {
+    alignas(16) static const T kEmpty[2] = {};
+    return kEmpty;
+}
+
+// How one text token becomes an element of the wanted type.
+template <class T>
+T TokenAs(std::string_view pToken);
+template <>
+int8_t TokenAs<int8_t>(std::string_view t) { return static_cast<int8_t>(fbxtext::ParseSigned64(t)); }
+template <>
+uint8_t TokenAs<uint8_t>(std::string_view t) { return static_cast<uint8_t>(fbxtext::ParseSigned64(t)); }
+template <>
+bool TokenAs<bool>(std::string_view t) { return static_cast<uint8_t>(fbxtext::ParseUnsigned(t, 32)) != 0; }
+template <>
+int16_t TokenAs<int16_t>(std::string_view t) { return static_cast<int16_t>(fbxtext::ParseSigned64(t)); }
+template <>
+uint16_t TokenAs<uint16_t>(std::string_view t) { return static_cast<uint16_t>(fbxtext::ParseUnsigned(t, 32)); }
+template <>
+int32_t TokenAs<int32_t>(std::string_view t) { return static_cast<int32_t>(fbxtext::ParseUnsigned(t, 32)); }
+template <>
+uint32_t TokenAs<uint32_t>(std::string_view t) { return static_cast<uint32_t>(fbxtext::ParseUnsigned(t, 32)); }
+template <>
+int64_t TokenAs<int64_t>(std::string_view t) { return fbxtext::ParseSigned64(t); }
+template <>
+uint64_t TokenAs<uint64_t>(std::string_view t) { return fbxtext::ParseUnsigned(t, 64); }
+template <>
+float TokenAs<float>(std::string_view t) { return WithoutTinyValue(static_cast<float>(fbxtext::ParseDouble(t))); }
+template <>
+double TokenAs<double>(std::string_view t) { return WithoutTinyValue(fbxtext::ParseDouble(t)); }
+
+}  // namespace
+
+// ---- value list
+
+void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
+    ::operator delete[](pBlock, std::align_val_t(16));
+}
+
+FbxFieldValueList::~FbxFieldValueList() = default;
+
+void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
+    mDecodeBuffer.reset();
+    void* block = ::operator new[](std::max<size_t>(pBytes, 1), std::align_val_t(16), std::nothrow);
+    mDecodeBuffer.reset(static_cast<uint8_t*>(block));
+    return block;
+}
+
+bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap) {
+    mBinary = true;
+    mSwap = pSwap;
+    mOffsets.clear();
+    // Every value takes two bytes at least, so a larger count is a lie that
+    // must not size an allocation.
+    if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
+    mData = pData;
+    mValueBytes = pValueBytes;
+    mOffsets.resize(static_cast<size_t>(pValueCount));
+    int64_t p = 0;
+    for (int64_t i = 0; i < pValueCount; ++i) {
+        if (p < 0 || p >= pValueBytes) return false;
+        const char letter = static_cast<char>(pData[p]);
+        mOffsets[size_t(i)] = p + 1;
+        int64_t size;
+        if (int payload = ScalarPayload(letter)) {
+            size = 1 + payload;
+        } else if (letter == 'S' || letter == 'R') {
+            if (p + 5 > pValueBytes) return false;
+            size = 5 + int64_t(LoadNumber<uint32_t>(pData + p + 1, pSwap));
+        } else if (IsArrayLetter(letter)) {
+            if (p + 13 > pValueBytes) return false;
+            size = 13 + int64_t(LoadNumber<uint32_t>(pData + p + 9, pSwap));
+        } else {
+            return false;
+        }
+        if (size > pValueBytes - p) return false;
+        p += size;
+    }
+    return true;
+}
+
+void FbxFieldValueList::AddToken(std::string pToken) {
+    if (!mBinary) mTokens.push_back(std::move(pToken));
+}
+
+int FbxFieldValueList::CountValues() const {
+    return mBinary ? static_cast<int>(mOffsets.size()) : static_cast<int>(mTokens.size());
+}
+
+const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
+    if (!mBinary || pIndex < 0 || size_t(pIndex) >= mOffsets.size()) return nullptr;
+    return mData + mOffsets[size_t(pIndex)];
+}
+
+size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
+    return static_cast<size_t>(mValueBytes - mOffsets[size_t(pIndex)]);
+}
+
+const std::string* FbxFieldValueList::Token(int pIndex) const {
+    if (mBinary || pIndex < 0 || size_t(pIndex) >= mTokens.size()) return nullptr;
+    return &mTokens[size_t(pIndex)];
+}
+
+char FbxFieldValueList::TypeAt(int pIndex) const {
+    if (const uint8_t* payload = Payload(pIndex)) return static_cast<char>(payload[-1]);
+    if (const std::string* token = Token(pIndex)) return !token->empty() && (*token)[0] == '*' ? 'a' : 'S';
+    return 'S';
+}
+
+char FbxFieldValueList::CharAt(int pIndex) const {
+    if (const uint8_t* payload = Payload(pIndex)) return payload[-1] == 'C' ? static_cast<char>(payload[0]) : 0;
+    if (const std::string* token = Token(pIndex)) return token->empty() ? 0 : (*token)[0];
+    return 0;
+}
+
+bool FbxFieldValueList::IntegerAt(int pIndex, int64_t& pValue) const {
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload) return false;
+    switch (payload[-1]) {
+    case 'C': case 'B': pValue = payload[0]; return true;
+    case 'Z': pValue = static_cast<int8_t>(payload[0]); return true;
+    case 'Y': pValue = LoadNumber<int16_t>(payload, mSwap); return true;
+    case 'I': pValue = LoadNumber<int32_t>(payload, mSwap); return true;
+    case 'L': pValue = LoadNumber<int64_t>(payload, mSwap); return true;
+    case 'F': pValue = SaturatingCast<int64_t>(LoadNumber<float>(payload, mSwap)); return true;
+    case 'D': pValue = SaturatingCast<int64_t>(LoadNumber<double>(payload, mSwap)); return true;
+    default: return false;
+    }
+}
+
+bool FbxFieldValueList::UnsignedAt(int pIndex, uint64_t& pValue) const {
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload) return false;
+    switch (payload[-1]) {
+    case 'Z': pValue = payload[0]; return true;
+    case 'Y': pValue = LoadNumber<uint16_t>(payload, mSwap); return true;
+    case 'I': pValue = LoadNumber<uint32_t>(payload, mSwap); return true;
+    case 'L': pValue = LoadNumber<uint64_t>(payload, mSwap); return true;
+    default: {
+        int64_t value = 0;
+        if (!IntegerAt(pIndex, value)) return false;
+        pValue = static_cast<uint64_t>(value);
+        return true;
+    }
+    }
+}
+
+int64_t FbxFieldValueList::Int64At(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return fbxtext::ParseSigned64(*token);
+    int64_t value = 0;
+    return IntegerAt(pIndex, value) ? value : 0;
+}
+
+uint64_t FbxFieldValueList::UInt64At(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return fbxtext::ParseUnsigned(*token, 64);
+    uint64_t value = 0;
+    return UnsignedAt(pIndex, value) ? value : 0;
+}
+
+uint32_t FbxFieldValueList::UInt32At(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return static_cast<uint32_t>(fbxtext::ParseUnsigned(*token, 32));
+    int64_t value = 0;
+    return IntegerAt(pIndex, value) ? static_cast<uint32_t>(value) : 0;
+}
+
+int16_t FbxFieldValueList::Int16At(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return static_cast<int16_t>(fbxtext::ParseSigned64(*token));
+    int64_t value = 0;
+    return IntegerAt(pIndex, value) ? static_cast<int16_t>(value) : 0;
+}
+
+uint16_t FbxFieldValueList::UInt16At(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return static_cast<uint16_t>(fbxtext::ParseUnsigned(*token, 32));
+    int64_t value = 0;
+    return IntegerAt(pIndex, value) ? static_cast<uint16_t>(value) : 0;
+}
+
+int8_t FbxFieldValueList::Int8At(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return static_cast<int8_t>(fbxtext::ParseSigned64(*token));
+    int64_t value = 0;
+    return IntegerAt(pIndex, value) ? static_cast<int8_t>(value) : 0;
+}
+
+float FbxFieldValueList::FloatAt(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return TokenAs<float>(*token);
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload) return 0;
+    if (payload[-1] == 'F') return WithoutTinyValue(LoadNumber<float>(payload, mSwap));
+    if (payload[-1] == 'D') return WithoutTinyValue(static_cast<float>(LoadNumber<double>(payload, mSwap)));
+    return 0;
+}
+
+double FbxFieldValueList::DoubleAt(int pIndex) const {
+    if (const std::string* token = Token(pIndex)) return TokenAs<double>(*token);
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload) return 0;
+    if (payload[-1] == 'D') return WithoutTinyValue(LoadNumber<double>(payload, mSwap));
+    if (payload[-1] == 'F') return WithoutTinyValue(static_cast<double>(LoadNumber<float>(payload, mSwap)));
+    return 0;
+}
+
+const char* FbxFieldValueList::TextAt(int pIndex) {
+    if (const std::string* token = Token(pIndex)) return token->c_str();
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload || payload[-1] != 'S') return "";
+    const size_t room = PayloadRoom(pIndex) - 4;
+    const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
+    if (length == 0) return "";
+    std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
+    std::string text;
+    // "Name::Class" is stored as Class, 0x00, 0x01, Name.
+    const size_t mark = stored.find(std::string_view("\0\1", 2));
+    if (mark != std::string_view::npos) {
+        std::string_view name = stored.substr(mark + 2);
+        name = name.substr(0, name.find('\0'));
+        text.append(name).append("::").append(stored.substr(0, mark));
+    } else {
+        text.assign(stored.substr(0, stored.find('\0')));
+    }
+    char* buffer = static_cast<char*>(NewDecodeBuffer(text.size() + 1));
+    if (!buffer) return "";
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return buffer;
+}
+
+const uint8_t* FbxFieldValueList::RawAt(int pIndex, int* pSize) {
+    if (pSize) *pSize = 0;
+    if (const std::string* token = Token(pIndex)) {
+        std::vector<uint8_t> bytes;
+        if (!FbxBase64Decode(token->data(), token->size(), bytes) || bytes.empty() ||
+            bytes.size() > size_t(std::numeric_limits<int>::max()))
+            return nullptr;
+        auto* buffer = static_cast<uint8_t*>(NewDecodeBuffer(bytes.size()));
+        if (!buffer) return nullptr;
+        std::memcpy(buffer, bytes.data(), bytes.size());
+        if (pSize) *pSize = static_cast<int>(bytes.size());
+        return buffer;
+    }
+    const uint8_t* payload = Payload(pIndex);
+    // Only a raw or text value carries a length word to trust.
+    if (!payload || (payload[-1] != 'R' && payload[-1] != 'S')) return nullptr;
+    const uint32_t length = LoadNumber<uint32_t>(payload, mSwap);
+    if (length == 0 || length > PayloadRoom(pIndex) - 4 || length > uint32_t(std::numeric_limits<int>::max()))
+        return nullptr;
+    if (pSize) *pSize = static_cast<int>(length);
+    return payload + 4;
+}
+
+template <class T>
+const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount) {
+    *pCount = 0;
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload || !IsArrayLetter(static_cast<char>(payload[-1]))) return EmptyArray<T>();
+    const uint32_t count = LoadNumber<uint32_t>(payload, mSwap);
+    const uint8_t encoding = payload[4];
+    const uint32_t stored = LoadNumber<uint32_t>(payload + 8, mSwap);
+    const uint8_t* bytes = payload + 12;
+    if (encoding > 1 || int64_t(count) > ArrayTraits<T>::kLargestCount) return EmptyArray<T>();
+    const size_t total = size_t(count) * sizeof(T);
+    T* elements = nullptr;
+    if (encoding == 1) {
+        if (count == 0) return EmptyArray<T>();
+        // Refused unread: a payload that claims more than its stored bytes
+        // could ever inflate to.
+        if (!FbxArrayCompressor::InflatedSizeIsPlausible(total, stored)) return nullptr;
+        elements = static_cast<T*>(NewDecodeBuffer(total));
+        if (!elements) return nullptr;
+        FbxMemoryByteSink sink(elements, total);
+        FbxArrayCompressor compressor;
+        const int consumed = compressor.InflateAll(sink, bytes, static_cast<int>(stored));
+        // A stream that ends short would leave elements undefined.
+        if (consumed != static_cast<int>(stored) || sink.Filled() != total) {
+            mDecodeBuffer.reset();
+            return nullptr;
+        }
+    } else {
+        if (count == 0 || stored != total) return EmptyArray<T>();
+        elements = static_cast<T*>(NewDecodeBuffer(total));
+        if (!elements) return EmptyArray<T>();
+        std::memcpy(elements, bytes, total);
+    }
+    if (mSwap && sizeof(T) > 1)
+        for (uint32_t i = 0; i < count; ++i) elements[i] = LoadNumber<T>(reinterpret_cast<const uint8_t*>(elements + i), true);
+    *pCount = static_cast<int>(count);
+    return elements;
+}
+
+template <class T>
+const T* FbxFieldValueList::TextArrayAt(int pIndex, int* pCount) {
+    *pCount = 0;
+    const std::string* token = Token(pIndex);
+    if (!token || token->size() < 2 || (*token)[0] != '*' || !mFile || mSubBlockPosition <= 0) return EmptyArray<T>();
+    const int64_t count = fbxtext::ParseSigned64(std::string_view(*token).substr(1));
+    if (count <= 0 || count > ArrayTraits<T>::kLargestCount) return EmptyArray<T>();
+    FbxFieldBlock elementsBlock(mFile, mSubBlockPosition, false, false, 0);
+    elementsBlock.ParseBlock();
+    if (elementsBlock.FieldCount() != 1) return EmptyArray<T>();
+    FbxField* field = elementsBlock.FieldAt(0);
+    if (field->OccurrenceCount() != 1) return EmptyArray<T>();
+    FbxFieldValueList* values = field->OccurrenceAt(0);
+    if (int64_t(values->mTokens.size()) != count) return EmptyArray<T>();
+    T* elements = static_cast<T*>(NewDecodeBuffer(size_t(count) * sizeof(T)));
+    if (!elements) return EmptyArray<T>();
+    for (int64_t i = 0; i < count; ++i) elements[i] = TokenAs<T>(values->mTokens[size_t(i)]);
+    *pCount = static_cast<int>(count);
+    return elements;
+}
+
+template <class T>
+const T* FbxFieldValueList::ArrayAt(int pIndex, int* pCount) {
+    int ignored;
+    int* count = pCount ? pCount : &ignored;
+    return mBinary ? BinaryArrayAt<T>(pIndex, count) : TextArrayAt<T>(pIndex, count);
+}
+
+template const bool* FbxFieldValueList::ArrayAt<bool>(int, int*);
+template const uint8_t* FbxFieldValueList::ArrayAt<uint8_t>(int, int*);
+template const int8_t* FbxFieldValueList::ArrayAt<int8_t>(int, int*);
+template const int16_t* FbxFieldValueList::ArrayAt<int16_t>(int, int*);
+template const uint16_t* FbxFieldValueList::ArrayAt<uint16_t>(int, int*);
+template const int32_t* FbxFieldValueList::ArrayAt<int32_t>(int, int*);
+template const uint32_t* FbxFieldValueList::ArrayAt<uint32_t>(int, int*);
+template const float* FbxFieldValueList::ArrayAt<float>(int, int*);
+template const double* FbxFieldValueList::ArrayAt<double>(int, int*);
+template const int64_t* FbxFieldValueList::ArrayAt<int64_t>(int, int*);
+template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*);
+
+// ---- field
+
+int FbxField::AddOccurrence() {
+    mOccurrences.push_back(std::make_unique<FbxFieldValueList>());
+    mLastAdded = static_cast<int>(mOccurrences.size()) - 1;
+    return mLastAdded;
+}
+
+FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
+    return pIndex >= 0 && size_t(pIndex) < mOccurrences.size() ? mOccurrences[size_t(pIndex)].get() : nullptr;
+}
+
+FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }
+FbxFieldValueList* FbxField::CurrentOccurrence() const { return OccurrenceAt(mCursor); }
+
+// ---- block
+
+FbxFieldBlock::FbxFieldBlock(FbxFieldFile* pFile, int64_t pPosition, bool pBinary, bool pSwap, int pVariant,
+                             int64_t pEnd)
+    : mFile(pFile), mPosition(pPosition), mEnd(pEnd), mBinary(pBinary), mSwap(pSwap), mVariant(pVariant) {}
+
+FbxFieldBlock::~FbxFieldBlock() {
+    mChild.reset();
+    mFields.clear();
+    FbxGetReleaseHandler()(mBuffer);
+}
+
+const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
+    FbxField* field = FieldAt(pIndex);
+    return field ? field->Name().c_str() : nullptr;
+}
+
+FbxField* FbxFieldBlock::FieldAt(int pIndex) const {
+    return pIndex >= 0 && size_t(pIndex) < mFields.size() ? mFields[size_t(pIndex)].get() : nullptr;
+}
+
+FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
+    // Records of one name tend to follow each other.
+    if (mLastLookup >= 0 && size_t(mLastLookup) < mFields.size() &&
+        SameNameIgnoringCase(mFields[size_t(mLastLookup)]->Name(), pName)) {
+        if (pIndex) *pIndex = mLastLookup;
+        return mFields[size_t(mLastLookup)].get();
+    }
+    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
+        return CompareIgnoringCase(field->Name(), name) < 0;
+    });
+    if (at == mFields.end() || CompareIgnoringCase((*at)->Name(), pName) != 0) {
+        if (pIndex) *pIndex = -1;
+        return nullptr;
+    }
+    mLastLookup = static_cast<int>(at - mFields.begin());
+    if (pIndex) *pIndex = mLastLookup;
+    return at->get();
+}
+
+FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
+    FbxField* field = FindFieldByName(pName);
+    if (!field) {
+        auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
+            return CompareIgnoringCase(f->Name(), name) < 0;
+        });
+        at = mFields.insert(at, std::make_unique<FbxField>(pName));
+        mLastLookup = static_cast<int>(at - mFields.begin());
+        field = at->get();
+    }
+    field->AddOccurrence();
+    return field;
+}
+
+FbxField* FbxFieldBlock::CurrentField() const { return FieldAt(mCurrentField); }
+
+void FbxFieldBlock::RewindFields() {
+    ReleaseChildChain();
+    mCurrentField = 0;
+    for (auto& field : mFields) field->ResetCursors();
+}
+
+FbxFieldBlock* FbxFieldBlock::EnterChildBlock(const FbxFieldValueList& pOccurrence) {
+    mChild = std::make_unique<FbxFieldBlock>(mFile, pOccurrence.GetSubBlockPosition(), mBinary, mSwap, mVariant,
+                                             pOccurrence.GetSubBlockEnd());
+    mChild->mParent = this;
+    mChild->mDepth = mDepth + 1;
+    return mChild.get();
+}
+
+FbxFieldBlock* FbxFieldBlock::LeaveChildBlock() {
+    ReleaseChildChain();
+    return this;
+}
+
+bool FbxFieldBlock::ParseBlock() {
+    mFields.clear();
+    mLastLookup = -1;
+    mCurrentField = 0;
+    if (!mFile) return false;
+    if (mDepth >= kMaxDepth) return false;
+    return mBinary ? ParseBinaryBlock() : ParseAsciiBlock();
+}
+
+namespace {
+struct RecordHeader {
+    int64_t end = 0;
+    int64_t valueCount = 0;
+    int64_t valueBytes = 0;
+    int nameLength = 0;
+};
+
+int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
+
+bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeader& pHeader) {
+    uint8_t bytes[25];
+    const int size = HeaderBytes(pVariant);
+    if (pFile.Read(bytes, size_t(size)) != size_t(size)) return false;
+    if (pVariant == FbxFieldBlock::eRecords64) {
+        pHeader.end = LoadNumber<int64_t>(bytes, pSwap);
+        pHeader.valueCount = LoadNumber<int64_t>(bytes + 8, pSwap);
+        pHeader.valueBytes = LoadNumber<int64_t>(bytes + 16, pSwap);
+    } else {
+        pHeader.end = LoadNumber<uint32_t>(bytes, pSwap);
+        pHeader.valueCount = LoadNumber<uint32_t>(bytes + 4, pSwap);
+        pHeader.valueBytes = LoadNumber<uint32_t>(bytes + 8, pSwap);
+    }
+    pHeader.nameLength = bytes[size - 1];
+    return true;
+}
+}  // namespace
+
+bool FbxFieldBlock::ParseBinaryBlock() {
+    FbxGetReleaseHandler()(mBuffer);
+    mBuffer = nullptr;
+    const int64_t fileSize = mFile->GetSize();
+    const int64_t bound = mEnd > 0 ? (fileSize > 0 ? std::min(mEnd, fileSize) : mEnd)
+                                   : (fileSize > 0 ? fileSize : std::numeric_limits<int64_t>::max());
+    const int headerBytes = HeaderBytes(mVariant);
+
+    struct PendingValues {
+        FbxFieldValueList* values;
+        size_t offset;
+        int64_t count;
+        int64_t bytes;
+    };
+    std::vector<PendingValues> pending;
+    size_t used = 0, capacity = 0;
+    auto indexPending = [&]() {
+        bool good = true;
+        for (const auto& p : pending)
+            good = p.values->IndexBinaryValues(p.count, p.bytes, mBuffer + p.offset, mSwap) && good;
+        return good;
+    };
+
+    int64_t position = mPosition;
+    mFile->Seek(position, FbxFile::eBegin);
+    bool good = true;
+    char name[256];
+    while (good) {
+        // A level may end at its parent record's end without a null record:
+        // some writers leave it out of nested blocks.
+        if (position >= bound) {
+            mParsedEnd = position;
+            break;
+        }
+        RecordHeader header;
+        if (bound - position < headerBytes || !ReadRecordHeader(*mFile, mVariant, mSwap, header)) {
+            good = false;
+            break;
+        }
+        if (header.end == 0) {
+            mParsedEnd = position + headerBytes;
+            break;
+        }
+        const int64_t valuesStart = position + headerBytes + header.nameLength;
+        if (header.end < valuesStart || header.end > bound || header.valueCount < 0 || header.valueBytes < 0 ||
+            header.valueBytes > header.end - valuesStart ||
+            mFile->Read(name, size_t(header.nameLength)) != size_t(header.nameLength)) {
+            good = false;
+            break;
+        }
+        FbxField* field = FindOrAddOccurrence(std::string_view(name, size_t(header.nameLength)));
+        FbxFieldValueList* values = field->LastAddedOccurrence();
+        if (header.valueCount != 0) {
+            if (header.valueCount > header.valueBytes / 2) {
+                good = false;
+                break;
+            }
+            const size_t bytes = static_cast<size_t>(header.valueBytes);
+            if (used + bytes > capacity) {
+                size_t grown = std::max(capacity * 2, used + bytes);
+                void* buffer = FbxGetReallocateHandler()(mBuffer, std::max<size_t>(grown, 1));
+                if (!buffer) {
+                    good = false;
+                    break;
+                }
+                mBuffer = static_cast<uint8_t*>(buffer);
+                capacity = grown;
+            }
+            if (mFile->Read(mBuffer + used, bytes) != bytes) {
+                good = false;
+                break;
+            }
+            pending.push_back({values, used, header.valueCount, header.valueBytes});
+            used += bytes;
+        } else {
+            values->mBinary = true;
+            values->mSwap = mSwap;
+        }
+        if (valuesStart + header.valueBytes < header.end)
+            values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+        position = header.end;
+        if (header.valueBytes != header.end - valuesStart || header.valueCount == 0) mFile->Seek(position, FbxFile::eBegin);
+    }
+    return indexPending() && good;
+}
+
+bool FbxFieldBlock::SeekFirstBlockNamed(const char* pName, int64_t* pAfter) {
+    if (!mFile || !pName) return false;
+    if (!mBinary) {
+        std::string text;
+        GatherAsciiText(text);
+        // The first field's name, then its block's marker.
+        size_t i = 0;
+        std::string firstName;
+        bool haveName = false;
+        while (i < text.size()) {
+            while (i < text.size() && fbxtext::IsBlank(text[i])) ++i;
+            size_t start = i;
+            while (i < text.size() && text[i] != ':' && text[i] != '@' && text[i] != ',' && text[i] != '\n') ++i;
+            if (i >= text.size()) break;
+            std::string token = text.substr(start, i - start);
+            while (!token.empty() && fbxtext::IsBlank(token.back())) token.pop_back();
+            const char terminator = text[i++];
+            if (terminator == ':') {
+                if (haveName) return false;
+                if (token.size() >= 2 && token.front() == '"' && token.back() == '"') token = token.substr(1, token.size() - 2);
+                firstName = token;
+                haveName = true;
+            } else if (terminator == '@') {
+                if (!haveName || firstName != pName) return false;
+                mPosition = fbxtext::ParseSigned64(token);
+                return true;
+            }
+        }
+        return false;
+    }
+    const int headerBytes = HeaderBytes(mVariant);
+    mFile->Seek(mPosition, FbxFile::eBegin);
+    RecordHeader header;
+    if (!ReadRecordHeader(*mFile, mVariant, mSwap, header) || header.end == 0) return false;
+    char name[256];
+    if (mFile->Read(name, size_t(header.nameLength)) != size_t(header.nameLength)) return false;
+    if (std::string_view(name, size_t(header.nameLength)) != pName) return false;
+    const int64_t valuesStart = mPosition + headerBytes + header.nameLength;
+    if (header.valueBytes < 0 || header.end <= valuesStart + header.valueBytes) return false;
+    const int64_t fileSize = mFile->GetSize();
+    if (fileSize > 0 && header.end > fileSize) return false;
+    mPosition = valuesStart + header.valueBytes;
+    mEnd = header.end;
+    mFile->Seek(header.end, FbxFile::eBegin);
+    int64_t after = header.end;
+    RecordHeader next;
+    if (ReadRecordHeader(*mFile, mVariant, mSwap, next) && next.end == 0) after = mFile->Tell();
+    if (pAfter) *pAfter = after;
+    return true;
+}
+
+// ---- text form
+
+bool FbxFieldBlock::ReadAsciiLine(std::string& pLine) {
+    pLine.clear();
+    char chunk[8192];
+    while (mFile->ReadString(chunk, sizeof chunk, false)) {
+        pLine += chunk;
+        if (!pLine.empty() && pLine.back() == '\n') break;
+    }
+    return !pLine.empty();
+}
+
+// Collects the lines of this level, each nested block reduced to a marker
+// " <position>@" where its text begins. Lines are read whole, and a last line
+// without a line feed gets one so its final value is kept.
+bool FbxFieldBlock::GatherAsciiText(std::string& pText) {
+    pText.clear();
+    mFile->Seek(mPosition, FbxFile::eBegin);
+    int depth = 0;
+    std::string line;
+    for (;;) {
+        const int64_t lineStart = mFile->Tell();
+        if (!ReadAsciiLine(line)) break;
+        if (line.back() != '\n') line += '\n';
+        size_t first = 0;
+        while (first < line.size() && fbxtext::IsBlank(line[first])) ++first;
+        if (first == line.size() || line[first] == ';') continue;
+        bool inQuotes = false;
+        size_t keptFrom = first;
+        for (size_t i = first; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"') inQuotes = !inQuotes;
+            if (inQuotes) continue;
+            if (c == '{') {
+                if (depth == 0) {
+                    pText += ' ';
+                    pText.append(line, keptFrom, i - keptFrom);
+                    pText += ' ';
+                    fbxtext::AppendNumber(pText, lineStart + int64_t(i) + 1);
+                    pText += "@\n";
+                }
+                ++depth;
+            } else if (c == '}') {
+                if (depth == 0) {
+                    pText.append(line, keptFrom, i - keptFrom);
+                    pText += '\n';
+                    mParsedEnd = lineStart + int64_t(i) + 1;
+                    return true;
+                }
+                if (--depth == 0) keptFrom = i + 1;
+            }
+        }
+        if (depth == 0) {
+            pText += ' ';
+            pText.append(line, keptFrom, std::string::npos);
+        }
+    }
+    mParsedEnd = mFile->Tell();
+    return false;
+}
+
+namespace {
+void Unescape(std::string& pToken) {
+    if (pToken.find('&') == std::string::npos) return;
+    static const struct {
+        const char* escape;
+        char character;
+    } kEscapes[] = {{"&quot;", '"'}, {"&lf;", '\n'}, {"&cr;", '\r'}};
+    for (const auto& e : kEscapes) {
+        const size_t length = std::strlen(e.escape);
+        for (size_t at = pToken.find(e.escape); at != std::string::npos; at = pToken.find(e.escape, at + 1))
+            pToken.replace(at, length, 1, e.character);
+    }
+}
+}  // namespace
+
+void FbxFieldBlock::AddAsciiTokens(const std::string& pText) {
+    std::string currentName;
+    FbxField* current = nullptr;
+    const size_t n = pText.size();
+    size_t i = 0;
+    auto occurrence = [&]() {
+        if (!current) current = FindOrAddOccurrence(currentName);
+        FbxFieldValueList* values = current->LastAddedOccurrence();
+        values->mFile = mFile;
+        return values;
+    };
+    while (i < n) {
+        while (i < n && fbxtext::IsBlank(pText[i])) ++i;
+        if (i >= n) break;
+        std::string token;
+        bool emptyQuotes = false;
+        char terminator = 0;
+        size_t j = i;
+        if (pText[j] == '"') {
+            const size_t close = pText.find('"', j + 1);
+            const size_t end = close == std::string::npos ? n : close;
+            token.assign(pText, j + 1, end - j - 1);
+            emptyQuotes = end == j + 1;
+            j = end == n ? n : end + 1;
+            // Whatever follows the closing quote up to the terminator is ignored.
+            while (j < n && !terminator) {
+                const char c = pText[j];
+                if (c == ',' || c == ':' || c == '@') terminator = c;
+                else if (fbxtext::IsBlank(c)) terminator = ' ';
+                ++j;
+            }
+        } else {
+            for (; j < n; ++j) {
+                const char c = pText[j];
+                if (c == '\0') break;
+                if (c == ',' || c == ':' || c == '@') {
+                    terminator = c;
+                    break;
+                }
+                if (c == '\n' || c == '\r') {
+                    terminator = ' ';
+                    break;
+                }
+                if (c == ' ' || c == '\t' || fbxtext::IsBlank(c)) {
+                    // A name may hold blanks when a colon ends it on its line.
+                    size_t k = j + 1;
+                    while (k < n && !std::strchr("\n\r\",@:", pText[k])) ++k;
+                    if (k < n && pText[k] == ':') {
+                        j = k;
+                        terminator = ':';
+                    } else {
+                        terminator = ' ';
+                    }
+                    break;
+                }
+            }
+            token.assign(pText, i, j - i);
+            if (j < n) ++j;
+        }
+        i = std::max(j, i + 1);
+        if (terminator == ':') {
+            while (!token.empty() && fbxtext::IsBlank(token.back())) token.pop_back();
+            currentName = token;
+            current = FindOrAddOccurrence(token);
+            current->LastAddedOccurrence()->mFile = mFile;
+        } else if (terminator == ' ' || terminator == ',') {
+            if (token.empty() && !emptyQuotes) continue;
+            Unescape(token);
+            occurrence()->AddToken(std::move(token));
+        } else if (terminator == '@') {
+            FbxFieldValueList* values = occurrence();
+            values->SetSubBlock(fbxtext::ParseSigned64(token), 0);
+        }
+    }
+}
+
+bool FbxFieldBlock::ParseAsciiBlock() {
+    std::string text;
+    GatherAsciiText(text);
+    AddAsciiTokens(text);
+    return true;
+}

@@ -1,0 +1,181 @@
+// The parse of one nesting level of an FBX file: its fields by name, each
+// with its occurrences in file order, each occurrence with its values.
+// Nested blocks are parsed only when a reader enters them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FbxFieldFile;
+
+// The values of one field occurrence: a record's value list as stored
+// (binary) or the tokens of a text line (ASCII).
+class FbxFieldValueList {
+public:
+    FbxFieldValueList() = default;
+    ~FbxFieldValueList();
+    FbxFieldValueList(const FbxFieldValueList&) = delete;
+    FbxFieldValueList& operator=(const FbxFieldValueList&) = delete;
+
+    // Indexes a stored value list; false when any value's letter is unknown
+    // or any value reaches past the list.
+    bool IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap);
+    void AddToken(std::string pToken);
+    bool IsBinary() const { return mData != nullptr || mBinary; }
+
+    void SetSubBlock(int64_t pPosition, int64_t pEnd) {
+        mSubBlockPosition = pPosition;
+        mSubBlockEnd = pEnd;
+    }
+    int64_t GetSubBlockPosition() const { return mSubBlockPosition; }
+    int64_t GetSubBlockEnd() const { return mSubBlockEnd; }
+
+    int CountValues() const;
+    // The stored letter; in text form 'a' for an array token, else 'S'.
+    char TypeAt(int pIndex) const;
+    char CharAt(int pIndex) const;
+    // Valid until the next text, raw or array decode of this list.
+    const char* TextAt(int pIndex);
+    int64_t Int64At(int pIndex) const;
+    uint64_t UInt64At(int pIndex) const;
+    int32_t Int32At(int pIndex) const { return static_cast<int32_t>(UInt32At(pIndex)); }
+    uint32_t UInt32At(int pIndex) const;
+    int16_t Int16At(int pIndex) const;
+    uint16_t UInt16At(int pIndex) const;
+    int8_t Int8At(int pIndex) const;
+    uint8_t UInt8At(int pIndex) const { return static_cast<uint8_t>(Int8At(pIndex)); }
+    float FloatAt(int pIndex) const;
+    double DoubleAt(int pIndex) const;
+    const uint8_t* RawAt(int pIndex, int* pSize);
+
+    // Arrays. The count is 0 for an absent or undecodable value; the pointer
+    // is null only when a compressed payload failed to inflate.
+    template <class T>
+    const T* ArrayAt(int pIndex, int* pCount);
+
+    int mValueCursor = 0;
+
+private:
+    const uint8_t* Payload(int pIndex) const;
+    size_t PayloadRoom(int pIndex) const;
+    // The value as an integer, converted by its stored letter.
+    bool IntegerAt(int pIndex, int64_t& pValue) const;
+    bool UnsignedAt(int pIndex, uint64_t& pValue) const;
+    const std::string* Token(int pIndex) const;
+    void* NewDecodeBuffer(size_t pBytes);
+    template <class T>
+    const T* BinaryArrayAt(int pIndex, int* pCount);
+    template <class T>
+    const T* TextArrayAt(int pIndex, int* pCount);
+
+    friend class FbxFieldBlock;
+
+    // Binary form.
+    const uint8_t* mData = nullptr;
+    int64_t mValueBytes = 0;
+    bool mBinary = false;
+    bool mSwap = false;
+    std::vector<int64_t> mOffsets;
+    // Text form.
+    std::vector<std::string> mTokens;
+    // Text form: the block the array tokens' sub-blocks are read from.
+    FbxFieldFile* mFile = nullptr;
+
+    int64_t mSubBlockPosition = 0;
+    int64_t mSubBlockEnd = 0;
+
+    struct AlignedFree {
+        void operator()(void* pBlock) const;
+    };
+    std::unique_ptr<uint8_t[], AlignedFree> mDecodeBuffer;
+};
+
+// All occurrences of one name within a block.
+class FbxField {
+public:
+    explicit FbxField(std::string_view pName) : mName(pName) {}
+
+    const std::string& Name() const { return mName; }
+    int OccurrenceCount() const { return static_cast<int>(mOccurrences.size()); }
+    int AddOccurrence();
+    FbxFieldValueList* LastAddedOccurrence() const;
+    void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
+    int GetOccurrenceCursor() const { return mCursor; }
+    void NextOccurrence() { ++mCursor; }
+    FbxFieldValueList* CurrentOccurrence() const;
+    FbxFieldValueList* OccurrenceAt(int pIndex) const;
+    void ResetCursors() { mCursor = mLastAdded = 0; }
+
+private:
+    std::string mName;
+    std::vector<std::unique_ptr<FbxFieldValueList>> mOccurrences;
+    int mLastAdded = -1;
+    int mCursor = 0;
+};
+
+class FbxFieldBlock {
+public:
+    enum EVariant { eRecords32 = 0, eRecords64 = 1 };
+    // Nesting deeper than this is refused as corrupt.
+    static constexpr int kMaxDepth = 200;
+
+    // pEnd bounds the block: the parent record's end offset, or the file size
+    // for a section's top level (0: the file's size).
+    FbxFieldBlock(FbxFieldFile* pFile, int64_t pPosition, bool pBinary, bool pSwap, int pVariant, int64_t pEnd = 0);
+    ~FbxFieldBlock();
+    FbxFieldBlock(const FbxFieldBlock&) = delete;
+    FbxFieldBlock& operator=(const FbxFieldBlock&) = delete;
+
+    bool ParseBlock();
+    int FieldCount() const { return static_cast<int>(mFields.size()); }
+    const char* FieldNameAt(int pIndex) const;
+    FbxField* FieldAt(int pIndex) const;
+    FbxField* FindFieldByName(std::string_view pName, int* pIndex = nullptr) const;
+    FbxField* FindOrAddOccurrence(std::string_view pName);
+    void SetCurrentField(int pIndex) { mCurrentField = pIndex; }
+    int GetCurrentFieldIndex() const { return mCurrentField; }
+    FbxField* CurrentField() const;
+    void RewindFields();
+    FbxFieldBlock* EnterChildBlock(const FbxFieldValueList& pOccurrence);
+    FbxFieldBlock* LeaveChildBlock();
+    FbxFieldBlock* ParentBlock() const { return mParent; }
+    FbxFieldBlock* ChildBlock() const { return mChild.get(); }
+    int Depth() const { return mDepth; }
+    // Moves the block to the nested block of its first record when that record
+    // has the given name (exact case); pAfter receives where reading goes on.
+    bool SeekFirstBlockNamed(const char* pName, int64_t* pAfter);
+    void ReleaseChildChain() { mChild.reset(); }
+
+    int64_t GetPosition() const { return mPosition; }
+    // Where the block's data ends: after its closing null record (or at its
+    // bound when it has none), or after its closing brace.
+    int64_t GetParsedEnd() const { return mParsedEnd; }
+    bool IsBinary() const { return mBinary; }
+
+private:
+    bool ParseBinaryBlock();
+    bool ParseAsciiBlock();
+    bool GatherAsciiText(std::string& pText);
+    bool ReadAsciiLine(std::string& pLine);
+    void AddAsciiTokens(const std::string& pText);
+
+    FbxFieldFile* mFile;
+    int64_t mPosition;
+    int64_t mEnd;
+    int64_t mParsedEnd = 0;
+    bool mBinary;
+    bool mSwap;
+    int mVariant;
+    int mDepth = 0;
+    int mCurrentField = 0;
+    std::vector<std::unique_ptr<FbxField>> mFields;
+    mutable int mLastLookup = -1;
+    // Binary: the values of every record of this level, read in one pass.
+    uint8_t* mBuffer = nullptr;
+    std::unique_ptr<FbxFieldBlock> mChild;
+    FbxFieldBlock* mParent = nullptr;
+};

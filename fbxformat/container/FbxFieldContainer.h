@@ -1,0 +1,386 @@
+// The open FBX file with its field API. Every FBX reader and writer reaches
+// the bytes of a file only through this object: it opens or creates a file,
+// stream, kit file object or memory block, reads and writes named fields with
+// typed values and nested blocks in binary or text form, and closes the file
+// with its footer.
+//
+// Reading: FindField, typed takes, optionally EnterBlock ... ExitBlock, then
+// CloseField (or a one-call ReadXxxField with a default). Writing: StartField,
+// puts, optionally StartBlock ... FinishBlock, then FinishField (or a one-call
+// WriteXxxField). Failures go to the caller's status; once it holds an error,
+// writes do nothing more. Reads never report: they answer 0, the empty text or
+// an empty array.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kit/FbxIOFileHeaderInfo.h"
+#include "kit/FbxStatus.h"
+#include "kit/FbxString.h"
+
+class FbxDiskFile;
+class FbxFieldBlock;
+class FbxFieldFile;
+class FbxFieldValueList;
+class FbxField;
+class FbxFormatWriter;
+class FbxStream;
+class FbxEmbeddedFileCallback;
+struct FbxFieldContainerState;
+
+// The versions the writers can produce: 5800, 6100 and 7100 to 7700 are
+// kept, 7000 and 7099 become 7100, anything else 7700.
+int FbxNormalizeFileVersion(int pVersion);
+
+// Tick counts in files: file ticks (46,186,158,000 per second) to kit ticks
+// (141,120,000 per second) and back; 0 and the two infinities pass unchanged,
+// results beyond 64 bits saturate at the infinities.
+int64_t FbxToLegacyTime(int64_t pFileTicks);
+int64_t FbxFromLegacyTime(int64_t pKitTicks);
+
+class FbxFieldContainerImpl {
+public:
+    virtual ~FbxFieldContainerImpl();
+    virtual void SetRecordStart(int pDepth, uint64_t pValue) = 0;
+    virtual void SetRecordEnd(int pDepth, uint64_t pValue) = 0;
+    virtual void SetRecordValueCount(int pDepth, uint64_t pValue) = 0;
+    virtual void SetRecordValueBytes(int pDepth, uint64_t pValue) = 0;
+    virtual uint64_t GetRecordStart(int pDepth) const = 0;
+    virtual uint64_t GetRecordEnd(int pDepth) const = 0;
+    virtual uint64_t GetRecordValueCount(int pDepth) const = 0;
+    virtual uint64_t GetRecordValueBytes(int pDepth) const = 0;
+    // Bytes of each record header number: 4 or 8.
+    virtual int RecordFieldWidth() const = 0;
+
+    static constexpr int kRecordDepths = 200;
+
+    std::unique_ptr<FbxFieldContainerState> mState;
+
+protected:
+    FbxFieldContainerImpl();
+};
+
+// Record header numbers of 4 bytes (files before 7.5).
+class FbxFieldContainerImpl32;
+// Record header numbers of 8 bytes (files 7.5 and later).
+class FbxFieldContainerImpl64;
+
+class FbxFieldContainer {
+public:
+    // The status is the caller's and must outlive the container.
+    FbxFieldContainer(FbxStatus* pStatus, bool pWideRecords);
+    virtual ~FbxFieldContainer();
+    FbxFieldContainer(const FbxFieldContainer&) = delete;
+    FbxFieldContainer& operator=(const FbxFieldContainer&) = delete;
+
+    // ---- opening for reading
+    bool OpenFile(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false, bool pOpenMainSection = true,
+                  FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    bool OpenFileOrProjectFolder(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false,
+                                 bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    bool OpenStream(FbxStream* pStream, void* pStreamData, void* pUserData = nullptr, bool pCheckCrc = false,
+                    bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    bool OpenFileObject(FbxDiskFile* pFile, void* pUserData = nullptr, bool pCheckCrc = false,
+                        bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    // The block must come from the kit allocator; the container owns it until
+    // CloseFile hands it back (or frees it when nobody takes it).
+    bool OpenMemoryBuffer(void* pBuffer, size_t pSize, void* pUserData = nullptr, bool pCheckCrc = false,
+                          bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+
+    // ---- creating for writing
+    bool CreateFileAt(const char* pPath, FbxFormatWriter* pWriter, int pVersion, bool pBinary, bool pEncrypted);
+    bool CreateStream(FbxStream* pStream, void* pStreamData, FbxFormatWriter* pWriter, int pVersion, bool pBinary,
+                      bool pEncrypted);
+    bool CreateFile(const char* pPath, FbxFormatWriter* pWriter, bool pBinary, bool pEncrypted,
+                    FbxIOFileHeaderInfo* pHeaderInfo);
+    bool CreateOnStream(FbxStream* pStream, void* pStreamData, FbxFormatWriter* pWriter, bool pBinary,
+                        bool pEncrypted, FbxIOFileHeaderInfo* pHeaderInfo);
+    // pBuffer: a block from the kit allocator (the file grows it); take the
+    // written file back with CloseFile(&data, &size) and free it with FbxFree.
+    bool CreateOnMemory(void* pBuffer, size_t pSize, FbxFormatWriter* pWriter, bool pBinary, bool pEncrypted,
+                        FbxIOFileHeaderInfo* pHeaderInfo);
+    bool CreateFileAsGiven(const char* pPath, FbxFormatWriter* pWriter, bool pBinary, bool pEncrypted,
+                           FbxIOFileHeaderInfo* pHeaderInfo);
+
+    // ---- closing
+    bool CloseFile(void** pData = nullptr, size_t* pSize = nullptr);
+    void ResetFileObject();
+    void ResetContainerPaths();
+    void HandOverMemoryBlock(void** pData, size_t* pSize);
+
+    // ---- flags and settings
+    bool IsBinary() const;
+    bool IsEncrypted() const;
+    int GetFileVersion() const;
+    bool IsVersionAtLeast2000() const;
+    void SetVersionAtLeast2000(bool pValue);
+    void SetCacheSize(int pKilobytes);
+    int GetCacheSize() const;
+    void SetFbx7Mode(bool pOn);
+    bool IsFbx7Mode() const;
+    void SetCompressArrays(bool pOn);
+    bool CompressionEnabled() const;
+    void SetCompressMinSize(int pBytes);
+    int GetCompressMinSize() const;
+    void SetCompressLevel(int pLevel);
+    int GetCompressLevel() const;
+    bool IsWriting() const;
+    bool IsByteSwapped() const;
+    bool VerifyFileCrc();
+    const char* GetFileName() const;
+    const char* GetFullPath() const;
+    const char* GetFolder() const;
+    void* GetUserData() const;
+    FbxFormatWriter* GetWriter() const;
+    static int SplitFileVersion(int pVersion, int* pMajor, int* pMinor, int* pRevision);
+    FbxStatus& GetStatus() const { return *mStatus; }
+
+    // The creation time written into new files; "now" unless a test sets it.
+    void SetCreationTime(const FbxLocalDateTime& pTime);
+    const FbxLocalDateTime& GetCreationTime() const;
+    void SetTCDefinition(int pDefinition);
+    int GetTCDefinition() const;
+    bool UsesTimeConversion() const;
+    void SetEmbeddedFileCallback(FbxEmbeddedFileCallback* pCallback);
+    FbxEmbeddedFileCallback* GetEmbeddedFileCallback() const;
+    bool HasEmbeddedFileCallback() const;
+    bool IsOldLayout() const;
+    void SetOldLayout(bool pOld);
+    bool HasExtractedMedia() const;
+
+    // The kit's global time-code definition, which new containers start from
+    // (0, or 127 for any other value).
+    static void SetGlobalTimeCodeDefinition(int pDefinition);
+    static int GetGlobalTimeCodeDefinition();
+    // Decides whether a writer is one of the FBX writers, which leave the
+    // "FlagIOPlugin" mark out of their files; by default every writer is.
+    using WriterIsFbxProc = bool (*)(const FbxFormatWriter* pWriter);
+    static void SetWriterIsFbxProc(WriterIsFbxProc pProc);
+
+    // ---- file header and header extension
+    bool WriteFileMagic();
+    void WriteAsciiBanner();
+    void WriteBinaryMagic();
+    bool WriteHeaderExtension(FbxIOFileHeaderInfo* pHeaderInfo);
+    void StartHeaderExtension();
+    void WriteHeaderExtensionFields(FbxIOFileHeaderInfo* pHeaderInfo);
+    void FinishHeaderExtension();
+    bool StartFileBody();
+    bool WriteFileStart(FbxIOFileHeaderInfo* pHeaderInfo);
+    bool ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenMainSection, FbxIOFileHeaderInfo* pHeaderInfo);
+    bool ReadBinaryMagic();
+    bool ParseAsciiBanner();
+    bool ReadHeaderExtension(int64_t* pPosition, FbxIOFileHeaderInfo* pHeaderInfo);
+
+    // ---- sections and footer
+    bool OpenMainSection();
+    bool OpenExtraSection(int pExtraIndex);
+    int GetExtraSectionCount() const;
+    bool OpenSection(int pIndex);
+    void CloseSection();
+    void ResetSectionState();
+    bool AppendSection(bool pReplaceLast);
+    int GetSectionIndex() const;
+    int GetSectionCount() const;
+    int GetSectionVersion() const;
+    int GetSectionVersionAt(int pIndex) const;
+    int64_t GetSectionStartAt(int pIndex) const;
+    bool ReadSectionTable();
+    bool ReadFooterInfo(int64_t pEnd, int64_t* pSectionStart, int* pVersion);
+    bool ResetToSingleSection();
+    bool WriteFileIdentity();
+    bool WriteFooter();
+    bool WriteFooterBlock(int64_t pSectionStart, int pVersion);
+    bool VerifyFooterCode();
+    int PeekFooterCode(uint8_t pCode[16]);
+    void ComputeFooterCode(uint8_t pCode[16]) const;
+    bool CheckFooterCode(const uint8_t pCode[16], const uint8_t pIdentity[16]) const;
+    FbxString FormatCreationTime() const;
+    FbxString FormatFooterTime() const;
+    void ParseCreationTime(const char* pText);
+    static void MixForward(uint8_t pBuffer[16], const char* pKey);
+    static void MixBackward(uint8_t pBuffer[16], const char* pKey);
+
+    // ---- field read API: navigation
+    void RewindBlock();
+    int GetFieldCount() const;
+    const char* GetFieldName(int pIndex) const;
+    int CountFieldOccurrences(const char* pName) const;
+    bool SelectFieldAt(int pIndex, int pOccurrence);
+    bool FindField(const char* pName);
+    bool FindFieldOccurrence(const char* pName, int pOccurrence);
+    void CloseField();
+    bool FieldHasBlock() const;
+    bool EnterBlock();
+    void ExitBlock();
+    bool HasCurrentBlock() const;
+
+    // ---- field read API: values of the current occurrence
+    int GetValueCount() const;
+    int GetRemainingValueCount() const;
+    char PeekValueType() const;
+    char TakeChar();
+    const char* TakeString();
+    bool TakeBool();
+    int TakeInt();
+    unsigned TakeUInt();
+    int64_t TakeLong();
+    uint64_t TakeULong();
+    float TakeFloat();
+    double TakeDouble();
+    int8_t TakeByte();
+    uint8_t TakeUByte();
+    int16_t TakeShort();
+    uint16_t TakeUShort();
+    const void* TakeRawBytes(int* pSize);
+    // A time as kit ticks (141,120,000 per second).
+    int64_t TakeTimeTicks();
+    void TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop);
+    void TakeFloats(float* pValues, int pCount);
+    void TakeDoubles(double* pValues, int pCount);
+    void TakeFloat3(float* pValues) { TakeFloats(pValues, 3); }
+    void TakeFloat4(float* pValues) { TakeFloats(pValues, 4); }
+    void TakeDouble3(double* pValues) { TakeDoubles(pValues, 3); }
+    void TakeDouble4(double* pValues) { TakeDoubles(pValues, 4); }
+
+    // Arrays: the count through pCount; a static empty array (never null)
+    // for a missing value or one of another type, which leaves the cursor in
+    // place; null when a compressed payload does not inflate. Elements stay
+    // valid until the next decode in the same occurrence.
+    const double* TakeDoubleArray(int* pCount);
+    const float* TakeFloatArray(int* pCount);
+    const int* TakeIntArray(int* pCount);
+    const unsigned* TakeUIntArray(int* pCount);
+    const int64_t* TakeLongArray(int* pCount);
+    const uint64_t* TakeULongArray(int* pCount);
+    const bool* TakeBoolArray(int* pCount);
+    const uint8_t* TakeByteArray(int* pCount);
+    const int8_t* TakeSignedByteArray(int* pCount);
+    const int16_t* TakeShortArray(int* pCount);
+    const uint16_t* TakeUShortArray(int* pCount);
+
+    // ---- field read API: one-call readers
+    char ReadCharField(const char* pName, char pDefault = 0);
+    const char* ReadStringField(const char* pName, const char* pDefault = "");
+    bool ReadBoolField(const char* pName, bool pDefault = false);
+    int ReadIntField(const char* pName, int pDefault = 0);
+    unsigned ReadUIntField(const char* pName, unsigned pDefault = 0);
+    int64_t ReadLongField(const char* pName, int64_t pDefault = 0);
+    uint64_t ReadULongField(const char* pName, uint64_t pDefault = 0);
+    float ReadFloatField(const char* pName, float pDefault = 0);
+    double ReadDoubleField(const char* pName, double pDefault = 0);
+    int8_t ReadByteField(const char* pName, int8_t pDefault = 0);
+    uint8_t ReadUByteField(const char* pName, uint8_t pDefault = 0);
+    int16_t ReadShortField(const char* pName, int16_t pDefault = 0);
+    uint16_t ReadUShortField(const char* pName, uint16_t pDefault = 0);
+    int64_t ReadTimeTicksField(const char* pName);
+    void ReadTimeSpanTicksField(const char* pName, int64_t* pStart, int64_t* pStop);
+    const void* ReadRawBytesField(const char* pName, int* pSize);
+    void ReadFloatsField(const char* pName, float* pValues, const float* pDefaults, int pCount);
+    void ReadFloat3Field(const char* pName, float* pValues, const float* pDefaults = nullptr);
+    void ReadFloat4Field(const char* pName, float* pValues, const float* pDefaults);
+    void ReadDoublesField(const char* pName, double* pValues, const double* pDefaults, int pCount);
+    void ReadDouble3Field(const char* pName, double* pValues, const double* pDefaults = nullptr);
+    void ReadDouble4Field(const char* pName, double* pValues, const double* pDefaults);
+
+    // ---- field write API
+    void StartField(const char* pName);
+    void FinishField();
+    void StartBlock();
+    void FinishBlock();
+    void StartObject(const char* pFieldName, const char* pObjectName, const char* pType);
+    void FinishObject();
+
+    void PutChar(char pValue);
+    void PutString(const char* pValue);
+    void PutString(const FbxString& pValue) { PutString(pValue.Buffer()); }
+    void PutBool(bool pValue);
+    void PutInt(int pValue);
+    void PutUInt(unsigned pValue);
+    void PutLong(int64_t pValue);
+    void PutULong(uint64_t pValue);
+    void PutByte(int8_t pValue);
+    void PutUByte(uint8_t pValue);
+    void PutShort(int16_t pValue);
+    void PutUShort(uint16_t pValue);
+    void PutFloat(float pValue);
+    void PutDouble(double pValue);
+    // A time given as kit ticks (141,120,000 per second).
+    void PutTimeTicks(int64_t pKitTicks);
+    void PutTimeSpanTicks(int64_t pStart, int64_t pStop);
+    void PutFloats(const float* pValues, int pCount);
+    void PutFloat3(const float* pValues) { PutFloats(pValues, 3); }
+    void PutFloat4(const float* pValues) { PutFloats(pValues, 4); }
+    void PutDoubles(const double* pValues, int pCount);
+    void PutDouble3(const double* pValues) { PutDoubles(pValues, 3); }
+    void PutDouble4(const double* pValues) { PutDoubles(pValues, 4); }
+
+    void WriteCharField(const char* pName, char pValue);
+    void WriteStringField(const char* pName, const char* pValue);
+    void WriteStringField(const char* pName, const FbxString& pValue) { WriteStringField(pName, pValue.Buffer()); }
+    void WriteBoolField(const char* pName, bool pValue);
+    void WriteIntField(const char* pName, int pValue);
+    void WriteUIntField(const char* pName, unsigned pValue);
+    void WriteLongField(const char* pName, int64_t pValue);
+    void WriteULongField(const char* pName, uint64_t pValue);
+    void WriteByteField(const char* pName, int8_t pValue);
+    void WriteUByteField(const char* pName, uint8_t pValue);
+    void WriteShortField(const char* pName, int16_t pValue);
+    void WriteUShortField(const char* pName, uint16_t pValue);
+    void WriteFloatField(const char* pName, float pValue);
+    void WriteDoubleField(const char* pName, double pValue);
+    void WriteTimeTicksField(const char* pName, int64_t pKitTicks);
+    void WriteTimeSpanTicksField(const char* pName, int64_t pStart, int64_t pStop);
+    void WriteFloatsField(const char* pName, const float* pValues, int pCount);
+    void WriteFloat3Field(const char* pName, const float* pValues) { WriteFloatsField(pName, pValues, 3); }
+    void WriteFloat4Field(const char* pName, const float* pValues) { WriteFloatsField(pName, pValues, 4); }
+    void WriteDoublesField(const char* pName, const double* pValues, int pCount);
+    void WriteDouble3Field(const char* pName, const double* pValues) { WriteDoublesField(pName, pValues, 3); }
+    void WriteDouble4Field(const char* pName, const double* pValues) { WriteDoublesField(pName, pValues, 4); }
+
+    // Arrays: pItemCount items of pElementsPerItem elements, the first at
+    // pValues, each next pStride bytes further (0: packed). FBX 7 files only.
+    void PutDoubleArray(int64_t pItemCount, const double* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutFloatArray(int64_t pItemCount, const float* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutIntArray(int64_t pItemCount, const int* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutUIntArray(int64_t pItemCount, const unsigned* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutLongArray(int64_t pItemCount, const int64_t* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutULongArray(int64_t pItemCount, const uint64_t* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutBoolArray(int64_t pItemCount, const bool* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutByteArray(int64_t pItemCount, const uint8_t* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutSignedByteArray(int64_t pItemCount, const int8_t* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutShortArray(int64_t pItemCount, const int16_t* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+    void PutUShortArray(int64_t pItemCount, const uint16_t* pValues, int pElementsPerItem = 1, size_t pStride = 0);
+
+    int MaxRawBytes() const;
+    void PutRawBytes(const void* pBytes, int pLength);
+    void WriteRawBytesField(const char* pName, const void* pBytes, int pLength);
+    void WriteComment(const char* pText);
+
+    // ---- for the parts of the format built on this object
+    FbxFieldContainerImpl& Impl() { return *mImpl; }
+    FbxFieldBlock* CurrentBlock() const;
+    FbxFieldValueList* CurrentValueList() const;
+    FbxFieldFile* TopFile() const;
+
+private:
+    bool OpenCommon(bool pOpened, const FbxString& pFailureText, bool pStrict, bool pCheckCrc, bool pOpenMainSection,
+                    FbxIOFileHeaderInfo* pHeaderInfo);
+    void PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bool pBinary, bool pEncrypted);
+    bool FinishCreate(bool pOpened, FbxIOFileHeaderInfo* pHeaderInfo);
+    void SetPaths(const char* pPath);
+    void FinishOpenSection();
+    bool ReplaceOnClose();
+    template <class T>
+    const T* TakeArray(char pLetter, int* pCount);
+    template <class T>
+    void PutArray(int64_t pItemCount, const T* pValues, int pElementsPerItem, size_t pStride);
+    void CloseFieldAfterWrite();
+    bool WriteGuard() const;
+
+    FbxStatus* mStatus;
+    std::unique_ptr<FbxFieldContainerImpl> mImpl;
+};

@@ -1,0 +1,104 @@
+// Everything a container keeps between calls, shared by the files that
+// implement its parts (lifecycle, records, header, sections, field API, text
+// form). Not for callers outside the container.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldBlock.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldFile.h"
+
+struct FbxFieldContainerState {
+    FbxStatus* status = nullptr;
+    std::unique_ptr<FbxFieldFile> topFile;
+    FbxFieldFile* bottomFile = nullptr;
+    std::unique_ptr<FbxFieldBlock> sectionTree;
+    FbxFieldBlock* currentBlock = nullptr;
+    std::unique_ptr<FbxFieldBlock> cachedMainTree;
+
+    // Writing: 0 no field open, 1 a field open without values, n + 1 after n values.
+    int fieldState = 0;
+    bool wide = false;
+    int blockDepth = 0;
+    int textDepth = 0;
+    int textContinuationIndent = 0;
+    int textColumn = 0;
+    int textLineWidth = 120;
+
+    std::vector<int64_t> sectionStarts;
+    std::vector<int> sectionVersions;
+    int sectionIndex = -1;
+    bool writing = false;
+
+    bool versionAtLeast2000 = false;
+    bool binary = false;
+    bool byteSwap = false;
+    bool encrypted = false;
+    int cacheSize = 8;
+    bool fbx7Mode = false;
+    bool compressArrays = false;
+    int compressMinSize = 1024;
+    int compressLevel = 3;
+    int tcDefinition = 127;
+    int fileVersion = 7700;
+    // 0 read, 1 created for writing, 2 read with writing possible.
+    int openMode = 0;
+
+    FbxString folder;
+    FbxString pathAsGiven;
+    FbxString fileName;
+    FbxString fullPath;
+    void* userData = nullptr;
+    FbxFormatWriter* writer = nullptr;
+    FbxString pathResult;
+    FbxString mediaFolder;
+
+    FbxLocalDateTime creationTime;
+    bool creationTimeFixed = false;
+    FbxLocalDateTime fixedCreationTime;
+
+    bool passwordLocked = false;
+    FbxString password;
+    bool mediaExtracted = false;
+    bool oldLayout = false;
+    FbxEmbeddedFileCallback* embeddedFileCallback = nullptr;
+
+    // A file created over an existing one is written beside it and moved in
+    // place only once it is complete.
+    FbxString replaceTarget;
+    FbxString replaceTemporary;
+
+    bool Clean() const { return status->GetCode() == FbxStatus::eSuccess; }
+    bool FileOpen() const { return topFile && topFile->IsOpen(); }
+    int RecordWidth() const { return wide ? 8 : 4; }
+    int64_t Tell() const { return topFile ? topFile->Tell() : 0; }
+    void Seek(int64_t pPosition) const {
+        if (topFile) topFile->Seek(pPosition, FbxFile::eBegin);
+    }
+    bool WriteBytes(const void* pData, size_t pCount) const {
+        return pCount == 0 || (topFile && topFile->Write(pData, pCount) == pCount);
+    }
+    // Reports a write failure of the file as code 1 with the given text (or
+    // the standard one).
+    void CheckWriteError(const char* pText = nullptr) const {
+        if (topFile && topFile->HasError() && status->GetCode() == FbxStatus::eSuccess) {
+            if (pText)
+                status->SetCode(FbxStatus::eFailure, "%s", pText);
+            else
+                status->SetCode(FbxStatus::eFailure);
+        }
+    }
+};
+
+// Record writers and value writers of both forms (binary records, text lines).
+namespace fbxrecords {
+void BeginFieldRecord(FbxFieldContainerImpl& pImpl, const char* pName);
+void EndFieldRecord(FbxFieldContainerImpl& pImpl);
+void BeginBlockRecord(FbxFieldContainerImpl& pImpl);
+void EndBlockRecord(FbxFieldContainerImpl& pImpl);
+void WriteNullRecord(FbxFieldContainerImpl& pImpl);
+void PatchRecordHeader(FbxFieldContainerImpl& pImpl, int64_t pPosition);
+}  // namespace fbxrecords

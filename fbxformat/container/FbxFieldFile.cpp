@@ -1,0 +1,339 @@
+#include "fbxformat/container/FbxFieldFile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kit/FbxAlloc.h"
+
+FbxFieldFile::FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
+    : mBaseOffset(pBaseOffset), mInner(pInner), mState(pState), mOwnsInner(pOwnsInner) {}
+
+FbxFieldFile::~FbxFieldFile() {
+    if (mOwnsInner) delete mInner;
+    if (mOwnsTerminal) delete mTerminal;
+}
+
+const FbxFieldFile& FbxFieldFile::Innermost() const {
+    const FbxFieldFile* layer = this;
+    while (layer->mInner) layer = layer->mInner;
+    return *layer;
+}
+
+FbxFieldFile& FbxFieldFile::Innermost() {
+    FbxFieldFile* layer = this;
+    while (layer->mInner) layer = layer->mInner;
+    return *layer;
+}
+
+void FbxFieldFile::ReplaceTerminal(FbxDiskFile* pTerminal, bool pOwned) {
+    if (mOwnsTerminal) delete mTerminal;
+    mTerminal = pTerminal;
+    mOwnsTerminal = pOwned;
+}
+
+bool FbxFieldFile::OpenOnStream(FbxStream* pStream, void* pStreamData, const char* pModeText) {
+    if (mInner) return mInner->OpenOnStream(pStream, pStreamData, pModeText);
+    ReplaceTerminal(new FbxDiskFile, true);
+    if (!mTerminal->OpenOnStream(pStream, pStreamData, pModeText)) {
+        mState = eClosed;
+        return false;
+    }
+    mTerminal->Seek(0, FbxFile::eBegin);
+    mState = pModeText && std::strchr(pModeText, 'r') ? eReading : eStreamNotReadable;
+    return true;
+}
+
+bool FbxFieldFile::OpenPath(const char* pPath, FbxFile::EMode pMode, bool pBinary, int pCacheKilobytes) {
+    if (mInner) return mInner->OpenPath(pPath, pMode, pBinary, pCacheKilobytes);
+    FbxDiskFile* file = pCacheKilobytes > 0 ? new FbxBufferedDiskFile(static_cast<size_t>(pCacheKilobytes) * 1024)
+                                            : new FbxDiskFile;
+    ReplaceTerminal(file, true);
+    if (!mTerminal->Open(pPath, pMode, pBinary)) {
+        mState = eClosed;
+        return false;
+    }
+    mState = pMode == FbxFile::eReadOnly ? eReading : eWriting;
+    return true;
+}
+
+void FbxFieldFile::Close() {
+    if (mInner)
+        mInner->Close();
+    else if (mTerminal)
+        mTerminal->Close();
+    mState = eClosed;
+}
+
+void FbxFieldFile::Seek(int64_t pOffset, int pOrigin) {
+    if (mInner)
+        mInner->Seek(pOffset, pOrigin);
+    else if (mTerminal)
+        mTerminal->Seek(pOffset, static_cast<FbxFile::ESeekPos>(pOrigin));
+}
+
+int64_t FbxFieldFile::Tell() {
+    if (mInner) return mInner->Tell();
+    return mTerminal ? mTerminal->Tell() : 0;
+}
+
+size_t FbxFieldFile::Read(void* pBuffer, size_t pCount) {
+    if (mInner) return mInner->Read(pBuffer, pCount);
+    return mTerminal ? mTerminal->Read(pBuffer, pCount) : 0;
+}
+
+char* FbxFieldFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) {
+    if (mInner) return mInner->ReadString(pBuffer, pSize, pStopAtSpace);
+    return mTerminal ? mTerminal->ReadString(pBuffer, pSize, pStopAtSpace) : nullptr;
+}
+
+size_t FbxFieldFile::Write(const void* pData, size_t pCount) {
+    if (mInner) return mInner->Write(pData, pCount);
+    return mTerminal ? mTerminal->Write(pData, pCount) : 0;
+}
+
+bool FbxFieldFile::WriteText(const char* pText, size_t pLength) {
+    if (!IsOpen()) return false;
+    return pLength == 0 || Write(pText, pLength) == pLength;
+}
+
+bool FbxFieldFile::WriteText(const char* pText) { return WriteText(pText, pText ? std::strlen(pText) : 0); }
+
+bool FbxFieldFile::Truncate(int64_t pSize) {
+    if (mInner) return mInner->Truncate(pSize);
+    return mTerminal && mTerminal->Truncate(pSize);
+}
+
+bool FbxFieldFile::AtEnd() {
+    if (mInner) return mInner->AtEnd();
+    return !mTerminal || mTerminal->AtEnd();
+}
+
+int64_t FbxFieldFile::GetSize() {
+    if (mInner) return mInner->GetSize();
+    return mTerminal ? mTerminal->GetSize() : 0;
+}
+
+void FbxFieldFile::HandOverMemory(void** pData, size_t* pSize) {
+    if (mTerminal) mTerminal->HandOverMemory(pData, pSize);
+}
+
+bool FbxFieldFile::IsOpen() const {
+    const FbxFieldFile& base = Innermost();
+    return base.mTerminal && base.mTerminal->IsOpen();
+}
+
+const char* FbxFieldFile::GetPathName() const {
+    const FbxFieldFile& base = Innermost();
+    return base.mTerminal && base.mTerminal->IsOpen() ? base.mTerminal->GetFilePathName() : "";
+}
+
+FbxFile::EMode FbxFieldFile::GetOpenMode() const { return mTerminal ? mTerminal->GetFileMode() : FbxFile::eNone; }
+
+int FbxFieldFile::HasError() const {
+    const FbxFieldFile& base = Innermost();
+    return base.mTerminal && base.mTerminal->IsOpen() ? base.mTerminal->GetError() : 0;
+}
+
+void FbxFieldFile::ClearError() {
+    FbxFieldFile& base = Innermost();
+    if (base.mTerminal) base.mTerminal->ClearError();
+}
+
+bool FbxFieldFile::OpenMemory(void* pBuffer, size_t pSize) {
+    if (mInner) return mInner->OpenMemory(pBuffer, pSize);
+    auto* file = new FbxGrowableMemoryFile;
+    ReplaceTerminal(file, true);
+    const bool opened = file->OpenOnBlock(pBuffer, pSize);
+    mState = opened ? eReading : eClosed;
+    return opened;
+}
+
+bool FbxFieldFile::AttachFileObject(FbxDiskFile* pFile) {
+    if (mInner) {
+        mInner->AttachFileObject(pFile);
+        mState = mInner->mState;
+        return true;
+    }
+    ReplaceTerminal(pFile, false);
+    switch (pFile ? pFile->GetFileMode() : FbxFile::eNone) {
+    case FbxFile::eReadOnly: mState = eReading; break;
+    case FbxFile::eCreateWriteOnly:
+    case FbxFile::eCreateReadWrite:
+    case FbxFile::eCreateAppend: mState = eWriting; break;
+    default: mState = eClosed; break;
+    }
+    return true;
+}
+
+// ---- CRC layer
+
+FbxCrcFile::FbxCrcFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
+    : FbxFieldFile(pBaseOffset, pInner, pState, pOwnsInner) {
+    BuildCrcTable();
+}
+
+FbxCrcFile::~FbxCrcFile() = default;
+
+void FbxCrcFile::BuildCrcTable() {
+    for (uint32_t i = 0; i < 256; ++i) {
+        uint32_t value = i << 24;
+        for (int bit = 0; bit < 8; ++bit) value = (value & 0x80000000u) ? (value << 1) ^ 0x04C11DB7u : value << 1;
+        mTable[i] = value;
+    }
+}
+
+uint32_t FbxCrcFile::Update(uint32_t pRegister, const void* pData, size_t pCount) const {
+    const auto* bytes = static_cast<const uint8_t*>(pData);
+    for (size_t i = 0; i < pCount; ++i) pRegister = (pRegister << 8) ^ mTable[(pRegister >> 24) ^ bytes[i]];
+    return pRegister;
+}
+
+uint32_t FbxCrcFile::ComputeFileCrc() {
+    const int64_t remembered = Tell();
+    Seek(0, FbxFile::eEnd);
+    const int64_t length = Tell();
+    Seek(0, FbxFile::eBegin);
+    uint32_t crc = 0xFFFFFFFFu;
+    // Everything, the stored check value included, enters the register;
+    // reads past the end bring no byte.
+    uint8_t chunk[65536];
+    int64_t left = std::max<int64_t>(length, 0);
+    while (left > 0) {
+        size_t got = Read(chunk, static_cast<size_t>(std::min<int64_t>(left, sizeof chunk)));
+        if (got == 0) break;
+        crc = Update(crc, chunk, got);
+        left -= static_cast<int64_t>(got);
+    }
+    Seek(remembered, FbxFile::eBegin);
+    return crc;
+}
+
+bool FbxCrcFile::CheckCrc() { return mState == eReading && ComputeFileCrc() == kResidue; }
+
+void FbxCrcFile::Close() {
+    if (mState == eWriting) {
+        const uint32_t crc = ~ComputeFileCrc();
+        const uint8_t bigEndian[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc)};
+        Write(bigEndian, sizeof bigEndian);
+    }
+    FbxFieldFile::Close();
+}
+
+// ---- memory files
+
+bool FbxMemoryFile::OpenOnMemory(const void* pData, size_t pSize) {
+    if (!pData) return false;
+    mData = static_cast<const uint8_t*>(pData);
+    mSize = pSize;
+    mPosition = 0;
+    mOpen = true;
+    mMode = FbxFile::eReadOnly;
+    return true;
+}
+
+bool FbxMemoryFile::Close() {
+    if (mOpen) {
+        mData = nullptr;
+        mSize = mPosition = 0;
+        mOpen = false;
+        mMode = FbxFile::eNone;
+    }
+    return true;
+}
+
+void FbxMemoryFile::Seek(int64_t pOffset, FbxFile::ESeekPos pOrigin) {
+    if (!mOpen) return;
+    switch (pOrigin) {
+    case FbxFile::eBegin: mPosition = static_cast<size_t>(pOffset); break;
+    case FbxFile::eCurrent: mPosition += static_cast<size_t>(pOffset); break;
+    case FbxFile::eEnd: mPosition = static_cast<size_t>(pOffset) + mSize; break;
+    default: break;
+    }
+    // Compared unsigned, so a negative position lands at the end as well.
+    if (mPosition > mSize) mPosition = mSize;
+}
+
+size_t FbxMemoryFile::Read(void* pBuffer, size_t pCount) {
+    if (!mOpen || !pBuffer) return 0;
+    const size_t count = std::min(pCount, mSize - mPosition);
+    if (count) std::memcpy(pBuffer, mData + mPosition, count);
+    mPosition += count;
+    return count;
+}
+
+char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) {
+    if (!mOpen || !pBuffer || pSize == 0 || mPosition >= mSize) return nullptr;
+    size_t taken = 0;
+    while (taken + 1 < pSize && mPosition < mSize) {
+        const char c = static_cast<char>(mData[mPosition]);
+        if (pStopAtSpace && c == ' ') break;
+        pBuffer[taken++] = c;
+        ++mPosition;
+        if (c == '\n') break;
+    }
+    pBuffer[taken] = '\0';
+    return taken ? pBuffer : nullptr;
+}
+
+FbxGrowableMemoryFile::~FbxGrowableMemoryFile() { FbxGrowableMemoryFile::Close(); }
+
+bool FbxGrowableMemoryFile::OpenOnBlock(void* pBlock, size_t pSize) {
+    if (!pBlock) return false;
+    FreeBlock();
+    mBlock = static_cast<uint8_t*>(pBlock);
+    mData = mBlock;
+    mSize = pSize;
+    mPosition = 0;
+    mOpen = true;
+    mMode = FbxFile::eCreateReadWrite;
+    return true;
+}
+
+void FbxGrowableMemoryFile::FreeBlock() {
+    FbxFree(mBlock);
+    mBlock = nullptr;
+}
+
+bool FbxGrowableMemoryFile::Close() {
+    FreeBlock();
+    return FbxMemoryFile::Close();
+}
+
+size_t FbxGrowableMemoryFile::Write(const void* pData, size_t pCount) {
+    if (!mOpen || !pData || !mBlock) return 0;
+    if (pCount > mSize - mPosition) {
+        if (pCount > SIZE_MAX - mPosition) return 0;
+        const size_t grown = mPosition + pCount;
+        void* block = FbxGetReallocateHandler()(mBlock, grown);
+        if (!block) return 0;
+        mBlock = static_cast<uint8_t*>(block);
+        mData = mBlock;
+        mSize = grown;
+    }
+    std::memcpy(mBlock + mPosition, pData, pCount);
+    mPosition += pCount;
+    return pCount;
+}
+
+bool FbxGrowableMemoryFile::WriteFormatted(const char* pFormat, ...) {
+    if (!mOpen || !pFormat) return false;
+    va_list args;
+    va_start(args, pFormat);
+    FbxString text = FbxString::FormatV(pFormat, args);
+    va_end(args);
+    return Write(text.Buffer(), text.GetLen()) == text.GetLen();
+}
+
+bool FbxGrowableMemoryFile::Truncate(int64_t pSize) {
+    if (!mOpen || !mBlock || pSize < 0 || uint64_t(pSize) > mSize) return false;
+    mSize = static_cast<size_t>(pSize);
+    mPosition = std::min(mPosition, mSize);
+    return true;
+}
+
+void FbxGrowableMemoryFile::HandOverMemory(void** pData, size_t* pSize) {
+    if (!pData) return;
+    *pData = mBlock;
+    if (pSize) *pSize = mSize;
+    mBlock = nullptr;
+}

@@ -1,0 +1,142 @@
+// The stacked file layers through which every byte of an FBX file passes.
+// A layer owns either one kit file object (disk file, stream adapter or memory
+// file) or wraps an inner layer; derived layers change what passes through.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kit/FbxFile.h"
+
+class FbxStream;
+
+class FbxFieldFile {
+public:
+    enum EState { eClosed = 0, eReading = 1, eStreamNotReadable = 2, eWriting = 3 };
+
+    FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner);
+    virtual ~FbxFieldFile();
+    FbxFieldFile(const FbxFieldFile&) = delete;
+    FbxFieldFile& operator=(const FbxFieldFile&) = delete;
+
+    virtual bool OpenOnStream(FbxStream* pStream, void* pStreamData, const char* pModeText);
+    // pCacheKilobytes 0 opens unbuffered; otherwise a buffer of that many KiB.
+    virtual bool OpenPath(const char* pPath, FbxFile::EMode pMode, bool pBinary, int pCacheKilobytes);
+    virtual void Close();
+    virtual void Seek(int64_t pOffset, int pOrigin);
+    virtual int64_t Tell();
+    virtual size_t Read(void* pBuffer, size_t pCount);
+    virtual char* ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace);
+    virtual size_t Write(const void* pData, size_t pCount);
+    // Writes text as it is (no formatting, no length cap); false when not open
+    // or when a byte was lost.
+    virtual bool WriteText(const char* pText, size_t pLength);
+    virtual bool Truncate(int64_t pSize);
+    virtual bool AtEnd();
+    virtual int64_t GetSize();
+    // Gives the terminal's memory block, if it is a growable memory file, to
+    // the caller, who frees it with FbxFree.
+    virtual void HandOverMemory(void** pData, size_t* pSize);
+
+    bool IsOpen() const;
+    const char* GetPathName() const;
+    FbxFile::EMode GetOpenMode() const;
+    int HasError() const;
+    void ClearError();
+    // The buffer must come from the kit allocator; the layer owns it from now on.
+    bool OpenMemory(void* pBuffer, size_t pSize);
+    // Takes a kit file object the caller created (not owned).
+    bool AttachFileObject(FbxDiskFile* pFile);
+
+    int GetState() const { return mState; }
+    int64_t GetBaseOffset() const { return mBaseOffset; }
+    FbxFieldFile* GetInner() const { return mInner; }
+    FbxDiskFile* GetTerminal() const { return mTerminal; }
+
+    bool WriteText(const char* pText);
+
+protected:
+    const FbxFieldFile& Innermost() const;
+    FbxFieldFile& Innermost();
+    void ReplaceTerminal(FbxDiskFile* pTerminal, bool pOwned);
+
+    int64_t mBaseOffset;
+    FbxFieldFile* mInner;
+    int mState;
+    FbxDiskFile* mTerminal = nullptr;
+    bool mOwnsInner;
+    bool mOwnsTerminal = true;
+};
+
+// Keeps a CRC-32 (polynomial 0x04C11DB7, most significant bit first, initial
+// value all ones, final complement) over the whole file. Written files get the
+// complement appended big-endian at close; a file checks by its residue.
+class FbxCrcFile : public FbxFieldFile {
+public:
+    static constexpr uint32_t kResidue = 0xC704DD7B;
+
+    FbxCrcFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner);
+    ~FbxCrcFile() override;
+
+    void Close() override;
+    void BuildCrcTable();
+    uint32_t ComputeFileCrc();
+    bool CheckCrc();
+
+    // The register after feeding pData, for checksums of memory.
+    uint32_t Update(uint32_t pRegister, const void* pData, size_t pCount) const;
+
+private:
+    uint32_t mTable[256];
+};
+
+// A read-only file over a block of memory it does not own.
+class FbxMemoryFile : public FbxDiskFile {
+public:
+    FbxMemoryFile() = default;
+    FbxMemoryFile(const void* pData, size_t pSize) { OpenOnMemory(pData, pSize); }
+    ~FbxMemoryFile() override { FbxMemoryFile::Close(); }
+
+    bool OpenOnMemory(const void* pData, size_t pSize);
+
+    bool OpenOnStream(FbxStream*, void*, const char*) override { return false; }
+    bool Open(const char*, FbxFile::EMode, bool) override { return false; }
+    bool Close() override;
+    void Seek(int64_t pOffset, FbxFile::ESeekPos pOrigin) override;
+    int64_t Tell() const override { return mOpen ? static_cast<int64_t>(mPosition) : 0; }
+    size_t Read(void* pBuffer, size_t pCount) override;
+    char* ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace = false) override;
+    size_t Write(const void*, size_t) override { return 0; }
+    bool WriteFormatted(const char*, ...) override { return false; }
+    bool Truncate(int64_t) override { return false; }
+    bool AtEnd() const override { return mPosition >= mSize; }
+    int64_t GetSize() override { return static_cast<int64_t>(mSize); }
+
+protected:
+    const uint8_t* mData = nullptr;
+    size_t mSize = 0;
+    size_t mPosition = 0;
+};
+
+// A read-write file over a heap block from the kit allocator that grows on
+// writes. The block is the file's until HandOverMemory gives it away; a block
+// never handed over is freed with the file.
+class FbxGrowableMemoryFile : public FbxMemoryFile {
+public:
+    FbxGrowableMemoryFile() = default;
+    FbxGrowableMemoryFile(void* pBlock, size_t pSize) { OpenOnBlock(pBlock, pSize); }
+    ~FbxGrowableMemoryFile() override;
+
+    bool OpenOnBlock(void* pBlock, size_t pSize);
+
+    bool Close() override;
+    size_t Write(const void* pData, size_t pCount) override;
+    bool WriteFormatted(const char* pFormat, ...) override;
+    // Shortens the file, so a section rewritten in place leaves no stale tail.
+    bool Truncate(int64_t pSize) override;
+    void HandOverMemory(void** pData, size_t* pSize) override;
+
+private:
+    void FreeBlock();
+    uint8_t* mBlock = nullptr;
+};

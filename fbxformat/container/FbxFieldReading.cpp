@@ -1,0 +1,344 @@
+// The field read API: navigation through blocks, fields and occurrences,
+// typed takes with their defaults, and times.
+#include <cstring>
+#include <limits>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldContainerState.h"
+
+FbxFieldBlock* FbxFieldContainer::CurrentBlock() const { return mImpl->mState->currentBlock; }
+
+FbxFieldValueList* FbxFieldContainer::CurrentValueList() const {
+    FbxFieldBlock* block = CurrentBlock();
+    FbxField* field = block ? block->CurrentField() : nullptr;
+    return field ? field->CurrentOccurrence() : nullptr;
+}
+
+bool FbxFieldContainer::HasCurrentBlock() const { return CurrentBlock() != nullptr; }
+
+void FbxFieldContainer::RewindBlock() {
+    if (FbxFieldBlock* block = CurrentBlock()) block->RewindFields();
+}
+
+int FbxFieldContainer::GetFieldCount() const {
+    FbxFieldBlock* block = CurrentBlock();
+    return block ? block->FieldCount() : 0;
+}
+
+const char* FbxFieldContainer::GetFieldName(int pIndex) const {
+    FbxFieldBlock* block = CurrentBlock();
+    return block ? block->FieldNameAt(pIndex) : "";
+}
+
+int FbxFieldContainer::CountFieldOccurrences(const char* pName) const {
+    FbxFieldBlock* block = CurrentBlock();
+    FbxField* field = block && pName ? block->FindFieldByName(pName) : nullptr;
+    return field ? field->OccurrenceCount() : 0;
+}
+
+bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
+    FbxFieldBlock* block = CurrentBlock();
+    FbxField* field = block ? block->FieldAt(pIndex) : nullptr;
+    if (!field) return false;
+    block->SetCurrentField(pIndex);
+    if (pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
+    field->SetOccurrenceCursor(pOccurrence);
+    field->CurrentOccurrence()->mValueCursor = 0;
+    return true;
+}
+
+bool FbxFieldContainer::FindField(const char* pName) {
+    FbxFieldBlock* block = CurrentBlock();
+    if (!block || !pName) return false;
+    int index = -1;
+    FbxField* field = block->FindFieldByName(pName, &index);
+    if (!field) return false;
+    block->SetCurrentField(index);
+    FbxFieldValueList* values = field->CurrentOccurrence();
+    if (!values) return false;
+    values->mValueCursor = 0;
+    return true;
+}
+
+bool FbxFieldContainer::FindFieldOccurrence(const char* pName, int pOccurrence) {
+    FbxFieldBlock* block = CurrentBlock();
+    if (!block || !pName) return false;
+    int index = -1;
+    FbxField* field = block->FindFieldByName(pName, &index);
+    if (!field || pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
+    field->SetOccurrenceCursor(pOccurrence);
+    return FindField(pName);
+}
+
+void FbxFieldContainer::CloseField() {
+    FbxFieldBlock* block = CurrentBlock();
+    if (FbxField* field = block ? block->CurrentField() : nullptr) field->NextOccurrence();
+}
+
+bool FbxFieldContainer::FieldHasBlock() const {
+    FbxFieldValueList* values = CurrentValueList();
+    return values && values->GetSubBlockPosition() != 0;
+}
+
+bool FbxFieldContainer::EnterBlock() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldBlock* block = CurrentBlock();
+    FbxFieldValueList* values = CurrentValueList();
+    if (!block || !values || values->GetSubBlockPosition() == 0) return false;
+    FbxFieldBlock* child = block->EnterChildBlock(*values);
+    s.currentBlock = child;
+    if (!child->ParseBlock()) {
+        mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fileName.Buffer());
+        ExitBlock();
+        return false;
+    }
+    return true;
+}
+
+void FbxFieldContainer::ExitBlock() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldBlock* block = CurrentBlock();
+    if (!block || !block->ParentBlock()) return;
+    s.currentBlock = block->ParentBlock();
+    s.currentBlock->LeaveChildBlock();
+}
+
+// ---- values
+
+int FbxFieldContainer::GetValueCount() const {
+    FbxFieldValueList* values = CurrentValueList();
+    return values ? values->CountValues() : 0;
+}
+
+int FbxFieldContainer::GetRemainingValueCount() const {
+    FbxFieldValueList* values = CurrentValueList();
+    return values ? values->CountValues() - values->mValueCursor : 0;
+}
+
+char FbxFieldContainer::PeekValueType() const {
+    FbxFieldValueList* values = CurrentValueList();
+    return values ? values->TypeAt(values->mValueCursor) : 'S';
+}
+
+namespace {
+// Reads the value at the cursor with pRead and moves the cursor on, present
+// or not.
+template <class Result, class Read>
+Result Take(FbxFieldValueList* pValues, Read pRead) {
+    if (!pValues) return Result();
+    const int index = pValues->mValueCursor++;
+    return pRead(*pValues, index);
+}
+}  // namespace
+
+char FbxFieldContainer::TakeChar() {
+    return Take<char>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.CharAt(i); });
+}
+const char* FbxFieldContainer::TakeString() {
+    FbxFieldValueList* values = CurrentValueList();
+    if (!values) return "";
+    return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
+}
+bool FbxFieldContainer::TakeBool() { return TakeInt() != 0; }
+int FbxFieldContainer::TakeInt() {
+    return Take<int>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int32At(i); });
+}
+unsigned FbxFieldContainer::TakeUInt() {
+    return Take<unsigned>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt32At(i); });
+}
+int64_t FbxFieldContainer::TakeLong() {
+    return Take<int64_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int64At(i); });
+}
+uint64_t FbxFieldContainer::TakeULong() {
+    return Take<uint64_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt64At(i); });
+}
+float FbxFieldContainer::TakeFloat() {
+    return Take<float>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.FloatAt(i); });
+}
+double FbxFieldContainer::TakeDouble() {
+    return Take<double>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.DoubleAt(i); });
+}
+int8_t FbxFieldContainer::TakeByte() {
+    return Take<int8_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int8At(i); });
+}
+uint8_t FbxFieldContainer::TakeUByte() {
+    return Take<uint8_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt8At(i); });
+}
+int16_t FbxFieldContainer::TakeShort() {
+    return Take<int16_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int16At(i); });
+}
+uint16_t FbxFieldContainer::TakeUShort() {
+    return Take<uint16_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt16At(i); });
+}
+
+const void* FbxFieldContainer::TakeRawBytes(int* pSize) {
+    if (pSize) *pSize = 0;
+    return Take<const void*>(CurrentValueList(), [pSize](FbxFieldValueList& v, int i) -> const void* {
+        return v.RawAt(i, pSize);
+    });
+}
+
+int64_t FbxFieldContainer::TakeTimeTicks() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldValueList* values = CurrentValueList();
+    // Binary files say by the stored letter, text files by their version.
+    const bool ticks = s.binary ? (values && values->TypeAt(values->mValueCursor) == 'L')
+                                : GetSectionVersion() >= 2001;
+    if (ticks) {
+        const int64_t stored = TakeLong();
+        return UsesTimeConversion() ? FbxToLegacyTime(stored) : stored;
+    }
+    const double seconds = TakeDouble() * 141120000.0;
+    if (!(seconds == seconds)) return 0;
+    if (seconds >= 9.2e18) return std::numeric_limits<int64_t>::max();
+    if (seconds <= -9.2e18) return -std::numeric_limits<int64_t>::max();
+    return static_cast<int64_t>(seconds < 0 ? seconds - 0.5 : seconds + 0.5);
+}
+
+void FbxFieldContainer::TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop) {
+    const int64_t start = TakeTimeTicks();
+    const int64_t stop = TakeTimeTicks();
+    if (pStart) *pStart = start;
+    if (pStop) *pStop = stop;
+}
+
+void FbxFieldContainer::TakeFloats(float* pValues, int pCount) {
+    for (int i = 0; i < pCount; ++i) {
+        const float value = TakeFloat();
+        if (pValues) pValues[i] = value;
+    }
+}
+
+void FbxFieldContainer::TakeDoubles(double* pValues, int pCount) {
+    for (int i = 0; i < pCount; ++i) {
+        const double value = TakeDouble();
+        if (pValues) pValues[i] = value;
+    }
+}
+
+template <class T>
+const T* FbxFieldContainer::TakeArray(char pLetter, int* pCount) {
+    int ignored;
+    int* count = pCount ? pCount : &ignored;
+    *count = 0;
+    FbxFieldValueList* values = CurrentValueList();
+    const char stored = values ? values->TypeAt(values->mValueCursor) : 0;
+    const bool accepted = values && (stored == pLetter || (!values->IsBinary() && stored == 'a'));
+    if (!accepted) {
+        int none;
+        // The typed read's answer for a value it cannot use: an empty array.
+        FbxFieldValueList empty;
+        return empty.ArrayAt<T>(0, &none);
+    }
+    const T* elements = values->ArrayAt<T>(values->mValueCursor++, count);
+    if (elements && reinterpret_cast<uintptr_t>(elements) % 16 != 0) {
+        *count = 0;
+        return nullptr;
+    }
+    return elements;
+}
+
+const double* FbxFieldContainer::TakeDoubleArray(int* n) { return TakeArray<double>('d', n); }
+const float* FbxFieldContainer::TakeFloatArray(int* n) { return TakeArray<float>('f', n); }
+const int* FbxFieldContainer::TakeIntArray(int* n) { return TakeArray<int32_t>('i', n); }
+const unsigned* FbxFieldContainer::TakeUIntArray(int* n) { return TakeArray<uint32_t>('i', n); }
+const int64_t* FbxFieldContainer::TakeLongArray(int* n) { return TakeArray<int64_t>('l', n); }
+const uint64_t* FbxFieldContainer::TakeULongArray(int* n) { return TakeArray<uint64_t>('l', n); }
+const bool* FbxFieldContainer::TakeBoolArray(int* n) { return TakeArray<bool>('b', n); }
+const uint8_t* FbxFieldContainer::TakeByteArray(int* n) { return TakeArray<uint8_t>('c', n); }
+const int8_t* FbxFieldContainer::TakeSignedByteArray(int* n) { return TakeArray<int8_t>('c', n); }
+const int16_t* FbxFieldContainer::TakeShortArray(int* n) { return TakeArray<int16_t>('h', n); }
+const uint16_t* FbxFieldContainer::TakeUShortArray(int* n) { return TakeArray<uint16_t>('h', n); }
+
+// ---- one-call readers
+
+#define FBX_READ_FIELD(Name, Type, Take)                                  \
+    Type FbxFieldContainer::Name(const char* pName, Type pDefault) {      \
+        if (!FindField(pName)) return pDefault;                           \
+        const Type value = Take();                                        \
+        CloseField();                                                     \
+        return value;                                                     \
+    }
+FBX_READ_FIELD(ReadCharField, char, TakeChar)
+FBX_READ_FIELD(ReadIntField, int, TakeInt)
+FBX_READ_FIELD(ReadUIntField, unsigned, TakeUInt)
+FBX_READ_FIELD(ReadLongField, int64_t, TakeLong)
+FBX_READ_FIELD(ReadULongField, uint64_t, TakeULong)
+FBX_READ_FIELD(ReadFloatField, float, TakeFloat)
+FBX_READ_FIELD(ReadDoubleField, double, TakeDouble)
+FBX_READ_FIELD(ReadByteField, int8_t, TakeByte)
+FBX_READ_FIELD(ReadUByteField, uint8_t, TakeUByte)
+FBX_READ_FIELD(ReadShortField, int16_t, TakeShort)
+FBX_READ_FIELD(ReadUShortField, uint16_t, TakeUShort)
+#undef FBX_READ_FIELD
+
+const char* FbxFieldContainer::ReadStringField(const char* pName, const char* pDefault) {
+    if (!FindField(pName)) return pDefault;
+    const char* value = TakeString();
+    CloseField();
+    return value;
+}
+
+bool FbxFieldContainer::ReadBoolField(const char* pName, bool pDefault) {
+    if (!FindField(pName)) return pDefault;
+    const bool value = TakeBool();
+    CloseField();
+    return value;
+}
+
+int64_t FbxFieldContainer::ReadTimeTicksField(const char* pName) {
+    if (!FindField(pName)) return 0;
+    const int64_t value = TakeTimeTicks();
+    CloseField();
+    return value;
+}
+
+void FbxFieldContainer::ReadTimeSpanTicksField(const char* pName, int64_t* pStart, int64_t* pStop) {
+    if (!FindField(pName)) {
+        if (pStart) *pStart = 0;
+        if (pStop) *pStop = 0;
+        return;
+    }
+    TakeTimeSpanTicks(pStart, pStop);
+    CloseField();
+}
+
+const void* FbxFieldContainer::ReadRawBytesField(const char* pName, int* pSize) {
+    if (pSize) *pSize = 0;
+    if (!FindField(pName)) return nullptr;
+    const void* bytes = TakeRawBytes(pSize);
+    CloseField();
+    return bytes;
+}
+
+void FbxFieldContainer::ReadFloatsField(const char* pName, float* pValues, const float* pDefaults, int pCount) {
+    if (!FindField(pName)) {
+        if (pValues && pDefaults) std::memcpy(pValues, pDefaults, sizeof(float) * size_t(std::max(pCount, 0)));
+        return;
+    }
+    TakeFloats(pValues, pCount);
+    CloseField();
+}
+
+void FbxFieldContainer::ReadFloat3Field(const char* pName, float* pValues, const float* pDefaults) {
+    ReadFloatsField(pName, pValues, pDefaults, 3);
+}
+void FbxFieldContainer::ReadFloat4Field(const char* pName, float* pValues, const float* pDefaults) {
+    ReadFloatsField(pName, pValues, pDefaults, 4);
+}
+
+void FbxFieldContainer::ReadDoublesField(const char* pName, double* pValues, const double* pDefaults, int pCount) {
+    if (!FindField(pName)) {
+        if (pValues && pDefaults) std::memcpy(pValues, pDefaults, sizeof(double) * size_t(std::max(pCount, 0)));
+        return;
+    }
+    TakeDoubles(pValues, pCount);
+    CloseField();
+}
+
+void FbxFieldContainer::ReadDouble3Field(const char* pName, double* pValues, const double* pDefaults) {
+    ReadDoublesField(pName, pValues, pDefaults, 3);
+}
+void FbxFieldContainer::ReadDouble4Field(const char* pName, double* pValues, const double* pDefaults) {
+    ReadDoublesField(pName, pValues, pDefaults, 4);
+}

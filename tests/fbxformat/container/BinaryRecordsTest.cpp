@@ -1,0 +1,487 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "ContainerTestSupport.h"
+#include "StringStream.h"
+#include "TestSupport.h"
+#include "fbxformat/container/FbxFieldBlock.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldFile.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The record example: A at position 100 holding B with one 32-bit value.
+Bytes NestedRecordExample(bool pWide) {
+    FbxStatus status;
+    testsupport::StringStream stream;
+    FbxFieldContainer container(&status, pWide);
+    EXPECT_TRUE(container.CreateStream(&stream, nullptr, nullptr, pWide ? 7500 : 7400, true, false));
+    const std::vector<uint8_t> lead(100, 0xEE);
+    container.TopFile()->Write(lead.data(), lead.size());
+    container.StartField("A");
+    container.StartBlock();
+    container.StartField("B");
+    container.PutInt(7);
+    container.FinishField();
+    container.FinishBlock();
+    container.FinishField();
+    container.StartField("C");  // completes A's header
+    container.FinishField();
+    EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess);
+    return Bytes(stream.mBytes.begin() + 100, stream.mBytes.end());
+}
+
+void Put(Bytes& out, uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) out.push_back(uint8_t(value >> (8 * i)));
+}
+
+Bytes ExpectedExample(int w) {
+    const uint64_t a = 100, b = a + 3 * w + 2, bEnd = b + 3 * w + 2 + 5, aEnd = bEnd + 3 * w + 1;
+    Bytes out;
+    Put(out, aEnd, w), Put(out, 0, w), Put(out, 0, w), out.push_back(1), out.push_back('A');
+    Put(out, bEnd, w), Put(out, 1, w), Put(out, 5, w), out.push_back(1), out.push_back('B');
+    out.push_back('I'), Put(out, 7, 4);
+    Put(out, 0, 3 * w + 1);
+    return out;
+}
+
+TEST(BinaryRecords, NestedRecordGoldenBytesInBothWidths) {
+    for (bool wide : {false, true}) {
+        const Bytes expected = ExpectedExample(wide ? 8 : 4);
+        const Bytes got = NestedRecordExample(wide);
+        ASSERT_GE(got.size(), expected.size());
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + long(expected.size())), expected) << (wide ? "64-bit" : "32-bit");
+    }
+    EXPECT_EQ(ExpectedExample(4).size(), 46u) << "A ends at 146";
+}
+
+TEST(BinaryRecords, NamesKeepTheirBytesAndLoseOnlyAPairOfQuotes) {
+    struct Case {
+        std::string given;
+        std::string stored;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"\"Model\"", "Model", false},      {"\"", "\"", false},
+        {"Model\"", "Model\"", false},      {std::string(255, 'n'), std::string(255, 'n'), false},
+        {std::string(300, 'n'), "", true},
+    };
+    for (const Case& c : cases) {
+        FbxStatus status;
+        const Bytes file = testsupport::WriteToMemory({}, [&](FbxFieldContainer& w) { w.WriteIntField(c.given.c_str(), 1); },
+                                                      &status);
+        if (c.refused) {
+            EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter) << c.given.size();
+            continue;
+        }
+        FbxStatus readStatus;
+        FbxFieldContainer reader(&readStatus, false);
+        reader.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(reader, file));
+        EXPECT_EQ(reader.CountFieldOccurrences(c.stored.c_str()), 1) << c.given;
+    }
+}
+
+// Every scalar kind written and read back; pAppend writes into an extra
+// section of a big-endian file instead, so values go through byte reversal.
+struct ScalarExpectations {
+    static void Write(FbxFieldContainer& w) {
+        w.WriteCharField("Char", 'x');
+        w.WriteBoolField("Bool", true);
+        w.WriteIntField("Int", -123456);
+        w.WriteUIntField("UInt", 4000000000u);
+        w.WriteLongField("Long", -(int64_t(1) << 40));
+        w.WriteULongField("ULong", std::numeric_limits<uint64_t>::max() - 5);
+        w.WriteByteField("Byte", -5);
+        w.WriteUByteField("UByte", 250);
+        w.WriteShortField("Short", -30000);
+        w.WriteUShortField("UShort", 60000);
+        w.WriteFloatField("Float", 1.25f);
+        w.WriteDoubleField("Double", 0.1);
+        w.WriteStringField("Text", "Geometry::Cube");
+        w.WriteStringField("Plain", "no class");
+        w.WriteStringField("Empty", "");
+        const uint8_t raw[5] = {0, 1, 2, 0xfe, 0xff};
+        w.WriteRawBytesField("Raw", raw, 5);
+        const double three[3] = {1, -2, 3.5};
+        w.WriteDouble3Field("Three", three);
+    }
+    static void Check(FbxFieldContainer& r) {
+        EXPECT_EQ(r.ReadCharField("Char"), 'x');
+        EXPECT_TRUE(r.ReadBoolField("Bool"));
+        EXPECT_EQ(r.ReadIntField("Int"), -123456);
+        EXPECT_EQ(r.ReadUIntField("UInt"), 4000000000u);
+        EXPECT_EQ(r.ReadLongField("Long"), -(int64_t(1) << 40));
+        EXPECT_EQ(r.ReadULongField("ULong"), std::numeric_limits<uint64_t>::max() - 5);
+        EXPECT_EQ(r.ReadByteField("Byte"), -5);
+        EXPECT_EQ(r.ReadUByteField("UByte"), 250);
+        EXPECT_EQ(r.ReadShortField("Short"), -30000);
+        EXPECT_EQ(r.ReadUShortField("UShort"), 60000);
+        EXPECT_EQ(r.ReadFloatField("Float"), 1.25f);
+        EXPECT_EQ(r.ReadDoubleField("Double"), 0.1);
+        EXPECT_STREQ(r.ReadStringField("Text"), "Geometry::Cube");
+        EXPECT_STREQ(r.ReadStringField("Plain"), "no class");
+        EXPECT_STREQ(r.ReadStringField("Empty", "default"), "");
+        int size = 0;
+        const auto* raw = static_cast<const uint8_t*>(r.ReadRawBytesField("Raw", &size));
+        ASSERT_EQ(size, 5);
+        EXPECT_EQ(raw[3], 0xfe);
+        double three[3] = {};
+        r.ReadDouble3Field("Three", three);
+        EXPECT_EQ(three[2], 3.5);
+    }
+};
+
+TEST(BinaryRecords, EveryScalarKindRoundTrips) {
+    for (int version : {7400, 7500}) {
+        const Bytes file = testsupport::WriteToMemory({version}, ScalarExpectations::Write);
+        FbxStatus status;
+        FbxFieldContainer reader(&status, version >= 7500);
+        reader.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(reader, file)) << status.GetErrorString();
+        ScalarExpectations::Check(reader);
+    }
+}
+
+TEST(BinaryRecords, ClassNameTextIsStoredClassFirst) {
+    const Bytes file = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) { w.WriteStringField("T", "Geometry::Cube"); });
+    const std::string stored("Cube\0\1Geometry", 14);
+    EXPECT_NE(std::search(file.begin(), file.end(), stored.begin(), stored.end()), file.end());
+}
+
+// Takes convert by the stored letter and never read past the value list.
+TEST(BinaryRecords, IntegerTakesConvertByTheStoredLetter) {
+    const Bytes file = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) {
+        w.StartField("Mixed");
+        w.PutChar(1);
+        w.PutLong(int64_t(1) << 33 | 5);
+        w.PutShort(-2);
+        w.PutDouble(7.9);
+        w.PutString("text");
+        w.FinishField();
+    });
+    FbxStatus status;
+    FbxFieldContainer r(&status, false);
+    r.SetFbx7Mode(true);
+    ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+    ASSERT_TRUE(r.FindField("Mixed"));
+    EXPECT_TRUE(r.TakeBool()) << "a 1-byte boolean";
+    EXPECT_EQ(r.TakeInt(), 5) << "low 32 bits of an L";
+    EXPECT_EQ(r.TakeLong(), -2) << "a Y widened with its sign";
+    EXPECT_EQ(r.TakeInt(), 7) << "a D truncated";
+    int size = 1;
+    EXPECT_EQ(r.TakeInt(), 0) << "text is not a number";
+    EXPECT_EQ(r.TakeRawBytes(&size), nullptr) << "past the last value";
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(r.GetRemainingValueCount(), -1);
+}
+
+TEST(BinaryRecords, TinyFloatingValuesReadAsZero) {
+    const Bytes file = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) {
+        w.StartField("F");
+        for (float f : {1.0e-38f, 1.2e-38f, 2.4e-38f}) w.PutFloat(f);
+        w.PutDouble(2.3e-308);
+        w.FinishField();
+    });
+    FbxStatus status;
+    FbxFieldContainer r(&status, false);
+    r.SetFbx7Mode(true);
+    ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+    ASSERT_TRUE(r.FindField("F"));
+    EXPECT_EQ(r.TakeFloat(), 0.0f);
+    EXPECT_EQ(r.TakeFloat(), 0.0f);
+    EXPECT_EQ(r.TakeFloat(), 2.4e-38f);
+    EXPECT_EQ(r.TakeDouble(), 0.0);
+}
+
+// ---- arrays
+
+// The stored array header of the first array value of the named record.
+struct StoredArray {
+    uint32_t count = 0, encoding = 0, stored = 0;
+};
+StoredArray FindArrayHeader(const Bytes& pFile, const std::string& pName) {
+    std::string needle(1, char(pName.size()));
+    needle += pName;
+    auto at = std::search(pFile.begin(), pFile.end(), needle.begin(), needle.end());
+    StoredArray a;
+    if (at == pFile.end()) return a;
+    const uint8_t* p = &*at + needle.size() + 1;
+    std::memcpy(&a.count, p, 4);
+    std::memcpy(&a.encoding, p + 4, 4);
+    std::memcpy(&a.stored, p + 8, 4);
+    return a;
+}
+
+std::vector<double> Ramp(size_t n) {
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = std::sin(double(i)) * 100;
+    return v;
+}
+
+TEST(BinaryRecords, ArraysCompressOnlyFromTheFloor) {
+    const auto values = Ramp(1000);
+    struct Case {
+        const char* name;
+        size_t count;
+        int minSize;
+        uint32_t encoding;
+    };
+    for (const Case& c : {Case{"Thousand", 1000, 1024, 1}, Case{"Hundred", 100, 0, 0}}) {
+        const Bytes file = testsupport::WriteToMemory({7400, true, true}, [&](FbxFieldContainer& w) {
+            w.SetCompressMinSize(c.minSize);
+            w.StartField(c.name);
+            w.PutDoubleArray(int64_t(c.count), values.data());
+            w.FinishField();
+        });
+        const StoredArray header = FindArrayHeader(file, c.name);
+        EXPECT_EQ(header.count, c.count);
+        EXPECT_EQ(header.encoding, c.encoding) << c.name;
+        if (!c.encoding) {
+            EXPECT_EQ(header.stored, c.count * 8);
+        }
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+        ASSERT_TRUE(r.FindField(c.name));
+        int n = 0;
+        const double* got = r.TakeDoubleArray(&n);
+        ASSERT_EQ(n, int(c.count));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(got) % 16, 0u);
+        EXPECT_EQ(std::memcmp(got, values.data(), c.count * 8), 0);
+    }
+}
+
+TEST(BinaryRecords, StridedItemsStoreTheirFirstElements) {
+    const auto vectors = Ramp(40);
+    for (bool compress : {false, true}) {
+        const Bytes file = testsupport::WriteToMemory({7500, true, compress}, [&](FbxFieldContainer& w) {
+            w.SetCompressMinSize(0);
+            w.StartField("Strided");
+            w.PutDoubleArray(10, vectors.data(), 3, 32);
+            w.FinishField();
+        });
+        const StoredArray header = FindArrayHeader(file, "Strided");
+        EXPECT_EQ(header.count, 30u);
+        if (!compress) {
+            EXPECT_EQ(header.stored, 240u);
+        }
+        FbxStatus status;
+        FbxFieldContainer r(&status, true);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+        ASSERT_TRUE(r.FindField("Strided"));
+        int n = 0;
+        const double* got = r.TakeDoubleArray(&n);
+        ASSERT_EQ(n, 30);
+        for (int i = 0; i < 10; ++i)
+            for (int e = 0; e < 3; ++e) EXPECT_EQ(got[i * 3 + e], vectors[size_t(i * 4 + e)]);
+    }
+}
+
+TEST(BinaryRecords, EveryArrayKindRoundTrips) {
+    const std::vector<int> ints = {1, -2, 3};
+    const std::vector<int64_t> longs = {int64_t(1) << 50, -7};
+    const bool bools[3] = {true, false, true};
+    const uint8_t bytes[2] = {200, 3};
+    const int16_t shorts[2] = {-300, 300};
+    const float floats[2] = {0.5f, -1.5f};
+    const Bytes file = testsupport::WriteToMemory({}, [&](FbxFieldContainer& w) {
+        w.StartField("Arrays");
+        w.PutIntArray(3, ints.data());
+        w.PutLongArray(2, longs.data());
+        w.PutBoolArray(3, bools);
+        w.PutByteArray(2, bytes);
+        w.PutShortArray(2, shorts);
+        w.PutFloatArray(2, floats);
+        w.PutIntArray(0, nullptr);
+        w.FinishField();
+    });
+    FbxStatus status;
+    FbxFieldContainer r(&status, false);
+    r.SetFbx7Mode(true);
+    ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+    ASSERT_TRUE(r.FindField("Arrays"));
+    int n = 0;
+    EXPECT_NE(r.TakeDoubleArray(&n), nullptr);
+    EXPECT_EQ(n, 0) << "a wrong kind is an empty array";
+    EXPECT_EQ(r.GetRemainingValueCount(), 7) << "and leaves the cursor";
+    const int* i = r.TakeIntArray(&n);
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(i[1], -2);
+    const int64_t* l = r.TakeLongArray(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(l[0], int64_t(1) << 50);
+    const bool* b = r.TakeBoolArray(&n);
+    ASSERT_EQ(n, 3);
+    EXPECT_TRUE(b[2]);
+    const uint8_t* c = r.TakeByteArray(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(c[0], 200);
+    const int16_t* h = r.TakeShortArray(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(h[0], -300);
+    const float* f = r.TakeFloatArray(&n);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(f[1], -1.5f);
+    const int* empty = r.TakeIntArray(&n);
+    EXPECT_NE(empty, nullptr);
+    EXPECT_EQ(n, 0);
+}
+
+TEST(BinaryRecords, ArrayWritesAreCheckedInOrder) {
+    struct Case {
+        const char* what;
+        int64_t count;
+        bool nullData;
+        bool fbx7;
+        int perItem;
+        const char* message;
+    };
+    const int data[4] = {};
+    for (const Case& c : {Case{"negative", -1, false, true, 1, "Write Array Count : negative count"},
+                          Case{"null", 3, true, true, 1, "Write Field Error : NULL pointer received"},
+                          Case{"fbx6", 3, false, false, 1,
+                               "Write field error : Arrays are not supported in FBX files versions prior to 7.0"},
+                          Case{"per item", 3, false, true, 0, "Write Array Error : Size must be at least one"},
+                          Case{"too many", 1073741825, false, true, 1,
+                               "Write Array Error : Attempt to write too many entries in the array"}}) {
+        FbxStatus status;
+        testsupport::WriteToMemory({7400, true, false, c.fbx7}, [&](FbxFieldContainer& w) {
+            w.StartField("A");
+            w.PutIntArray(c.count, c.nullData ? nullptr : data, c.perItem);
+            w.FinishField();
+        }, &status);
+        EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter) << c.what;
+        EXPECT_STREQ(status.GetErrorString(), c.message) << c.what;
+    }
+}
+
+// A file with one "i" array whose stored bytes the test then damages.
+Bytes FileWithIntArray(bool pCompress, size_t pCount) {
+    std::vector<int> values(pCount);
+    for (size_t i = 0; i < pCount; ++i) values[i] = int(i * 7);
+    return testsupport::WriteToMemory({7400, true, pCompress}, [&](FbxFieldContainer& w) {
+        w.StartField("Damaged");
+        w.PutIntArray(int64_t(pCount), values.data());
+        w.FinishField();
+    });
+}
+
+const int* TakeDamaged(FbxFieldContainer& r, const Bytes& pFile, int* pCount) {
+    if (!testsupport::OpenFromMemory(r, pFile) || !r.FindField("Damaged")) return reinterpret_cast<const int*>(1);
+    return r.TakeIntArray(pCount);
+}
+
+TEST(BinaryRecords, DamagedArraysAreRefused) {
+    const std::string needle = "\x07" "Damaged";
+    struct Case {
+        const char* what;
+        bool compress;
+        size_t offset;  // from the array header's first byte
+        uint32_t value;
+        bool nullResult;
+    };
+    for (const Case& c : {Case{"encoding 2", false, 5, 2, false},
+                          Case{"stored length", false, 9, 16, false},
+                          Case{"count beyond the stream", true, 1, 5000, true},
+                          Case{"count beyond plausibility", true, 1, 0x1fffffff, true},
+                          Case{"count short of the stream", true, 1, 500, true},
+                          Case{"corrupt stream", true, 20, 0x5a5a5a5a, true}}) {
+        Bytes file = FileWithIntArray(c.compress, 1000);
+        auto at = std::search(file.begin(), file.end(), needle.begin(), needle.end());
+        ASSERT_NE(at, file.end());
+        uint8_t* header = &*at + needle.size();
+        if (c.offset == 5)
+            header[5] = uint8_t(c.value);
+        else
+            std::memcpy(header + c.offset, &c.value, 4);
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        int n = -1;
+        const int* got = TakeDamaged(r, file, &n);
+        EXPECT_EQ(n, 0) << c.what;
+        EXPECT_EQ(got == nullptr, c.nullResult) << c.what;
+    }
+}
+
+// ---- big-endian files
+
+std::string Corpus(const char* pName) { return std::string(VANTREL_CORPUS_DIR) + "/" + pName; }
+
+std::vector<double> VerticesOf(const std::string& pPath, bool pWide) {
+    FbxStatus status;
+    FbxFieldContainer r(&status, pWide);
+    r.SetFbx7Mode(true);
+    if (!r.OpenFile(pPath.c_str())) return {};
+    std::vector<double> vertices;
+    if (r.FindField("Objects") && r.EnterBlock() && r.FindField("Geometry") && r.EnterBlock() &&
+        r.FindField("Vertices")) {
+        int n = 0;
+        const double* v = r.TakeDoubleArray(&n);
+        if (v) vertices.assign(v, v + n);
+    }
+    return vertices;
+}
+
+TEST(BinaryRecords, BigEndianFilesReadLikeLittleEndianOnes) {
+    if (!std::filesystem::exists(Corpus("a_cube_7400_binary.fbx"))) GTEST_SKIP() << "no corpus";
+    const auto little = VerticesOf(Corpus("a_cube_7400_binary.fbx"), false);
+    ASSERT_EQ(little.size(), 24u);
+    EXPECT_EQ(VerticesOf(Corpus("a_cube_big_endian_7400_binary.fbx"), false), little);
+    EXPECT_EQ(VerticesOf(Corpus("a_cube_big_endian_7500_binary.fbx"), true), little);
+}
+
+TEST(BinaryRecords, SectionsAppendedToABigEndianFileAreWrittenBigEndian) {
+    const auto path = Corpus("a_cube_big_endian_7400_binary.fbx");
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    Bytes original = testsupport::ReadWholeFile(path);
+    Bytes appended;
+    {
+        FbxStatus status;
+        FbxFieldContainer w(&status, false);
+        w.SetFbx7Mode(true);
+        w.SetCreationTime(testsupport::FixedTime());
+        ASSERT_TRUE(testsupport::OpenFromMemory(w, original)) << status.GetErrorString();
+        EXPECT_TRUE(w.IsByteSwapped());
+        w.CloseSection();
+        ASSERT_TRUE(w.AppendSection(false));
+        ScalarExpectations::Write(w);
+        const auto values = Ramp(300);
+        w.StartField("Big");
+        w.PutDoubleArray(300, values.data());
+        w.FinishField();
+        EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << status.GetErrorString();
+        void* data = nullptr;
+        size_t size = 0;
+        w.CloseFile(&data, &size);
+        appended.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        FbxFree(data);
+    }
+    ASSERT_GT(appended.size(), original.size());
+    EXPECT_TRUE(std::equal(original.begin(), original.end() - 160, appended.begin()));
+    FbxStatus status;
+    FbxFieldContainer r(&status, false);
+    r.SetFbx7Mode(true);
+    ASSERT_TRUE(testsupport::OpenFromMemory(r, appended)) << status.GetErrorString();
+    EXPECT_EQ(r.GetExtraSectionCount(), 1);
+    r.CloseSection();
+    ASSERT_TRUE(r.OpenExtraSection(0)) << status.GetErrorString();
+    ScalarExpectations::Check(r);
+    ASSERT_TRUE(r.FindField("Big"));
+    int n = 0;
+    const double* got = r.TakeDoubleArray(&n);
+    ASSERT_EQ(n, 300);
+    EXPECT_EQ(got[299], Ramp(300)[299]);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <vector>
+
+#include "TestSupport.h"
+#include "fbxformat/container/FbxArrayCompressor.h"
+
+namespace {
+
+class VectorSink : public FbxByteSink {
+public:
+    int Write(const void* pBytes, int pCount) override {
+        auto* bytes = static_cast<const uint8_t*>(pBytes);
+        mBytes.insert(mBytes.end(), bytes, bytes + pCount);
+        return pCount;
+    }
+    std::vector<uint8_t> mBytes;
+};
+
+std::vector<double> Ramp(size_t pCount) {
+    std::vector<double> values(pCount);
+    for (size_t i = 0; i < pCount; ++i) values[i] = 0.25 * double(i) - 7.0;
+    return values;
+}
+
+// Python's zlib inflates our stream back into exactly the expected bytes.
+void ExpectPythonInflatesTo(const std::vector<uint8_t>& pStream, const void* pExpected, size_t pSize) {
+    if (!testsupport::HavePython()) GTEST_SKIP() << "python3 is not available";
+    const auto dir = testsupport::TempDir();
+    testsupport::WriteWholeFile(dir / "stream.z", pStream.data(), pStream.size());
+    testsupport::WriteWholeFile(dir / "expected.bin", pExpected, pSize);
+    const std::string program =
+        "import sys, zlib\n"
+        "got = zlib.decompress(open(sys.argv[1], 'rb').read())\n"
+        "sys.exit(0 if got == open(sys.argv[2], 'rb').read() else 1)\n";
+    EXPECT_EQ(testsupport::RunPython(program, (dir / "stream.z").string() + " " + (dir / "expected.bin").string()), 0);
+}
+
+TEST(ArrayCompressor, PackedArrayInflatesBackExactly) {
+    const auto values = Ramp(1000);
+    VectorSink sink;
+    FbxArrayCompressor compressor;
+    const int written = compressor.CompressArray(sink, values.data(), 1000, 1, 0, sizeof(double));
+    ASSERT_GT(written, 0);
+    EXPECT_EQ(size_t(written), sink.mBytes.size());
+    ExpectPythonInflatesTo(sink.mBytes, values.data(), values.size() * sizeof(double));
+}
+
+TEST(ArrayCompressor, StridedItemsKeepOnlyTheirFirstElements) {
+    // 1000 vectors of 4 doubles, of which x, y and z are stored.
+    const auto vectors = Ramp(4000);
+    std::vector<double> expected;
+    for (size_t i = 0; i < 1000; ++i) expected.insert(expected.end(), &vectors[i * 4], &vectors[i * 4 + 3]);
+    VectorSink sink;
+    FbxArrayCompressor compressor;
+    ASSERT_GT(compressor.CompressArray(sink, vectors.data(), 1000, 3, 32, sizeof(double)), 0);
+    ExpectPythonInflatesTo(sink.mBytes, expected.data(), expected.size() * sizeof(double));
+}
+
+TEST(ArrayCompressor, LargeStridedItemsAreFedOneByOne) {
+    // Items of 1024 bytes and more skip the staging area.
+    const auto values = Ramp(3 * 200);
+    std::vector<double> expected;
+    for (size_t i = 0; i < 3; ++i) expected.insert(expected.end(), &values[i * 200], &values[i * 200 + 130]);
+    VectorSink sink;
+    FbxArrayCompressor compressor;
+    ASSERT_GT(compressor.CompressArray(sink, values.data(), 3, 130, 200 * sizeof(double), sizeof(double)), 0);
+    ExpectPythonInflatesTo(sink.mBytes, expected.data(), expected.size() * sizeof(double));
+}
+
+TEST(ArrayCompressor, WorthCompressingFromOneKilobyte) {
+    EXPECT_FALSE(FbxArrayCompressor::IsWorthCompressing(127, 1, 8));
+    EXPECT_TRUE(FbxArrayCompressor::IsWorthCompressing(128, 1, 8));
+    EXPECT_FALSE(FbxArrayCompressor::IsWorthCompressing(-5, 1, 8));
+}
+
+TEST(ArrayCompressor, LevelsOutsideTheRangeAreIgnored) {
+    FbxArrayCompressor compressor;
+    compressor.SetLevel(10);
+    EXPECT_EQ(compressor.GetLevel(), 3);
+    compressor.SetLevel(9);
+    EXPECT_EQ(compressor.GetLevel(), 9);
+}
+
+TEST(ArrayCompressor, SecondDeflateStreamIsRefusedWhileOneIsAttached) {
+    FbxArrayCompressor compressor;
+    EXPECT_TRUE(compressor.BeginDeflate());
+    EXPECT_FALSE(compressor.BeginDeflate());
+    compressor.Release();
+    EXPECT_TRUE(compressor.BeginDeflate());
+}
+
+std::vector<uint8_t> Deflated(const std::vector<double>& pValues) {
+    VectorSink sink;
+    FbxArrayCompressor compressor;
+    compressor.CompressArray(sink, pValues.data(), int64_t(pValues.size()), 1, 0, sizeof(double));
+    return sink.mBytes;
+}
+
+TEST(ArrayCompressor, InflateNeedsRoomForEveryByte) {
+    const auto values = Ramp(500);
+    const auto stream = Deflated(values);
+    const size_t bytes = values.size() * sizeof(double);
+    std::vector<uint8_t> room(bytes);
+    {
+        FbxMemoryByteSink sink(room.data(), bytes);
+        FbxArrayCompressor compressor;
+        EXPECT_EQ(compressor.InflateAll(sink, stream.data(), int(stream.size())), int(stream.size()));
+        EXPECT_EQ(std::memcmp(room.data(), values.data(), bytes), 0);
+    }
+    {
+        FbxMemoryByteSink sink(room.data(), bytes - 1);
+        FbxArrayCompressor compressor;
+        EXPECT_EQ(compressor.InflateAll(sink, stream.data(), int(stream.size())), -1);
+    }
+}
+
+TEST(ArrayCompressor, CorruptStreamsAreRefused) {
+    const auto good = Deflated(Ramp(500));
+    std::vector<uint8_t> room(500 * sizeof(double));
+    struct Damage {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Damage> cases = {
+        {"truncated", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
+        {"bad header", [&] { auto b = good; b[0] = 0x00; return b; }()},
+        {"bad distance", [&] { auto b = good; for (size_t i = 4; i < b.size() - 4; i += 3) b[i] ^= 0x5a; return b; }()},
+        {"bad checksum", [&] { auto b = good; b.back() ^= 1; return b; }()},
+        {"garbage", std::vector<uint8_t>(64, 0xff)},
+    };
+    for (auto& c : cases) {
+        FbxMemoryByteSink sink(room.data(), room.size());
+        FbxArrayCompressor compressor;
+        EXPECT_EQ(compressor.InflateAll(sink, c.bytes.data(), int(c.bytes.size())), -1) << c.what;
+    }
+    FbxMemoryByteSink sink(room.data(), room.size());
+    FbxArrayCompressor compressor;
+    EXPECT_EQ(compressor.InflateAll(sink, nullptr, 10), 0);
+    EXPECT_EQ(compressor.InflateAll(sink, good.data(), 0), 0);
+}
+
+TEST(ArrayCompressor, ImplausibleInflatedSizesAreRecognised) {
+    EXPECT_TRUE(FbxArrayCompressor::InflatedSizeIsPlausible(8000, 100));
+    EXPECT_FALSE(FbxArrayCompressor::InflatedSizeIsPlausible(uint64_t(1) << 31, 20));
+}
+
+}  // namespace

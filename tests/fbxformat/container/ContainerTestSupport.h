@@ -1,0 +1,63 @@
+// Building and reopening files through the container in tests.
+#pragma once
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/FbxAlloc.h"
+
+namespace testsupport {
+
+inline FbxLocalDateTime FixedTime() {
+    FbxLocalDateTime t;
+    t.mYear = 2024;
+    t.mMonth = 5;
+    t.mDay = 17;
+    t.mHour = 13;
+    t.mMinute = 45;
+    t.mSecond = 12;
+    t.mMillisecond = 345;
+    return t;
+}
+
+struct WriteOptions {
+    int version = 7400;
+    bool binary = true;
+    bool compress = false;
+    bool fbx7 = true;
+};
+
+// Writes a whole file into memory: header, header extension, the fields
+// pBody writes into the main section, and the footer.
+inline std::vector<uint8_t> WriteToMemory(const WriteOptions& pOptions,
+                                          const std::function<void(FbxFieldContainer&)>& pBody,
+                                          FbxStatus* pStatus = nullptr) {
+    FbxStatus local;
+    FbxStatus& status = pStatus ? *pStatus : local;
+    FbxFieldContainer container(&status, pOptions.version >= 7500);
+    container.SetFbx7Mode(pOptions.fbx7);
+    container.SetCompressArrays(pOptions.compress);
+    container.SetCreationTime(FixedTime());
+    FbxIOFileHeaderInfo info;
+    info.mFileVersion = pOptions.version;
+    if (!container.CreateOnMemory(FbxMalloc(16), 16, nullptr, pOptions.binary, false, &info)) return {};
+    pBody(container);
+    void* data = nullptr;
+    size_t size = 0;
+    container.CloseFile(&data, &size);
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    FbxFree(data);
+    return bytes;
+}
+
+// Opens a copy of the bytes for reading; the container owns the copy.
+inline bool OpenFromMemory(FbxFieldContainer& pContainer, const std::vector<uint8_t>& pBytes,
+                           FbxIOFileHeaderInfo* pInfo = nullptr) {
+    void* copy = FbxMalloc(pBytes.size());
+    if (!pBytes.empty()) std::memcpy(copy, pBytes.data(), pBytes.size());
+    return pContainer.OpenMemoryBuffer(copy, pBytes.size(), nullptr, false, true, pInfo);
+}
+
+}  // namespace testsupport

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "TestSupport.h"
+#include "fbxformat/container/FbxFieldFile.h"
+#include "StringStream.h"
+
+namespace {
+
+const char kText[] = "line one\nsecond line\nlast";
+
+struct SeekCase {
+    const char* name;
+    int64_t offset;
+    FbxFile::ESeekPos origin;
+    int64_t expected;
+};
+
+class MemoryFileSeek : public ::testing::TestWithParam<SeekCase> {};
+
+TEST_P(MemoryFileSeek, ClampsToTheSize) {
+    const SeekCase& c = GetParam();
+    FbxMemoryFile file(kText, 10);
+    file.Seek(4, FbxFile::eBegin);
+    file.Seek(c.offset, c.origin);
+    EXPECT_EQ(file.Tell(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, MemoryFileSeek,
+                         ::testing::Values(SeekCase{"FromStart", 3, FbxFile::eBegin, 3},
+                                           SeekCase{"FromCurrent", 2, FbxFile::eCurrent, 6},
+                                           SeekCase{"FromEnd", -2, FbxFile::eEnd, 8},
+                                           SeekCase{"PastTheEnd", 11, FbxFile::eBegin, 10},
+                                           SeekCase{"Negative", -1, FbxFile::eBegin, 10},
+                                           SeekCase{"NegativeFromCurrent", -5, FbxFile::eCurrent, 10},
+                                           SeekCase{"UnknownOrigin", 1, static_cast<FbxFile::ESeekPos>(7), 4}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(MemoryFile, ReadsStopAtTheEnd) {
+    FbxMemoryFile file(kText, 10);
+    char buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, 16), 10u);
+    EXPECT_EQ(file.Read(buffer, 16), 0u);
+    EXPECT_TRUE(file.AtEnd());
+    EXPECT_EQ(file.Read(nullptr, 4), 0u);
+    EXPECT_FALSE(FbxMemoryFile().OpenOnMemory(nullptr, 3));
+}
+
+TEST(MemoryFile, ReadStringKeepsLineFeedsAndStopsBeforeBlanks) {
+    FbxMemoryFile file(kText, sizeof kText - 1);
+    char buffer[64];
+    ASSERT_NE(file.ReadString(buffer, sizeof buffer, false), nullptr);
+    EXPECT_STREQ(buffer, "line one\n");
+    ASSERT_NE(file.ReadString(buffer, sizeof buffer, true), nullptr);
+    EXPECT_STREQ(buffer, "second");
+    ASSERT_NE(file.ReadString(buffer, 4, false), nullptr);
+    EXPECT_STREQ(buffer, " li") << "at most size - 1 bytes";
+    EXPECT_EQ(file.ReadString(buffer, 1, false), nullptr) << "a buffer of one byte takes nothing";
+    file.Seek(0, FbxFile::eEnd);
+    EXPECT_EQ(file.ReadString(buffer, sizeof buffer, false), nullptr);
+}
+
+void* KitBlock(const char* pText) {
+    const size_t size = std::strlen(pText);
+    void* block = FbxMalloc(size);
+    std::memcpy(block, pText, size);
+    return block;
+}
+
+TEST(GrowableMemoryFile, WriteInsideTheBlockGrowsToExactlyTheEnd) {
+    FbxGrowableMemoryFile file(KitBlock("abcdef"), 6);
+    file.Seek(4, FbxFile::eBegin);
+    EXPECT_EQ(file.Write("WXYZ", 4), 4u);
+    EXPECT_EQ(file.GetSize(), 8);
+    EXPECT_EQ(file.Tell(), 8);
+    file.Seek(1, FbxFile::eBegin);
+    EXPECT_EQ(file.Write("Q", 1), 1u);
+    EXPECT_EQ(file.GetSize(), 8) << "a write inside the block does not grow it";
+    void* data = nullptr;
+    size_t size = 0;
+    file.HandOverMemory(&data, &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(data), size), "aQcdWXYZ");
+    file.Close();
+    EXPECT_EQ(std::string(static_cast<char*>(data), size), "aQcdWXYZ") << "the handed-over block survives the close";
+    FbxFree(data);
+}
+
+TEST(GrowableMemoryFile, FreesABlockThatWasNeverHandedOver) {
+    // Under AddressSanitizer a forgotten block shows as a leak.
+    FbxGrowableMemoryFile file(KitBlock("abc"), 3);
+    file.Seek(0, FbxFile::eEnd);
+    file.Write("defghijkl", 9);
+    file.HandOverMemory(nullptr, nullptr);
+    file.Close();
+    EXPECT_FALSE(file.OpenOnBlock(nullptr, 0));
+}
+
+TEST(FieldFile, OpensMemoryAndForwardsThroughLayers) {
+    auto* bottom = new FbxFieldFile(0, nullptr, 0, true);
+    ASSERT_TRUE(bottom->OpenMemory(KitBlock("0123456789"), 10));
+    FbxFieldFile top(0, bottom, bottom->GetState(), true);
+    EXPECT_TRUE(top.IsOpen());
+    EXPECT_EQ(top.GetSize(), 10);
+    top.Seek(3, FbxFile::eBegin);
+    char buffer[4] = {};
+    EXPECT_EQ(top.Read(buffer, 3), 3u);
+    EXPECT_STREQ(buffer, "345");
+    EXPECT_EQ(top.GetOpenMode(), FbxFile::eNone) << "the mode is the layer's own terminal's";
+    EXPECT_EQ(bottom->GetOpenMode(), FbxFile::eCreateReadWrite);
+}
+
+TEST(FieldFile, PathOpensBufferedOrUnbuffered) {
+    const auto path = (testsupport::TempDir() / "layers.bin").string();
+    testsupport::WriteWholeFile(path, "hello", 5);
+    FbxFieldFile unbuffered(0, nullptr, 0, true);
+    ASSERT_TRUE(unbuffered.OpenPath(path.c_str(), FbxFile::eReadOnly, true, 0));
+    EXPECT_EQ(dynamic_cast<FbxBufferedDiskFile*>(unbuffered.GetTerminal()), nullptr);
+    EXPECT_EQ(unbuffered.GetState(), FbxFieldFile::eReading);
+    FbxFieldFile buffered(0, nullptr, 0, true);
+    ASSERT_TRUE(buffered.OpenPath(path.c_str(), FbxFile::eCreateReadWrite, true, 8));
+    auto* terminal = dynamic_cast<FbxBufferedDiskFile*>(buffered.GetTerminal());
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_EQ(terminal->GetBufferSize(), 8u * 1024);
+    EXPECT_EQ(buffered.GetState(), FbxFieldFile::eWriting);
+    EXPECT_STREQ(buffered.GetPathName(), path.c_str());
+    FbxFieldFile missing(0, nullptr, 0, true);
+    EXPECT_FALSE(missing.OpenPath((testsupport::TempDir() / "no" / "such.fbx").string().c_str(),
+                                  FbxFile::eReadOnly, true, 8));
+    EXPECT_EQ(missing.GetState(), FbxFieldFile::eClosed);
+}
+
+TEST(FieldFile, AttachedObjectStateFollowsItsMode) {
+    const auto path = (testsupport::TempDir() / "attach.bin").string();
+    testsupport::WriteWholeFile(path, "xy", 2);
+    struct ModeCase {
+        FbxFile::EMode mode;
+        int state;
+    };
+    for (const ModeCase& c : {ModeCase{FbxFile::eReadOnly, FbxFieldFile::eReading},
+                              ModeCase{FbxFile::eReadWrite, FbxFieldFile::eClosed},
+                              ModeCase{FbxFile::eCreateReadWrite, FbxFieldFile::eWriting}}) {
+        FbxDiskFile object;
+        ASSERT_TRUE(object.Open(path.c_str(), c.mode, true));
+        FbxFieldFile layer(0, nullptr, 0, true);
+        EXPECT_TRUE(layer.AttachFileObject(&object));
+        EXPECT_EQ(layer.GetState(), c.state) << "mode " << c.mode;
+        EXPECT_TRUE(layer.IsOpen()) << "the object stays usable";
+    }
+}
+
+using testsupport::StringStream;
+
+TEST(FieldFile, StreamStateDependsOnReadableMode) {
+    StringStream stream;
+    FbxFieldFile writing(0, nullptr, 0, true);
+    ASSERT_TRUE(writing.OpenOnStream(&stream, nullptr, "w+b"));
+    EXPECT_EQ(writing.GetState(), FbxFieldFile::eStreamNotReadable);
+    EXPECT_EQ(writing.Write("abc", 3), 3u);
+    EXPECT_EQ(writing.GetSize(), 3);
+    FbxFieldFile reading(0, nullptr, 0, true);
+    ASSERT_TRUE(reading.OpenOnStream(&stream, nullptr, "rb"));
+    EXPECT_EQ(reading.GetState(), FbxFieldFile::eReading);
+    char buffer[4] = {};
+    EXPECT_EQ(reading.Read(buffer, 3), 3u);
+    EXPECT_STREQ(buffer, "abc");
+}
+
+// ---- CRC
+
+uint32_t CrcOf(const std::string& pBytes) {
+    FbxCrcFile crc(0, nullptr, 0, false);
+    return ~crc.Update(0xFFFFFFFFu, pBytes.data(), pBytes.size());
+}
+
+TEST(CrcFile, CheckValueIsTheNonReflectedVariant) { EXPECT_EQ(CrcOf("123456789"), 0xFC891918u); }
+
+std::string WithCrcAppended(std::string pBytes) {
+    const uint32_t crc = CrcOf(pBytes);
+    for (int shift = 24; shift >= 0; shift -= 8) pBytes += static_cast<char>(crc >> shift);
+    return pBytes;
+}
+
+bool ChecksAsStored(const std::string& pBytes) {
+    FbxMemoryFile memory(pBytes.data(), pBytes.size());
+    FbxFieldFile bottom(0, nullptr, 0, true);
+    bottom.AttachFileObject(&memory);
+    FbxCrcFile crc(0, &bottom, FbxFieldFile::eReading, false);
+    return crc.CheckCrc();
+}
+
+TEST(CrcFile, ResidueChecksTheStoredComplement) {
+    const std::string good = WithCrcAppended("Kaydara FBX Binary body bytes");
+    EXPECT_TRUE(ChecksAsStored(good));
+    for (size_t i = 0; i < good.size(); i += 7) {
+        std::string bad = good;
+        bad[i] = static_cast<char>(bad[i] ^ 0x10);
+        EXPECT_FALSE(ChecksAsStored(bad)) << "byte " << i;
+    }
+}
+
+TEST(CrcFile, CloseAppendsTheCrcOfAWrittenFile) {
+    const auto path = (testsupport::TempDir() / "crc.bin").string();
+    {
+        FbxFieldFile bottom(0, nullptr, 0, true);
+        ASSERT_TRUE(bottom.OpenPath(path.c_str(), FbxFile::eCreateReadWrite, true, 0));
+        FbxCrcFile crc(0, &bottom, FbxFieldFile::eWriting, false);
+        crc.Write("payload", 7);
+        EXPECT_FALSE(crc.CheckCrc()) << "never checks while writing";
+        crc.Close();
+    }
+    const auto bytes = testsupport::ReadWholeFile(path);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), WithCrcAppended("payload"));
+}
+
+}  // namespace

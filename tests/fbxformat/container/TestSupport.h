@@ -1,0 +1,53 @@
+// Helpers shared by the container tests.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+inline std::filesystem::path TempDir() {
+    std::filesystem::path dir = VANTREL_TEST_TMP;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& pPath) {
+    std::ifstream in(pPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteWholeFile(const std::filesystem::path& pPath, const void* pData, size_t pSize) {
+    std::ofstream out(pPath, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(pData), static_cast<std::streamsize>(pSize));
+}
+
+inline bool HavePython() {
+#ifdef VANTREL_PYTHON
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Runs a python3 program with the given arguments; its exit status.
+inline int RunPython(const std::string& pProgram, const std::string& pArguments) {
+#ifdef VANTREL_PYTHON
+    std::filesystem::path script = TempDir() / "oracle.py";
+    std::ofstream(script) << pProgram;
+    std::string command = std::string(VANTREL_PYTHON) + " " + script.string() + " " + pArguments;
+    return std::system(command.c_str());
+#else
+    (void)pProgram;
+    (void)pArguments;
+    return -1;
+#endif
+}
+
+}  // namespace testsupport
