@@ -2,6 +2,7 @@
 // of kit objects, one family of five per value type.
 #include "binding/Frame.h"
 #include "kit/FbxProperty.h"
+#include "kit/FbxTime.h"
 
 using namespace vx;
 
@@ -13,9 +14,6 @@ namespace {
 template <Str Kit>
 struct TypedProperty : FbxProperty {};
 
-// A time argument: read by the animation evaluator in place.
-struct TimeArgument {};
-
 }  // namespace
 
 template <Str Kit>
@@ -24,7 +22,6 @@ struct vx::Names<TypedProperty<Kit>> {
     static const char* kit() { return Kit.c_str(); }
     static const char* ref() { return Kit.c_str(); }
 };
-VX_NAMES(TimeArgument, "FbxTime", "FbxTime")
 
 namespace {
 
@@ -63,11 +60,10 @@ auto Read(const FbxProperty& pProperty) {
     return C::Out(local);
 }
 
-// pTime null stands for the kit's infinite time.
 template <class C>
-auto Evaluate(const FbxProperty& pProperty, const TimeArgument* pTime, bool pForce) {
+auto Evaluate(const FbxProperty& pProperty, const FbxTime& pTime, bool pForce) {
     auto local = C::Preset();
-    pProperty.EvaluateValue(reinterpret_cast<const FbxTime*>(pTime), &local, C::kCode, pForce);
+    pProperty.EvaluateValue(pTime, &local, C::kCode, pForce);
     return C::Out(local);
 }
 
@@ -85,10 +81,10 @@ P* Write(P* pProperty, const V& pValue) {
     using Class##This = This<Class##Type>;                                                                              \
     VX_EXPORT(Class##_Get, C::Result, Read<C>(*a0), Class##This);                                                       \
     VX_EXPORT(Class##_Set, RAddr<Class##Type>, Write<C>(a0, a1), Class##This, C::Arg);                                  \
-    VX_EXPORT(Class##_EvaluateValue__SWIG_0, C::Result, Evaluate<C>(*a0, &a1, a2), Class##This, CRef<TimeArgument>,    \
+    VX_EXPORT(Class##_EvaluateValue__SWIG_0, C::Result, Evaluate<C>(*a0, a1, a2), Class##This, CRef<FbxTime>,          \
               Bool);                                                                                                    \
-    VX_EXPORT(Class##_EvaluateValue__SWIG_1, C::Result, Evaluate<C>(*a0, &a1, false), Class##This, CRef<TimeArgument>); \
-    VX_EXPORT(Class##_EvaluateValue__SWIG_2, C::Result, Evaluate<C>(*a0, nullptr, false), Class##This);
+    VX_EXPORT(Class##_EvaluateValue__SWIG_1, C::Result, Evaluate<C>(*a0, a1, false), Class##This, CRef<FbxTime>); \
+    VX_EXPORT(Class##_EvaluateValue__SWIG_2, C::Result, Evaluate<C>(*a0, FBXSDK_TIME_INFINITE, false), Class##This);
 
 using IntCrossing = PlainCrossing<int32_t, eFbxInt>;
 using FloatCrossing = PlainCrossing<float, eFbxFloat>;

@@ -254,6 +254,35 @@ TEST_F(Properties, TreeNamesCreationAndDestruction) {
     EXPECT_NE(FbxProperty(), compound);
 }
 
+TEST_F(Properties, ReferencesTimesAndEvaluation) {
+    FbxPropertyT<FbxReference> target = Make(FbxReferenceObjectDT, "Target");
+    FbxObject* a = FbxObject::Create(manager, "a");
+    FbxObject* b = FbxObject::Create(manager, "b");
+    EXPECT_EQ(target.Get(), nullptr);
+    EXPECT_TRUE(target.Set(a));
+    EXPECT_TRUE(target.Set(b));
+    EXPECT_EQ(target.Get(), b);
+    EXPECT_EQ(target.GetSrcObjectCount(), 1);
+    EXPECT_TRUE(target.Set(nullptr));
+    EXPECT_EQ(target.GetSrcObjectCount(), 0);
+
+    FbxPropertyT<FbxTime> start = Make(FbxTimeDT, "Start");
+    start.StaticInit(object, "Start", FbxTimeDT, FbxTime(141120000));
+    EXPECT_EQ(start.Get().Get(), 141120000);
+    EXPECT_EQ(start.FbxProperty::Get<FbxLongLong>(), 141120000);
+
+    // Without an evaluator the value at any time is the property's own.
+    FbxPropertyDouble weight = Make(FbxDoubleDT, "Weight");
+    weight.Set(3.0);
+    EXPECT_EQ(weight.EvaluateValue(FbxTime(5)), 3.0);
+    FbxProperty::SetEvaluator([](const FbxProperty&, const FbxTime& pTime, bool, void* pValue, EFbxType pType) {
+        const double atTime = static_cast<double>(pTime.Get());
+        return FbxTypeCopy(pValue, pType, &atTime, eFbxDouble);
+    });
+    EXPECT_EQ(weight.EvaluateValue(FbxTime(5)), 5.0);
+    FbxProperty::SetEvaluator(nullptr);
+}
+
 TEST_F(Properties, LimitsAndEnumerationItems) {
     FbxProperty choice = Make(FbxEnumDT, "Choice");
     EXPECT_EQ(choice.AddEnumValue("A"), 0);
