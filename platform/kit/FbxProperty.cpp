@@ -77,6 +77,7 @@ bool IsEnumType(EFbxType pType) { return pType == eFbxEnum || pType == eFbxEnumM
 
 FbxProperty FbxProperty::Create(const FbxProperty& pCompound, const FbxDataType& pDataType, const char* pName,
                                 const char* pLabel, bool pCheckForDup, bool* pWasFound) {
+    if (pWasFound) *pWasFound = false;
     if (!pCompound.IsValid()) return {};
     FbxPropertyStore* store = pCompound.mStore;
     if (pCheckForDup) {
@@ -249,14 +250,30 @@ bool FbxProperty::ModifiedFlag(EFlags pFlags) const {
 
 // ---------------------------------------------------------------- values
 
+namespace {
+bool IsReference(const FbxPropertyNode* pNode) { return pNode && pNode->mType.ToEnum() == eFbxReference; }
+}  // namespace
+
 bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
     const FbxPropertyNode* node = ValueNodeOf(*this);
+    if (pValueType == eFbxReference && IsReference(NodeOf(*this)) && pValue) {
+        FbxObject* object = GetSrcObject(0);
+        std::memcpy(pValue, &object, sizeof object);
+        return true;
+    }
     return node && node->mValue.Get(pValue, pValueType);
 }
 
 bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueEquality) {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
+    if (pValueType == eFbxReference && IsReference(node) && pValue) {
+        FbxObject* object;
+        std::memcpy(&object, pValue, sizeof object);
+        if (pCheckValueEquality && GetSrcObjectCount() == 1 && GetSrcObject(0) == object) return true;
+        DisconnectAllSrcObject();
+        return !object || ConnectSrcObject(object);
+    }
     const FbxPropertyNode* current = ValueNodeOf(*this);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
     // A partial write (fewer components) keeps the rest of the value shown.
@@ -267,7 +284,7 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
     return true;
 }
 
-bool FbxProperty::EvaluateValue(const FbxTime* pTime, void* pValue, EFbxType pValueType, bool pForceEval) const {
+bool FbxProperty::EvaluateValue(const FbxTime& pTime, void* pValue, EFbxType pValueType, bool pForceEval) const {
     if (!IsValid()) return false;
     if (gEvaluator && gEvaluator(*this, pTime, pForceEval, pValue, pValueType)) return true;
     return Get(pValue, pValueType);

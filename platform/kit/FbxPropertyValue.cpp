@@ -8,6 +8,11 @@
 #include <limits>
 #include <new>
 
+#include "kit/FbxTime.h"
+
+static_assert(sizeof(FbxTime) == sizeof(int64_t) && std::is_trivially_copyable_v<FbxTime>,
+              "time values cross the typed access as one tick count");
+
 namespace {
 
 enum class Kind { None, Number, Vector, Matrix, Text, Blob, Distance, Date };
