@@ -179,3 +179,48 @@ TEST_F(SceneGraph, DestroyingTheSceneTakesRootAndSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SceneGraph, AxisSystemsStoreAsFilesDo) {
+    FbxGlobalSettings& settings = scene->GetGlobalSettings();
+    struct Case {
+        FbxAxisSystem axes;
+        int up, upSign, front, frontSign, coord, coordSign;
+    } cases[] = {
+        // Z up, front -Y, X right-handed: what a Max or Maya Z-up file stores.
+        {FbxAxisSystem(FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded), 2, 1, 1, -1, 0, 1},
+        {FbxAxisSystem(FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded), 1, 1, 2, 1, 0, 1},
+        {FbxAxisSystem(FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded), 1, 1, 2, 1, 0, -1},
+        {FbxAxisSystem(-FbxAxisSystem::eXAxis, FbxAxisSystem::eParityEven, FbxAxisSystem::eRightHanded), 0, -1, 1, 1, 2, -1},
+    };
+    for (const Case& c : cases) {
+        settings.SetAxisSystem(c.axes);
+        EXPECT_EQ(settings.UpAxis.Get(), c.up);
+        EXPECT_EQ(settings.UpAxisSign.Get(), c.upSign);
+        EXPECT_EQ(settings.FrontAxis.Get(), c.front);
+        EXPECT_EQ(settings.FrontAxisSign.Get(), c.frontSign);
+        EXPECT_EQ(settings.CoordAxis.Get(), c.coord);
+        EXPECT_EQ(settings.CoordAxisSign.Get(), c.coordSign);
+        EXPECT_TRUE(settings.GetAxisSystem() == c.axes);
+    }
+}
+
+TEST_F(SceneGraph, GlobalSettingsKeepUnitTimeColourAndCamera) {
+    FbxGlobalSettings& settings = scene->GetGlobalSettings();
+    EXPECT_EQ(settings.GetSystemUnit(), FbxSystemUnit(1.0));
+    settings.SetSystemUnit(FbxSystemUnit(2.54, 2.0));
+    EXPECT_EQ(settings.GetSystemUnit(), FbxSystemUnit(2.54, 2.0));
+    EXPECT_EQ(settings.UnitScaleFactor.Get(), 2.54);
+    settings.SetTimeMode(FbxTime::eFrames24);
+    EXPECT_EQ(settings.GetTimeMode(), FbxTime::eFrames24);
+    EXPECT_EQ(settings.FindProperty("TimeMode").Get<int>(), 11);
+    settings.SetAmbientColor(FbxColor(0.1, 0.2, 0.3, 0.5));
+    EXPECT_EQ(settings.GetAmbientColor(), FbxColor(0.1, 0.2, 0.3, 1.0));
+    EXPECT_EQ(settings.GetDefaultCamera(), "Producer Perspective");
+    EXPECT_TRUE(settings.SetDefaultCamera("Camera1"));
+    EXPECT_FALSE(settings.SetDefaultCamera(nullptr));
+    EXPECT_EQ(settings.GetDefaultCamera(), "Camera1");
+}
+
+}  // namespace
