@@ -24,6 +24,7 @@ void FbxObject::JoinClass() {
     FbxPropertyStore* root = mManager->GetClassRootStore(GetClassId());
     if (!root) root = mManager->AddClassRootStore(GetClassId(), mProperties.CloneDeclared());
     mProperties.SetClassRoot(root);
+    mProperties.ShareInheritedValues();
 }
 
 void FbxObject::Destroy(bool pRecursive) {
