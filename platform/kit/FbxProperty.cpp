@@ -10,7 +10,7 @@ namespace {
 FbxProperty::EvaluateProc gEvaluator = nullptr;
 
 FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
-    return pProperty.Store() ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
+    return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
 }
 
 // The template node a declared node inherits from, or null.

@@ -1,6 +1,21 @@
 #include "kit/FbxPropertyStore.h"
 
+#include <unordered_set>
+
 #include "kit/FbxObject.h"
+
+namespace {
+// An index of the process, not a block of any object: the ordinary heap, so
+// that a manager's blocks are all gone with it. Never destroyed: stores may
+// go while the process exits.
+using StoreSet = std::unordered_set<const FbxPropertyStore*>;
+StoreSet& LiveStores() {
+    static StoreSet* stores = new StoreSet();
+    return *stores;
+}
+}  // namespace
+
+bool FbxPropertyStore::IsLive(const FbxPropertyStore* pStore) { return pStore && LiveStores().count(pStore) != 0; }
 
 const FbxPropertyNodeExtras& FbxPropertyNode::Extras() const {
     static const FbxPropertyNodeExtras none;
@@ -8,10 +23,12 @@ const FbxPropertyNodeExtras& FbxPropertyNode::Extras() const {
 }
 
 FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
+    LiveStores().insert(this);
     AddNode(-1, "", FbxCompoundDT, "");
 }
 
 FbxPropertyStore::~FbxPropertyStore() {
+    LiveStores().erase(this);
     DisconnectEverything();
     for (FbxPropertyNode* node : mNodes) delete node;
 }

@@ -82,6 +82,9 @@ public:
     ~FbxPropertyStore();
 
     FbxObject* Owner() const { return mOwner; }
+    // Whether a store lives: property values kept beyond their object's
+    // life name a store that is gone, and then read invalid.
+    static bool IsLive(const FbxPropertyStore* pStore);
     // The live node of an index, or null.
     FbxPropertyNode* Node(int pIndex) const;
     int NodeCount() const { return mNodes.GetCount(); }

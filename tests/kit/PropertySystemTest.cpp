@@ -249,6 +249,16 @@ TEST_F(Properties, TreeNamesCreationAndDestruction) {
     FbxDocumentInfo* info = FbxDocumentInfo::Create(manager, "info");
     EXPECT_FALSE(info->Url.Destroy());
     EXPECT_TRUE(info->Url.IsValid());
+    // A value outliving its object names nothing.
+    FbxObject* doomed = FbxObject::Create(manager, "doomed");
+    FbxProperty orphan = FbxProperty::Create(doomed, FbxDoubleDT, "Left");
+    doomed->Destroy();
+    EXPECT_FALSE(orphan.IsValid());
+    EXPECT_FALSE(orphan.Set(1.0));
+    EXPECT_STREQ(orphan.GetName(), "");
+    EXPECT_EQ(orphan.GetFbxObject(), nullptr);
+    EXPECT_FALSE(orphan.ConnectSrcObject(other));
+
     // Invalid values compare equal to each other only.
     EXPECT_EQ(FbxProperty(), copy);
     EXPECT_NE(FbxProperty(), compound);
