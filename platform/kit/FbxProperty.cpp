@@ -323,6 +323,13 @@ bool FbxProperty::CopyValue(const FbxProperty& pOther) {
     return Set(from->mValue.Data(), from->mValue.Type(), false);
 }
 
+bool FbxProperty::HasSameValueAs(const FbxProperty& pOther) const {
+    const FbxPropertyNode* mine = ValueNodeOf(*this);
+    const FbxPropertyNode* theirs = ValueNodeOf(pOther);
+    if (!mine || !theirs || !theirs->mValue.HasValue()) return false;
+    return mine->mValue.Equals(theirs->mValue.Data(), theirs->mValue.Type());
+}
+
 // ---------------------------------------------------------------- limits and items
 
 bool FbxProperty::HasLowerLimit() const {
@@ -439,6 +446,12 @@ FbxProperty FbxProperty::FindDescendantByPath(const char* pPath, bool pCaseSensi
         begin = end + separator.size();
     }
     return at >= 0 ? FbxProperty(mStore, at) : FbxProperty();
+}
+
+FbxProperty FbxProperty::NextInTree() const {
+    if (!IsValid()) return {};
+    const int next = mStore->NextInTree(mIndex);
+    return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
 }
 
 FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }

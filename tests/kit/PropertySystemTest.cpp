@@ -207,6 +207,12 @@ TEST_F(Properties, ObjectsInheritFlagsAndValuesFromTheirClassTemplate) {
     EXPECT_EQ(second->SettingsOffset.Get(), FbxDouble3(1, 2, 3));
     EXPECT_EQ(second->FindPropertyHierarchical("Settings|Offset"), second->SettingsOffset);
 
+    EXPECT_TRUE(second->Weight.HasSameValueAs(first->Weight));
+    EXPECT_FALSE(second->Weight.HasSameValueAs(second->Enabled));
+    int walked = 0;
+    for (FbxProperty p = second->RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) ++walked;
+    EXPECT_EQ(walked, 4);
+
     // Dynamic properties have no template.
     FbxProperty user = FbxProperty::Create(second, FbxIntDT, "User");
     user.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
