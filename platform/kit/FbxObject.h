@@ -151,8 +151,7 @@ public:
     FbxImplementation* GetDefaultImplementation() const;
     bool HasDefaultImplementation() const { return GetDefaultImplementation() != nullptr; }
 
-    // Declared first, so members that class constructors set up come after it.
-    FbxPropertyStore mProperties{this};
+    // The root of the object's property tree; connections of the object are its connections.
     FbxProperty RootProperty{&mProperties, 0};
 
 protected:
@@ -168,6 +167,7 @@ private:
     // object when the manager has none yet).
     void JoinClass();
 
+    FbxPropertyStore mProperties{this};
     FbxManager* mManager;
     FbxObject* mPrevInManager = nullptr;
     FbxObject* mNextInManager = nullptr;
