@@ -612,6 +612,18 @@ bool FbxFieldBlock::ParseBinaryBlock() {
                 break;
             }
             const size_t bytes = static_cast<size_t>(header.valueBytes);
+            // Values already in memory are indexed where they lie.
+            if (const uint8_t* inPlace = mFile->View(valuesStart, bytes)) {
+                if (!values->IndexBinaryValues(header.valueCount, header.valueBytes, inPlace, mSwap)) {
+                    good = false;
+                    break;
+                }
+                if (valuesStart + header.valueBytes < header.end)
+                    values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+                position = header.end;
+                mFile->Seek(position, FbxFile::eBegin);
+                continue;
+            }
             if (used + bytes > capacity) {
                 size_t grown = std::max(capacity * 2, used + bytes);
                 void* buffer = FbxGetReallocateHandler()(mBuffer, std::max<size_t>(grown, 1));

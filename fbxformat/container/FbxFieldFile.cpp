@@ -117,6 +117,12 @@ void FbxFieldFile::HandOverMemory(void** pData, size_t* pSize) {
     if (mTerminal) mTerminal->HandOverMemory(pData, pSize);
 }
 
+const uint8_t* FbxFieldFile::View(int64_t pPosition, size_t pCount) {
+    if (mInner) return mInner->View(pPosition, pCount);
+    const auto* memory = dynamic_cast<const FbxMemoryFile*>(mTerminal);
+    return memory ? memory->View(pPosition, pCount) : nullptr;
+}
+
 bool FbxFieldFile::IsOpen() const {
     const FbxFieldFile& base = Innermost();
     return base.mTerminal && base.mTerminal->IsOpen();
@@ -282,7 +288,7 @@ bool FbxGrowableMemoryFile::OpenOnBlock(void* pBlock, size_t pSize) {
     FreeBlock();
     mBlock = static_cast<uint8_t*>(pBlock);
     mData = mBlock;
-    mSize = pSize;
+    mSize = mCapacity = pSize;
     mPosition = 0;
     mOpen = true;
     mMode = FbxFile::eCreateReadWrite;
@@ -292,6 +298,7 @@ bool FbxGrowableMemoryFile::OpenOnBlock(void* pBlock, size_t pSize) {
 void FbxGrowableMemoryFile::FreeBlock() {
     FbxFree(mBlock);
     mBlock = nullptr;
+    mCapacity = 0;
 }
 
 bool FbxGrowableMemoryFile::Close() {
@@ -304,10 +311,16 @@ size_t FbxGrowableMemoryFile::Write(const void* pData, size_t pCount) {
     if (pCount > mSize - mPosition) {
         if (pCount > SIZE_MAX - mPosition) return 0;
         const size_t grown = mPosition + pCount;
-        void* block = FbxGetReallocateHandler()(mBlock, grown);
-        if (!block) return 0;
-        mBlock = static_cast<uint8_t*>(block);
-        mData = mBlock;
+        // The file grows to exactly its new end; its block grows in steps so
+        // that many small writes do not copy the whole file each time.
+        if (grown > mCapacity) {
+            const size_t capacity = std::max(grown, mCapacity + mCapacity / 2);
+            void* block = FbxGetReallocateHandler()(mBlock, capacity);
+            if (!block) return 0;
+            mBlock = static_cast<uint8_t*>(block);
+            mData = mBlock;
+            mCapacity = capacity;
+        }
         mSize = grown;
     }
     std::memcpy(mBlock + mPosition, pData, pCount);
@@ -336,4 +349,5 @@ void FbxGrowableMemoryFile::HandOverMemory(void** pData, size_t* pSize) {
     *pData = mBlock;
     if (pSize) *pSize = mSize;
     mBlock = nullptr;
+    mCapacity = 0;
 }

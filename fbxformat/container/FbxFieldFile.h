@@ -37,6 +37,10 @@ public:
     // Gives the terminal's memory block, if it is a growable memory file, to
     // the caller, who frees it with FbxFree.
     virtual void HandOverMemory(void** pData, size_t* pSize);
+    // The stored bytes in place when the file is a block of memory (and no
+    // layer changes them on the way); null otherwise. Valid until the next
+    // write or the close.
+    virtual const uint8_t* View(int64_t pPosition, size_t pCount);
 
     bool IsOpen() const;
     const char* GetPathName() const;
@@ -111,6 +115,11 @@ public:
     bool Truncate(int64_t) override { return false; }
     bool AtEnd() const override { return mPosition >= mSize; }
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
+    const uint8_t* View(int64_t pPosition, size_t pCount) const {
+        return mOpen && pPosition >= 0 && uint64_t(pPosition) <= mSize && pCount <= mSize - size_t(pPosition)
+                   ? mData + pPosition
+                   : nullptr;
+    }
 
 protected:
     const uint8_t* mData = nullptr;
@@ -139,4 +148,5 @@ public:
 private:
     void FreeBlock();
     uint8_t* mBlock = nullptr;
+    size_t mCapacity = 0;
 };
