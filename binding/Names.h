@@ -47,12 +47,40 @@ VX_NAMES3(FbxDouble4x4, "FbxDouble4x4", "FbxVectorTemplate4< FbxDouble4 >",
           "FbxVectorTemplate4< FbxVectorTemplate4< double > >")
 
 // Properties and data types
+class FbxProperty;
+VX_NAMED(FbxProperty)
+class FbxDataType;
+VX_NAMED(FbxDataType)
+class FbxStatus;
+VX_NAMED(FbxStatus)
 
 // Time
+class FbxTime;
+class FbxTimeSpan;
+VX_NAMED(FbxTime)
+VX_NAMED(FbxTimeSpan)
 
 // Matrices and quaternions
+class FbxAMatrix;
+class FbxMatrix;
+class FbxQuaternion;
+class FbxVector2;
+class FbxVector4;
+VX_NAMED(FbxAMatrix)
+VX_NAMED(FbxMatrix)
+VX_NAMED(FbxQuaternion)
+VX_NAMED(FbxVector2)
+VX_NAMED(FbxVector4)
 
 // IO
+class FbxDocument;
+VX_NAMED(FbxDocument)
+class FbxIOPluginRegistry;
+VX_NAMED(FbxIOPluginRegistry)
+class FbxIOFileHeaderInfo;
+VX_NAMED(FbxIOFileHeaderInfo)
+class FbxSharpProgressCallback;
+VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
 

@@ -1,6 +1,7 @@
 // A small host for Vantrel: loads the library by name, registers its
 // callbacks, installs the allocators and works on a few kit objects the way
-// the product's managed host does, printing what it sees.
+// the product's managed host does, printing what it sees. Given a file, it
+// opens it for import and prints the file's version, or why it cannot.
 //
 //   sample_host [file.fbx]
 #include <dlfcn.h>
@@ -30,9 +31,11 @@ F* Export(const char* pName) {
     return reinterpret_cast<F*>(symbol);
 }
 
+std::string FullName(const std::string& pShortName) { return "CSharp_VantrelfFbx_" + pShortName + "___"; }
+
 template <class R, class... A>
 R Call(const std::string& pShortName, A... pArgs) {
-    return Export<R(A...)>(("CSharp_VantrelfFbx_" + pShortName + "___").c_str())(pArgs...);
+    return Export<R(A...)>(FullName(pShortName).c_str())(pArgs...);
 }
 
 // The host's string callback: the library hands us texts we own.
@@ -50,6 +53,32 @@ void OnArgumentError(const char* pMessage, const char* pParam) {
 void OnException(const char*) {}
 
 void Release(Handle* pHandle) { Export<void(Handle*)>("CSharp_Globals_Release_WeakPointerHandle")(pHandle); }
+
+// Initialises an importer on the file, as the host does before importing,
+// and prints the file's version or the status text of the failure.
+void OpenForImport(Handle* pManager, const char* pFileName) {
+    void* root = Call<void*>("IOSROOT_get");
+    Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", pManager, static_cast<const char*>(root));
+    std::free(root);
+    Call<void>("FbxManager_SetIOSettings", pManager, settings);
+    Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", pManager, "");
+    std::printf("initialising an importer on %s\n", pFileName);
+    if (Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, pFileName, -1, settings)) {
+        int32_t major = 0, minor = 0, revision = 0;
+        Call<void>("FbxImporter_GetFileVersion", importer, &major, &minor, &revision);
+        std::printf("  file version %d.%d.%d\n", major, minor, revision);
+    } else {
+        void* status = Call<void*>("FbxIOBase_GetStatus", importer);
+        // Status texts come through the status exports, when the library has them.
+        using ErrorString = void*(void*);
+        if (auto* errorString = reinterpret_cast<ErrorString*>(dlsym(gLibrary, FullName("FbxStatus_GetErrorString").c_str())))
+            std::printf("  cannot open it: %s\n", TakeString(errorString(status)).c_str());
+        else
+            std::printf("  cannot open it (this library has no status text export)\n");
+    }
+    Release(importer);
+    Release(settings);
+}
 
 }  // namespace
 
@@ -85,7 +114,7 @@ int main(int argc, char** argv) {
     std::printf("its handle now reads object %p; asking for its name:\n", objects[2]->object);
     std::printf("  name: %s\n", TakeString(Call<void*>("FbxObject_GetName", objects[2])).c_str());
 
-    if (argc > 1) std::printf("file given: %s (file import is not available yet)\n", argv[1]);
+    if (argc > 1) OpenForImport(manager, argv[1]);
 
     Call<void>("FbxManager_Destroy", manager);
     for (Handle* h : objects) Release(h);

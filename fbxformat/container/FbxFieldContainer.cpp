@@ -9,6 +9,7 @@
 #include <random>
 
 #include "fbxformat/container/FbxFieldContainerState.h"
+#include "fbxformat/container/FbxVersionNames.h"
 #include "kit/FbxPath.h"
 
 namespace {
@@ -71,14 +72,6 @@ constexpr int64_t kKitTicksPerSecond = 141120000;
 }  // namespace
 
 // ---- versions and times
-
-int FbxNormalizeFileVersion(int pVersion) {
-    static constexpr int kKept[] = {5800, 6100, 7100, 7200, 7300, 7400, 7500, 7600, 7700};
-    for (int kept : kKept)
-        if (pVersion == kept) return kept;
-    if (pVersion == 7000 || pVersion == 7099) return 7100;
-    return 7700;
-}
 
 int64_t FbxToLegacyTime(int64_t pFileTicks) {
     if (pFileTicks == 0 || pFileTicks == kInfinity || pFileTicks == -kInfinity) return pFileTicks;
@@ -279,7 +272,7 @@ void FbxFieldContainer::PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bo
     s.binary = pBinary;
     s.encrypted = pBinary && pEncrypted;
     if (s.encrypted) s.cacheSize = 0;
-    s.fileVersion = FbxNormalizeFileVersion(pVersion);
+    s.fileVersion = NormalizeFileVersion(pVersion);
     s.userData = nullptr;
     s.writer = pWriter;
     s.openMode = 1;

@@ -580,7 +580,7 @@ void FbxFieldContainer::PutDouble(double pValue) { WriteScalar<double>(*mImpl, '
 void FbxFieldContainer::PutTimeTicks(int64_t pKitTicks) {
     const int version = GetSectionVersion();
     if (version <= 2000)
-        PutDouble(double(pKitTicks) / 141120000.0);
+        PutDouble(FbxTime(pKitTicks).GetSecondDouble());
     else
         PutLong(UsesTimeConversion() ? FbxFromLegacyTime(pKitTicks) : pKitTicks);
 }

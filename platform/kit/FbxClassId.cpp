@@ -18,7 +18,9 @@ bool FbxClassId::Is(const FbxClassId& pClassId) const {
 
 FbxObject* FbxClassId::Create(FbxManager& pManager, const char* pName) const {
     if (!mInfo || !mInfo->mConstruct) return nullptr;
-    return mInfo->mConstruct(pManager, pName);
+    FbxObject* made = mInfo->mConstruct(pManager, pName);
+    if (made) made->JoinClass();
+    return made;
 }
 
 const char* FbxClassId::GetFbxFileTypeName(bool pAskParent) const {

@@ -1,13 +1,30 @@
 #include "kit/FbxManager.h"
 
+#include "kit/FbxIOPluginRegistry.h"
 #include "kit/FbxObject.h"
+#include "kit/FbxPropertyStore.h"
 
 FbxManager* FbxManager::Create() { return new FbxManager(); }
 
 void FbxManager::Destroy() { delete this; }
 
+FbxManager::FbxManager() : mIOPluginRegistry(new FbxIOPluginRegistry()) {}
+
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
+    for (ClassRoot& root : mClassRoots) delete root.mStore;
+    delete mIOPluginRegistry;
+}
+
+FbxPropertyStore* FbxManager::GetClassRootStore(const FbxClassId& pClassId) const {
+    for (const ClassRoot& root : mClassRoots)
+        if (root.mClass == pClassId.GetInfo()) return root.mStore;
+    return nullptr;
+}
+
+FbxPropertyStore* FbxManager::AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore) {
+    mClassRoots.Add({pClassId.GetInfo(), pStore});
+    return pStore;
 }
 
 const char* FbxManager::GetVersion(bool pFull) {

@@ -1,15 +1,28 @@
 // Root of the kit's object model. Every object is one block of the kit
 // allocator, created through its class's Create and released through Destroy;
 // single inheritance keeps a derived object and all its bases at one address.
+//
+// An object holds a tree of properties under RootProperty. A class declares
+// its properties as FbxPropertyT members set up in its constructor with
+// StaticInit; the first object of a class made in a manager becomes the
+// template of the class there (GetClassRootProperty), from which the
+// declared properties of later objects inherit flags and values until they
+// set their own. Objects connect to objects and properties through their
+// root property, in connection order.
 #pragma once
 
 #include "kit/FbxAlloc.h"
 #include "kit/FbxArray.h"
 #include "kit/FbxClassId.h"
 #include "kit/FbxEmitter.h"
+#include "kit/FbxProperty.h"
+#include "kit/FbxPropertyStore.h"
 #include "kit/FbxString.h"
 
 class FbxManager;
+class FbxScene;
+class FbxDocument;
+class FbxImplementation;
 
 class FbxObject : public FbxEmitter {
     FBXKIT_ALLOCATED_CLASS
@@ -20,6 +33,9 @@ public:
     static FbxObject* Create(FbxManager* pManager, const char* pName);
     static FbxObject* Create(FbxObject* pContainer, const char* pName);
 
+    // Emitted (payload: the object) when an object is about to be released.
+    static constexpr int eDestroyingEvent = 0x4F424A44;
+
     // Releases the object; with pRecursive, its source objects go first.
     virtual void Destroy(bool pRecursive = false);
 
@@ -28,22 +44,91 @@ public:
     bool Is() const { return Is(T::ClassId); }
 
     FbxManager* GetFbxManager() const { return mManager; }
+    // The nearest scene among the objects this one is connected to; null
+    // when it belongs to none.
+    FbxScene* GetScene() const;
+    // The nearest document (a scene is one) among those objects.
+    FbxDocument* GetDocument() const;
 
+    // Names. A name may carry name spaces before the last ':'.
     const char* GetName() const { return mName.Buffer(); }
     void SetName(const char* pName) { mName = pName; }
     const char* GetInitialName() const { return mInitialName.Buffer(); }
     void SetInitialName(const char* pName) { mInitialName = pName; }
+    FbxString GetNameSpaceOnly() const;
+    FbxString GetNameWithoutNameSpacePrefix() const;
+    // Replaces the name space part; the empty text removes it.
+    void SetNameSpace(const FbxString& pNameSpace);
+    // The part of a file name after its type prefix ("Model::Cube" -> "Cube").
+    static FbxString StripPrefix(const char* pName);
 
-    // Object-to-object connections: a source object feeds a destination.
-    bool ConnectSrcObject(FbxObject* pObject);
+    virtual bool GetSelected() { return mSelected; }
+    virtual void SetSelected(bool pSelected) { mSelected = pSelected; }
+
+    // Object connections: a source object feeds a destination.
+    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0);
+    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0);
     bool DisconnectSrcObject(FbxObject* pObject);
-    bool IsConnectedSrcObject(const FbxObject* pObject) const { return mSrcObjects.Find(const_cast<FbxObject*>(pObject)) >= 0; }
-    int GetSrcObjectCount() const { return mSrcObjects.GetCount(); }
-    FbxObject* GetSrcObject(int pIndex = 0) const { return mSrcObjects.IsValidIndex(pIndex) ? mSrcObjects[pIndex] : nullptr; }
-    int GetDstObjectCount() const { return mDstObjects.GetCount(); }
-    FbxObject* GetDstObject(int pIndex = 0) const { return mDstObjects.IsValidIndex(pIndex) ? mDstObjects[pIndex] : nullptr; }
-    void DisconnectAllSrcObject();
-    void DisconnectAllDstObject();
+    bool DisconnectDstObject(FbxObject* pObject);
+    bool IsConnectedSrcObject(const FbxObject* pObject) const { return RootProperty.IsConnectedSrcObject(pObject); }
+    bool IsConnectedDstObject(const FbxObject* pObject) const { return RootProperty.IsConnectedDstObject(pObject); }
+    int GetSrcObjectCount() const { return RootProperty.GetSrcObjectCount(); }
+    int GetDstObjectCount() const { return RootProperty.GetDstObjectCount(); }
+    FbxObject* GetSrcObject(int pIndex = 0) const { return RootProperty.GetSrcObject(pIndex); }
+    FbxObject* GetDstObject(int pIndex = 0) const { return RootProperty.GetDstObject(pIndex); }
+    FbxObject* FindSrcObject(const char* pName, int pStartIndex = 0) const { return RootProperty.FindSrcObject(pName, pStartIndex); }
+    FbxObject* FindDstObject(const char* pName, int pStartIndex = 0) const { return RootProperty.FindDstObject(pName, pStartIndex); }
+    int GetSrcObjectCount(const FbxClassId& pClassId) const { return RootProperty.GetSrcObjectCount(pClassId); }
+    int GetDstObjectCount(const FbxClassId& pClassId) const { return RootProperty.GetDstObjectCount(pClassId); }
+    FbxObject* GetSrcObject(const FbxClassId& pClassId, int pIndex) const { return RootProperty.GetSrcObject(pClassId, pIndex); }
+    FbxObject* GetDstObject(const FbxClassId& pClassId, int pIndex) const { return RootProperty.GetDstObject(pClassId, pIndex); }
+    template <class T>
+    int GetSrcObjectCount() const { return GetSrcObjectCount(T::ClassId); }
+    template <class T>
+    int GetDstObjectCount() const { return GetDstObjectCount(T::ClassId); }
+    template <class T>
+    T* GetSrcObject(int pIndex = 0) const { return static_cast<T*>(GetSrcObject(T::ClassId, pIndex)); }
+    template <class T>
+    T* GetDstObject(int pIndex = 0) const { return static_cast<T*>(GetDstObject(T::ClassId, pIndex)); }
+    void DisconnectAllSrcObject() { RootProperty.DisconnectAllSrcObject(); }
+    void DisconnectAllDstObject() { RootProperty.DisconnectAllDstObject(); }
+
+    // Connections between the object and properties (of other objects).
+    bool ConnectSrcProperty(const FbxProperty& pProperty) { return RootProperty.ConnectSrcProperty(pProperty); }
+    bool ConnectDstProperty(const FbxProperty& pProperty) { return RootProperty.ConnectDstProperty(pProperty); }
+    bool DisconnectSrcProperty(const FbxProperty& pProperty) { return RootProperty.DisconnectSrcProperty(pProperty); }
+    bool DisconnectDstProperty(const FbxProperty& pProperty) { return RootProperty.DisconnectDstProperty(pProperty); }
+    bool IsConnectedSrcProperty(const FbxProperty& pProperty) const { return RootProperty.IsConnectedSrcProperty(pProperty); }
+    bool IsConnectedDstProperty(const FbxProperty& pProperty) const { return RootProperty.IsConnectedDstProperty(pProperty); }
+    int GetSrcPropertyCount() const { return RootProperty.GetSrcPropertyCount(); }
+    int GetDstPropertyCount() const { return RootProperty.GetDstPropertyCount(); }
+    FbxProperty GetSrcProperty(int pIndex = 0) const { return RootProperty.GetSrcProperty(pIndex); }
+    FbxProperty GetDstProperty(int pIndex = 0) const { return RootProperty.GetDstProperty(pIndex); }
+    FbxProperty FindSrcProperty(const char* pName, int pStartIndex = 0) const { return RootProperty.FindSrcProperty(pName, pStartIndex); }
+    FbxProperty FindDstProperty(const char* pName, int pStartIndex = 0) const { return RootProperty.FindDstProperty(pName, pStartIndex); }
+
+    // Properties. FindProperty looks among the root's children;
+    // FindPropertyHierarchical descends by names joined by "|".
+    FbxProperty FindProperty(const char* pName, bool pCaseSensitive = true) const;
+    FbxProperty FindProperty(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
+    FbxProperty FindPropertyHierarchical(const char* pName, bool pCaseSensitive = true) const;
+    FbxProperty FindPropertyHierarchical(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
+    // Pre-order walk of the whole tree.
+    FbxProperty GetFirstProperty() const { return RootProperty.GetFirstDescendent(); }
+    FbxProperty GetNextProperty(const FbxProperty& pProperty) const { return RootProperty.GetNextDescendent(pProperty); }
+    // The root property of the class's template.
+    FbxProperty GetClassRootProperty() const;
+
+    // Shading implementations: source objects, one of which may be the default.
+    bool AddImplementation(FbxImplementation* pImplementation);
+    bool RemoveImplementation(FbxImplementation* pImplementation);
+    bool SetDefaultImplementation(FbxImplementation* pImplementation);
+    FbxImplementation* GetDefaultImplementation() const;
+    bool HasDefaultImplementation() const { return GetDefaultImplementation() != nullptr; }
+
+    // Declared first, so members that class constructors set up come after it.
+    FbxPropertyStore mProperties{this};
+    FbxProperty RootProperty{&mProperties, 0};
 
 protected:
     template <class>
@@ -53,13 +138,19 @@ protected:
 
 private:
     friend class FbxManager;
+    friend class FbxClassId;
+    // After construction: joins the class's template (making it from this
+    // object when the manager has none yet).
+    void JoinClass();
+
     FbxManager* mManager;
     FbxObject* mPrevInManager = nullptr;
     FbxObject* mNextInManager = nullptr;
     FbxString mName;
     FbxString mInitialName;
-    FbxArray<FbxObject*> mSrcObjects;
-    FbxArray<FbxObject*> mDstObjects;
+    bool mSelected = false;
+    bool mDestroying = false;
+    FbxImplementation* mDefaultImplementation = nullptr;
 };
 
 // Constructs a T in the manager; null when there is no manager.

@@ -10,7 +10,6 @@
 #include "kit/FbxObject.h"
 #include "kit/FbxStatus.h"
 
-VX_NAMED(FbxStatus)
 
 extern "C" void SWIGRegisterExceptionCallbacks_Globals(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,
                                                        void*);

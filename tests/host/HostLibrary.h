@@ -42,7 +42,7 @@ class Library {
 public:
     explicit Library(const char* pFileName) {
         mHandle = dlopen(pFileName, RTLD_NOW | RTLD_LOCAL);
-        if (!mHandle) throw std::runtime_error(std::string("cannot load ") + pFileName + ": " + dlerror());
+        if (!mHandle) throw std::runtime_error(std::string("cannot load ") + (pFileName ? pFileName : "the program") + ": " + dlerror());
     }
     Library(const Library&) = delete;
     // Like the product's host, we keep a library loaded until the process ends.
@@ -62,9 +62,11 @@ private:
 };
 
 // Vantrel as the host sees it, registered and with its allocators installed.
+// A null file name takes the exports of the running program itself (a test
+// program that links the export layer and exports its symbols).
 class Vantrel : public Library {
 public:
-    Vantrel() : Library("libVantrel.so") {
+    explicit Vantrel(const char* pFileName = "libVantrel.so") : Library(pFileName) {
         using Ex = void (*)(const char*);
         Function<void(Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex)>("SWIGRegisterExceptionCallbacks_Globals")(
             ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback,

@@ -1,0 +1,141 @@
+#include "kit/FbxPropertyStore.h"
+
+#include "kit/FbxObject.h"
+
+FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
+    AddNode(-1, "", FbxCompoundDT, "");
+}
+
+FbxPropertyStore::~FbxPropertyStore() {
+    DisconnectEverything();
+    for (FbxPropertyNode* node : mNodes) delete node;
+}
+
+FbxPropertyNode* FbxPropertyStore::Node(int pIndex) const {
+    if (!mNodes.IsValidIndex(pIndex)) return nullptr;
+    FbxPropertyNode* node = mNodes[pIndex];
+    return node->mAlive ? node : nullptr;
+}
+
+int FbxPropertyStore::AddNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel) {
+    FbxPropertyNode* parent = Node(pParent);
+    if (pParent >= 0 && !parent) return -1;
+    const int index = mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
+    if (parent) parent->mChildren.Add(index);
+    return index;
+}
+
+void FbxPropertyStore::RemoveNode(int pIndex) {
+    FbxPropertyNode* node = Node(pIndex);
+    if (!node) return;
+    while (!node->mChildren.IsEmpty()) RemoveNode(node->mChildren.GetLast());
+    DisconnectAll(pIndex);
+    if (FbxPropertyNode* parent = Node(node->mParent)) parent->mChildren.RemoveIt(pIndex);
+    node->mAlive = false;
+    // Keep the slot, so that values naming it read invalid; drop the payload.
+    node->mValue = FbxPropertyValue();
+    node->mEnumItems.Clear();
+}
+
+void FbxPropertyStore::DisconnectAll(int pIndex) {
+    FbxPropertyNode* node = Node(pIndex);
+    if (!node) return;
+    for (auto* list : {&node->mSrcObjects, &node->mSrcProperties})
+        while (!list->IsEmpty()) {
+            FbxConnectionLink src = list->GetLast();
+            Disconnect(src.mStore, src.mIndex, this, pIndex);
+        }
+    for (auto* list : {&node->mDstObjects, &node->mDstProperties})
+        while (!list->IsEmpty()) {
+            FbxConnectionLink dst = list->GetLast();
+            Disconnect(this, pIndex, dst.mStore, dst.mIndex);
+        }
+}
+
+void FbxPropertyStore::DisconnectEverything() {
+    for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(i);
+}
+
+int FbxPropertyStore::FindChild(int pParent, const char* pName, bool pCaseSensitive) const {
+    const FbxPropertyNode* parent = Node(pParent);
+    if (!parent || !pName) return -1;
+    for (int child : parent->mChildren) {
+        const FbxString& name = mNodes[child]->mName;
+        if (pCaseSensitive ? name.Compare(pName) == 0 : name.CompareNoCase(pName) == 0) return child;
+    }
+    return -1;
+}
+
+int FbxPropertyStore::NextInTree(int pIndex) const {
+    const FbxPropertyNode* node = Node(pIndex);
+    if (!node) return -1;
+    if (!node->mChildren.IsEmpty()) return node->mChildren[0];
+    // Up until a parent has a later child.
+    for (int at = pIndex; at >= 0;) {
+        const FbxPropertyNode* parent = Node(mNodes[at]->mParent);
+        if (!parent) return -1;
+        const int position = parent->mChildren.Find(at);
+        if (position + 1 < parent->mChildren.GetCount()) return parent->mChildren[position + 1];
+        at = mNodes[at]->mParent;
+    }
+    return -1;
+}
+
+int FbxPropertyStore::ClassRootIndex(int pIndex) const {
+    const FbxPropertyNode* node = Node(pIndex);
+    if (!mClassRoot || !node || !node->mDeclared) return -1;
+    // Objects of a class declare their members in one order, so the template
+    // node normally sits at the same index.
+    const FbxPropertyNode* same = mClassRoot->Node(pIndex);
+    if (same && same->mParent == node->mParent && same->mName == node->mName) return pIndex;
+    const int parent = node->mParent == 0 ? 0 : ClassRootIndex(node->mParent);
+    return parent < 0 ? -1 : mClassRoot->FindChild(parent, node->mName.Buffer(), true);
+}
+
+FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
+    auto* clone = new FbxPropertyStore(nullptr);
+    for (int i = 1; i < mNodes.GetCount(); ++i) {
+        const FbxPropertyNode& from = *mNodes[i];
+        auto* copy = new FbxPropertyNode(from.mParent, from.mName.Buffer(), from.mType, from.mLabel.Buffer());
+        copy->mAlive = from.mAlive && from.mDeclared;
+        copy->mDeclared = true;
+        copy->mValue = from.mValue;
+        copy->mFlags = from.mFlags;
+        copy->mHasLowerLimit = from.mHasLowerLimit;
+        copy->mHasUpperLimit = from.mHasUpperLimit;
+        copy->mLowerLimit = from.mLowerLimit;
+        copy->mUpperLimit = from.mUpperLimit;
+        copy->mEnumItems = from.mEnumItems;
+        clone->mNodes.Add(copy);
+        if (copy->mAlive)
+            if (FbxPropertyNode* parent = clone->Node(copy->mParent)) parent->mChildren.Add(i);
+    }
+    return clone;
+}
+
+namespace {
+// An object connects through its root node; any other node is a property.
+bool IsObjectEnd(const FbxPropertyStore* pStore, int pIndex) { return pIndex == 0 && pStore->Owner(); }
+}  // namespace
+
+void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType) {
+    FbxPropertyNode* src = pSrcStore->Node(pSrc);
+    FbxPropertyNode* dst = pDstStore->Node(pDst);
+    if (!src || !dst) return;
+    const FbxConnectionLink toSrc{pSrcStore, pSrc, pType}, toDst{pDstStore, pDst, pType};
+    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mSrcObjects : dst->mSrcProperties;
+    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mDstObjects : src->mDstProperties;
+    if (dstSide.Find(toSrc) < 0) dstSide.Add(toSrc);
+    if (srcSide.Find(toDst) < 0) srcSide.Add(toDst);
+}
+
+bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
+    FbxPropertyNode* src = pSrcStore->Node(pSrc);
+    FbxPropertyNode* dst = pDstStore->Node(pDst);
+    if (!src || !dst) return false;
+    const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
+    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mSrcObjects : dst->mSrcProperties;
+    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mDstObjects : src->mDstProperties;
+    const bool removed = dstSide.RemoveIt(toSrc);
+    return srcSide.RemoveIt(toDst) || removed;
+}

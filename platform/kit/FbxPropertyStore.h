@@ -1,0 +1,96 @@
+// The property tree of one object (or of one class's template): nodes kept
+// by index, never reused, so that an FbxProperty value naming a destroyed
+// node simply reads invalid. Node 0 is the root property; an object's
+// connections to other objects are the root's connections.
+#pragma once
+
+#include <cstdint>
+
+#include "kit/FbxAlloc.h"
+#include "kit/FbxArray.h"
+#include "kit/FbxDataType.h"
+#include "kit/FbxPropertyTypes.h"
+#include "kit/FbxPropertyValue.h"
+#include "kit/FbxString.h"
+
+class FbxObject;
+class FbxPropertyStore;
+
+// One end of a connection: a node of a store, with the connection type the
+// caller gave (kept, not interpreted).
+struct FbxConnectionLink {
+    FbxPropertyStore* mStore;
+    int mIndex;
+    int mType;
+    bool operator==(const FbxConnectionLink& pOther) const { return mStore == pOther.mStore && mIndex == pOther.mIndex; }
+};
+
+struct FbxPropertyNode {
+    FBXKIT_ALLOCATED_CLASS
+
+    FbxPropertyNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel)
+        : mName(pName), mLabel(pLabel), mType(pType), mValue(pType.ToEnum()), mParent(pParent) {}
+
+    FbxString mName;
+    FbxString mLabel;
+    FbxDataType mType;
+    FbxPropertyValue mValue;
+    int mParent;
+    FbxArray<int> mChildren;  // in creation order
+    bool mAlive = true;
+    // Declared by the object's class: its flags and value come from the
+    // class's template until the object sets its own.
+    bool mDeclared = false;
+    bool mValueInherited = false;
+    uint32_t mFlags = 0;
+    uint32_t mFlagsOverridden = 0;  // bits whose value is the node's own
+    uint32_t mFlagsDeleted = 0;     // bits removed from the node
+    bool mHasLowerLimit = false, mHasUpperLimit = false;
+    double mLowerLimit = 0.0, mUpperLimit = 0.0;
+    FbxArray<FbxString> mEnumItems;
+    // Objects are connected through their root nodes; the lists keep
+    // connection order.
+    FbxArray<FbxConnectionLink> mSrcObjects, mSrcProperties, mDstObjects, mDstProperties;
+};
+
+class FbxPropertyStore {
+    FBXKIT_ALLOCATED_CLASS
+public:
+    // pOwner is null for a class's template store.
+    explicit FbxPropertyStore(FbxObject* pOwner);
+    FbxPropertyStore(const FbxPropertyStore&) = delete;
+    FbxPropertyStore& operator=(const FbxPropertyStore&) = delete;
+    ~FbxPropertyStore();
+
+    FbxObject* Owner() const { return mOwner; }
+    // The live node of an index, or null.
+    FbxPropertyNode* Node(int pIndex) const;
+    int NodeCount() const { return mNodes.GetCount(); }
+
+    int AddNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel);
+    // Removes a node and everything below it, with their connections.
+    void RemoveNode(int pIndex);
+    void DisconnectAll(int pIndex);
+    void DisconnectEverything();
+
+    int FindChild(int pParent, const char* pName, bool pCaseSensitive) const;
+    // Pre-order successor within the tree, or -1.
+    int NextInTree(int pIndex) const;
+
+    // The template store whose declared nodes this store's declared nodes
+    // inherit from; null while the object is being built.
+    FbxPropertyStore* ClassRoot() const { return mClassRoot; }
+    void SetClassRoot(FbxPropertyStore* pRoot) { mClassRoot = pRoot; }
+    // The template node matching a declared node, or -1.
+    int ClassRootIndex(int pIndex) const;
+    // A template store holding copies of this store's declared nodes.
+    FbxPropertyStore* CloneDeclared() const;
+
+    static void Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType);
+    static bool Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst);
+
+private:
+    FbxObject* mOwner;
+    FbxPropertyStore* mClassRoot = nullptr;
+    FbxArray<FbxPropertyNode*> mNodes;
+};

@@ -1,0 +1,257 @@
+// Objects, their connections, collections, documents and document info.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kit/fbxkit.h"
+
+namespace {
+
+struct ObjectModel : ::testing::Test {
+    void SetUp() override { manager = FbxManager::Create(); }
+    void TearDown() override { manager->Destroy(); }
+    FbxObject* Make(const char* pName) { return FbxObject::Create(manager, pName); }
+    // Names of the objects that still live in the manager.
+    std::set<std::string> Living() const {
+        std::set<std::string> names;
+        for (int i = 0; i < manager->GetObjectCount(); ++i) names.insert(manager->GetObject(i)->GetName());
+        return names;
+    }
+    FbxManager* manager;
+};
+
+std::vector<std::string> SrcNames(const FbxObject* pObject) {
+    std::vector<std::string> names;
+    for (int i = 0; i < pObject->GetSrcObjectCount(); ++i) names.push_back(pObject->GetSrcObject(i)->GetName());
+    return names;
+}
+
+TEST_F(ObjectModel, ConnectionsKeepTheirOrderInBothDirections) {
+    FbxObject* hub = Make("hub");
+    FbxObject* a = Make("a");
+    FbxObject* b = Make("b");
+    FbxObject* c = Make("c");
+    EXPECT_TRUE(hub->ConnectSrcObject(a));
+    EXPECT_TRUE(hub->ConnectSrcObject(b));
+    EXPECT_TRUE(c->ConnectDstObject(hub));
+    EXPECT_TRUE(hub->ConnectSrcObject(a));  // again: no second link
+    EXPECT_FALSE(hub->ConnectSrcObject(hub));
+    EXPECT_FALSE(hub->ConnectSrcObject(nullptr));
+    EXPECT_EQ(SrcNames(hub), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(c->GetDstObject(), hub);
+    EXPECT_TRUE(a->IsConnectedDstObject(hub));
+    EXPECT_EQ(hub->GetSrcObject(3), nullptr);
+    EXPECT_EQ(hub->GetSrcObject(-1), nullptr);
+
+    EXPECT_TRUE(hub->DisconnectSrcObject(b));
+    EXPECT_FALSE(hub->DisconnectSrcObject(b));
+    EXPECT_EQ(SrcNames(hub), (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(b->GetDstObjectCount(), 0);
+    EXPECT_TRUE(c->DisconnectDstObject(hub));
+    EXPECT_EQ(SrcNames(hub), (std::vector<std::string>{"a"}));
+}
+
+TEST_F(ObjectModel, FindByNameFromAStartIndex) {
+    FbxObject* hub = Make("hub");
+    for (const char* name : {"x", "y", "x", "z"}) hub->ConnectSrcObject(Make(name));
+    struct Case {
+        const char* name;
+        int start;
+        int expected;  // index among the sources, -1 for none
+    };
+    const Case cases[] = {{"x", 0, 0}, {"x", 1, 2}, {"x", 3, -1}, {"z", -5, 3}, {"w", 0, -1}, {nullptr, 0, -1}};
+    for (const auto& c : cases) {
+        FbxObject* expected = c.expected < 0 ? nullptr : hub->GetSrcObject(c.expected);
+        EXPECT_EQ(hub->FindSrcObject(c.name, c.start), expected) << (c.name ? c.name : "null") << " " << c.start;
+    }
+    EXPECT_EQ(hub->GetSrcObject(1)->FindDstObject("hub"), hub);
+}
+
+TEST_F(ObjectModel, ObjectsConnectToPropertiesOfOtherObjects) {
+    FbxObject* owner = Make("owner");
+    FbxObject* texture = Make("texture");
+    FbxProperty diffuse = FbxProperty::Create(owner, FbxColor3DT, "DiffuseColor");
+    FbxProperty specular = FbxProperty::Create(owner, FbxColor3DT, "SpecularColor");
+    ASSERT_TRUE(diffuse.IsValid());
+    EXPECT_TRUE(texture->ConnectDstProperty(diffuse));
+    EXPECT_TRUE(diffuse.ConnectSrcObject(Make("second")));
+    EXPECT_TRUE(texture->ConnectDstProperty(specular));
+
+    EXPECT_EQ(diffuse.GetSrcObjectCount(), 2);
+    EXPECT_EQ(diffuse.GetSrcObject(0), texture);
+    EXPECT_EQ(texture->GetDstPropertyCount(), 2);
+    EXPECT_EQ(texture->GetDstProperty(1), specular);
+    EXPECT_EQ(texture->FindDstProperty("SpecularColor"), specular);
+    EXPECT_FALSE(texture->FindDstProperty("SpecularColor", 2).IsValid());
+    // Property links are not object links.
+    EXPECT_EQ(texture->GetDstObjectCount(), 0);
+    EXPECT_EQ(owner->GetSrcObjectCount(), 0);
+    EXPECT_TRUE(texture->IsConnectedDstProperty(diffuse));
+
+    // Property to property.
+    FbxProperty source = FbxProperty::Create(texture, FbxDoubleDT, "Alpha");
+    EXPECT_TRUE(specular.ConnectSrcProperty(source));
+    EXPECT_EQ(source.GetDstProperty(), specular);
+    EXPECT_EQ(specular.FindSrcProperty("Alpha"), source);
+
+    // Destroying an object takes all its links away.
+    texture->Destroy();
+    EXPECT_EQ(diffuse.GetSrcObjectCount(), 1);
+    EXPECT_EQ(specular.GetSrcObjectCount(), 0);
+    EXPECT_EQ(specular.GetSrcPropertyCount(), 0);
+}
+
+TEST_F(ObjectModel, RecursiveDestroyTakesSourcesAlongAndSurvivesCycles) {
+    FbxObject* root = Make("root");
+    FbxObject* child = FbxObject::Create(root, "child");
+    FbxObject::Create(child, "grandchild");
+    FbxObject* keeper = Make("keeper");
+    keeper->ConnectDstObject(child);  // also a source of child
+    keeper->ConnectSrcObject(Make("kept"));
+    FbxObject* other = Make("other");
+
+    FbxObject* loopA = Make("loopA");
+    FbxObject* loopB = FbxObject::Create(loopA, "loopB");
+    loopB->ConnectSrcObject(loopA);
+
+    child->Destroy(false);
+    EXPECT_EQ(Living(), (std::set<std::string>{"root", "grandchild", "keeper", "kept", "other", "loopA", "loopB"}));
+    keeper->ConnectDstObject(root);
+    root->Destroy(true);
+    EXPECT_EQ(Living(), (std::set<std::string>{"grandchild", "other", "loopA", "loopB"}));
+    loopA->Destroy(true);
+    EXPECT_EQ(Living(), (std::set<std::string>{"grandchild", "other"}));
+    EXPECT_EQ(other->GetDstObjectCount(), 0);
+}
+
+TEST_F(ObjectModel, NameSpacesAndPrefixes) {
+    struct Case {
+        const char* name;
+        const char* nameSpace;
+        const char* bare;
+    };
+    const Case cases[] = {{"Cube", "", "Cube"}, {"ns:Cube", "ns", "Cube"}, {"a:b:Cube", "a:b", "Cube"}, {":Cube", "", "Cube"},
+                          {"ns:", "ns", ""}, {"", "", ""}};
+    for (const auto& c : cases) {
+        FbxObject* object = Make(c.name);
+        EXPECT_EQ(object->GetNameSpaceOnly(), c.nameSpace) << c.name;
+        EXPECT_EQ(object->GetNameWithoutNameSpacePrefix(), c.bare) << c.name;
+    }
+    FbxObject* object = Make("old:Cube");
+    object->SetNameSpace("a:b");
+    EXPECT_STREQ(object->GetName(), "a:b:Cube");
+    object->SetNameSpace("");
+    EXPECT_STREQ(object->GetName(), "Cube");
+    EXPECT_STREQ(object->GetInitialName(), "old:Cube");
+
+    const std::pair<const char*, const char*> prefixes[] = {
+        {"Model::Cube", "Cube"}, {"Cube", "Cube"}, {"Model::ns:Cube", "ns:Cube"}, {"A::B::C", "B::C"}, {nullptr, ""}, {"::", ""}};
+    for (const auto& [in, out] : prefixes) EXPECT_EQ(FbxObject::StripPrefix(in), out) << (in ? in : "null");
+
+    object->SetName(nullptr);
+    EXPECT_STREQ(object->GetName(), "");
+}
+
+TEST_F(ObjectModel, CollectionMembersByClass) {
+    FbxCollection* collection = FbxCollection::Create(manager, "c");
+    FbxDocument* document = FbxDocument::Create(collection, "d");
+    FbxObject* plain = Make("o");
+    EXPECT_TRUE(collection->AddMember(plain));
+    EXPECT_TRUE(collection->AddMember(FbxCollection::Create(manager, "inner")));
+    EXPECT_EQ(collection->GetMemberCount(), 3);
+    EXPECT_TRUE(collection->IsMember(document));
+    EXPECT_EQ(collection->GetMemberCount<FbxCollection>(), 2);
+    EXPECT_EQ(collection->GetMember<FbxCollection>(0), document);
+    EXPECT_STREQ(collection->GetMember<FbxCollection>(1)->GetName(), "inner");
+    EXPECT_EQ(collection->GetMember<FbxDocument>(1), nullptr);
+    EXPECT_EQ(collection->GetMember(FbxClassId(), 0), nullptr);
+    EXPECT_TRUE(collection->RemoveMember(plain));
+    EXPECT_FALSE(collection->IsMember(plain));
+    collection->Clear();
+    EXPECT_EQ(collection->GetMemberCount(), 0);
+    EXPECT_EQ(Living().count("d"), 1u);
+}
+
+TEST_F(ObjectModel, ClassChainsAndFileNames) {
+    EXPECT_TRUE(FbxDocument::ClassId.Is(FbxCollection::ClassId));
+    EXPECT_TRUE(FbxDocument::ClassId.Is(FbxObject::ClassId));
+    EXPECT_FALSE(FbxDocumentInfo::ClassId.Is(FbxCollection::ClassId));
+    EXPECT_STREQ(FbxDocumentInfo::ClassId.GetFbxFileTypeName(), "SceneInfo");
+    EXPECT_EQ(FbxClassId::FindByName("FbxDocument"), FbxDocument::ClassId);
+    FbxObject* made = FbxClassId::FindByName("FbxCollection").Create(*manager, "by name");
+    EXPECT_TRUE(made->Is<FbxCollection>());
+}
+
+TEST_F(ObjectModel, DocumentOwnsItsInformation) {
+    FbxDocument* document = FbxDocument::Create(manager, "doc");
+    EXPECT_EQ(document->GetDocumentInfo(), nullptr);
+    FbxDocumentInfo* first = FbxDocumentInfo::Create(manager, "first");
+    document->SetDocumentInfo(first);
+    document->SetDocumentInfo(first);  // the same again changes nothing
+    EXPECT_EQ(document->GetDocumentInfo(), first);
+    FbxDocumentInfo* second = FbxDocumentInfo::Create(manager, "second");
+    document->SetDocumentInfo(second);
+    EXPECT_EQ(Living().count("first"), 0u);
+    EXPECT_EQ(document->GetDocumentInfo(), second);
+    // Destroyed behind the document's back: it forgets it.
+    second->Destroy();
+    EXPECT_EQ(document->GetDocumentInfo(), nullptr);
+    document->SetDocumentInfo(FbxDocumentInfo::Create(manager, "third"));
+    document->Destroy();
+    EXPECT_EQ(Living().count("third"), 0u);
+}
+
+TEST_F(ObjectModel, DocumentInfoPropertiesAsFilesNameThem) {
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(manager, "info");
+    std::vector<std::string> walk;
+    for (FbxProperty p = info->GetFirstProperty(); p.IsValid(); p = info->GetNextProperty(p))
+        walk.push_back(p.GetHierarchicalName().ToStd());
+    EXPECT_EQ(walk, (std::vector<std::string>{"DocumentUrl", "SrcDocumentUrl", "EmbeddedUrl", "Original",
+                                              "Original|ApplicationVendor", "Original|ApplicationName",
+                                              "Original|ApplicationVersion", "Original|DateTime_GMT", "Original|FileName",
+                                              "LastSaved", "LastSaved|ApplicationVendor", "LastSaved|ApplicationName",
+                                              "LastSaved|ApplicationVersion", "LastSaved|DateTime_GMT"}));
+    EXPECT_EQ(info->FindPropertyHierarchical("Original|ApplicationName"), info->Original_ApplicationName);
+    EXPECT_EQ(info->FindPropertyHierarchical("original|applicationname", false), info->Original_ApplicationName);
+    EXPECT_FALSE(info->FindPropertyHierarchical("original|applicationname").IsValid());
+    EXPECT_FALSE(info->FindPropertyHierarchical("Original|Nope").IsValid());
+    EXPECT_FALSE(info->FindPropertyHierarchical("ApplicationName").IsValid());
+    EXPECT_EQ(info->FindProperty("DocumentUrl"), info->Url);
+    EXPECT_EQ(info->FindProperty("DocumentUrl", FbxUrlDT), info->Url);
+    EXPECT_FALSE(info->FindProperty("DocumentUrl", FbxDoubleDT).IsValid());
+    EXPECT_EQ(info->FindProperty("documenturl", false), info->Url);
+    EXPECT_STREQ(info->Url.GetPropertyDataType().GetNameForIO(), "KString");
+
+    info->Url.Set(FbxString("C:/a.fbx"));
+    info->mAuthor = "me";
+    info->Clear();
+    EXPECT_EQ(info->Url.Get(), "");
+    EXPECT_TRUE(info->mAuthor.IsEmpty());
+
+    // The class's template has the same tree.
+    FbxProperty root = info->GetClassRootProperty();
+    ASSERT_TRUE(root.IsValid());
+    EXPECT_EQ(root.GetFbxObject(), nullptr);
+    EXPECT_TRUE(root.FindDescendantByPath("LastSaved|DateTime_GMT").IsValid());
+    EXPECT_EQ(FbxDocumentInfo::Create(manager, "other")->GetClassRootProperty(), root);
+}
+
+TEST_F(ObjectModel, ImplementationsAreSourcesWithADefault) {
+    FbxObject* material = Make("material");
+    FbxImplementation* glsl = FbxImplementation::Create(manager, "glsl");
+    FbxImplementation* hlsl = FbxImplementation::Create(manager, "hlsl");
+    EXPECT_FALSE(material->HasDefaultImplementation());
+    EXPECT_TRUE(material->AddImplementation(glsl));
+    EXPECT_TRUE(material->SetDefaultImplementation(hlsl));
+    EXPECT_EQ(material->GetDefaultImplementation(), hlsl);
+    EXPECT_EQ(material->GetSrcObjectCount<FbxImplementation>(), 2);
+    EXPECT_TRUE(material->RemoveImplementation(glsl));
+    EXPECT_FALSE(material->RemoveImplementation(glsl));
+    hlsl->Destroy();
+    EXPECT_EQ(material->GetDefaultImplementation(), nullptr);
+    EXPECT_FALSE(material->AddImplementation(nullptr));
+}
+
+}  // namespace
