@@ -14,8 +14,8 @@ class FbxStream;
 
 class FbxFile {
 public:
-    enum EMode { eNone = 0, eReadOnly = 1, eReadWrite = 2, eCreateWriteOnly = 3, eCreateReadWrite = 4, eCreateAppend = 5 };
-    enum ESeekPos { eBegin = 0, eCurrent = 1, eEnd = 2 };
+    enum EMode : int { eNone = 0, eReadOnly = 1, eReadWrite = 2, eCreateWriteOnly = 3, eCreateReadWrite = 4, eCreateAppend = 5 };
+    enum ESeekPos : int { eBegin = 0, eCurrent = 1, eEnd = 2 };
 };
 
 class FbxDiskFile {

@@ -39,7 +39,7 @@ Bytes NestedRecordExample(bool pWide) {
 }
 
 void Put(Bytes& out, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < width; ++i) out.push_back(i < 8 ? uint8_t(value >> (8 * i)) : 0);
 }
 
 Bytes ExpectedExample(int w) {
