@@ -150,6 +150,15 @@ TEST(BinaryRecords, EveryScalarKindRoundTrips) {
     }
 }
 
+TEST(AsciiRecords, EveryScalarKindRoundTrips) {
+    const Bytes file = testsupport::WriteToMemory({7400, false}, ScalarExpectations::Write);
+    FbxStatus status;
+    FbxFieldContainer reader(&status, false);
+    reader.SetFbx7Mode(true);
+    ASSERT_TRUE(testsupport::OpenFromMemory(reader, file)) << status.GetErrorString();
+    ScalarExpectations::Check(reader);
+}
+
 TEST(BinaryRecords, ClassNameTextIsStoredClassFirst) {
     const Bytes file = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) { w.WriteStringField("T", "Geometry::Cube"); });
     const std::string stored("Cube\0\1Geometry", 14);
