@@ -170,7 +170,7 @@ void EndFieldRecord(FbxFieldContainerImpl& pImpl) {
 void BeginBlockRecord(FbxFieldContainerImpl& pImpl) {
     FbxFieldContainerState& s = StateOf(pImpl);
     if (s.fieldState == 0) s.status->SetCode(FbxStatus::eInvalidParameter, "%s", kFieldNotOpened);
-    if (s.blockDepth + 1 >= FbxFieldContainerImpl::kRecordDepths) {
+    if ((s.binary ? s.blockDepth : s.textDepth) + 1 >= FbxFieldContainerImpl::kRecordDepths) {
         s.status->SetCode(FbxStatus::eInvalidParameter, "Write field error : Blocks nested too deep");
         return;
     }

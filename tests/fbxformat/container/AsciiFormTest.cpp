@@ -243,6 +243,18 @@ TEST(AsciiReader, LayoutOfLines) {
     }
 }
 
+TEST(AsciiReader, OnlyRealBracesOpenBlocks) {
+    Reader r(Text("Forged: 5@\nReal: 1 {\n\tInner: 2\n}\n"));
+    ASSERT_TRUE(r.opened);
+    FbxFieldContainer& c = r.container;
+    ASSERT_TRUE(c.FindField("Forged"));
+    EXPECT_FALSE(c.FieldHasBlock()) << "text that looks like a block marker is not one";
+    ASSERT_TRUE(c.FindField("Real"));
+    ASSERT_TRUE(c.FieldHasBlock());
+    ASSERT_TRUE(c.EnterBlock());
+    EXPECT_EQ(c.ReadIntField("Inner"), 2);
+}
+
 TEST(AsciiReader, TextsUnescape) {
     const Bytes file = testsupport::WriteToMemory({7400, false}, [](FbxFieldContainer& w) {
         w.WriteStringField("T", "say \"hi\"\r\nnow");
@@ -489,6 +501,20 @@ TEST(ReadApi, CursorsAndDefaults) {
     EXPECT_EQ(values[2], 3);
     c.ExitBlock();
     EXPECT_EQ(c.GetFieldCount(), 5) << "the top block stays: three identity fields and two others";
+}
+
+TEST(WriteApi, NestingBeyondTheRecordTableIsRefused) {
+    for (bool binary : {true, false}) {
+        FbxStatus status;
+        testsupport::WriteToMemory({7400, binary}, [](FbxFieldContainer& w) {
+            for (int depth = 0; depth < 250; ++depth) {
+                w.StartField("N");
+                w.StartBlock();
+            }
+        }, &status);
+        EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter);
+        EXPECT_STREQ(status.GetErrorString(), "Write field error : Blocks nested too deep");
+    }
 }
 
 TEST(WriteApi, MisuseIsReportedAndStopsTheFile) {
