@@ -315,6 +315,7 @@ bool FbxFieldContainer::CreateFileAt(const char* pPath, FbxFormatWriter* pWriter
         ResetContainerPaths();
         return false;
     }
+    BufferWrites();
     return true;
 }
 
@@ -327,6 +328,7 @@ bool FbxFieldContainer::CreateStream(FbxStream* pStream, void* pStreamData, FbxF
         ResetContainerPaths();
         return false;
     }
+    BufferWrites();
     return true;
 }
 
@@ -365,7 +367,17 @@ bool FbxFieldContainer::CreateFileAsGiven(const char* pPath, FbxFormatWriter* pW
     if (pHeaderInfo) pHeaderInfo->mFileVersion = s.fileVersion;
     SetPaths(pPath);
     const bool opened = s.topFile->OpenPath(s.fullPath, FbxFile::eCreateReadWrite, true, s.cacheSize);
+    if (opened) BufferWrites();
     return FinishCreate(opened, pHeaderInfo);
+}
+
+// Record headers are patched right behind the writing; a window of recent
+// bytes in memory turns those patches into memory writes.
+void FbxFieldContainer::BufferWrites() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldFile* bottom = s.topFile.release();
+    s.topFile = std::make_unique<FbxWriteBackFile>(bottom, true);
+    s.bottomFile = bottom;
 }
 
 // ---- closing
@@ -398,9 +410,10 @@ bool FbxFieldContainer::CloseFile(void** pData, size_t* pSize) {
             WriteFooter();
         }
         ResetSectionState();
+        if (s.openMode == 1 && !s.topFile->Flush() && s.Clean()) mStatus->SetCode(FbxStatus::eFailure, "Write error");
+        s.CheckWriteError();
         if (pData && pSize) s.topFile->HandOverMemory(pData, pSize);
         s.topFile->Close();
-        s.CheckWriteError();
     }
     ReplaceOnClose();
     ResetContainerPaths();

@@ -382,6 +382,7 @@ private:
     void PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bool pBinary, bool pEncrypted);
     bool FinishCreate(bool pOpened, FbxIOFileHeaderInfo* pHeaderInfo);
     void SetPaths(const char* pPath);
+    void BufferWrites();
     void FinishOpenSection();
     bool ReplaceOnClose();
     template <class T>

@@ -44,6 +44,8 @@ public:
     virtual bool AtEnd() const;
     virtual int64_t GetSize();
     virtual void HandOverMemory(void** pData, size_t* pSize) {}
+    // Passes buffered bytes on to the system; false when that failed.
+    virtual bool Flush();
 
     bool IsOpen() const { return mOpen; }
     const char* GetFilePathName() const { return mPath.Buffer(); }

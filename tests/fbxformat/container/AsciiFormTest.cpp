@@ -458,6 +458,7 @@ TEST(Times, WrittenTimesFollowTheSectionVersion) {
     FbxFieldContainer w(&status, false);
     ASSERT_TRUE(w.CreateStream(&stream, nullptr, nullptr, 7700, true, false));
     w.WriteTimeField("T", FbxTime(141120000));
+    w.CloseFile();
     const double one = 1.0;
     std::string expected = "TD";
     expected.append(reinterpret_cast<const char*>(&one), 8);

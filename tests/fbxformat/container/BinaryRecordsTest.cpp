@@ -35,6 +35,7 @@ Bytes NestedRecordExample(bool pWide) {
     container.StartField("C");  // completes A's header
     container.FinishField();
     EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess);
+    container.CloseFile();
     return Bytes(stream.mBytes.begin() + 100, stream.mBytes.end());
 }
 
