@@ -33,11 +33,19 @@ T* AsKitClass(FbxObject* pObject) {
 FbxScene::FbxScene(FbxManager& pManager, const char* pName)
     : FbxDocument(pManager, pName), mEvaluator(new FbxAnimEvaluator(this)) {
     mRootNode = FbxNode::Create(&pManager, "RootNode");
-    mGlobalSettings = FbxGlobalSettings::Create(&pManager, "GlobalSettings");
     AddMember(mRootNode);
-    AddMember(mGlobalSettings);
     Watch(mRootNode, true);
-    Watch(mGlobalSettings, true);
+    GetGlobalSettings();
+}
+
+FbxGlobalSettings& FbxScene::GetGlobalSettings() const {
+    if (!mGlobalSettings) {
+        auto* scene = const_cast<FbxScene*>(this);
+        mGlobalSettings = FbxGlobalSettings::Create(GetFbxManager(), "GlobalSettings");
+        scene->AddMember(mGlobalSettings);
+        scene->Watch(mGlobalSettings, true);
+    }
+    return *mGlobalSettings;
 }
 
 FbxScene::~FbxScene() {

@@ -36,7 +36,8 @@ public:
     FbxAnimStack* GetCurrentAnimationStack() const { return mCurrentAnimStack; }
     void SetCurrentAnimationStack(FbxAnimStack* pAnimStack);
 
-    FbxGlobalSettings& GetGlobalSettings() const { return *mGlobalSettings; }
+    // Made again should the host have destroyed it.
+    FbxGlobalSettings& GetGlobalSettings() const;
     // The scene's own evaluator of node transforms and property values.
     FbxAnimEvaluator* GetAnimationEvaluator() const { return mEvaluator; }
 
@@ -52,7 +53,7 @@ private:
     void Watch(FbxObject* pObject, bool pWatch);
 
     FbxNode* mRootNode = nullptr;
-    FbxGlobalSettings* mGlobalSettings = nullptr;
+    mutable FbxGlobalSettings* mGlobalSettings = nullptr;
     FbxAnimStack* mCurrentAnimStack = nullptr;
     FbxAnimEvaluator* mEvaluator = nullptr;
 };
