@@ -138,6 +138,22 @@ TEST_F(PluginEntries, AKitFileObjectIsSniffedAndStaysOpenForTheReader) {
     }
 }
 
+TEST_F(PluginEntries, TheImporterLearnsTheStoredRenderResolution) {
+    const std::string path = (fs::path(VANTREL_CORPUS_DIR) / "a_absolute_texture_6100_ascii.fbx").string();
+    ASSERT_TRUE(mImporter->Initialize(path.c_str())) << mImporter->GetStatus().GetErrorString();
+    FbxString camera, mode;
+    double width = 0, height = 0;
+    ASSERT_TRUE(mImporter->GetDefaultRenderResolution(camera, mode, width, height));
+    EXPECT_STREQ(camera.Buffer(), "Producer Perspective");
+    EXPECT_STREQ(mode.Buffer(), "Fixed Resolution");
+    EXPECT_EQ(width, 960.0);
+    EXPECT_EQ(height, 540.0);
+
+    const std::string without = (fs::path(VANTREL_CORPUS_DIR) / "a_cube_7500_ascii.fbx").string();
+    ASSERT_TRUE(mImporter->Initialize(without.c_str()));
+    EXPECT_FALSE(mImporter->GetDefaultRenderResolution(camera, mode, width, height));
+}
+
 TEST_F(PluginEntries, AnImporterWithoutSourceGetsAnFbx7ReaderUnopened) {
     std::unique_ptr<FbxFormatReader> reader(CreateFbxReader(*mManager, *mImporter, 0, 0));
     ASSERT_EQ(ReaderFamily(reader.get()), 7);
