@@ -254,7 +254,27 @@ namespace {
 bool IsReference(const FbxPropertyNode* pNode) { return pNode && pNode->mType.ToEnum() == eFbxReference; }
 }  // namespace
 
+namespace {
+// The owner to consult: none while it is being built (its class is setting
+// the defaults then, and its overrides may not be ready).
+FbxObject* ConsultedOwner(const FbxProperty& pProperty) {
+    FbxObject* owner = pProperty.GetFbxObject();
+    return owner && pProperty.Store()->ClassRoot() ? owner : nullptr;
+}
+}  // namespace
+
+bool FbxProperty::AskOwnerBeforeSet() const {
+    FbxObject* owner = ConsultedOwner(*this);
+    return !owner || owner->PropertyNotify(FbxObject::ePropertySetRequest, *this);
+}
+
+void FbxProperty::NotifyOwnerAfterSet() const {
+    if (FbxObject* owner = ConsultedOwner(*this)) owner->PropertyNotify(FbxObject::ePropertySet, *this);
+}
+
 bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
+    FbxObject* owner = ConsultedOwner(*this);
+    if (owner && !owner->PropertyNotify(FbxObject::ePropertyGetRequest, *this)) return false;
     const FbxPropertyNode* node = ValueNodeOf(*this);
     if (pValueType == eFbxReference && IsReference(NodeOf(*this)) && pValue) {
         FbxObject* object = GetSrcObject(0);
@@ -271,16 +291,20 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
         FbxObject* object;
         std::memcpy(&object, pValue, sizeof object);
         if (pCheckValueEquality && GetSrcObjectCount() == 1 && GetSrcObject(0) == object) return true;
+        if (!AskOwnerBeforeSet()) return false;
         DisconnectAllSrcObject();
-        return !object || ConnectSrcObject(object);
+        const bool connected = !object || ConnectSrcObject(object);
+        NotifyOwnerAfterSet();
+        return connected;
     }
     const FbxPropertyNode* current = ValueNodeOf(*this);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
     // A partial write (fewer components) keeps the rest of the value shown.
     FbxPropertyValue value = current->mValue;
-    if (!value.Set(pValue, pValueType)) return false;
+    if (!value.Set(pValue, pValueType) || !AskOwnerBeforeSet()) return false;
     node->mValue = std::move(value);
     if (node->mDeclared && mStore->ClassRoot()) node->mValueInherited = false;
+    NotifyOwnerAfterSet();
     return true;
 }
 

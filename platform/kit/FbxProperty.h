@@ -67,7 +67,8 @@ public:
     bool ModifiedFlag(EFlags pFlags) const;
 
     // Typed value access by value-type code, with the conversions of
-    // FbxTypeCopy. Get leaves the buffer untouched when it refuses. An object
+    // FbxTypeCopy. Get leaves the buffer untouched when it refuses (also when
+    // the owner object refuses the read or the change). An object
     // reference property reads as its first source object (an FbxObject*
     // under code 20), and a write under code 20 makes the object its only
     // source.
@@ -90,6 +91,10 @@ public:
     using EvaluateProc = bool (*)(const FbxProperty& pProperty, const FbxTime& pTime, bool pForceEval, void* pValue,
                                   EFbxType pValueType);
     static void SetEvaluator(EvaluateProc pEvaluator);
+
+    // The owner's hooks around value changes (true where there is no owner).
+    bool AskOwnerBeforeSet() const;
+    void NotifyOwnerAfterSet() const;
 
     // Whether the value still comes from the class's template.
     bool IsValueInherited() const;

@@ -22,7 +22,30 @@ public:
     FbxPropertyT<FbxDouble3> SettingsOffset;
 };
 
+// An owner that keeps a property read-only and counts changes.
+class FbxTestGuard : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxTestGuard, FbxObject)
+public:
+    FbxPropertyDouble Locked;
+    FbxPropertyDouble Open;
+    FbxPropertyDouble Secret;
+    int mChanges = 0;
+    bool PropertyNotify(EPropertyNotifyType pType, const FbxProperty& pProperty) override {
+        if (pType == ePropertySet) ++mChanges;
+        if (pType == ePropertySetRequest) return pProperty != Locked;
+        if (pType == ePropertyGetRequest) return pProperty != Secret;
+        return true;
+    }
+};
+
 FBXKIT_OBJECT_IMPLEMENT(FbxTestWidget, "Widget", nullptr, "Widget::")
+FBXKIT_OBJECT_IMPLEMENT(FbxTestGuard, nullptr, nullptr, nullptr)
+
+FbxTestGuard::FbxTestGuard(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
+    Locked.StaticInit(this, "Locked", FbxDoubleDT, 1.0);
+    Open.StaticInit(this, "Open", FbxDoubleDT, 2.0);
+    Secret.StaticInit(this, "Secret", FbxDoubleDT, 3.0);
+}
 
 FbxTestWidget::FbxTestWidget(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
     Weight.StaticInit(this, "Weight", FbxWeightDT, 100.0, FbxPropertyFlags::eAnimatable);
@@ -297,6 +320,19 @@ TEST_F(Properties, ReferencesTimesAndEvaluation) {
     });
     EXPECT_EQ(weight.EvaluateValue(FbxTime(5)), 5.0);
     FbxProperty::SetEvaluator(nullptr);
+}
+
+TEST_F(Properties, OwnersMayRefuseReadsAndChanges) {
+    FbxTestGuard* guard = FbxTestGuard::Create(manager, "guard");
+    const int before = guard->mChanges;
+    EXPECT_FALSE(guard->Locked.Set(5.0));
+    EXPECT_EQ(guard->Locked.Get(), 1.0);
+    EXPECT_TRUE(guard->Open.Set(5.0));
+    EXPECT_TRUE(guard->Open.Set(5.0));  // unchanged: no notice
+    EXPECT_EQ(guard->mChanges, before + 1);
+    double read = -1.0;
+    EXPECT_FALSE(guard->Secret.FbxProperty::Get(&read, eFbxDouble));
+    EXPECT_EQ(read, -1.0);
 }
 
 TEST_F(Properties, LimitsAndEnumerationItems) {
