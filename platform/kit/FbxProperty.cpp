@@ -478,6 +478,14 @@ FbxProperty FbxProperty::NextInTree() const {
     return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
 }
 
+void FbxProperty::BeginPropertyBatch() const {
+    if (IsValid()) mStore->BeginBatch();
+}
+
+void FbxProperty::EndPropertyBatch() const {
+    if (IsValid()) mStore->EndBatch();
+}
+
 FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }
 
 FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {

@@ -148,9 +148,11 @@ public:
     // and the property after this one (invalid at the end).
     FbxProperty FirstInTree() const { return GetChild(); }
     FbxProperty NextInTree() const;
-    // Look-ups inside a batch may be indexed; they answer the same.
-    void BeginPropertyBatch() const {}
-    void EndPropertyBatch() const {}
+    // Between these, look-ups by name in this property's tree are indexed
+    // (for readers that look up many properties of one object); they answer
+    // the same. Batches nest.
+    void BeginPropertyBatch() const;
+    void EndPropertyBatch() const;
 
     // Connections with objects.
     bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0) const;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 #include "kit/FbxAlloc.h"
 #include "kit/FbxArray.h"
@@ -96,6 +98,10 @@ public:
     void DisconnectEverything();
 
     int FindChild(int pParent, const char* pName, bool pCaseSensitive) const;
+    // While a batch is open, case-sensitive child look-ups go through an
+    // index of the whole tree, kept up to date as nodes come and go.
+    void BeginBatch();
+    void EndBatch();
     // Pre-order successor within the tree, or -1.
     int NextInTree(int pIndex) const;
 
@@ -114,7 +120,12 @@ public:
     static bool Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst);
 
 private:
+    static std::string BatchKey(int pParent, const char* pName);
+    int ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const;
+
     FbxObject* mOwner;
     FbxPropertyStore* mClassRoot = nullptr;
     FbxArray<FbxPropertyNode*> mNodes;
+    int mBatchDepth = 0;
+    std::unordered_map<std::string, int> mBatchIndex;  // first child of a name under a parent
 };

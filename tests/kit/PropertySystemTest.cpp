@@ -339,6 +339,28 @@ TEST_F(Properties, OwnersMayRefuseReadsAndChanges) {
     EXPECT_EQ(read, -1.0);
 }
 
+TEST_F(Properties, BatchedLookUpsAnswerAsPlainOnes) {
+    FbxProperty a = Make(FbxCompoundDT, "A");
+    FbxProperty::Create(a, FbxIntDT, "x");
+    object->RootProperty.BeginPropertyBatch();
+    object->RootProperty.BeginPropertyBatch();
+    EXPECT_EQ(object->FindPropertyHierarchical("A|x").GetName(), std::string("x"));
+    FbxProperty y = FbxProperty::Create(a, FbxIntDT, "y", "", false);
+    FbxProperty y2 = FbxProperty::Create(a, FbxIntDT, "y", "", false);
+    EXPECT_EQ(a.FindChild("y"), y);
+    EXPECT_TRUE(y.Destroy());
+    EXPECT_EQ(a.FindChild("y"), y2);
+    EXPECT_TRUE(y2.Destroy());
+    EXPECT_FALSE(a.FindChild("y").IsValid());
+    EXPECT_FALSE(a.FindChild("X").IsValid());
+    EXPECT_TRUE(a.FindChild("X", false).IsValid());
+    object->RootProperty.EndPropertyBatch();
+    EXPECT_TRUE(object->FindPropertyHierarchical("A|x").IsValid());
+    object->RootProperty.EndPropertyBatch();
+    object->RootProperty.EndPropertyBatch();  // one too many: nothing happens
+    EXPECT_TRUE(object->FindPropertyHierarchical("A|x").IsValid());
+}
+
 TEST_F(Properties, LimitsAndEnumerationItems) {
     FbxProperty choice = Make(FbxEnumDT, "Choice");
     EXPECT_EQ(choice.AddEnumValue("A"), 0);
