@@ -537,7 +537,7 @@ bool FbxProperty::DisconnectAllSrcObject() const {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
     for (auto& sources = node->Edit().mSrcObjects; !sources.IsEmpty();)
-        FbxPropertyStore::Disconnect(sources.GetLast().mStore, 0, mStore, mIndex);
+        FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, mStore, mIndex); });
     return true;
 }
 
@@ -545,7 +545,8 @@ bool FbxProperty::DisconnectAllDstObject() const {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
     for (auto& destinations = node->Edit().mDstObjects; !destinations.IsEmpty();)
-        FbxPropertyStore::Disconnect(mStore, mIndex, destinations.GetLast().mStore, 0);
+        FbxPropertyStore::DropLast(destinations,
+                                   [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(mStore, mIndex, dst.mStore, 0); });
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "kit/FbxPropertyStore.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include "kit/FbxObject.h"
@@ -72,15 +73,17 @@ void FbxPropertyStore::DisconnectAll(int pIndex) {
     if (!node || !node->mExtras) return;
     FbxPropertyNodeExtras& links = *node->mExtras;
     for (auto* list : {&links.mSrcObjects, &links.mSrcProperties})
-        while (!list->IsEmpty()) {
-            FbxConnectionLink src = list->GetLast();
-            Disconnect(src.mStore, src.mIndex, this, pIndex);
-        }
+        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
     for (auto* list : {&links.mDstObjects, &links.mDstProperties})
-        while (!list->IsEmpty()) {
-            FbxConnectionLink dst = list->GetLast();
-            Disconnect(this, pIndex, dst.mStore, dst.mIndex);
-        }
+        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& dst) { Disconnect(this, pIndex, dst.mStore, dst.mIndex); });
+}
+
+void FbxPropertyStore::DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect) {
+    const int count = pLinks.GetCount();
+    const FbxConnectionLink last = pLinks.GetLast();  // a copy: disconnecting erases it
+    pDisconnect(last);
+    // A link whose other end no longer knows it still goes, so loops over a list end.
+    if (pLinks.GetCount() == count) pLinks.RemoveLast();
 }
 
 void FbxPropertyStore::DisconnectEverything() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -115,6 +116,9 @@ public:
     FbxPropertyStore* CloneDeclared() const;
     // Drops the own values that the template now holds.
     void ShareInheritedValues();
+
+    // Disconnects the last link of a list, and drops it from the list in any case.
+    static void DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect);
 
     static void Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType);
     static bool Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst);
