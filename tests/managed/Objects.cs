@@ -1,121 +1,124 @@
-// Objects, documents, properties, typed properties, data types and status
-// objects, bound as the product's host binds them.
+// The generic side of kit objects as the host sees it: one handle per object
+// however it comes back, connections, namespaces, selection, collections and
+// documents with their information texts.
 using System;
 using System.Runtime.InteropServices;
 
 namespace VantrelHost {
 
-[StructLayout(LayoutKind.Sequential)]
-struct FbxDouble3 {
-    public double X, Y, Z;
-    public FbxDouble3(double x, double y, double z) {
-        X = x;
-        Y = y;
-        Z = z;
-    }
-    public double[] ToArray() { return new[] {X, Y, Z}; }
-}
-
 static partial class Native {
-    [DllImport(Lib, EntryPoint = P + "FbxDocument_Create__SWIG_0___")] public static extern IntPtr FbxDocument_Create__SWIG_0(IntPtr pManager, string pName);
-    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_Create__SWIG_1___")] public static extern IntPtr FbxDocumentInfo_Create__SWIG_1(IntPtr pContainer, string pName);
-    [DllImport(Lib, EntryPoint = P + "FbxDocument_SetDocumentInfo___")] public static extern void FbxDocument_SetDocumentInfo(IntPtr self, IntPtr pSceneInfo);
-    [DllImport(Lib, EntryPoint = P + "FbxDocument_GetDocumentInfo___")] public static extern IntPtr FbxDocument_GetDocumentInfo(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_mTitle_set___")] public static extern void FbxDocumentInfo_mTitle_set(IntPtr self, string value);
-    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_mTitle_get___")] public static extern IntPtr FbxDocumentInfo_mTitle_get(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_Original_ApplicationName_get___")] public static extern IntPtr FbxDocumentInfo_Original_ApplicationName_get(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetFbxManager___")] public static extern IntPtr FbxObject_GetFbxManager(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetScene___")] public static extern IntPtr FbxObject_GetScene(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_ConnectSrcObject__SWIG_1___")] public static extern int FbxObject_ConnectSrcObject(IntPtr self, IntPtr pObject);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_DisconnectSrcObject___")] public static extern int FbxObject_DisconnectSrcObject(IntPtr self, IntPtr pObject);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_IsConnectedSrcObject___")] public static extern int FbxObject_IsConnectedSrcObject(IntPtr self, IntPtr pObject);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_IsConnectedDstObject___")] public static extern int FbxObject_IsConnectedDstObject(IntPtr self, IntPtr pObject);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetSrcObjectCount___")] public static extern int FbxObject_GetSrcObjectCount(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetSrcObject__SWIG_0___")] public static extern IntPtr FbxObject_GetSrcObject(IntPtr self, int index);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetDstObject__SWIG_1___")] public static extern IntPtr FbxObject_GetDstObject(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_FindSrcObject__SWIG_1___")] public static extern IntPtr FbxObject_FindSrcObject(IntPtr self, string name);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetSelected___")] public static extern int FbxObject_GetSelected(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_SetSelected___")] public static extern void FbxObject_SetSelected(IntPtr self, int selected);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetNameSpaceOnly___")] public static extern IntPtr FbxObject_GetNameSpaceOnly(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_GetNameWithoutNameSpacePrefix___")] public static extern IntPtr FbxObject_GetNameWithoutNameSpacePrefix(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_SetNameSpace___")] public static extern void FbxObject_SetNameSpace(IntPtr self, string nameSpace);
+    [DllImport(Lib, EntryPoint = P + "FbxObject_StripPrefix___")] public static extern IntPtr FbxObject_StripPrefix(string name);
+
+    [DllImport(Lib, EntryPoint = P + "FbxCollection_Create__SWIG_0___")] public static extern IntPtr FbxCollection_Create(IntPtr pManager, string name);
+    [DllImport(Lib, EntryPoint = P + "FbxCollection_AddMember___")] public static extern int FbxCollection_AddMember(IntPtr self, IntPtr pMember);
+    [DllImport(Lib, EntryPoint = P + "FbxCollection_IsMember___")] public static extern int FbxCollection_IsMember(IntPtr self, IntPtr pMember);
     [DllImport(Lib, EntryPoint = P + "FbxCollection_GetMemberCount___")] public static extern int FbxCollection_GetMemberCount(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxObject_FindPropertyHierarchical__SWIG_1___")] public static extern IntPtr FbxObject_FindPropertyHierarchical__SWIG_1(IntPtr self, string pName);
-    [DllImport(Lib, EntryPoint = P + "FbxObject_FindProperty__SWIG_1___")] public static extern IntPtr FbxObject_FindProperty__SWIG_1(IntPtr self, string pName);
+    [DllImport(Lib, EntryPoint = P + "FbxCollection_GetMember__SWIG_0___")] public static extern IntPtr FbxCollection_GetMember(IntPtr self, int index);
 
-    [DllImport(Lib, EntryPoint = P + "FbxProperty_Create__SWIG_4___")] public static extern IntPtr FbxProperty_Create__SWIG_4(IntPtr pObject, IntPtr pDataType, string pName, string pLabel, int pCheckForDup, out int pWasFound);
-    [DllImport(Lib, EntryPoint = P + "FbxProperty_IsValid___")] public static extern int FbxProperty_IsValid(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxProperty__equals___")] public static extern int FbxProperty__equals(IntPtr self, IntPtr other);
-    [DllImport(Lib, EntryPoint = P + "FbxProperty_GetHierarchicalName___")] public static extern IntPtr FbxProperty_GetHierarchicalName(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxProperty_GetFbxColor___")] public static extern FbxColor FbxProperty_GetFbxColor(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxProperty_Set__SWIG_1___")] public static extern int FbxProperty_Set__SWIG_1(IntPtr self, ref FbxColor value);
-    [DllImport(Lib, EntryPoint = P + "FbxProperty_GetString___")] public static extern IntPtr FbxProperty_GetString(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxPropertyString_SWIGUpcast___")] public static extern IntPtr FbxPropertyString_SWIGUpcast(IntPtr p);
-    [DllImport(Lib, EntryPoint = P + "FbxPropertyString_Set___")] public static extern IntPtr FbxPropertyString_Set(IntPtr self, string value);
-    [DllImport(Lib, EntryPoint = P + "FbxPropertyDouble3_Set___")] public static extern IntPtr FbxPropertyDouble3_Set(IntPtr self, ref FbxDouble3 value);
-    [DllImport(Lib, EntryPoint = P + "FbxPropertyDouble3_Get___")] public static extern FbxDouble3 FbxPropertyDouble3_Get(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxPropertyBool_Set___")] public static extern IntPtr FbxPropertyBool_Set(IntPtr self, int value);
-    [DllImport(Lib, EntryPoint = P + "FbxPropertyBool_Get___")] public static extern int FbxPropertyBool_Get(IntPtr self);
-
-    [DllImport(Lib, EntryPoint = P + "FbxColor4DT_get___")] public static extern IntPtr FbxColor4DT_get();
-    [DllImport(Lib, EntryPoint = P + "FbxLocalTranslationDT_get___")] public static extern IntPtr FbxLocalTranslationDT_get();
-    [DllImport(Lib, EntryPoint = P + "FbxBoolDT_get___")] public static extern IntPtr FbxBoolDT_get();
-    [DllImport(Lib, EntryPoint = P + "FbxDouble3DT_get___")] public static extern IntPtr FbxDouble3DT_get();
-    [DllImport(Lib, EntryPoint = P + "FbxDataType_GetName___")] public static extern IntPtr FbxDataType_GetName(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxDataType_Is___")] public static extern int FbxDataType_Is(IntPtr self, IntPtr other);
-
-    [DllImport(Lib, EntryPoint = P + "new_FbxStatus__SWIG_1___")] public static extern IntPtr new_FbxStatus__SWIG_1(int code);
-    [DllImport(Lib, EntryPoint = P + "FbxStatus_GetErrorString___")] public static extern IntPtr FbxStatus_GetErrorString(IntPtr self);
-    [DllImport(Lib, EntryPoint = P + "FbxStatus_SetCode__SWIG_1___")] public static extern void FbxStatus_SetCode__SWIG_1(IntPtr self, int code, string message);
-    [DllImport(Lib, EntryPoint = P + "delete_FbxStatus___")] public static extern void delete_FbxStatus(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxDocument_Create__SWIG_0___")] public static extern IntPtr FbxDocument_Create(IntPtr pManager, string name);
+    [DllImport(Lib, EntryPoint = P + "FbxDocument_GetDocumentInfo___")] public static extern IntPtr FbxDocument_GetDocumentInfo(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxDocument_SetDocumentInfo___")] public static extern void FbxDocument_SetDocumentInfo(IntPtr self, IntPtr pSceneInfo);
+    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_Create__SWIG_0___")] public static extern IntPtr FbxDocumentInfo_Create(IntPtr pManager, string name);
+    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_mTitle_get___")] public static extern IntPtr FbxDocumentInfo_mTitle_get(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_mTitle_set___")] public static extern void FbxDocumentInfo_mTitle_set(IntPtr self, string title);
+    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_mAuthor_get___")] public static extern IntPtr FbxDocumentInfo_mAuthor_get(IntPtr self);
+    [DllImport(Lib, EntryPoint = P + "FbxDocumentInfo_mAuthor_set___")] public static extern void FbxDocumentInfo_mAuthor_set(IntPtr self, string author);
 }
 
 static class Objects {
     [CheckGroup]
-    static void DocumentsAndTheirInformation() {
+    static void OneHandlePerObject() {
         IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr document = Host.Keep(Native.FbxDocument_Create__SWIG_0(manager, "doc"));
-        IntPtr first = Host.Keep(Native.FbxDocumentInfo_Create__SWIG_1(document, "first"));
-        Native.FbxDocument_SetDocumentInfo(document, first);
-        Native.FbxDocumentInfo_mTitle_set(first, "Title");
-        Check.Equal("title", "Title", Host.Text(Native.FbxDocumentInfo_mTitle_get(first)));
-        Check.Equal("made in the document: a member", 1, Native.FbxCollection_GetMemberCount(document));
+        IntPtr parent = Host.Keep(Native.FbxObject_Create__SWIG_0(manager, "parent"));
+        IntPtr child = Host.Keep(Native.FbxObject_Create__SWIG_0(manager, "child"));
+        Check.Equal("connect a source", 1, Native.FbxObject_ConnectSrcObject(parent, child));
+        Check.Equal("one source", 1, Native.FbxObject_GetSrcObjectCount(parent));
+        Check.Equal("connected both ways", "1 1", Native.FbxObject_IsConnectedSrcObject(parent, child) + " " +
+                                                   Native.FbxObject_IsConnectedDstObject(child, parent));
 
-        IntPtr second = Host.Keep(Native.FbxDocumentInfo_Create__SWIG_1(document, "second"));
-        Native.FbxDocument_SetDocumentInfo(document, second);
-        Check.True("the replaced information is destroyed", Host.ObjectOf(first) == IntPtr.Zero);
-        Check.Equal("the new one is the document's", second, Host.Keep(Native.FbxDocument_GetDocumentInfo(document)));
-        Native.FbxDocumentInfo_mTitle_get(first);
-        Check.Reported("destroyed self", "Attempt to use destroyed FbxDocumentInfo self");
+        // An object that comes back again comes back as the same handle, one
+        // reference more each time; each return is released once.
+        Check.Equal("the source is the same handle", child, Host.Keep(Native.FbxObject_GetSrcObject(parent, 0)));
+        Check.Equal("found by name, the same handle", child, Host.Keep(Native.FbxObject_FindSrcObject(parent, "child")));
+        Check.Equal("three references", 3, Host.RefCountOf(child));
+        Check.Equal("the destination is the same handle", parent, Host.Keep(Native.FbxObject_GetDstObject(child)));
+        Check.Equal("the owning manager is the same handle", manager, Host.Keep(Native.FbxObject_GetFbxManager(parent)));
+        Check.Equal("no source past the end", IntPtr.Zero, Native.FbxObject_GetSrcObject(parent, 5));
+        Check.Equal("no scene", IntPtr.Zero, Native.FbxObject_GetScene(parent));
 
-        IntPtr name = Native.FbxDocumentInfo_Original_ApplicationName_get(second);
-        Native.FbxPropertyString_Set(name, "Viewer");
-        IntPtr found = Native.FbxObject_FindPropertyHierarchical__SWIG_1(second, "Original|ApplicationName");
-        Check.True("member and look-up name one property", Native.FbxProperty__equals(Native.FbxPropertyString_SWIGUpcast(name), found) != 0);
-        Check.Equal("value through the copy", "Viewer", Host.Text(Native.FbxProperty_GetString(found)));
-        Check.Equal("hierarchical name", "Original|ApplicationName", Host.Text(Native.FbxProperty_GetHierarchicalName(found)));
-        Check.Equal("a miss is an invalid copy", 0, Native.FbxProperty_IsValid(Native.FbxObject_FindProperty__SWIG_1(second, "Nope")));
+        Check.Equal("disconnect", 1, Native.FbxObject_DisconnectSrcObject(parent, child));
+        Check.Equal("no source left", 0, Native.FbxObject_GetSrcObjectCount(parent));
+
+        Native.FbxObject_Destroy__SWIG_1(child);
+        Check.Equal("all references of a destroyed object see it", IntPtr.Zero, Host.ObjectOf(child));
+        Check.Equal("connecting a destroyed object", 0, Native.FbxObject_ConnectSrcObject(parent, child));
+        Check.Reported("connecting a destroyed object reports", "Attempt to use destroyed FbxObject pObject");
+        Check.Equal("connecting nothing", 0, Native.FbxObject_ConnectSrcObject(parent, IntPtr.Zero));
+        Check.Reported("connecting nothing reports", "FbxObject is null", "pObject");
         Native.FbxManager_Destroy(manager);
     }
 
     [CheckGroup]
-    static void PropertiesOfAnObject() {
+    static void NamesAndSelection() {
         IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr owner = Host.Keep(Native.FbxObject_Create__SWIG_0(manager, "owner"));
-        int wasFound;
-        IntPtr color = Native.FbxProperty_Create__SWIG_4(owner, Native.FbxColor4DT_get(), "Color", "", 1, out wasFound);
-        Check.Equal("new property", 0, wasFound);
-        var value = new FbxColor(2, -1, 0.5, 1);
-        Check.Equal("set", 1, Native.FbxProperty_Set__SWIG_1(color, ref value));
-        Check.Near("read clamped", new double[] {1, 0, 0.5, 1}, Native.FbxProperty_GetFbxColor(color).ToArray());
-        Native.FbxProperty_Create__SWIG_4(owner, Native.FbxBoolDT_get(), "Color", "", 1, out wasFound);
-        Check.Equal("same name again is found", 1, wasFound);
+        IntPtr obj = Host.Keep(Native.FbxObject_Create__SWIG_0(manager, "rig:arm"));
+        Check.Equal("namespace", "rig", Host.Text(Native.FbxObject_GetNameSpaceOnly(obj)));
+        Check.Equal("name without namespace", "arm", Host.Text(Native.FbxObject_GetNameWithoutNameSpacePrefix(obj)));
+        Native.FbxObject_SetNameSpace(obj, "body");
+        Check.Equal("new namespace", "body:arm", Host.Text(Native.FbxObject_GetName(obj)));
+        Native.FbxObject_SetNameSpace(obj, null);
+        Check.Reported("a null namespace reports", "null string");
+        Check.Equal("... and changes nothing", "body:arm", Host.Text(Native.FbxObject_GetName(obj)));
+        Check.Equal("prefix stripped", "Cube", Host.Text(Native.FbxObject_StripPrefix("Model::Cube")));
 
-        IntPtr translation = Native.FbxProperty_Create__SWIG_4(owner, Native.FbxLocalTranslationDT_get(), "Lcl Translation", "", 1, out wasFound);
-        var offset = new FbxDouble3(1, 2, 3);
-        Check.Equal("typed set answers its address", translation, Native.FbxPropertyDouble3_Set(translation, ref offset));
-        Check.Near("typed get", new double[] {1, 2, 3}, Native.FbxPropertyDouble3_Get(translation).ToArray());
-        IntPtr flag = Native.FbxProperty_Create__SWIG_4(owner, Native.FbxBoolDT_get(), "Flag", "", 1, out wasFound);
-        Native.FbxPropertyBool_Set(flag, 2);
-        Check.Equal("bool stored as one", 1, Native.FbxPropertyBool_Get(flag));
+        Check.Equal("not selected at first", 0, Native.FbxObject_GetSelected(obj));
+        Native.FbxObject_SetSelected(obj, 1);
+        Check.Equal("selected", 1, Native.FbxObject_GetSelected(obj));
+        Native.FbxObject_SetSelected(obj, 0);
+        Check.Equal("deselected", 0, Native.FbxObject_GetSelected(obj));
         Native.FbxManager_Destroy(manager);
     }
 
     [CheckGroup]
-    static void DataTypesAndStatus() {
-        Check.Equal("name as files write it", "Lcl Translation", Host.Text(Native.FbxDataType_GetName(Native.FbxLocalTranslationDT_get())));
-        Check.Equal("derivation", 1, Native.FbxDataType_Is(Native.FbxLocalTranslationDT_get(), Native.FbxDouble3DT_get()));
-        Check.Equal("one global, one address", Native.FbxBoolDT_get(), Native.FbxBoolDT_get());
-        IntPtr status = Native.new_FbxStatus__SWIG_1(7);
-        Check.Equal("default text", "Invalid file", Host.Text(Native.FbxStatus_GetErrorString(status)));
-        Native.FbxStatus_SetCode__SWIG_1(status, 1, "50% %s");
-        Check.Equal("message kept as it is", "50% %s", Host.Text(Native.FbxStatus_GetErrorString(status)));
-        Native.delete_FbxStatus(status);
+    static void CollectionsAndDocuments() {
+        IntPtr manager = Host.Keep(Native.FbxManager_Create());
+        IntPtr collection = Host.Keep(Native.FbxCollection_Create(manager, "set"));
+        IntPtr member = Host.Keep(Native.FbxObject_Create__SWIG_0(manager, "member"));
+        Check.Equal("add a member", 1, Native.FbxCollection_AddMember(collection, member));
+        Check.Equal("is a member", 1, Native.FbxCollection_IsMember(collection, member));
+        Check.Equal("one member", 1, Native.FbxCollection_GetMemberCount(collection));
+        Check.Equal("the member is the same handle", member, Host.Keep(Native.FbxCollection_GetMember(collection, 0)));
+
+        IntPtr document = Host.Keep(Native.FbxDocument_Create(manager, "doc"));
+        IntPtr info = Host.Keep(Native.FbxDocumentInfo_Create(manager, "info"));
+        Native.FbxDocument_SetDocumentInfo(document, info);
+        Check.Equal("the information is the same handle", info, Host.Keep(Native.FbxDocument_GetDocumentInfo(document)));
+        const string title = "Grüße aus Köln";
+        Native.FbxDocumentInfo_mTitle_set(info, title);
+        Native.FbxDocumentInfo_mAuthor_set(info, "");
+        Check.Equal("title round trip", title, Host.Text(Native.FbxDocumentInfo_mTitle_get(info)));
+        Check.Equal("empty author", "", Host.Text(Native.FbxDocumentInfo_mAuthor_get(info)));
+        Native.FbxDocumentInfo_mTitle_set(info, null);
+        Check.Reported("a null title reports", "null string");
+        Check.Equal("... and keeps the title", title, Host.Text(Native.FbxDocumentInfo_mTitle_get(info)));
+        Native.FbxDocument_SetDocumentInfo(document, IntPtr.Zero);
+        Check.Reported("no information reports", "FbxDocumentInfo is null", "pSceneInfo");
+        Native.FbxManager_Destroy(manager);
     }
 }
 
