@@ -22,10 +22,12 @@ function(vantrel_export_list target list_file)
     configure_file(${out_dir}/${target}.def.tmp ${out_dir}/${target}.def COPYONLY)
     target_sources(${target} PRIVATE ${out_dir}/${target}.def)
     # Every link checks that the DLL exports exactly the list, undecorated.
-    add_custom_command(TARGET ${target} POST_BUILD
-      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DLIST=${list_file} -DOBJDUMP=${CMAKE_OBJDUMP}
-              -P ${PROJECT_SOURCE_DIR}/tests/host/CheckExportTable.cmake
-      VERBATIM)
+    if(CMAKE_OBJDUMP)
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DLIST=${list_file} -DOBJDUMP=${CMAKE_OBJDUMP}
+                -P ${PROJECT_SOURCE_DIR}/tests/host/CheckExportTable.cmake
+        VERBATIM)
+    endif()
   else()
     set(script "{\n  global:\n")
     foreach(n IN LISTS names)

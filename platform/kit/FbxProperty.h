@@ -67,7 +67,10 @@ public:
     bool ModifiedFlag(EFlags pFlags) const;
 
     // Typed value access by value-type code, with the conversions of
-    // FbxTypeCopy. Get leaves the buffer untouched when it refuses.
+    // FbxTypeCopy. Get leaves the buffer untouched when it refuses. An object
+    // reference property reads as its first source object (an FbxObject*
+    // under code 20), and a write under code 20 makes the object its only
+    // source.
     bool Get(void* pValue, EFbxType pValueType) const;
     bool Set(const void* pValue, EFbxType pValueType, bool pCheckValueEquality = true);
     template <class T>
@@ -77,13 +80,14 @@ public:
         return value;
     }
     template <class T>
+        requires(!std::is_pointer_v<T>)  // a pointer is a buffer for the form above
     bool Set(const T& pValue, bool pCheckValueEquality = true) {
         return Set(&pValue, FbxTypeOf<T>::value, pCheckValueEquality);
     }
     // The value at a time as the installed animation evaluator gives it;
     // the property's own value where none is installed.
-    bool EvaluateValue(const FbxTime* pTime, void* pValue, EFbxType pValueType, bool pForceEval = false) const;
-    using EvaluateProc = bool (*)(const FbxProperty& pProperty, const FbxTime* pTime, bool pForceEval, void* pValue,
+    bool EvaluateValue(const FbxTime& pTime, void* pValue, EFbxType pValueType, bool pForceEval = false) const;
+    using EvaluateProc = bool (*)(const FbxProperty& pProperty, const FbxTime& pTime, bool pForceEval, void* pValue,
                                   EFbxType pValueType);
     static void SetEvaluator(EvaluateProc pEvaluator);
 
@@ -95,6 +99,9 @@ public:
     EInheritType GetValueInheritType() const;
     // Takes the other property's value, converted to this property's type.
     bool CopyValue(const FbxProperty& pOther);
+    // Whether the other property's value, converted to this one's type,
+    // equals this one's.
+    bool HasSameValueAs(const FbxProperty& pOther) const;
     bool AssignValueFrom(const FbxProperty& pOther) { return CopyValue(pOther); }
 
     // Limits of numeric properties.
@@ -132,6 +139,10 @@ public:
     // Pre-order walk below this property.
     FbxProperty GetFirstDescendent() const;
     FbxProperty GetNextDescendent(const FbxProperty& pAfter) const;
+    // Pre-order walk of the whole tree: the first property below this one,
+    // and the property after this one (invalid at the end).
+    FbxProperty FirstInTree() const { return GetChild(); }
+    FbxProperty NextInTree() const;
     // Look-ups inside a batch may be indexed; they answer the same.
     void BeginPropertyBatch() const {}
     void EndPropertyBatch() const {}
@@ -214,7 +225,9 @@ public:
     }
 
     T Get() const { return FbxProperty::Get<T>(); }
-    bool Set(const T& pValue, bool pCheckValueEquality = true) { return FbxProperty::Set<T>(pValue, pCheckValueEquality); }
+    bool Set(const T& pValue, bool pCheckValueEquality = true) {
+        return FbxProperty::Set(&pValue, FbxTypeOf<T>::value, pCheckValueEquality);
+    }
     FbxPropertyT& operator=(const T& pValue) {
         Set(pValue);
         return *this;
@@ -223,7 +236,7 @@ public:
 
     T EvaluateValue(const FbxTime& pTime, bool pForceEval = false) const {
         T value{};
-        FbxProperty::EvaluateValue(&pTime, &value, FbxTypeOf<T>::value, pForceEval);
+        FbxProperty::EvaluateValue(pTime, &value, FbxTypeOf<T>::value, pForceEval);
         return value;
     }
 };

@@ -137,6 +137,8 @@ template <> struct FbxTypeOf<FbxReference> : FbxTypeCode<eFbxReference> {};
 template <> struct FbxTypeOf<FbxBlob> : FbxTypeCode<eFbxBlob> {};
 template <> struct FbxTypeOf<FbxDistance> : FbxTypeCode<eFbxDistance> {};
 template <> struct FbxTypeOf<FbxDateTime> : FbxTypeCode<eFbxDateTime> {};
+class FbxTime;  // one int64 tick count
+template <> struct FbxTypeOf<FbxTime> : FbxTypeCode<eFbxTime> {};
 // Enumerations are their int32 item index.
 template <class T>
 struct FbxTypeOf<T, std::enable_if_t<std::is_enum_v<T>>> : FbxTypeCode<eFbxEnum> {

@@ -5,7 +5,7 @@
 
 class FbxStatus {
 public:
-    enum EStatusCode {
+    enum EStatusCode : int {
         eSuccess = 0,
         eFailure = 1,
         eInsufficientMemory = 2,

@@ -64,8 +64,9 @@ public:
     double GetSecondDouble() const { return static_cast<double>(mTime) / static_cast<double>(FBXSDK_TC_SECOND); }
 
     // From hours, minutes, seconds, frames, fields (two per frame) and
-    // residual ticks. In drop-frame modes the first four are a timecode
-    // label, whose skipped frame numbers shift the frame count.
+    // residual ticks. Hours, minutes and seconds are real time and frames
+    // count on from the second, except in drop-frame modes, where the first
+    // four are a timecode label whose skipped numbers shift the frame count.
     void SetTime(int pHour, int pMinute, int pSecond, int pFrame = 0, int pField = 0, EMode pTimeMode = eDefaultMode);
     void SetTime(int pHour, int pMinute, int pSecond, int pFrame, int pField, int pResidual, EMode pTimeMode);
     // The inverse split; a negative time gives every part negated.
