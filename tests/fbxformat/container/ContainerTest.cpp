@@ -47,7 +47,7 @@ struct ExtensionCase {
 class CreateFileAtExtension : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(CreateFileAtExtension, AddsFbxUnlessKept) {
-    const fs::path dir = testsupport::TempDir() / "extensions";
+    const fs::path dir = testsupport::UniquePath("extensions");
     fs::remove_all(dir);
     fs::create_directories(dir);
     FbxStatus status;
