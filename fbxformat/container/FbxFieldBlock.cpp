@@ -29,8 +29,7 @@ struct ValueShape {
     char letter;
     int payload;
 };
-constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'B', 1}, {'Y', 2}, {'I', 4},
-                                        {'F', 4}, {'L', 8}, {'D', 8}};
+constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'Y', 2}, {'I', 4}, {'F', 4}, {'L', 8}, {'D', 8}};
 constexpr char kArrayLetters[] = "bcdfhil";
 
 int ScalarPayload(char pLetter) {
@@ -219,7 +218,7 @@ bool FbxFieldValueList::IntegerAt(int pIndex, int64_t& pValue) const {
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return false;
     switch (payload[-1]) {
-    case 'C': case 'B': pValue = payload[0]; return true;
+    case 'C': pValue = payload[0]; return true;
     case 'Z': pValue = static_cast<int8_t>(payload[0]); return true;
     case 'Y': pValue = LoadNumber<int16_t>(payload, mSwap); return true;
     case 'I': pValue = LoadNumber<int32_t>(payload, mSwap); return true;
