@@ -83,6 +83,8 @@ class FbxSharpProgressCallback;
 VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
+class FbxLimits;
+VX_NAMED(FbxLimits)
 
 // Geometry and layer elements
 class FbxLayer;
@@ -122,3 +124,7 @@ VX_NAMED(FbxSemanticEntryView)
 // Animation
 
 // Constraints, axis systems, units
+class FbxAxisSystem;
+class FbxSystemUnit;
+VX_NAMED(FbxAxisSystem)
+VX_NAMED(FbxSystemUnit)
