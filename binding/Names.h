@@ -89,5 +89,9 @@ VX_NAMED(FbxSharpProgressCallback)
 // Materials and textures
 
 // Animation
+class FbxAnimCurveKey;
+VX_NAMED(FbxAnimCurveKey)
+class FbxAnimCurveFilterUnroll;
+VX_NAMED(FbxAnimCurveFilterUnroll)
 
 // Constraints, axis systems, units

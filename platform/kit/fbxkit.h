@@ -3,6 +3,11 @@
 
 #include "kit/FbxAMatrix.h"
 #include "kit/FbxAlloc.h"
+#include "kit/FbxAnimCurve.h"
+#include "kit/FbxAnimCurveFilters.h"
+#include "kit/FbxAnimCurveKey.h"
+#include "kit/FbxAnimCurveNode.h"
+#include "kit/FbxAnimStack.h"
 #include "kit/FbxArray.h"
 #include "kit/FbxClassId.h"
 #include "kit/FbxCollection.h"
@@ -33,3 +38,4 @@
 #include "kit/FbxString.h"
 #include "kit/FbxTime.h"
 #include "kit/FbxVector4.h"
+#include "kit/KFCurve.h"
