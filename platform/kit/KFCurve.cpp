@@ -334,8 +334,9 @@ float KFCurve::Evaluate(FbxLongLong pTime) const {
 }
 
 float KFCurve::EvaluateInside(FbxLongLong pTime) const {
+    // A curve passes through its keys, constant-next keys included.
     const int index = std::max(KeyFindBefore(pTime), 0);
-    if (index + 1 >= KeyGetCount()) return mKeys[index].mValue;
+    if (index + 1 >= KeyGetCount() || mKeys[index].mTime == pTime) return mKeys[index].mValue;
     return EvaluateSegment(index, pTime);
 }
 
