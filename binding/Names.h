@@ -85,8 +85,39 @@ VX_NAMED(FbxSharpProgressCallback)
 // Scene and nodes
 
 // Geometry and layer elements
+class FbxLayer;
+class FbxLayerElement;
+class FbxLayerElementArray;
+template <class T>
+class FbxLayerElementTemplate;
+template <class T>
+class FbxLayerElementArrayTemplate;
+class FbxSurfaceMaterial;
+VX_NAMED(FbxLayer)
+VX_NAMED(FbxLayerElement)
+VX_NAMED(FbxLayerElementArray)
+VX_NAMES(FbxLayerElementTemplate<FbxVector4>, "FbxLayerElementTemplateFbxVector4", "FbxLayerElementTemplate< FbxVector4 >")
+VX_NAMES(FbxLayerElementTemplate<FbxVector2>, "FbxLayerElementTemplateFbxVector2", "FbxLayerElementTemplate< FbxVector2 >")
+VX_NAMES(FbxLayerElementTemplate<FbxColor>, "FbxLayerElementTemplateFbxColor", "FbxLayerElementTemplate< FbxColor >")
+VX_NAMES(FbxLayerElementTemplate<FbxSurfaceMaterial*>, "FbxLayerElementTemplateFbxSurfaceMaterial",
+         "FbxLayerElementTemplate< FbxSurfaceMaterial * >")
+VX_NAMES(FbxLayerElementArrayTemplate<FbxVector4>, "FbxLayerElementArrayTemplateFbxVector4",
+         "FbxLayerElementArrayTemplate< FbxVector4 >")
+VX_NAMES(FbxLayerElementArrayTemplate<FbxVector2>, "FbxLayerElementArrayTemplateFbxVector2",
+         "FbxLayerElementArrayTemplate< FbxVector2 >")
+VX_NAMES(FbxLayerElementArrayTemplate<FbxColor>, "FbxLayerElementArrayTemplateFbxColor",
+         "FbxLayerElementArrayTemplate< FbxColor >")
+VX_NAMES(FbxLayerElementArrayTemplate<FbxSurfaceMaterial*>, "FbxLayerElementArrayTemplateFbxSurfaceMaterial",
+         "FbxLayerElementArrayTemplate< FbxSurfaceMaterial * >")
+VX_NAMES(FbxLayerElementArrayTemplate<int>, "FbxLayerElementArrayTemplateInt", "FbxLayerElementArrayTemplate< int >")
 
 // Materials and textures
+class FbxEntryView;
+class FbxPropertyEntryView;
+class FbxSemanticEntryView;
+VX_NAMED(FbxEntryView)
+VX_NAMED(FbxPropertyEntryView)
+VX_NAMED(FbxSemanticEntryView)
 
 // Animation
 class FbxAnimCurveKey;

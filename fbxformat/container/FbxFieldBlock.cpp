@@ -612,6 +612,18 @@ bool FbxFieldBlock::ParseBinaryBlock() {
                 break;
             }
             const size_t bytes = static_cast<size_t>(header.valueBytes);
+            // Values already in memory are indexed where they lie.
+            if (const uint8_t* inPlace = mFile->View(valuesStart, bytes)) {
+                if (!values->IndexBinaryValues(header.valueCount, header.valueBytes, inPlace, mSwap)) {
+                    good = false;
+                    break;
+                }
+                if (valuesStart + header.valueBytes < header.end)
+                    values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+                position = header.end;
+                mFile->Seek(position, FbxFile::eBegin);
+                continue;
+            }
             if (used + bytes > capacity) {
                 size_t grown = std::max(capacity * 2, used + bytes);
                 void* buffer = FbxGetReallocateHandler()(mBuffer, std::max<size_t>(grown, 1));
@@ -643,32 +655,24 @@ bool FbxFieldBlock::ParseBinaryBlock() {
 bool FbxFieldBlock::SeekFirstBlockNamed(const char* pName, int64_t* pAfter) {
     if (!mFile || !pName) return false;
     if (!mBinary) {
+        // The first field's name, then the marker of its block.
         std::string text;
-        GatherAsciiText(text);
-        // The first field's name, then its block's marker.
-        size_t i = 0;
-        std::string firstName;
-        bool haveName = false;
-        while (i < text.size()) {
-            while (i < text.size() && fbxtext::IsBlank(text[i])) ++i;
-            size_t start = i;
-            while (i < text.size() && text[i] != ':' && text[i] != '@' && text[i] != ',' && text[i] != '\n') ++i;
-            if (i >= text.size()) break;
-            std::string token = text.substr(start, i - start);
-            while (!token.empty() && fbxtext::IsBlank(token.back())) token.pop_back();
-            const char terminator = text[i++];
-            if (terminator == ':') {
-                if (haveName) return false;
-                if (token.size() >= 2 && token.front() == '"' && token.back() == '"') token = token.substr(1, token.size() - 2);
-                firstName = token;
-                haveName = true;
-            } else if (terminator == '@') {
-                if (!haveName || firstName != pName) return false;
-                mPosition = fbxtext::ParseSigned64(token);
-                return true;
-            }
-        }
-        return false;
+        std::vector<int64_t> markers;
+        GatherAsciiText(text, markers);
+        if (markers.empty()) return false;
+        size_t nameEnd = text.find(':');
+        if (nameEnd == std::string::npos) return false;
+        std::string first = text.substr(0, nameEnd);
+        const size_t begin = first.find_first_not_of(" \t\r\n");
+        first = begin == std::string::npos ? std::string() : first.substr(begin);
+        while (!first.empty() && fbxtext::IsBlank(first.back())) first.pop_back();
+        if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
+        // The marker must belong to that first field: no other name between.
+        const std::string marker = " " + std::to_string(markers[0]) + "@";
+        const size_t markerAt = text.find(marker);
+        if (first != pName || markerAt == std::string::npos || text.find(':', nameEnd + 1) < markerAt) return false;
+        mPosition = markers[0];
+        return true;
     }
     const int headerBytes = HeaderBytes(mVariant);
     mFile->Seek(mPosition, FbxFile::eBegin);
@@ -706,8 +710,9 @@ bool FbxFieldBlock::ReadAsciiLine(std::string& pLine) {
 // Collects the lines of this level, each nested block reduced to a marker
 // " <position>@" where its text begins. Lines are read whole, and a last line
 // without a line feed gets one so its final value is kept.
-bool FbxFieldBlock::GatherAsciiText(std::string& pText) {
+bool FbxFieldBlock::GatherAsciiText(std::string& pText, std::vector<int64_t>& pMarkers) {
     pText.clear();
+    pMarkers.clear();
     mFile->Seek(mPosition, FbxFile::eBegin);
     int depth = 0;
     std::string line;
@@ -729,7 +734,8 @@ bool FbxFieldBlock::GatherAsciiText(std::string& pText) {
                     pText += ' ';
                     pText.append(line, keptFrom, i - keptFrom);
                     pText += ' ';
-                    fbxtext::AppendNumber(pText, lineStart + int64_t(i) + 1);
+                    pMarkers.push_back(lineStart + int64_t(i) + 1);
+                    fbxtext::AppendNumber(pText, pMarkers.back());
                     pText += "@\n";
                 }
                 ++depth;
@@ -767,7 +773,8 @@ void Unescape(std::string& pToken) {
 }
 }  // namespace
 
-void FbxFieldBlock::AddAsciiTokens(const std::string& pText) {
+void FbxFieldBlock::AddAsciiTokens(const std::string& pText, const std::vector<int64_t>& pMarkers) {
+    size_t nextMarker = 0;
     std::string currentName;
     FbxField* current = nullptr;
     const size_t n = pText.size();
@@ -837,15 +844,20 @@ void FbxFieldBlock::AddAsciiTokens(const std::string& pText) {
             Unescape(token);
             occurrence()->AddToken(std::move(token));
         } else if (terminator == '@') {
-            FbxFieldValueList* values = occurrence();
-            values->SetSubBlock(fbxtext::ParseSigned64(token), 0);
+            // An "@" the file wrote itself must not point a block anywhere.
+            const int64_t position = fbxtext::ParseSigned64(token);
+            if (nextMarker < pMarkers.size() && position == pMarkers[nextMarker]) {
+                ++nextMarker;
+                occurrence()->SetSubBlock(position, 0);
+            }
         }
     }
 }
 
 bool FbxFieldBlock::ParseAsciiBlock() {
     std::string text;
-    GatherAsciiText(text);
-    AddAsciiTokens(text);
+    std::vector<int64_t> markers;
+    GatherAsciiText(text, markers);
+    AddAsciiTokens(text, markers);
     return true;
 }

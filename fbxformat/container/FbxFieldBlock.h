@@ -159,9 +159,11 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseAsciiBlock();
-    bool GatherAsciiText(std::string& pText);
+    // pMarkers receives the positions of the nested blocks in text order, so
+    // that only markers the gathering made are taken as blocks.
+    bool GatherAsciiText(std::string& pText, std::vector<int64_t>& pMarkers);
     bool ReadAsciiLine(std::string& pLine);
-    void AddAsciiTokens(const std::string& pText);
+    void AddAsciiTokens(const std::string& pText, const std::vector<int64_t>& pMarkers);
 
     FbxFieldFile* mFile;
     int64_t mPosition;

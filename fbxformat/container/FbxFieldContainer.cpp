@@ -9,6 +9,7 @@
 #include <random>
 
 #include "fbxformat/container/FbxFieldContainerState.h"
+#include "fbxformat/container/FbxVersionNames.h"
 #include "kit/FbxPath.h"
 
 namespace {
@@ -71,14 +72,6 @@ constexpr int64_t kKitTicksPerSecond = 141120000;
 }  // namespace
 
 // ---- versions and times
-
-int FbxNormalizeFileVersion(int pVersion) {
-    static constexpr int kKept[] = {5800, 6100, 7100, 7200, 7300, 7400, 7500, 7600, 7700};
-    for (int kept : kKept)
-        if (pVersion == kept) return kept;
-    if (pVersion == 7000 || pVersion == 7099) return 7100;
-    return 7700;
-}
 
 int64_t FbxToLegacyTime(int64_t pFileTicks) {
     if (pFileTicks == 0 || pFileTicks == kInfinity || pFileTicks == -kInfinity) return pFileTicks;
@@ -279,7 +272,7 @@ void FbxFieldContainer::PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bo
     s.binary = pBinary;
     s.encrypted = pBinary && pEncrypted;
     if (s.encrypted) s.cacheSize = 0;
-    s.fileVersion = FbxNormalizeFileVersion(pVersion);
+    s.fileVersion = NormalizeFileVersion(pVersion);
     s.userData = nullptr;
     s.writer = pWriter;
     s.openMode = 1;
@@ -322,6 +315,7 @@ bool FbxFieldContainer::CreateFileAt(const char* pPath, FbxFormatWriter* pWriter
         ResetContainerPaths();
         return false;
     }
+    BufferWrites();
     return true;
 }
 
@@ -334,6 +328,7 @@ bool FbxFieldContainer::CreateStream(FbxStream* pStream, void* pStreamData, FbxF
         ResetContainerPaths();
         return false;
     }
+    BufferWrites();
     return true;
 }
 
@@ -372,7 +367,17 @@ bool FbxFieldContainer::CreateFileAsGiven(const char* pPath, FbxFormatWriter* pW
     if (pHeaderInfo) pHeaderInfo->mFileVersion = s.fileVersion;
     SetPaths(pPath);
     const bool opened = s.topFile->OpenPath(s.fullPath, FbxFile::eCreateReadWrite, true, s.cacheSize);
+    if (opened) BufferWrites();
     return FinishCreate(opened, pHeaderInfo);
+}
+
+// Record headers are patched right behind the writing; a window of recent
+// bytes in memory turns those patches into memory writes.
+void FbxFieldContainer::BufferWrites() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldFile* bottom = s.topFile.release();
+    s.topFile = std::make_unique<FbxWriteBackFile>(bottom, true);
+    s.bottomFile = bottom;
 }
 
 // ---- closing
@@ -405,9 +410,10 @@ bool FbxFieldContainer::CloseFile(void** pData, size_t* pSize) {
             WriteFooter();
         }
         ResetSectionState();
+        if (s.openMode == 1 && !s.topFile->Flush() && s.Clean()) mStatus->SetCode(FbxStatus::eFailure, "Write error");
+        s.CheckWriteError();
         if (pData && pSize) s.topFile->HandOverMemory(pData, pSize);
         s.topFile->Close();
-        s.CheckWriteError();
     }
     ReplaceOnClose();
     ResetContainerPaths();

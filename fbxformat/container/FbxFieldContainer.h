@@ -20,6 +20,7 @@
 #include "kit/FbxIOFileHeaderInfo.h"
 #include "kit/FbxStatus.h"
 #include "kit/FbxString.h"
+#include "kit/FbxTime.h"
 
 class FbxDiskFile;
 class FbxFieldBlock;
@@ -30,10 +31,6 @@ class FbxFormatWriter;
 class FbxStream;
 class FbxEmbeddedFileCallback;
 struct FbxFieldContainerState;
-
-// The versions the writers can produce: 5800, 6100 and 7100 to 7700 are
-// kept, 7000 and 7099 become 7100, anything else 7700.
-int FbxNormalizeFileVersion(int pVersion);
 
 // Tick counts in files: file ticks (46,186,158,000 per second) to kit ticks
 // (141,120,000 per second) and back; 0 and the two infinities pass unchanged,
@@ -236,7 +233,11 @@ public:
     int16_t TakeShort();
     uint16_t TakeUShort();
     const void* TakeRawBytes(int* pSize);
-    // A time as kit ticks (141,120,000 per second).
+    // Binary files store a time as "L" ticks or "D" seconds, and say which by
+    // the letter; text files by their version (ticks from 2001 on).
+    FbxTime TakeTime();
+    void TakeTimeSpan(FbxTime& pStart, FbxTime& pStop);
+    // The same as kit ticks (141,120,000 per second).
     int64_t TakeTimeTicks();
     void TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop);
     void TakeFloats(float* pValues, int pCount);
@@ -276,6 +277,8 @@ public:
     uint8_t ReadUByteField(const char* pName, uint8_t pDefault = 0);
     int16_t ReadShortField(const char* pName, int16_t pDefault = 0);
     uint16_t ReadUShortField(const char* pName, uint16_t pDefault = 0);
+    FbxTime ReadTimeField(const char* pName);
+    void ReadTimeSpanField(const char* pName, FbxTime& pStart, FbxTime& pStop);
     int64_t ReadTimeTicksField(const char* pName);
     void ReadTimeSpanTicksField(const char* pName, int64_t* pStart, int64_t* pStop);
     const void* ReadRawBytesField(const char* pName, int* pSize);
@@ -308,6 +311,9 @@ public:
     void PutUShort(uint16_t pValue);
     void PutFloat(float pValue);
     void PutDouble(double pValue);
+    // Sections of version 2000 or less store seconds, later ones ticks.
+    void PutTime(const FbxTime& pTime) { PutTimeTicks(pTime.Get()); }
+    void PutTimeSpan(const FbxTime& pStart, const FbxTime& pStop) { PutTimeSpanTicks(pStart.Get(), pStop.Get()); }
     // A time given as kit ticks (141,120,000 per second).
     void PutTimeTicks(int64_t pKitTicks);
     void PutTimeSpanTicks(int64_t pStart, int64_t pStop);
@@ -332,6 +338,10 @@ public:
     void WriteUShortField(const char* pName, uint16_t pValue);
     void WriteFloatField(const char* pName, float pValue);
     void WriteDoubleField(const char* pName, double pValue);
+    void WriteTimeField(const char* pName, const FbxTime& pTime) { WriteTimeTicksField(pName, pTime.Get()); }
+    void WriteTimeSpanField(const char* pName, const FbxTime& pStart, const FbxTime& pStop) {
+        WriteTimeSpanTicksField(pName, pStart.Get(), pStop.Get());
+    }
     void WriteTimeTicksField(const char* pName, int64_t pKitTicks);
     void WriteTimeSpanTicksField(const char* pName, int64_t pStart, int64_t pStop);
     void WriteFloatsField(const char* pName, const float* pValues, int pCount);
@@ -372,6 +382,7 @@ private:
     void PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bool pBinary, bool pEncrypted);
     bool FinishCreate(bool pOpened, FbxIOFileHeaderInfo* pHeaderInfo);
     void SetPaths(const char* pPath);
+    void BufferWrites();
     void FinishOpenSection();
     bool ReplaceOnClose();
     template <class T>

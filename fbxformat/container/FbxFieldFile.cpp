@@ -117,6 +117,17 @@ void FbxFieldFile::HandOverMemory(void** pData, size_t* pSize) {
     if (mTerminal) mTerminal->HandOverMemory(pData, pSize);
 }
 
+const uint8_t* FbxFieldFile::View(int64_t pPosition, size_t pCount) {
+    if (mInner) return mInner->View(pPosition, pCount);
+    const auto* memory = dynamic_cast<const FbxMemoryFile*>(mTerminal);
+    return memory ? memory->View(pPosition, pCount) : nullptr;
+}
+
+bool FbxFieldFile::Flush() {
+    if (mInner) return mInner->Flush();
+    return !mTerminal || !mTerminal->IsOpen() || mTerminal->Flush();
+}
+
 bool FbxFieldFile::IsOpen() const {
     const FbxFieldFile& base = Innermost();
     return base.mTerminal && base.mTerminal->IsOpen();
@@ -163,6 +174,100 @@ bool FbxFieldFile::AttachFileObject(FbxDiskFile* pFile) {
     default: mState = eClosed; break;
     }
     return true;
+}
+
+// ---- write-back layer
+
+FbxWriteBackFile::FbxWriteBackFile(FbxFieldFile* pInner, bool pOwnsInner)
+    : FbxFieldFile(0, pInner, pInner ? pInner->GetState() : eClosed, pOwnsInner) {
+    mPosition = mPendingStart = pInner ? pInner->Tell() : 0;
+}
+
+FbxWriteBackFile::~FbxWriteBackFile() { Flush(); }
+
+bool FbxWriteBackFile::FlushPrefix(size_t pCount) {
+    if (pCount == 0 || !mInner) return true;
+    mInner->Seek(mPendingStart, FbxFile::eBegin);
+    const bool complete = mInner->Write(mPending.data(), pCount) == pCount;
+    mPending.erase(mPending.begin(), mPending.begin() + long(pCount));
+    mPendingStart += int64_t(pCount);
+    return complete;
+}
+
+bool FbxWriteBackFile::Flush() {
+    const bool complete = FlushPrefix(mPending.size());
+    mPendingStart = mPosition;
+    return FbxFieldFile::Flush() && complete;
+}
+
+void FbxWriteBackFile::SyncInner() {
+    Flush();
+    if (mInner) mInner->Seek(mPosition, FbxFile::eBegin);
+}
+
+void FbxWriteBackFile::Close() {
+    Flush();
+    FbxFieldFile::Close();
+}
+
+void FbxWriteBackFile::Seek(int64_t pOffset, int pOrigin) {
+    switch (pOrigin) {
+    case FbxFile::eBegin: mPosition = pOffset; break;
+    case FbxFile::eCurrent: mPosition += pOffset; break;
+    case FbxFile::eEnd: mPosition = GetSize() + pOffset; break;
+    default: break;
+    }
+    mPosition = std::max<int64_t>(mPosition, 0);
+}
+
+size_t FbxWriteBackFile::Write(const void* pData, size_t pCount) {
+    if (!pData || pCount == 0 || !mInner) return 0;
+    const int64_t pendingEnd = mPendingStart + int64_t(mPending.size());
+    if (mPosition < mPendingStart || mPosition > pendingEnd) {
+        Flush();
+        mPendingStart = mPosition;
+    }
+    const size_t at = size_t(mPosition - mPendingStart);
+    const auto* bytes = static_cast<const uint8_t*>(pData);
+    const size_t overlap = std::min(pCount, mPending.size() - at);
+    std::memcpy(mPending.data() + at, bytes, overlap);
+    mPending.insert(mPending.end(), bytes + overlap, bytes + pCount);
+    mPosition += int64_t(pCount);
+    // Keep the tail where record headers wait for their end offsets.
+    if (mPending.size() > kWindowBytes && mPosition - mPendingStart > int64_t(kKeptBytes)) {
+        const size_t flushable = size_t(mPosition - mPendingStart) - kKeptBytes;
+        if (!FlushPrefix(std::min(flushable, mPending.size()))) return 0;
+    }
+    return pCount;
+}
+
+size_t FbxWriteBackFile::Read(void* pBuffer, size_t pCount) {
+    SyncInner();
+    const size_t got = mInner ? mInner->Read(pBuffer, pCount) : 0;
+    mPosition = mPendingStart = mInner ? mInner->Tell() : mPosition;
+    return got;
+}
+
+char* FbxWriteBackFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) {
+    SyncInner();
+    char* got = mInner ? mInner->ReadString(pBuffer, pSize, pStopAtSpace) : nullptr;
+    mPosition = mPendingStart = mInner ? mInner->Tell() : mPosition;
+    return got;
+}
+
+bool FbxWriteBackFile::Truncate(int64_t pSize) {
+    Flush();
+    return mInner && mInner->Truncate(pSize);
+}
+
+bool FbxWriteBackFile::AtEnd() {
+    SyncInner();
+    return !mInner || mInner->AtEnd();
+}
+
+int64_t FbxWriteBackFile::GetSize() {
+    const int64_t inner = mInner ? mInner->GetSize() : 0;
+    return std::max(inner, mPendingStart + int64_t(mPending.size()));
 }
 
 // ---- CRC layer
@@ -282,7 +387,7 @@ bool FbxGrowableMemoryFile::OpenOnBlock(void* pBlock, size_t pSize) {
     FreeBlock();
     mBlock = static_cast<uint8_t*>(pBlock);
     mData = mBlock;
-    mSize = pSize;
+    mSize = mCapacity = pSize;
     mPosition = 0;
     mOpen = true;
     mMode = FbxFile::eCreateReadWrite;
@@ -292,6 +397,7 @@ bool FbxGrowableMemoryFile::OpenOnBlock(void* pBlock, size_t pSize) {
 void FbxGrowableMemoryFile::FreeBlock() {
     FbxFree(mBlock);
     mBlock = nullptr;
+    mCapacity = 0;
 }
 
 bool FbxGrowableMemoryFile::Close() {
@@ -304,10 +410,16 @@ size_t FbxGrowableMemoryFile::Write(const void* pData, size_t pCount) {
     if (pCount > mSize - mPosition) {
         if (pCount > SIZE_MAX - mPosition) return 0;
         const size_t grown = mPosition + pCount;
-        void* block = FbxGetReallocateHandler()(mBlock, grown);
-        if (!block) return 0;
-        mBlock = static_cast<uint8_t*>(block);
-        mData = mBlock;
+        // The file grows to exactly its new end; its block grows in steps so
+        // that many small writes do not copy the whole file each time.
+        if (grown > mCapacity) {
+            const size_t capacity = std::max(grown, mCapacity + mCapacity / 2);
+            void* block = FbxGetReallocateHandler()(mBlock, capacity);
+            if (!block) return 0;
+            mBlock = static_cast<uint8_t*>(block);
+            mData = mBlock;
+            mCapacity = capacity;
+        }
         mSize = grown;
     }
     std::memcpy(mBlock + mPosition, pData, pCount);
@@ -336,4 +448,5 @@ void FbxGrowableMemoryFile::HandOverMemory(void** pData, size_t* pSize) {
     *pData = mBlock;
     if (pSize) *pSize = mSize;
     mBlock = nullptr;
+    mCapacity = 0;
 }

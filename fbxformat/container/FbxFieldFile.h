@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "kit/FbxFile.h"
 
@@ -37,6 +38,12 @@ public:
     // Gives the terminal's memory block, if it is a growable memory file, to
     // the caller, who frees it with FbxFree.
     virtual void HandOverMemory(void** pData, size_t* pSize);
+    // The stored bytes in place when the file is a block of memory (and no
+    // layer changes them on the way); null otherwise. Valid until the next
+    // write or the close.
+    virtual const uint8_t* View(int64_t pPosition, size_t pCount);
+    // Writes everything held in buffers through; false when bytes were lost.
+    virtual bool Flush();
 
     bool IsOpen() const;
     const char* GetPathName() const;
@@ -90,6 +97,38 @@ private:
     uint32_t mTable[256];
 };
 
+// Keeps the most recently written bytes in memory, so that the back-patching
+// of record headers (a seek back, a write, a seek forward) costs no system
+// call. Everything else sees the bytes as written through to the inner layer.
+class FbxWriteBackFile : public FbxFieldFile {
+public:
+    static constexpr size_t kWindowBytes = 1 << 20;
+    static constexpr size_t kKeptBytes = 1 << 16;
+
+    FbxWriteBackFile(FbxFieldFile* pInner, bool pOwnsInner);
+    ~FbxWriteBackFile() override;
+
+    void Close() override;
+    void Seek(int64_t pOffset, int pOrigin) override;
+    int64_t Tell() override { return mPosition; }
+    size_t Read(void* pBuffer, size_t pCount) override;
+    char* ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) override;
+    size_t Write(const void* pData, size_t pCount) override;
+    bool Truncate(int64_t pSize) override;
+    bool AtEnd() override;
+    int64_t GetSize() override;
+    const uint8_t* View(int64_t, size_t) override { return nullptr; }
+    bool Flush() override;
+
+private:
+    bool FlushPrefix(size_t pCount);
+    void SyncInner();
+
+    std::vector<uint8_t> mPending;
+    int64_t mPendingStart = 0;
+    int64_t mPosition = 0;
+};
+
 // A read-only file over a block of memory it does not own.
 class FbxMemoryFile : public FbxDiskFile {
 public:
@@ -111,6 +150,11 @@ public:
     bool Truncate(int64_t) override { return false; }
     bool AtEnd() const override { return mPosition >= mSize; }
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
+    const uint8_t* View(int64_t pPosition, size_t pCount) const {
+        return mOpen && pPosition >= 0 && uint64_t(pPosition) <= mSize && pCount <= mSize - size_t(pPosition)
+                   ? mData + pPosition
+                   : nullptr;
+    }
 
 protected:
     const uint8_t* mData = nullptr;
@@ -139,4 +183,5 @@ public:
 private:
     void FreeBlock();
     uint8_t* mBlock = nullptr;
+    size_t mCapacity = 0;
 };

@@ -178,7 +178,7 @@ const void* FbxFieldContainer::TakeRawBytes(int* pSize) {
     });
 }
 
-int64_t FbxFieldContainer::TakeTimeTicks() {
+FbxTime FbxFieldContainer::TakeTime() {
     FbxFieldContainerState& s = *mImpl->mState;
     FbxFieldValueList* values = CurrentValueList();
     // Binary files say by the stored letter, text files by their version.
@@ -186,14 +186,17 @@ int64_t FbxFieldContainer::TakeTimeTicks() {
                                 : GetSectionVersion() >= 2001;
     if (ticks) {
         const int64_t stored = TakeLong();
-        return UsesTimeConversion() ? FbxToLegacyTime(stored) : stored;
+        return FbxTime(UsesTimeConversion() ? FbxToLegacyTime(stored) : stored);
     }
-    const double seconds = TakeDouble() * 141120000.0;
-    if (!(seconds == seconds)) return 0;
-    if (seconds >= 9.2e18) return std::numeric_limits<int64_t>::max();
-    if (seconds <= -9.2e18) return -std::numeric_limits<int64_t>::max();
-    return static_cast<int64_t>(seconds < 0 ? seconds - 0.5 : seconds + 0.5);
+    return FbxTime::FromSecondDouble(TakeDouble());
 }
+
+void FbxFieldContainer::TakeTimeSpan(FbxTime& pStart, FbxTime& pStop) {
+    pStart = TakeTime();
+    pStop = TakeTime();
+}
+
+int64_t FbxFieldContainer::TakeTimeTicks() { return TakeTime().Get(); }
 
 void FbxFieldContainer::TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop) {
     const int64_t start = TakeTimeTicks();
@@ -284,6 +287,15 @@ bool FbxFieldContainer::ReadBoolField(const char* pName, bool pDefault) {
     const bool value = TakeBool();
     CloseField();
     return value;
+}
+
+FbxTime FbxFieldContainer::ReadTimeField(const char* pName) { return FbxTime(ReadTimeTicksField(pName)); }
+
+void FbxFieldContainer::ReadTimeSpanField(const char* pName, FbxTime& pStart, FbxTime& pStop) {
+    int64_t start = 0, stop = 0;
+    ReadTimeSpanTicksField(pName, &start, &stop);
+    pStart = FbxTime(start);
+    pStop = FbxTime(stop);
 }
 
 int64_t FbxFieldContainer::ReadTimeTicksField(const char* pName) {

@@ -329,6 +329,8 @@ bool FbxFieldContainer::AppendSection(bool pReplaceLast) {
     if (!s.FileOpen() || s.sectionIndex >= 0 || !s.binary) return false;
     int64_t start;
     bool replacing = false;
+    // Its values may lie in the memory that the new section's writes move.
+    s.cachedMainTree.reset();
     if (s.openMode == 1) {
         start = s.Tell();
     } else if (s.openMode == 2 && !s.encrypted) {

@@ -170,7 +170,7 @@ void EndFieldRecord(FbxFieldContainerImpl& pImpl) {
 void BeginBlockRecord(FbxFieldContainerImpl& pImpl) {
     FbxFieldContainerState& s = StateOf(pImpl);
     if (s.fieldState == 0) s.status->SetCode(FbxStatus::eInvalidParameter, "%s", kFieldNotOpened);
-    if (s.blockDepth + 1 >= FbxFieldContainerImpl::kRecordDepths) {
+    if ((s.binary ? s.blockDepth : s.textDepth) + 1 >= FbxFieldContainerImpl::kRecordDepths) {
         s.status->SetCode(FbxStatus::eInvalidParameter, "Write field error : Blocks nested too deep");
         return;
     }
@@ -580,7 +580,7 @@ void FbxFieldContainer::PutDouble(double pValue) { WriteScalar<double>(*mImpl, '
 void FbxFieldContainer::PutTimeTicks(int64_t pKitTicks) {
     const int version = GetSectionVersion();
     if (version <= 2000)
-        PutDouble(double(pKitTicks) / 141120000.0);
+        PutDouble(FbxTime(pKitTicks).GetSecondDouble());
     else
         PutLong(UsesTimeConversion() ? FbxFromLegacyTime(pKitTicks) : pKitTicks);
 }

@@ -175,6 +175,12 @@ int64_t FbxDiskFile::GetSize() {
     return 0;
 }
 
+bool FbxDiskFile::Flush() {
+    if (mHandle) return std::fflush(mHandle) == 0;
+    if (mStream) return mStream->Flush();
+    return true;
+}
+
 int FbxDiskFile::GetError() const {
     if (mHandle) return std::ferror(mHandle);
     if (mStream) return mStream->GetError();

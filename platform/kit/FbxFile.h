@@ -14,8 +14,8 @@ class FbxStream;
 
 class FbxFile {
 public:
-    enum EMode { eNone = 0, eReadOnly = 1, eReadWrite = 2, eCreateWriteOnly = 3, eCreateReadWrite = 4, eCreateAppend = 5 };
-    enum ESeekPos { eBegin = 0, eCurrent = 1, eEnd = 2 };
+    enum EMode : int { eNone = 0, eReadOnly = 1, eReadWrite = 2, eCreateWriteOnly = 3, eCreateReadWrite = 4, eCreateAppend = 5 };
+    enum ESeekPos : int { eBegin = 0, eCurrent = 1, eEnd = 2 };
 };
 
 class FbxDiskFile {
@@ -44,6 +44,8 @@ public:
     virtual bool AtEnd() const;
     virtual int64_t GetSize();
     virtual void HandOverMemory(void** pData, size_t* pSize) {}
+    // Passes buffered bytes on to the system; false when that failed.
+    virtual bool Flush();
 
     bool IsOpen() const { return mOpen; }
     const char* GetFilePathName() const { return mPath.Buffer(); }

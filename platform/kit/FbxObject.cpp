@@ -24,6 +24,7 @@ void FbxObject::JoinClass() {
     FbxPropertyStore* root = mManager->GetClassRootStore(GetClassId());
     if (!root) root = mManager->AddClassRootStore(GetClassId(), mProperties.CloneDeclared());
     mProperties.SetClassRoot(root);
+    mProperties.ShareInheritedValues();
 }
 
 void FbxObject::Destroy(bool pRecursive) {
@@ -68,6 +69,19 @@ FbxDocument* FbxObject::GetDocument() const {
     return reinterpret_cast<FbxDocument*>(NearestDestinationOfClass(this, documentClass));
 }
 
+FbxDocument* FbxObject::RootDocument() const {
+    // Documents are objects at the same address (single inheritance).
+    FbxArray<const FbxObject*> seen;
+    FbxDocument* root = nullptr;
+    for (const FbxObject* at = this; FbxDocument* up = at->GetDocument();) {
+        at = reinterpret_cast<const FbxObject*>(up);
+        if (seen.Find(at) >= 0) break;  // documents inside each other
+        seen.Add(at);
+        root = up;
+    }
+    return root;
+}
+
 // ---------------------------------------------------------------- names
 
 namespace {
@@ -94,6 +108,8 @@ FbxString FbxObject::StripPrefix(const char* pName) {
     const size_t at = name.Find("::");
     return at == FbxString::npos ? name : name.Mid(at + 2);
 }
+
+FbxString FbxObject::GetTypePrefixedName() const { return FbxString(GetClassId().GetObjectTypePrefix()) + mName; }
 
 // ---------------------------------------------------------------- connections
 

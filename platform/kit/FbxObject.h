@@ -44,11 +44,33 @@ public:
     bool Is() const { return Is(T::ClassId); }
 
     FbxManager* GetFbxManager() const { return mManager; }
+    FbxClassId GetClassTag() const { return GetClassId(); }
+    FbxClassId GetTypeClassTag() const { return GetClassId(); }
+
+    // Object flags; objects start initialised and savable (written to files).
+    enum EObjectFlag : uint32_t {
+        eNone = 0,
+        eInitialized = 1u << 0,
+        eSystem = 1u << 1,
+        eSavable = 1u << 2,
+        eSelected = 1u << 3,
+        eHidden = 1u << 4,
+        eContentLoaded = 1u << 5,
+    };
+    void SetObjectFlags(uint32_t pFlags, bool pValue) { mObjectFlags = pValue ? mObjectFlags | pFlags : mObjectFlags & ~pFlags; }
+    void ModifyObjectFlags(uint32_t pFlags, bool pValue) { SetObjectFlags(pFlags, pValue); }
+    // True when every bit of pFlags is set.
+    bool GetObjectFlags(uint32_t pFlags) const { return (mObjectFlags & pFlags) == pFlags; }
+    bool HasObjectFlags(uint32_t pFlags) const { return GetObjectFlags(pFlags); }
+    uint32_t GetObjectFlags() const { return mObjectFlags; }
     // The nearest scene among the objects this one is connected to; null
     // when it belongs to none.
     FbxScene* GetScene() const;
-    // The nearest document (a scene is one) among those objects.
+    // The nearest document (a scene is one) among those objects, and the
+    // outermost one above it.
     FbxDocument* GetDocument() const;
+    FbxDocument* OwningDocument() const { return GetDocument(); }
+    FbxDocument* RootDocument() const;
 
     // Names. A name may carry name spaces before the last ':'.
     const char* GetName() const { return mName.Buffer(); }
@@ -61,6 +83,9 @@ public:
     void SetNameSpace(const FbxString& pNameSpace);
     // The part of a file name after its type prefix ("Model::Cube" -> "Cube").
     static FbxString StripPrefix(const char* pName);
+    static FbxString StripPrefixCopy(const char* pName) { return StripPrefix(pName); }
+    // The class's name prefix in files followed by the name ("Model::Cube").
+    FbxString GetTypePrefixedName() const;
 
     virtual bool GetSelected() { return mSelected; }
     virtual void SetSelected(bool pSelected) { mSelected = pSelected; }
@@ -126,8 +151,7 @@ public:
     FbxImplementation* GetDefaultImplementation() const;
     bool HasDefaultImplementation() const { return GetDefaultImplementation() != nullptr; }
 
-    // Declared first, so members that class constructors set up come after it.
-    FbxPropertyStore mProperties{this};
+    // The root of the object's property tree; connections of the object are its connections.
     FbxProperty RootProperty{&mProperties, 0};
 
 protected:
@@ -143,12 +167,14 @@ private:
     // object when the manager has none yet).
     void JoinClass();
 
+    FbxPropertyStore mProperties{this};
     FbxManager* mManager;
     FbxObject* mPrevInManager = nullptr;
     FbxObject* mNextInManager = nullptr;
     FbxString mName;
     FbxString mInitialName;
     bool mSelected = false;
+    uint32_t mObjectFlags = eInitialized | eSavable;
     bool mDestroying = false;
     FbxImplementation* mDefaultImplementation = nullptr;
 };

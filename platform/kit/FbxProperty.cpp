@@ -10,7 +10,7 @@ namespace {
 FbxProperty::EvaluateProc gEvaluator = nullptr;
 
 FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
-    return pProperty.Store() ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
+    return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
 }
 
 // The template node a declared node inherits from, or null.
@@ -172,11 +172,11 @@ FbxString FbxProperty::GetHierarchicalName() const {
 FbxString FbxProperty::GetLabel(bool pReturnNameIfEmpty) const {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node) return {};
-    return node->mLabel.IsEmpty() && pReturnNameIfEmpty ? node->mName : node->mLabel;
+    return node->Extras().mLabel.IsEmpty() && pReturnNameIfEmpty ? node->mName : node->Extras().mLabel;
 }
 
 void FbxProperty::SetLabel(const FbxString& pLabel) {
-    if (FbxPropertyNode* node = NodeOf(*this)) node->mLabel = pLabel;
+    if (FbxPropertyNode* node = NodeOf(*this)) node->Edit().mLabel = pLabel;
 }
 
 FbxDataType FbxProperty::GetPropertyDataType() const {
@@ -323,74 +323,81 @@ bool FbxProperty::CopyValue(const FbxProperty& pOther) {
     return Set(from->mValue.Data(), from->mValue.Type(), false);
 }
 
+bool FbxProperty::HasSameValueAs(const FbxProperty& pOther) const {
+    const FbxPropertyNode* mine = ValueNodeOf(*this);
+    const FbxPropertyNode* theirs = ValueNodeOf(pOther);
+    if (!mine || !theirs || !theirs->mValue.HasValue()) return false;
+    return mine->mValue.Equals(theirs->mValue.Data(), theirs->mValue.Type());
+}
+
 // ---------------------------------------------------------------- limits and items
 
 bool FbxProperty::HasLowerLimit() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mHasLowerLimit;
+    return node && node->Extras().mHasLowerLimit;
 }
 bool FbxProperty::HasUpperLimit() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mHasUpperLimit;
+    return node && node->Extras().mHasUpperLimit;
 }
 double FbxProperty::GetLowerLimit() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mLowerLimit : 0.0;
+    return node ? node->Extras().mLowerLimit : 0.0;
 }
 double FbxProperty::GetUpperLimit() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mUpperLimit : 0.0;
+    return node ? node->Extras().mUpperLimit : 0.0;
 }
 bool FbxProperty::SetLowerLimit(double pLimit) {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
-    node->mHasLowerLimit = true;
-    node->mLowerLimit = pLimit;
+    node->Edit().mHasLowerLimit = true;
+    node->Edit().mLowerLimit = pLimit;
     return true;
 }
 bool FbxProperty::SetUpperLimit(double pLimit) {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
-    node->mHasUpperLimit = true;
-    node->mUpperLimit = pLimit;
+    node->Edit().mHasUpperLimit = true;
+    node->Edit().mUpperLimit = pLimit;
     return true;
 }
 
 int FbxProperty::AddEnumValue(const char* pItem) {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node || !IsEnumType(node->mType.ToEnum())) return -1;
-    return node->mEnumItems.Add(FbxString(pItem));
+    return node->Edit().mEnumItems.Add(FbxString(pItem));
 }
 
 bool FbxProperty::InsertEnumValue(int pIndex, const char* pItem) {
     FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !IsEnumType(node->mType.ToEnum()) || pIndex < 0 || pIndex > node->mEnumItems.GetCount()) return false;
-    node->mEnumItems.InsertAt(pIndex, FbxString(pItem));
+    if (!node || !IsEnumType(node->mType.ToEnum()) || pIndex < 0 || pIndex > node->Extras().mEnumItems.GetCount()) return false;
+    node->Edit().mEnumItems.InsertAt(pIndex, FbxString(pItem));
     return true;
 }
 
 int FbxProperty::GetEnumCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && IsEnumType(node->mType.ToEnum()) ? node->mEnumItems.GetCount() : 0;
+    return node && IsEnumType(node->mType.ToEnum()) ? node->Extras().mEnumItems.GetCount() : 0;
 }
 
 bool FbxProperty::SetEnumValue(int pIndex, const char* pItem) {
     FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->mEnumItems.IsValidIndex(pIndex)) return false;
-    node->mEnumItems[pIndex] = pItem;
+    if (!node || !node->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    node->Edit().mEnumItems[pIndex] = pItem;
     return true;
 }
 
 bool FbxProperty::RemoveEnumValue(int pIndex) {
     FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->mEnumItems.IsValidIndex(pIndex)) return false;
-    node->mEnumItems.RemoveAt(pIndex);
+    if (!node || !node->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    node->Edit().mEnumItems.RemoveAt(pIndex);
     return true;
 }
 
 const char* FbxProperty::GetEnumValue(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mEnumItems.IsValidIndex(pIndex) ? node->mEnumItems[pIndex].Buffer() : "";
+    return node && node->Extras().mEnumItems.IsValidIndex(pIndex) ? node->Extras().mEnumItems[pIndex].Buffer() : "";
 }
 
 // ---------------------------------------------------------------- tree
@@ -441,6 +448,12 @@ FbxProperty FbxProperty::FindDescendantByPath(const char* pPath, bool pCaseSensi
     return at >= 0 ? FbxProperty(mStore, at) : FbxProperty();
 }
 
+FbxProperty FbxProperty::NextInTree() const {
+    if (!IsValid()) return {};
+    const int next = mStore->NextInTree(mIndex);
+    return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
+}
+
 FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }
 
 FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
@@ -470,12 +483,12 @@ bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType) cons
 
 bool FbxProperty::IsConnectedSrcObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && pObject && IndexOfObject(node->mSrcObjects, pObject) >= 0;
+    return node && pObject && IndexOfObject(node->Extras().mSrcObjects, pObject) >= 0;
 }
 
 bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && pObject && IndexOfObject(node->mDstObjects, pObject) >= 0;
+    return node && pObject && IndexOfObject(node->Extras().mDstObjects, pObject) >= 0;
 }
 
 bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
@@ -491,65 +504,67 @@ bool FbxProperty::DisconnectDstObject(FbxObject* pObject) const {
 bool FbxProperty::DisconnectAllSrcObject() const {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
-    while (!node->mSrcObjects.IsEmpty()) FbxPropertyStore::Disconnect(node->mSrcObjects.GetLast().mStore, 0, mStore, mIndex);
+    for (auto& sources = node->Edit().mSrcObjects; !sources.IsEmpty();)
+        FbxPropertyStore::Disconnect(sources.GetLast().mStore, 0, mStore, mIndex);
     return true;
 }
 
 bool FbxProperty::DisconnectAllDstObject() const {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
-    while (!node->mDstObjects.IsEmpty()) FbxPropertyStore::Disconnect(mStore, mIndex, node->mDstObjects.GetLast().mStore, 0);
+    for (auto& destinations = node->Edit().mDstObjects; !destinations.IsEmpty();)
+        FbxPropertyStore::Disconnect(mStore, mIndex, destinations.GetLast().mStore, 0);
     return true;
 }
 
 int FbxProperty::GetSrcObjectCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mSrcObjects.GetCount() : 0;
+    return node ? node->Extras().mSrcObjects.GetCount() : 0;
 }
 
 int FbxProperty::GetDstObjectCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mDstObjects.GetCount() : 0;
+    return node ? node->Extras().mDstObjects.GetCount() : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mSrcObjects.IsValidIndex(pIndex) ? ObjectAt(node->mSrcObjects[pIndex]) : nullptr;
+    return node && node->Extras().mSrcObjects.IsValidIndex(pIndex) ? ObjectAt(node->Extras().mSrcObjects[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mDstObjects.IsValidIndex(pIndex) ? ObjectAt(node->mDstObjects[pIndex]) : nullptr;
+    return node && node->Extras().mDstObjects.IsValidIndex(pIndex) ? ObjectAt(node->Extras().mDstObjects[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::FindSrcObject(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->mSrcObjects, pName, pStartIndex) : nullptr;
+    return node ? FindObjectByName(node->Extras().mSrcObjects, pName, pStartIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::FindDstObject(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->mDstObjects, pName, pStartIndex) : nullptr;
+    return node ? FindObjectByName(node->Extras().mDstObjects, pName, pStartIndex) : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId& pClassId) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? CountOfClass(node->mSrcObjects, pClassId) : 0;
+    return node ? CountOfClass(node->Extras().mSrcObjects, pClassId) : 0;
 }
 
 int FbxProperty::GetDstObjectCount(const FbxClassId& pClassId) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? CountOfClass(node->mDstObjects, pClassId) : 0;
+    return node ? CountOfClass(node->Extras().mDstObjects, pClassId) : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(const FbxClassId& pClassId, int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? NthOfClass(node->mSrcObjects, pClassId, pIndex) : nullptr;
+    return node ? NthOfClass(node->Extras().mSrcObjects, pClassId, pIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(const FbxClassId& pClassId, int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? NthOfClass(node->mDstObjects, pClassId, pIndex) : nullptr;
+    return node ? NthOfClass(node->Extras().mDstObjects, pClassId, pIndex) : nullptr;
 }
 
 // ---------------------------------------------------------------- property connections
@@ -568,7 +583,7 @@ bool FbxProperty::IsConnectedSrcProperty(const FbxProperty& pProperty) const {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node || !pProperty.IsValid()) return false;
     const FbxConnectionLink link{pProperty.mStore, pProperty.mIndex, 0};
-    return node->mSrcProperties.Find(link) >= 0 || node->mSrcObjects.Find(link) >= 0;
+    return node->Extras().mSrcProperties.Find(link) >= 0 || node->Extras().mSrcObjects.Find(link) >= 0;
 }
 
 bool FbxProperty::IsConnectedDstProperty(const FbxProperty& pProperty) const {
@@ -584,32 +599,32 @@ bool FbxProperty::DisconnectDstProperty(const FbxProperty& pProperty) const { re
 
 int FbxProperty::GetSrcPropertyCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mSrcProperties.GetCount() : 0;
+    return node ? node->Extras().mSrcProperties.GetCount() : 0;
 }
 
 int FbxProperty::GetDstPropertyCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mDstProperties.GetCount() : 0;
+    return node ? node->Extras().mDstProperties.GetCount() : 0;
 }
 
 FbxProperty FbxProperty::GetSrcProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->mSrcProperties.IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->mSrcProperties[pIndex].mStore, node->mSrcProperties[pIndex].mIndex);
+    if (!node || !node->Extras().mSrcProperties.IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Extras().mSrcProperties[pIndex].mStore, node->Extras().mSrcProperties[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::GetDstProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->mDstProperties.IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->mDstProperties[pIndex].mStore, node->mDstProperties[pIndex].mIndex);
+    if (!node || !node->Extras().mDstProperties.IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Extras().mDstProperties[pIndex].mStore, node->Extras().mDstProperties[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::FindSrcProperty(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->mSrcProperties, pName, pStartIndex) : FbxProperty();
+    return node ? FindPropertyByName(node->Extras().mSrcProperties, pName, pStartIndex) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindDstProperty(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->mDstProperties, pName, pStartIndex) : FbxProperty();
+    return node ? FindPropertyByName(node->Extras().mDstProperties, pName, pStartIndex) : FbxProperty();
 }

@@ -116,6 +116,9 @@ public:
     EInheritType GetValueInheritType() const;
     // Takes the other property's value, converted to this property's type.
     bool CopyValue(const FbxProperty& pOther);
+    // Whether the other property's value, converted to this one's type,
+    // equals this one's.
+    bool HasSameValueAs(const FbxProperty& pOther) const;
     bool AssignValueFrom(const FbxProperty& pOther) { return CopyValue(pOther); }
 
     // Limits of numeric properties.
@@ -153,6 +156,10 @@ public:
     // Pre-order walk below this property.
     FbxProperty GetFirstDescendent() const;
     FbxProperty GetNextDescendent(const FbxProperty& pAfter) const;
+    // Pre-order walk of the whole tree: the first property below this one,
+    // and the property after this one (invalid at the end).
+    FbxProperty FirstInTree() const { return GetChild(); }
+    FbxProperty NextInTree() const;
     // Look-ups inside a batch may be indexed; they answer the same.
     void BeginPropertyBatch() const {}
     void EndPropertyBatch() const {}

@@ -1,12 +1,34 @@
 #include "kit/FbxPropertyStore.h"
 
+#include <unordered_set>
+
 #include "kit/FbxObject.h"
 
+namespace {
+// An index of the process, not a block of any object: the ordinary heap, so
+// that a manager's blocks are all gone with it. Never destroyed: stores may
+// go while the process exits.
+using StoreSet = std::unordered_set<const FbxPropertyStore*>;
+StoreSet& LiveStores() {
+    static StoreSet* stores = new StoreSet();
+    return *stores;
+}
+}  // namespace
+
+bool FbxPropertyStore::IsLive(const FbxPropertyStore* pStore) { return pStore && LiveStores().count(pStore) != 0; }
+
+const FbxPropertyNodeExtras& FbxPropertyNode::Extras() const {
+    static const FbxPropertyNodeExtras none;
+    return mExtras ? *mExtras : none;
+}
+
 FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
+    LiveStores().insert(this);
     AddNode(-1, "", FbxCompoundDT, "");
 }
 
 FbxPropertyStore::~FbxPropertyStore() {
+    LiveStores().erase(this);
     DisconnectEverything();
     for (FbxPropertyNode* node : mNodes) delete node;
 }
@@ -33,19 +55,21 @@ void FbxPropertyStore::RemoveNode(int pIndex) {
     if (FbxPropertyNode* parent = Node(node->mParent)) parent->mChildren.RemoveIt(pIndex);
     node->mAlive = false;
     // Keep the slot, so that values naming it read invalid; drop the payload.
-    node->mValue = FbxPropertyValue();
-    node->mEnumItems.Clear();
+    node->mValue.Release();
+    delete node->mExtras;
+    node->mExtras = nullptr;
 }
 
 void FbxPropertyStore::DisconnectAll(int pIndex) {
     FbxPropertyNode* node = Node(pIndex);
-    if (!node) return;
-    for (auto* list : {&node->mSrcObjects, &node->mSrcProperties})
+    if (!node || !node->mExtras) return;
+    FbxPropertyNodeExtras& links = *node->mExtras;
+    for (auto* list : {&links.mSrcObjects, &links.mSrcProperties})
         while (!list->IsEmpty()) {
             FbxConnectionLink src = list->GetLast();
             Disconnect(src.mStore, src.mIndex, this, pIndex);
         }
-    for (auto* list : {&node->mDstObjects, &node->mDstProperties})
+    for (auto* list : {&links.mDstObjects, &links.mDstProperties})
         while (!list->IsEmpty()) {
             FbxConnectionLink dst = list->GetLast();
             Disconnect(this, pIndex, dst.mStore, dst.mIndex);
@@ -96,21 +120,31 @@ FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
     auto* clone = new FbxPropertyStore(nullptr);
     for (int i = 1; i < mNodes.GetCount(); ++i) {
         const FbxPropertyNode& from = *mNodes[i];
-        auto* copy = new FbxPropertyNode(from.mParent, from.mName.Buffer(), from.mType, from.mLabel.Buffer());
+        auto* copy = new FbxPropertyNode(from.mParent, from.mName.Buffer(), from.mType, from.Extras().mLabel.Buffer());
         copy->mAlive = from.mAlive && from.mDeclared;
         copy->mDeclared = true;
         copy->mValue = from.mValue;
         copy->mFlags = from.mFlags;
-        copy->mHasLowerLimit = from.mHasLowerLimit;
-        copy->mHasUpperLimit = from.mHasUpperLimit;
-        copy->mLowerLimit = from.mLowerLimit;
-        copy->mUpperLimit = from.mUpperLimit;
-        copy->mEnumItems = from.mEnumItems;
+        if (from.mExtras) {
+            FbxPropertyNodeExtras& extras = copy->Edit();
+            extras.mHasLowerLimit = from.mExtras->mHasLowerLimit;
+            extras.mHasUpperLimit = from.mExtras->mHasUpperLimit;
+            extras.mLowerLimit = from.mExtras->mLowerLimit;
+            extras.mUpperLimit = from.mExtras->mUpperLimit;
+            extras.mEnumItems = from.mExtras->mEnumItems;
+        }
         clone->mNodes.Add(copy);
         if (copy->mAlive)
             if (FbxPropertyNode* parent = clone->Node(copy->mParent)) parent->mChildren.Add(i);
     }
     return clone;
+}
+
+void FbxPropertyStore::ShareInheritedValues() {
+    for (int i = 1; i < mNodes.GetCount(); ++i) {
+        FbxPropertyNode* node = Node(i);
+        if (node && node->mDeclared && node->mValueInherited && ClassRootIndex(i) >= 0) node->mValue.Release();
+    }
 }
 
 namespace {
@@ -123,8 +157,8 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
     FbxPropertyNode* dst = pDstStore->Node(pDst);
     if (!src || !dst) return;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, pType}, toDst{pDstStore, pDst, pType};
-    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mSrcObjects : dst->mSrcProperties;
-    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mDstObjects : src->mDstProperties;
+    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->Edit().mSrcObjects : dst->Edit().mSrcProperties;
+    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->Edit().mDstObjects : src->Edit().mDstProperties;
     if (dstSide.Find(toSrc) < 0) dstSide.Add(toSrc);
     if (srcSide.Find(toDst) < 0) srcSide.Add(toDst);
 }
@@ -132,10 +166,10 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
     FbxPropertyNode* src = pSrcStore->Node(pSrc);
     FbxPropertyNode* dst = pDstStore->Node(pDst);
-    if (!src || !dst) return false;
+    if (!src || !dst || !src->mExtras || !dst->mExtras) return false;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
-    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mSrcObjects : dst->mSrcProperties;
-    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mDstObjects : src->mDstProperties;
+    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mExtras->mSrcObjects : dst->mExtras->mSrcProperties;
+    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mExtras->mDstObjects : src->mExtras->mDstProperties;
     const bool removed = dstSide.RemoveIt(toSrc);
     return srcSide.RemoveIt(toDst) || removed;
 }

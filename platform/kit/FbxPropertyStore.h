@@ -25,15 +25,39 @@ struct FbxConnectionLink {
     bool operator==(const FbxConnectionLink& pOther) const { return mStore == pOther.mStore && mIndex == pOther.mIndex; }
 };
 
+// What few properties have: kept apart so that the many plain ones stay small.
+struct FbxPropertyNodeExtras {
+    FBXKIT_ALLOCATED_CLASS
+
+    FbxString mLabel;
+    bool mHasLowerLimit = false, mHasUpperLimit = false;
+    double mLowerLimit = 0.0, mUpperLimit = 0.0;
+    FbxArray<FbxString> mEnumItems;
+    // Objects are connected through their root nodes; the lists keep
+    // connection order.
+    FbxArray<FbxConnectionLink> mSrcObjects, mSrcProperties, mDstObjects, mDstProperties;
+};
+
 struct FbxPropertyNode {
     FBXKIT_ALLOCATED_CLASS
 
     FbxPropertyNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel)
-        : mName(pName), mLabel(pLabel), mType(pType), mValue(pType.ToEnum()), mParent(pParent) {}
+        : mName(pName), mType(pType), mValue(pType.ToEnum()), mParent(pParent) {
+        if (pLabel && *pLabel) Edit().mLabel = pLabel;
+    }
+    FbxPropertyNode(const FbxPropertyNode&) = delete;
+    FbxPropertyNode& operator=(const FbxPropertyNode&) = delete;
+    ~FbxPropertyNode() { delete mExtras; }
+
+    const FbxPropertyNodeExtras& Extras() const;
+    FbxPropertyNodeExtras& Edit() {
+        if (!mExtras) mExtras = new FbxPropertyNodeExtras();
+        return *mExtras;
+    }
 
     FbxString mName;
-    FbxString mLabel;
     FbxDataType mType;
+    // Empty while a declared value is inherited from the class's template.
     FbxPropertyValue mValue;
     int mParent;
     FbxArray<int> mChildren;  // in creation order
@@ -45,12 +69,7 @@ struct FbxPropertyNode {
     uint32_t mFlags = 0;
     uint32_t mFlagsOverridden = 0;  // bits whose value is the node's own
     uint32_t mFlagsDeleted = 0;     // bits removed from the node
-    bool mHasLowerLimit = false, mHasUpperLimit = false;
-    double mLowerLimit = 0.0, mUpperLimit = 0.0;
-    FbxArray<FbxString> mEnumItems;
-    // Objects are connected through their root nodes; the lists keep
-    // connection order.
-    FbxArray<FbxConnectionLink> mSrcObjects, mSrcProperties, mDstObjects, mDstProperties;
+    FbxPropertyNodeExtras* mExtras = nullptr;
 };
 
 class FbxPropertyStore {
@@ -63,6 +82,9 @@ public:
     ~FbxPropertyStore();
 
     FbxObject* Owner() const { return mOwner; }
+    // Whether a store lives: property values kept beyond their object's
+    // life name a store that is gone, and then read invalid.
+    static bool IsLive(const FbxPropertyStore* pStore);
     // The live node of an index, or null.
     FbxPropertyNode* Node(int pIndex) const;
     int NodeCount() const { return mNodes.GetCount(); }
@@ -85,6 +107,8 @@ public:
     int ClassRootIndex(int pIndex) const;
     // A template store holding copies of this store's declared nodes.
     FbxPropertyStore* CloneDeclared() const;
+    // Drops the own values that the template now holds.
+    void ShareInheritedValues();
 
     static void Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType);
     static bool Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst);

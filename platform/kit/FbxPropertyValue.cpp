@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "kit/FbxTime.h"
 
@@ -286,23 +287,28 @@ bool FbxTypeCompare(const void* pA, const void* pB, EFbxType pType) {
 
 FbxPropertyValue::FbxPropertyValue(EFbxType pType) : mType(pType), mData(NewValue(pType)) {}
 
-FbxPropertyValue::FbxPropertyValue(const FbxPropertyValue& pOther) : mType(pOther.mType), mData(NewValue(pOther.mType)) {
+FbxPropertyValue::FbxPropertyValue(const FbxPropertyValue& pOther)
+    : mType(pOther.mType), mData(pOther.mData ? NewValue(pOther.mType) : nullptr) {
     FbxTypeCopy(mData, mType, pOther.mData, mType);
 }
 
 FbxPropertyValue& FbxPropertyValue::operator=(const FbxPropertyValue& pOther) {
-    if (this == &pOther) return *this;
-    if (mType != pOther.mType) {
-        void* made = NewValue(pOther.mType);
-        DeleteValue(mData, mType);
-        mData = made;
-        mType = pOther.mType;
-    }
-    FbxTypeCopy(mData, mType, pOther.mData, mType);
+    if (this != &pOther) *this = FbxPropertyValue(pOther);
+    return *this;
+}
+
+FbxPropertyValue& FbxPropertyValue::operator=(FbxPropertyValue&& pOther) noexcept {
+    std::swap(mType, pOther.mType);
+    std::swap(mData, pOther.mData);
     return *this;
 }
 
 FbxPropertyValue::~FbxPropertyValue() { DeleteValue(mData, mType); }
+
+void FbxPropertyValue::Release() {
+    DeleteValue(mData, mType);
+    mData = nullptr;
+}
 
 bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxTypeCopy(pDst, pDstType, mData, mType); }
 

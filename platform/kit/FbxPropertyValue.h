@@ -29,7 +29,10 @@ public:
     FbxPropertyValue(const FbxPropertyValue& pOther);
     FbxPropertyValue(FbxPropertyValue&& pOther) noexcept : mType(pOther.mType), mData(pOther.mData) { pOther.mData = nullptr; }
     FbxPropertyValue& operator=(const FbxPropertyValue& pOther);
+    FbxPropertyValue& operator=(FbxPropertyValue&& pOther) noexcept;
     ~FbxPropertyValue();
+    // Frees the value; the code stays, reads and writes refuse until it is assigned again.
+    void Release();
 
     EFbxType Type() const { return mType; }
     bool HasValue() const { return mData != nullptr; }

@@ -144,6 +144,15 @@ TEST_F(PropertyExports, LabelsFlagsAndDestruction) {
     void* copy = Lib().Call<void*>("FbxObject_FindProperty__SWIG_1", object, "Plain");
     Lib().Call<void>("FbxProperty_Destroy", p);
     EXPECT_FALSE(Valid(copy));
+
+    // Copies kept after their object is gone read as invalid properties.
+    Handle* doomed = Lib().Call<Handle*>("FbxObject_Create__SWIG_0", manager, "doomed");
+    void* left = Lib().Call<void*>("FbxProperty_Create__SWIG_7", doomed, Type("FbxStringDT"), "Left");
+    Lib().Call<void>("FbxObject_Destroy__SWIG_1", doomed);
+    EXPECT_FALSE(Valid(left));
+    EXPECT_EQ(Text(Lib().Call<void*>("FbxProperty_GetName", left)), "");
+    EXPECT_EQ(Lib().Call<int32_t>("FbxProperty_Set__SWIG_3", left, "x"), 0);
+    Lib().Release(doomed);
     Lib().Call<void>("FbxProperty_Destroy", nullptr);
     EXPECT_EQ(host::Reports(), (std::vector<Report>{{1, "null string", std::nullopt}, {1, "'this' is null (FbxProperty)", "this"}}));
 }

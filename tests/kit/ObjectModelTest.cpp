@@ -238,6 +238,24 @@ TEST_F(ObjectModel, DocumentInfoPropertiesAsFilesNameThem) {
     EXPECT_EQ(FbxDocumentInfo::Create(manager, "other")->GetClassRootProperty(), root);
 }
 
+TEST_F(ObjectModel, FlagsPrefixesAndDocuments) {
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(manager, "GlobalInfo");
+    EXPECT_EQ(info->GetTypePrefixedName(), "SceneInfo::GlobalInfo");
+    EXPECT_TRUE(info->HasObjectFlags(FbxObject::eSavable));
+    info->SetObjectFlags(FbxObject::eSavable, false);
+    EXPECT_FALSE(info->GetObjectFlags(FbxObject::eSavable | FbxObject::eInitialized));
+    EXPECT_TRUE(info->GetObjectFlags(FbxObject::eInitialized));
+
+    FbxDocument* outer = FbxDocument::Create(manager, "outer");
+    FbxDocument* inner = FbxDocument::Create(outer, "inner");
+    FbxObject* member = FbxObject::Create(inner, "member");
+    EXPECT_EQ(member->OwningDocument(), inner);
+    EXPECT_EQ(member->RootDocument(), outer);
+    EXPECT_EQ(outer->RootDocument(), nullptr);
+    outer->ConnectDstObject(inner);  // documents inside each other
+    EXPECT_NE(member->RootDocument(), nullptr);
+}
+
 TEST_F(ObjectModel, ImplementationsAreSourcesWithADefault) {
     FbxObject* material = Make("material");
     FbxImplementation* glsl = FbxImplementation::Create(manager, "glsl");

@@ -207,6 +207,12 @@ TEST_F(Properties, ObjectsInheritFlagsAndValuesFromTheirClassTemplate) {
     EXPECT_EQ(second->SettingsOffset.Get(), FbxDouble3(1, 2, 3));
     EXPECT_EQ(second->FindPropertyHierarchical("Settings|Offset"), second->SettingsOffset);
 
+    EXPECT_TRUE(second->Weight.HasSameValueAs(first->Weight));
+    EXPECT_FALSE(second->Weight.HasSameValueAs(second->Enabled));
+    int walked = 0;
+    for (FbxProperty p = second->RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) ++walked;
+    EXPECT_EQ(walked, 4);
+
     // Dynamic properties have no template.
     FbxProperty user = FbxProperty::Create(second, FbxIntDT, "User");
     user.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
@@ -249,6 +255,16 @@ TEST_F(Properties, TreeNamesCreationAndDestruction) {
     FbxDocumentInfo* info = FbxDocumentInfo::Create(manager, "info");
     EXPECT_FALSE(info->Url.Destroy());
     EXPECT_TRUE(info->Url.IsValid());
+    // A value outliving its object names nothing.
+    FbxObject* doomed = FbxObject::Create(manager, "doomed");
+    FbxProperty orphan = FbxProperty::Create(doomed, FbxDoubleDT, "Left");
+    doomed->Destroy();
+    EXPECT_FALSE(orphan.IsValid());
+    EXPECT_FALSE(orphan.Set(1.0));
+    EXPECT_STREQ(orphan.GetName(), "");
+    EXPECT_EQ(orphan.GetFbxObject(), nullptr);
+    EXPECT_FALSE(orphan.ConnectSrcObject(other));
+
     // Invalid values compare equal to each other only.
     EXPECT_EQ(FbxProperty(), copy);
     EXPECT_NE(FbxProperty(), compound);

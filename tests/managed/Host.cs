@@ -72,6 +72,7 @@ static class Host {
     static readonly List<Report> reports = new List<Report>();
     static readonly List<string> generalReports = new List<string>();
     static readonly List<IntPtr> kept = new List<IntPtr>();
+    static readonly List<KeyValuePair<IntPtr, Action<IntPtr>>> owned = new List<KeyValuePair<IntPtr, Action<IntPtr>>>();
     static int openStrings;
 
     public static void Register() {
@@ -132,6 +133,17 @@ static class Host {
         if (handle != IntPtr.Zero) kept.Add(handle);
         return handle;
     }
+    // A value object the current group owns, freed with its "delete_" export
+    // when the group ends.
+    public static IntPtr Own(IntPtr value, Action<IntPtr> delete) {
+        if (value != IntPtr.Zero) owned.Add(new KeyValuePair<IntPtr, Action<IntPtr>>(value, delete));
+        return value;
+    }
+    public static void FreeOwned() {
+        foreach (var value in owned) value.Value(value.Key);
+        owned.Clear();
+    }
+
     public static void ReleaseKept() {
         // Latest first: a handle returned twice is released twice.
         for (int i = kept.Count - 1; i >= 0; --i) Native.CSharp_Globals_Release_WeakPointerHandle(kept[i]);
@@ -245,6 +257,7 @@ static class Program {
         } catch (TargetInvocationException e) {
             Check.True("runs to the end", false, e.InnerException.ToString());
         } finally {
+            Host.FreeOwned();
             Host.ReleaseKept();
         }
         var stray = Host.TakeReports();

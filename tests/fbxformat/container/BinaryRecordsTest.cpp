@@ -35,11 +35,12 @@ Bytes NestedRecordExample(bool pWide) {
     container.StartField("C");  // completes A's header
     container.FinishField();
     EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess);
+    container.CloseFile();
     return Bytes(stream.mBytes.begin() + 100, stream.mBytes.end());
 }
 
 void Put(Bytes& out, uint64_t value, int width) {
-    for (int i = 0; i < width; ++i) out.push_back(uint8_t(value >> (8 * i)));
+    for (int i = 0; i < width; ++i) out.push_back(i < 8 ? uint8_t(value >> (8 * i)) : 0);
 }
 
 Bytes ExpectedExample(int w) {
@@ -148,6 +149,15 @@ TEST(BinaryRecords, EveryScalarKindRoundTrips) {
         ASSERT_TRUE(testsupport::OpenFromMemory(reader, file)) << status.GetErrorString();
         ScalarExpectations::Check(reader);
     }
+}
+
+TEST(AsciiRecords, EveryScalarKindRoundTrips) {
+    const Bytes file = testsupport::WriteToMemory({7400, false}, ScalarExpectations::Write);
+    FbxStatus status;
+    FbxFieldContainer reader(&status, false);
+    reader.SetFbx7Mode(true);
+    ASSERT_TRUE(testsupport::OpenFromMemory(reader, file)) << status.GetErrorString();
+    ScalarExpectations::Check(reader);
 }
 
 TEST(BinaryRecords, ClassNameTextIsStoredClassFirst) {

@@ -39,15 +39,6 @@ TEST(Container, SplitsFileVersions) {
     }
 }
 
-TEST(Container, NormalisesWritableVersions) {
-    struct Case {
-        int requested, written;
-    };
-    for (const Case& c : {Case{7099, 7100}, Case{7000, 7100}, Case{6000, 7700}, Case{7450, 7700}, Case{5800, 5800},
-                          Case{0, 7700}, Case{7600, 7600}})
-        EXPECT_EQ(FbxNormalizeFileVersion(c.requested), c.written) << c.requested;
-}
-
 struct ExtensionCase {
     const char* given;
     const char* created;

@@ -191,6 +191,7 @@ TEST(Footer, AlignedPositionGetsSixteenPaddingBytes) {
         const std::vector<uint8_t> bytes(size_t(lead), 1);
         c.TopFile()->Write(bytes.data(), bytes.size());
         ASSERT_TRUE(c.WriteFooterBlock(0, 7400));
+        c.CloseFile();
         const size_t padding = 16 - size_t(lead) % 16;
         EXPECT_EQ(stream.mBytes.size(), size_t(lead) + padding + 144) << lead;
         EXPECT_EQ(stream.mBytes.size() % 16, 0u);

@@ -1,0 +1,29 @@
+// Writer of FBX 7.x files in one of three file modes.
+#pragma once
+
+#include "kit/FbxFormatWriter.h"
+
+class FbxExporter;
+
+class FbxWriterV7 : public FbxFormatWriter {
+public:
+    // File modes: the file is binary for eBinary and eEncrypted, and
+    // enciphered for eEncrypted.
+    enum EFileMode { eASCII = 0, eBinary = 1, eEncrypted = 2 };
+
+    FbxWriterV7(FbxManager& pManager, FbxExporter& pExporter, int pFileMode, int pPluginID, FbxStatus& pStatus);
+    ~FbxWriterV7() override;
+
+    bool CreateByName(const char* pFileName) override;
+    bool CloseFile() override;
+    bool HasOpenFile() const override { return false; }
+    bool WriteDocument(FbxDocument* pDocument) override;
+
+    int GetFileMode() const { return mFileMode; }
+    bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
+    bool WritesEnciphered() const { return mFileMode == eEncrypted; }
+
+private:
+    FbxExporter& mExporter;
+    int mFileMode;
+};

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ContainerTestSupport.h"
+#include "fbxformat/container/FbxFieldBlock.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldFile.h"
+#include "kit/FbxStream.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Hand-made record trees with 32-bit headers, for shapes our writer never
+// produces.
+struct Record {
+    std::string name;
+    Bytes values;
+    uint32_t valueCount = 0;
+    std::vector<Record> children = {};
+    bool closeChildren = true;  // end the nested list with a null record
+    int64_t endAdjust = 0;      // damage: added to the stored end offset
+};
+
+Bytes IntValue(int32_t pValue) {
+    Bytes b = {'I', 0, 0, 0, 0};
+    std::memcpy(b.data() + 1, &pValue, 4);
+    return b;
+}
+
+void Put32(Bytes& out, size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); }
+
+void Serialize(Bytes& out, const Record& r) {
+    const size_t start = out.size();
+    out.resize(start + 12);
+    out.push_back(uint8_t(r.name.size()));
+    out.insert(out.end(), r.name.begin(), r.name.end());
+    out.insert(out.end(), r.values.begin(), r.values.end());
+    for (const Record& child : r.children) Serialize(out, child);
+    if (!r.children.empty() && r.closeChildren) out.resize(out.size() + 13, 0);
+    Put32(out, start, uint32_t(int64_t(out.size()) + r.endAdjust));
+    Put32(out, start + 4, r.valueCount);
+    Put32(out, start + 8, uint32_t(r.values.size()));
+}
+
+Bytes Build(const std::vector<Record>& pTop) {
+    Bytes out(16, 0xCC);  // a lead so no record starts at 0
+    for (const Record& r : pTop) Serialize(out, r);
+    out.resize(out.size() + 13, 0);
+    return out;
+}
+
+Record Leaf(const std::string& pName, int32_t pValue) { return Record{pName, IntValue(pValue), 1}; }
+
+struct Parsed {
+    FbxMemoryFile memory;
+    FbxFieldFile file{0, nullptr, 0, true};
+    std::unique_ptr<FbxFieldBlock> top;
+    explicit Parsed(const Bytes& pBytes) : memory(pBytes.data(), pBytes.size()) {
+        file.AttachFileObject(&memory);
+        top = std::make_unique<FbxFieldBlock>(&file, 16, true, false, FbxFieldBlock::eRecords32);
+    }
+};
+
+// Parses the top level and enters every nested block; false on any failure.
+bool ParsesWhole(FbxFieldBlock& pBlock) {
+    if (!pBlock.ParseBlock()) return false;
+    for (int i = 0; i < pBlock.FieldCount(); ++i) {
+        FbxField* field = pBlock.FieldAt(i);
+        for (int o = 0; o < field->OccurrenceCount(); ++o) {
+            FbxFieldValueList* values = field->OccurrenceAt(o);
+            if (!values->GetSubBlockPosition()) continue;
+            FbxFieldBlock* child = pBlock.EnterChildBlock(*values);
+            const bool good = ParsesWhole(*child);
+            pBlock.LeaveChildBlock();
+            if (!good) return false;
+        }
+    }
+    return true;
+}
+
+TEST(BlockParser, FieldsMergeIgnoringCaseAndSortByName) {
+    const Bytes bytes = Build({Leaf("b", 1), Leaf("Model", 2), Leaf("A", 3), Leaf("model", 4), Leaf("MODEL", 5), Leaf("c", 6)});
+    Parsed p(bytes);
+    ASSERT_TRUE(p.top->ParseBlock());
+    ASSERT_EQ(p.top->FieldCount(), 4);
+    EXPECT_STREQ(p.top->FieldNameAt(0), "A");
+    EXPECT_STREQ(p.top->FieldNameAt(1), "b");
+    EXPECT_STREQ(p.top->FieldNameAt(2), "c");
+    EXPECT_STREQ(p.top->FieldNameAt(3), "Model") << "the spelling met first";
+    FbxField* model = p.top->FindFieldByName("mOdEl");
+    ASSERT_NE(model, nullptr);
+    ASSERT_EQ(model->OccurrenceCount(), 3);
+    EXPECT_EQ(model->OccurrenceAt(2)->Int32At(0), 5) << "occurrences in file order";
+}
+
+TEST(BlockParser, NestedListsMayEndAtTheirParentWithoutANullRecord) {
+    Record parent{"Parent", IntValue(1), 1, {Leaf("Child", 7), Leaf("Other", 8)}};
+    parent.closeChildren = false;
+    Record grand{"Grand", {}, 0, {parent}};
+    grand.closeChildren = false;
+    const Bytes bytes = Build({grand, Leaf("After", 9)});
+    Parsed p(bytes);
+    ASSERT_TRUE(ParsesWhole(*p.top));
+    FbxFieldValueList* g = p.top->FindFieldByName("Grand")->OccurrenceAt(0);
+    FbxFieldBlock* child = p.top->EnterChildBlock(*g);
+    ASSERT_TRUE(child->ParseBlock());
+    FbxFieldBlock* inner = child->EnterChildBlock(*child->FindFieldByName("Parent")->OccurrenceAt(0));
+    ASSERT_TRUE(inner->ParseBlock());
+    EXPECT_EQ(inner->FindFieldByName("Other")->OccurrenceAt(0)->Int32At(0), 8);
+    EXPECT_EQ(p.top->FindFieldByName("After")->OccurrenceAt(0)->Int32At(0), 9);
+}
+
+struct DamageCase {
+    const char* what;
+    std::vector<Record> records;
+    size_t truncateTo = 0;
+};
+
+std::vector<DamageCase> DamageCases() {
+    std::vector<DamageCase> cases;
+    Record self = Leaf("Self", 1);
+    self.endAdjust = -int64_t(13 + 4 + 5);  // back to its own start
+    cases.push_back({"end offset at its own start", {Leaf("A", 1), self}});
+    Record inside = Leaf("Inside", 1);
+    inside.endAdjust = -3;  // inside its own values
+    cases.push_back({"end offset inside its values", {inside}});
+    Record overrun = Leaf("Child", 1);
+    overrun.endAdjust = 40;
+    cases.push_back({"child beyond its parent", {Record{"Parent", {}, 0, {overrun}}, Leaf("Next", 2)}});
+    Record beyond = Leaf("Far", 1);
+    beyond.endAdjust = 1 << 30;
+    cases.push_back({"end offset beyond the file", {beyond}});
+    cases.push_back({"more values than bytes", {Record{"Count", IntValue(1), 3}}});
+    Record unknown{"Letter", {'X', 1, 2, 3, 4}, 1};
+    cases.push_back({"unknown type letter", {unknown}});
+    Record longText{"Text", {'S', 0xff, 0xff, 0, 0, 'a'}, 1};
+    cases.push_back({"text longer than its record", {longText}});
+    Record array{"Array", {'i', 9, 0, 0, 0, 0, 0, 0, 0, 36, 0, 0, 0}, 1};
+    cases.push_back({"array payload beyond its record", {array}});
+    cases.push_back({"file cut inside the values", {Leaf("A", 1), Leaf("B", 2)}, 16 + 22 + 15});
+    return cases;
+}
+
+TEST(BlockParser, DamagedRecordsFailWithoutLoopingOrReadingOutOfBounds) {
+    for (const DamageCase& c : DamageCases()) {
+        Bytes bytes = Build(c.records);
+        if (c.truncateTo) bytes.resize(c.truncateTo);
+        Parsed p(bytes);
+        EXPECT_FALSE(ParsesWhole(*p.top)) << c.what;
+    }
+}
+
+TEST(BlockParser, NestingBeyondTheRecordTableIsRefused) {
+    Record deepest = Leaf("Leaf", 1);
+    for (int depth = 0; depth < 230; ++depth) deepest = Record{"N", {}, 0, {deepest}};
+    const Bytes bytes = Build({deepest});
+    Parsed p(bytes);
+    EXPECT_FALSE(ParsesWhole(*p.top));
+}
+
+// A stream that keeps no bytes, so positions beyond 4 GiB cost nothing.
+class SparseStream : public FbxStream {
+public:
+    EState GetState() override { return eOpen; }
+    bool Open(void*) override { return true; }
+    bool Close() override { return true; }
+    bool Flush() override { return true; }
+    size_t Write(const void*, size_t pSize) override {
+        mPosition += int64_t(pSize);
+        return pSize;
+    }
+    size_t Read(void*, size_t) const override { return 0; }
+    void Seek(const int64_t& pOffset, const FbxFile::ESeekPos& pSeekPos) override {
+        mPosition = (pSeekPos == FbxFile::eCurrent ? mPosition : 0) + pOffset;
+    }
+    int64_t GetPosition() const override { return mPosition; }
+    void SetPosition(int64_t pPosition) override { mPosition = pPosition; }
+    int GetError() const override { return 0; }
+    void ClearError() override {}
+    int64_t mPosition = 0;
+};
+
+TEST(BlockParser, ThirtyTwoBitOffsetsThatWouldWrapAreWriteErrors) {
+    for (bool wide : {false, true}) {
+        SparseStream stream;
+        FbxStatus status;
+        FbxFieldContainer w(&status, wide);
+        ASSERT_TRUE(w.CreateStream(&stream, nullptr, nullptr, wide ? 7500 : 7400, true, false));
+        w.TopFile()->Seek(100, FbxFile::eBegin);
+        w.WriteIntField("Before", 1);
+        w.TopFile()->Seek(int64_t(5) << 30, FbxFile::eBegin);
+        w.WriteIntField("After", 2);  // completes "Before" with an end beyond 4 GiB
+        EXPECT_EQ(status.GetCode(), wide ? FbxStatus::eSuccess : FbxStatus::eFailure) << wide;
+    }
+}
+
+}  // namespace
