@@ -116,7 +116,10 @@ public:
     int KeyInsert(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pSettings);
     // Appends without ordering (readers, which check the order themselves).
     void KeyAppend(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pSettings);
-    // Appends sharing an attribute the caller already holds (readers' runs).
+    // Appends a key that shares an attribute, as readers do for a run of
+    // keys: pAttr is a new attribute (reference count 0, allocated with
+    // new) or one that keys of this curve already use; every key takes one
+    // reference, and the last key to let go frees it.
     void KeyAppendShared(FbxLongLong pTime, float pValue, KFCurveKeyAttr* pAttr);
     bool RemoveKey(int pIndex);
     bool RemoveKeys(int pFirst, int pLast);  // both included

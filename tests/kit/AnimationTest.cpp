@@ -507,3 +507,50 @@ TEST_F(AnimNodeTest, UnrollRemovesJumpsOfWholeTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys as a file reader builds them: runs of keys sharing one attribute of
+// stored flags and data words.
+TEST(KeyCurveTest, KeysBuiltFromStoredAttributesEvaluateAsTheirFlagsSay) {
+    KFCurve curve;
+    KFCurveKeyAttr* user = new KFCurveKeyAttr;
+    user->mFlags = KFCurveFlag::kCubic | KFCurveFlag::kUser;
+    user->SetFloat(0, 2.0f);   // right slope
+    user->SetFloat(1, -1.0f);  // slope arriving at the next key
+    KFCurveKeyAttr* linear = new KFCurveKeyAttr;
+    linear->mFlags = KFCurveFlag::kLinear;
+    curve.KeyAppendShared(0, 0.0f, user);
+    curve.KeyAppendShared(FBXSDK_TC_SECOND, 4.0f, user);
+    curve.KeyAppendShared(2 * FBXSDK_TC_SECOND, 1.0f, linear);
+    curve.KeyAppendShared(3 * FBXSDK_TC_SECOND, 3.0f, linear);
+    EXPECT_EQ(user->mRefCount, 2);
+    EXPECT_EQ(linear->mRefCount, 2);
+    EXPECT_NEAR(curve.Evaluate(FBXSDK_TC_SECOND / 2), Unweighted(0, 4, 2, -1, 1, 0.5), 1e-5);
+    // Key 1 is a user key behind a user key: its arriving slope is key 0's
+    // data word 1, its own slope its data word 0.
+    EXPECT_EQ(curve.LeftDerivativeAt(1), -1.0f);
+    EXPECT_NEAR(curve.Evaluate(3 * FBXSDK_TC_SECOND / 2), Unweighted(4, 1, 2, -1, 1, 0.5), 1e-5);
+    EXPECT_NEAR(curve.Evaluate(5 * FBXSDK_TC_SECOND / 2), 2.0, 1e-6);
+    // Copies share attributes; a change to one curve leaves the other alone.
+    KFCurve copy(curve);
+    EXPECT_EQ(user->mRefCount, 4);
+    copy.KeyModifyAttr(0).SetFloat(0, 9.0f);
+    EXPECT_EQ(curve.KeyGetAttr(0).GetFloat(0), 2.0f);
+    EXPECT_EQ(copy.KeyGetAttr(1).GetFloat(0), 2.0f);
+    copy.ShareEqualAttributes();
+    EXPECT_NE(copy.KeyGetAttrPointer(0), copy.KeyGetAttrPointer(1));
+}
+
+TEST(KeyCurveTest, WeightHalvesPackIntoOneWord) {
+    KFCurveKeyAttr attr;
+    EXPECT_EQ(attr.GetHalf(2, false), KFCURVE_DEFAULT_WEIGHT);
+    EXPECT_EQ(attr.GetHalf(2, true), KFCURVE_DEFAULT_WEIGHT);
+    attr.SetFraction(2, true, 0.5);
+    attr.SetFraction(3, false, -0.25);
+    EXPECT_EQ(attr.mData[2], (5000u << 16) | 3333u);
+    EXPECT_EQ(attr.GetHalf(3, false), -2500);
+    EXPECT_EQ(attr.GetHalf(3, true), 0);
+}
+
+}  // namespace
