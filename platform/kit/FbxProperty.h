@@ -13,6 +13,10 @@
 class FbxObject;
 class FbxPropertyStore;
 class FbxTime;
+class FbxAnimStack;
+class FbxAnimLayer;
+class FbxAnimCurveNode;
+class FbxAnimCurve;
 
 class FbxProperty {
 public:
@@ -95,6 +99,19 @@ public:
     // The owner's hooks around value changes (true where there is no owner).
     bool AskOwnerBeforeSet() const;
     void NotifyOwnerAfterSet() const;
+
+    // Animation of the property. The curve node in the first layer of a
+    // stack (without one, of the current stack of the owner's scene) or in a
+    // layer, made and connected when missing and pCreate is set; null for an
+    // invalid property and, in the stack forms, for an owner in no scene.
+    FbxAnimCurveNode* GetCurveNode(bool pCreate = false) const;
+    FbxAnimCurveNode* GetCurveNode(FbxAnimStack* pAnimStack, bool pCreate = false) const;
+    FbxAnimCurveNode* GetCurveNode(FbxAnimLayer* pAnimLayer, bool pCreate = false) const;
+    // The first curve of a channel (null or empty: the first channel) of the
+    // curve node named pName (by default the property's own) in the layer.
+    FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, bool pCreate = false) const;
+    FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, const char* pChannel, bool pCreate = false) const;
+    FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, const char* pName, const char* pChannel, bool pCreate) const;
 
     // Whether the value still comes from the class's template.
     bool IsValueInherited() const;
