@@ -122,6 +122,10 @@ VX_NAMED(FbxPropertyEntryView)
 VX_NAMED(FbxSemanticEntryView)
 
 // Animation
+class FbxAnimCurveKey;
+VX_NAMED(FbxAnimCurveKey)
+class FbxAnimCurveFilterUnroll;
+VX_NAMED(FbxAnimCurveFilterUnroll)
 
 // Constraints, axis systems, units
 class FbxAxisSystem;

@@ -3,7 +3,12 @@
 
 #include "kit/FbxAMatrix.h"
 #include "kit/FbxAlloc.h"
+#include "kit/FbxAnimCurve.h"
+#include "kit/FbxAnimCurveFilters.h"
+#include "kit/FbxAnimCurveKey.h"
+#include "kit/FbxAnimCurveNode.h"
 #include "kit/FbxAnimEvaluator.h"
+#include "kit/FbxAnimStack.h"
 #include "kit/FbxArray.h"
 #include "kit/FbxAxisSystem.h"
 #include "kit/FbxCamera.h"
@@ -47,3 +52,4 @@
 #include "kit/FbxTime.h"
 #include "kit/FbxTransform.h"
 #include "kit/FbxVector4.h"
+#include "kit/KFCurve.h"
