@@ -186,6 +186,9 @@ public:
     int GetSectionVersionAt(int pIndex) const;
     int64_t GetSectionStartAt(int pIndex) const;
     bool ReadSectionTable();
+    bool StartEncipheredBody();
+    bool OpenEncipheredBody();
+    bool PutCipherLayer(const uint8_t pKey[16], int pState);
     bool ReadFooterInfo(int64_t pEnd, int64_t* pSectionStart, int* pVersion);
     bool ResetToSingleSection();
     bool WriteFileIdentity();
