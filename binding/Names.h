@@ -83,6 +83,8 @@ class FbxSharpProgressCallback;
 VX_NAMED(FbxSharpProgressCallback)
 
 // Scene and nodes
+class FbxLimits;
+VX_NAMED(FbxLimits)
 
 // Geometry and layer elements
 class FbxLayer;
@@ -120,5 +122,13 @@ VX_NAMED(FbxPropertyEntryView)
 VX_NAMED(FbxSemanticEntryView)
 
 // Animation
+class FbxAnimCurveKey;
+VX_NAMED(FbxAnimCurveKey)
+class FbxAnimCurveFilterUnroll;
+VX_NAMED(FbxAnimCurveFilterUnroll)
 
 // Constraints, axis systems, units
+class FbxAxisSystem;
+class FbxSystemUnit;
+VX_NAMED(FbxAxisSystem)
+VX_NAMED(FbxSystemUnit)

@@ -29,8 +29,7 @@ struct ValueShape {
     char letter;
     int payload;
 };
-constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'B', 1}, {'Y', 2}, {'I', 4},
-                                        {'F', 4}, {'L', 8}, {'D', 8}};
+constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'Y', 2}, {'I', 4}, {'F', 4}, {'L', 8}, {'D', 8}};
 constexpr char kArrayLetters[] = "bcdfhil";
 
 int ScalarPayload(char pLetter) {
@@ -219,7 +218,7 @@ bool FbxFieldValueList::IntegerAt(int pIndex, int64_t& pValue) const {
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return false;
     switch (payload[-1]) {
-    case 'C': case 'B': pValue = payload[0]; return true;
+    case 'C': pValue = payload[0]; return true;
     case 'Z': pValue = static_cast<int8_t>(payload[0]); return true;
     case 'Y': pValue = LoadNumber<int16_t>(payload, mSwap); return true;
     case 'I': pValue = LoadNumber<int32_t>(payload, mSwap); return true;
@@ -662,13 +661,14 @@ bool FbxFieldBlock::SeekFirstBlockNamed(const char* pName, int64_t* pAfter) {
         if (markers.empty()) return false;
         size_t nameEnd = text.find(':');
         if (nameEnd == std::string::npos) return false;
-        std::string first = text.substr(0, nameEnd);
-        const size_t begin = first.find_first_not_of(" \t\r\n");
-        first = begin == std::string::npos ? std::string() : first.substr(begin);
-        while (!first.empty() && fbxtext::IsBlank(first.back())) first.pop_back();
+        std::string_view first(text.data(), nameEnd);
+        while (!first.empty() && fbxtext::IsBlank(first.front())) first.remove_prefix(1);
+        while (!first.empty() && fbxtext::IsBlank(first.back())) first.remove_suffix(1);
         if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
         // The marker must belong to that first field: no other name between.
-        const std::string marker = " " + std::to_string(markers[0]) + "@";
+        std::string marker(1, ' ');
+        fbxtext::AppendNumber(marker, markers[0]);
+        marker += '@';
         const size_t markerAt = text.find(marker);
         if (first != pName || markerAt == std::string::npos || text.find(':', nameEnd + 1) < markerAt) return false;
         mPosition = markers[0];

@@ -230,7 +230,7 @@ size_t FbxWriteBackFile::Write(const void* pData, size_t pCount) {
     const size_t at = size_t(mPosition - mPendingStart);
     const auto* bytes = static_cast<const uint8_t*>(pData);
     const size_t overlap = std::min(pCount, mPending.size() - at);
-    std::memcpy(mPending.data() + at, bytes, overlap);
+    if (overlap) std::memcpy(mPending.data() + at, bytes, overlap);
     mPending.insert(mPending.end(), bytes + overlap, bytes + pCount);
     mPosition += int64_t(pCount);
     // Keep the tail where record headers wait for their end offsets.

@@ -77,7 +77,7 @@ template <class T>
 inline void AppendNumber(std::string& pOut, T pValue) {
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, pValue);
-    pOut.append(buffer, result.ptr);
+    pOut.append(buffer, static_cast<size_t>(result.ptr - buffer));
 }
 
 }  // namespace fbxtext

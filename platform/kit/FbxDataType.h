@@ -6,7 +6,7 @@
 #include "kit/FbxString.h"
 
 // Value-type codes. Buffers passed with a code have the layout given here.
-enum EFbxType {
+enum EFbxType : int {
     eFbxUndefined = 0,   // no value
     eFbxChar = 1,        // int8
     eFbxUChar = 2,       // uint8

@@ -1,5 +1,6 @@
 #include "kit/FbxManager.h"
 
+#include "kit/FbxAnimEvaluator.h"
 #include "kit/FbxIOPluginRegistry.h"
 #include "kit/FbxObject.h"
 #include "kit/FbxPropertyStore.h"
@@ -12,8 +13,14 @@ FbxManager::FbxManager() : mIOPluginRegistry(new FbxIOPluginRegistry()) {}
 
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
+    delete mDefaultEvaluator;
     for (ClassRoot& root : mClassRoots) delete root.mStore;
     delete mIOPluginRegistry;
+}
+
+FbxAnimEvaluator* FbxManager::GetDefaultAnimationEvaluator() {
+    if (!mDefaultEvaluator) mDefaultEvaluator = new FbxAnimEvaluator();
+    return mDefaultEvaluator;
 }
 
 FbxPropertyStore* FbxManager::GetClassRootStore(const FbxClassId& pClassId) const {

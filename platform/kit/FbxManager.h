@@ -8,6 +8,7 @@
 #include "kit/FbxDataType.h"
 #include "kit/FbxEmitter.h"
 
+class FbxAnimEvaluator;
 class FbxObject;
 class FbxPropertyStore;
 class FbxIOPluginRegistry;
@@ -48,6 +49,9 @@ public:
     FbxPropertyStore* GetClassRootStore(const FbxClassId& pClassId) const;
     FbxPropertyStore* AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore);
 
+    // Evaluates nodes and properties that belong to no scene; made on first use.
+    FbxAnimEvaluator* GetDefaultAnimationEvaluator();
+
     // The data type of a registered name or of a name files use for it.
     FbxDataType LookupDataType(const char* pName) const { return FbxLookupDataType(pName); }
 
@@ -59,6 +63,7 @@ private:
     FbxIOPluginRegistry* mIOPluginRegistry = nullptr;
     FbxIOSettings* mIOSettings = nullptr;
     FbxEmitter mEvents;
+    FbxAnimEvaluator* mDefaultEvaluator = nullptr;
     FbxObject* mFirstObject = nullptr;
     FbxObject* mLastObject = nullptr;
     int mObjectCount = 0;

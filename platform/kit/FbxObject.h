@@ -144,6 +144,16 @@ public:
     // The root property of the class's template.
     FbxProperty GetClassRootProperty() const;
 
+    // The owner's say in its properties' values: a class overrides this to
+    // refuse a read or a change (answering false) or to follow one. Not
+    // asked while the object is being built.
+    enum EPropertyNotifyType {
+        ePropertySetRequest,  // before a value changes
+        ePropertySet,         // after it changed
+        ePropertyGetRequest,  // before a value is read
+    };
+    virtual bool PropertyNotify(EPropertyNotifyType pType, const FbxProperty& pProperty) { return true; }
+
     // Shading implementations: source objects, one of which may be the default.
     bool AddImplementation(FbxImplementation* pImplementation);
     bool RemoveImplementation(FbxImplementation* pImplementation);

@@ -254,7 +254,27 @@ namespace {
 bool IsReference(const FbxPropertyNode* pNode) { return pNode && pNode->mType.ToEnum() == eFbxReference; }
 }  // namespace
 
+namespace {
+// The owner to consult: none while it is being built (its class is setting
+// the defaults then, and its overrides may not be ready).
+FbxObject* ConsultedOwner(const FbxProperty& pProperty) {
+    FbxObject* owner = pProperty.GetFbxObject();
+    return owner && pProperty.Store()->ClassRoot() ? owner : nullptr;
+}
+}  // namespace
+
+bool FbxProperty::AskOwnerBeforeSet() const {
+    FbxObject* owner = ConsultedOwner(*this);
+    return !owner || owner->PropertyNotify(FbxObject::ePropertySetRequest, *this);
+}
+
+void FbxProperty::NotifyOwnerAfterSet() const {
+    if (FbxObject* owner = ConsultedOwner(*this)) owner->PropertyNotify(FbxObject::ePropertySet, *this);
+}
+
 bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
+    FbxObject* owner = ConsultedOwner(*this);
+    if (owner && !owner->PropertyNotify(FbxObject::ePropertyGetRequest, *this)) return false;
     const FbxPropertyNode* node = ValueNodeOf(*this);
     if (pValueType == eFbxReference && IsReference(NodeOf(*this)) && pValue) {
         FbxObject* object = GetSrcObject(0);
@@ -271,16 +291,20 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
         FbxObject* object;
         std::memcpy(&object, pValue, sizeof object);
         if (pCheckValueEquality && GetSrcObjectCount() == 1 && GetSrcObject(0) == object) return true;
+        if (!AskOwnerBeforeSet()) return false;
         DisconnectAllSrcObject();
-        return !object || ConnectSrcObject(object);
+        const bool connected = !object || ConnectSrcObject(object);
+        NotifyOwnerAfterSet();
+        return connected;
     }
     const FbxPropertyNode* current = ValueNodeOf(*this);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
     // A partial write (fewer components) keeps the rest of the value shown.
     FbxPropertyValue value = current->mValue;
-    if (!value.Set(pValue, pValueType)) return false;
+    if (!value.Set(pValue, pValueType) || !AskOwnerBeforeSet()) return false;
     node->mValue = std::move(value);
     if (node->mDeclared && mStore->ClassRoot()) node->mValueInherited = false;
+    NotifyOwnerAfterSet();
     return true;
 }
 
@@ -454,6 +478,14 @@ FbxProperty FbxProperty::NextInTree() const {
     return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
 }
 
+void FbxProperty::BeginPropertyBatch() const {
+    if (IsValid()) mStore->BeginBatch();
+}
+
+void FbxProperty::EndPropertyBatch() const {
+    if (IsValid()) mStore->EndBatch();
+}
+
 FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }
 
 FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
@@ -505,7 +537,7 @@ bool FbxProperty::DisconnectAllSrcObject() const {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
     for (auto& sources = node->Edit().mSrcObjects; !sources.IsEmpty();)
-        FbxPropertyStore::Disconnect(sources.GetLast().mStore, 0, mStore, mIndex);
+        FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, mStore, mIndex); });
     return true;
 }
 
@@ -513,7 +545,8 @@ bool FbxProperty::DisconnectAllDstObject() const {
     FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
     for (auto& destinations = node->Edit().mDstObjects; !destinations.IsEmpty();)
-        FbxPropertyStore::Disconnect(mStore, mIndex, destinations.GetLast().mStore, 0);
+        FbxPropertyStore::DropLast(destinations,
+                                   [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(mStore, mIndex, dst.mStore, 0); });
     return true;
 }
 

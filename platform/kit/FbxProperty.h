@@ -13,6 +13,10 @@
 class FbxObject;
 class FbxPropertyStore;
 class FbxTime;
+class FbxAnimStack;
+class FbxAnimLayer;
+class FbxAnimCurveNode;
+class FbxAnimCurve;
 
 class FbxProperty {
 public:
@@ -67,7 +71,8 @@ public:
     bool ModifiedFlag(EFlags pFlags) const;
 
     // Typed value access by value-type code, with the conversions of
-    // FbxTypeCopy. Get leaves the buffer untouched when it refuses. An object
+    // FbxTypeCopy. Get leaves the buffer untouched when it refuses (also when
+    // the owner object refuses the read or the change). An object
     // reference property reads as its first source object (an FbxObject*
     // under code 20), and a write under code 20 makes the object its only
     // source.
@@ -90,6 +95,23 @@ public:
     using EvaluateProc = bool (*)(const FbxProperty& pProperty, const FbxTime& pTime, bool pForceEval, void* pValue,
                                   EFbxType pValueType);
     static void SetEvaluator(EvaluateProc pEvaluator);
+
+    // The owner's hooks around value changes (true where there is no owner).
+    bool AskOwnerBeforeSet() const;
+    void NotifyOwnerAfterSet() const;
+
+    // Animation of the property. The curve node in the first layer of a
+    // stack (without one, of the current stack of the owner's scene) or in a
+    // layer, made and connected when missing and pCreate is set; null for an
+    // invalid property and, in the stack forms, for an owner in no scene.
+    FbxAnimCurveNode* GetCurveNode(bool pCreate = false) const;
+    FbxAnimCurveNode* GetCurveNode(FbxAnimStack* pAnimStack, bool pCreate = false) const;
+    FbxAnimCurveNode* GetCurveNode(FbxAnimLayer* pAnimLayer, bool pCreate = false) const;
+    // The first curve of a channel (null or empty: the first channel) of the
+    // curve node named pName (by default the property's own) in the layer.
+    FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, bool pCreate = false) const;
+    FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, const char* pChannel, bool pCreate = false) const;
+    FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, const char* pName, const char* pChannel, bool pCreate) const;
 
     // Whether the value still comes from the class's template.
     bool IsValueInherited() const;
@@ -143,9 +165,11 @@ public:
     // and the property after this one (invalid at the end).
     FbxProperty FirstInTree() const { return GetChild(); }
     FbxProperty NextInTree() const;
-    // Look-ups inside a batch may be indexed; they answer the same.
-    void BeginPropertyBatch() const {}
-    void EndPropertyBatch() const {}
+    // Between these, look-ups by name in this property's tree are indexed
+    // (for readers that look up many properties of one object); they answer
+    // the same. Batches nest.
+    void BeginPropertyBatch() const;
+    void EndPropertyBatch() const;
 
     // Connections with objects.
     bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0) const;

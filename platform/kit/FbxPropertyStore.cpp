@@ -1,5 +1,6 @@
 #include "kit/FbxPropertyStore.h"
 
+#include <functional>
 #include <unordered_set>
 
 #include "kit/FbxObject.h"
@@ -44,6 +45,7 @@ int FbxPropertyStore::AddNode(int pParent, const char* pName, const FbxDataType&
     if (pParent >= 0 && !parent) return -1;
     const int index = mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
     if (parent) parent->mChildren.Add(index);
+    if (mBatchDepth > 0) mBatchIndex.try_emplace(BatchKey(pParent, pName ? pName : ""), index);
     return index;
 }
 
@@ -54,6 +56,12 @@ void FbxPropertyStore::RemoveNode(int pIndex) {
     DisconnectAll(pIndex);
     if (FbxPropertyNode* parent = Node(node->mParent)) parent->mChildren.RemoveIt(pIndex);
     node->mAlive = false;
+    if (mBatchDepth > 0) {
+        // Another child of the same name may stand in for the one gone.
+        mBatchIndex.erase(BatchKey(node->mParent, node->mName.Buffer()));
+        const int other = ScanChildren(node->mParent, node->mName.Buffer(), true);
+        if (other >= 0) mBatchIndex.emplace(BatchKey(node->mParent, node->mName.Buffer()), other);
+    }
     // Keep the slot, so that values naming it read invalid; drop the payload.
     node->mValue.Release();
     delete node->mExtras;
@@ -65,22 +73,51 @@ void FbxPropertyStore::DisconnectAll(int pIndex) {
     if (!node || !node->mExtras) return;
     FbxPropertyNodeExtras& links = *node->mExtras;
     for (auto* list : {&links.mSrcObjects, &links.mSrcProperties})
-        while (!list->IsEmpty()) {
-            FbxConnectionLink src = list->GetLast();
-            Disconnect(src.mStore, src.mIndex, this, pIndex);
-        }
+        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
     for (auto* list : {&links.mDstObjects, &links.mDstProperties})
-        while (!list->IsEmpty()) {
-            FbxConnectionLink dst = list->GetLast();
-            Disconnect(this, pIndex, dst.mStore, dst.mIndex);
-        }
+        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& dst) { Disconnect(this, pIndex, dst.mStore, dst.mIndex); });
+}
+
+void FbxPropertyStore::DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect) {
+    const int count = pLinks.GetCount();
+    const FbxConnectionLink last = pLinks.GetLast();  // a copy: disconnecting erases it
+    pDisconnect(last);
+    // A link whose other end no longer knows it still goes, so loops over a list end.
+    if (pLinks.GetCount() == count) pLinks.RemoveLast();
 }
 
 void FbxPropertyStore::DisconnectEverything() {
     for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(i);
 }
 
+std::string FbxPropertyStore::BatchKey(int pParent, const char* pName) {
+    std::string key(reinterpret_cast<const char*>(&pParent), sizeof pParent);
+    return key.append(pName);
+}
+
+void FbxPropertyStore::BeginBatch() {
+    if (mBatchDepth++ > 0) return;
+    mBatchIndex.clear();
+    for (int i = 1; i < mNodes.GetCount(); ++i)
+        if (const FbxPropertyNode* node = Node(i)) mBatchIndex.try_emplace(BatchKey(node->mParent, node->mName.Buffer()), i);
+}
+
+void FbxPropertyStore::EndBatch() {
+    if (mBatchDepth == 0 || --mBatchDepth > 0) return;
+    mBatchIndex = {};
+}
+
 int FbxPropertyStore::FindChild(int pParent, const char* pName, bool pCaseSensitive) const {
+    const FbxPropertyNode* parent = Node(pParent);
+    if (!parent || !pName) return -1;
+    if (mBatchDepth > 0 && pCaseSensitive) {
+        const auto found = mBatchIndex.find(BatchKey(pParent, pName));
+        return found == mBatchIndex.end() ? -1 : found->second;
+    }
+    return ScanChildren(pParent, pName, pCaseSensitive);
+}
+
+int FbxPropertyStore::ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const {
     const FbxPropertyNode* parent = Node(pParent);
     if (!parent || !pName) return -1;
     for (int child : parent->mChildren) {

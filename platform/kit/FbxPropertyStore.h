@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "kit/FbxAlloc.h"
 #include "kit/FbxArray.h"
@@ -96,6 +99,10 @@ public:
     void DisconnectEverything();
 
     int FindChild(int pParent, const char* pName, bool pCaseSensitive) const;
+    // While a batch is open, case-sensitive child look-ups go through an
+    // index of the whole tree, kept up to date as nodes come and go.
+    void BeginBatch();
+    void EndBatch();
     // Pre-order successor within the tree, or -1.
     int NextInTree(int pIndex) const;
 
@@ -110,11 +117,19 @@ public:
     // Drops the own values that the template now holds.
     void ShareInheritedValues();
 
+    // Disconnects the last link of a list, and drops it from the list in any case.
+    static void DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect);
+
     static void Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType);
     static bool Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst);
 
 private:
+    static std::string BatchKey(int pParent, const char* pName);
+    int ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const;
+
     FbxObject* mOwner;
     FbxPropertyStore* mClassRoot = nullptr;
     FbxArray<FbxPropertyNode*> mNodes;
+    int mBatchDepth = 0;
+    std::unordered_map<std::string, int> mBatchIndex;  // first child of a name under a parent
 };

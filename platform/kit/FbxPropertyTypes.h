@@ -100,7 +100,7 @@ struct FbxPropertyFlags {
     };
     // Where a flag's value comes from: the class's template, the property
     // itself, or nowhere (the flag is removed).
-    enum EInheritType { eInherit = 0, eOverride = 1, eDeleted = 2 };
+    enum EInheritType : int { eInherit = 0, eOverride = 1, eDeleted = 2 };
 };
 
 // An object reference property's C++ type; its value is its connections.

@@ -124,10 +124,22 @@ void WriteNumber(void* p, EFbxType t, const Number& n) {
     }
 }
 
+// The shortest text that reads back as the same value at the source's
+// precision (a float's 0.1 is "0.1", not its double expansion).
+FbxString RealText(double pValue, bool pSinglePrecision) {
+    FbxString text;
+    for (int digits = pSinglePrecision ? 6 : 15; digits <= 17; ++digits) {
+        text = FbxString::Format("%.*g", digits, pValue);
+        const double back = std::strtod(text.Buffer(), nullptr);
+        if (pSinglePrecision ? static_cast<float>(back) == static_cast<float>(pValue) : back == pValue) break;
+    }
+    return text;
+}
+
 FbxString NumberText(const Number& n, EFbxType t) {
     if (t == eFbxBool) return n.IsZero() ? "false" : "true";
     switch (n.mForm) {
-        case Number::Real: return FbxString::Format("%.17g", n.mReal);
+        case Number::Real: return RealText(n.mReal, t == eFbxFloat || t == eFbxHalfFloat);
         case Number::Unsigned: return FbxString::Format("%llu", static_cast<unsigned long long>(n.mUnsigned));
         default: return FbxString::Format("%lld", static_cast<long long>(n.mSigned));
     }

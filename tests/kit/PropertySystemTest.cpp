@@ -22,7 +22,30 @@ public:
     FbxPropertyT<FbxDouble3> SettingsOffset;
 };
 
+// An owner that keeps a property read-only and counts changes.
+class FbxTestGuard : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxTestGuard, FbxObject)
+public:
+    FbxPropertyDouble Locked;
+    FbxPropertyDouble Open;
+    FbxPropertyDouble Secret;
+    int mChanges = 0;
+    bool PropertyNotify(EPropertyNotifyType pType, const FbxProperty& pProperty) override {
+        if (pType == ePropertySet) ++mChanges;
+        if (pType == ePropertySetRequest) return pProperty != Locked;
+        if (pType == ePropertyGetRequest) return pProperty != Secret;
+        return true;
+    }
+};
+
 FBXKIT_OBJECT_IMPLEMENT(FbxTestWidget, "Widget", nullptr, "Widget::")
+FBXKIT_OBJECT_IMPLEMENT(FbxTestGuard, nullptr, nullptr, nullptr)
+
+FbxTestGuard::FbxTestGuard(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
+    Locked.StaticInit(this, "Locked", FbxDoubleDT, 1.0);
+    Open.StaticInit(this, "Open", FbxDoubleDT, 2.0);
+    Secret.StaticInit(this, "Secret", FbxDoubleDT, 3.0);
+}
 
 FbxTestWidget::FbxTestWidget(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
     Weight.StaticInit(this, "Weight", FbxWeightDT, 100.0, FbxPropertyFlags::eAnimatable);
@@ -82,6 +105,10 @@ TEST_F(Properties, ReadsConvertBetweenCodesOrRefuse) {
          [](Buffer& b) { EXPECT_EQ(b.raw[0], 1); }},
         {"double as text", FbxDoubleDT, [](FbxProperty& p) { return p.Set(2.5); }, eFbxString, true,
          [](Buffer& b) { EXPECT_EQ(b.text, "2.5"); }},
+        {"float as its shortest text", FbxFloatDT, [](FbxProperty& p) { return p.Set(0.1f); }, eFbxString, true,
+         [](Buffer& b) { EXPECT_EQ(b.text, "0.1"); }},
+        {"double as its shortest text", FbxDoubleDT, [](FbxProperty& p) { return p.Set(0.1 + 0.2); }, eFbxString, true,
+         [](Buffer& b) { EXPECT_EQ(b.text, "0.30000000000000004"); }},
         {"double fills a vector", FbxDoubleDT, [](FbxProperty& p) { return p.Set(4.0); }, eFbxDouble3, true,
          [](Buffer& b) { EXPECT_EQ(As<FbxDouble3>(b.raw), FbxDouble3(4, 4, 4)); }},
         {"int as double", FbxIntDT, [](FbxProperty& p) { return p.Set<int32_t>(-7); }, eFbxDouble, true,
@@ -297,6 +324,41 @@ TEST_F(Properties, ReferencesTimesAndEvaluation) {
     });
     EXPECT_EQ(weight.EvaluateValue(FbxTime(5)), 5.0);
     FbxProperty::SetEvaluator(nullptr);
+}
+
+TEST_F(Properties, OwnersMayRefuseReadsAndChanges) {
+    FbxTestGuard* guard = FbxTestGuard::Create(manager, "guard");
+    const int before = guard->mChanges;
+    EXPECT_FALSE(guard->Locked.Set(5.0));
+    EXPECT_EQ(guard->Locked.Get(), 1.0);
+    EXPECT_TRUE(guard->Open.Set(5.0));
+    EXPECT_TRUE(guard->Open.Set(5.0));  // unchanged: no notice
+    EXPECT_EQ(guard->mChanges, before + 1);
+    double read = -1.0;
+    EXPECT_FALSE(guard->Secret.FbxProperty::Get(&read, eFbxDouble));
+    EXPECT_EQ(read, -1.0);
+}
+
+TEST_F(Properties, BatchedLookUpsAnswerAsPlainOnes) {
+    FbxProperty a = Make(FbxCompoundDT, "A");
+    FbxProperty::Create(a, FbxIntDT, "x");
+    object->RootProperty.BeginPropertyBatch();
+    object->RootProperty.BeginPropertyBatch();
+    EXPECT_EQ(object->FindPropertyHierarchical("A|x").GetName(), std::string("x"));
+    FbxProperty y = FbxProperty::Create(a, FbxIntDT, "y", "", false);
+    FbxProperty y2 = FbxProperty::Create(a, FbxIntDT, "y", "", false);
+    EXPECT_EQ(a.FindChild("y"), y);
+    EXPECT_TRUE(y.Destroy());
+    EXPECT_EQ(a.FindChild("y"), y2);
+    EXPECT_TRUE(y2.Destroy());
+    EXPECT_FALSE(a.FindChild("y").IsValid());
+    EXPECT_FALSE(a.FindChild("X").IsValid());
+    EXPECT_TRUE(a.FindChild("X", false).IsValid());
+    object->RootProperty.EndPropertyBatch();
+    EXPECT_TRUE(object->FindPropertyHierarchical("A|x").IsValid());
+    object->RootProperty.EndPropertyBatch();
+    object->RootProperty.EndPropertyBatch();  // one too many: nothing happens
+    EXPECT_TRUE(object->FindPropertyHierarchical("A|x").IsValid());
 }
 
 TEST_F(Properties, LimitsAndEnumerationItems) {

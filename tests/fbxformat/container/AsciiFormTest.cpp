@@ -275,13 +275,13 @@ TEST(Base64, MatchesPythonAndRefusesBadText) {
         ASSERT_TRUE(FbxBase64Decode(encoded.Buffer(), encoded.GetLen(), decoded));
         EXPECT_EQ(decoded, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length)));
         if (testsupport::HavePython() && length == 256) {
-            const auto dir = testsupport::TempDir();
-            testsupport::WriteWholeFile(dir / "b64.bin", bytes.data(), length);
-            testsupport::WriteWholeFile(dir / "b64.txt", encoded.Buffer(), encoded.GetLen());
+            const auto binary = testsupport::UniquePath("b64.bin"), text = testsupport::UniquePath("b64.txt");
+            testsupport::WriteWholeFile(binary, bytes.data(), length);
+            testsupport::WriteWholeFile(text, encoded.Buffer(), encoded.GetLen());
             EXPECT_EQ(testsupport::RunPython("import sys, base64\n"
                                              "sys.exit(0 if base64.b64encode(open(sys.argv[1],'rb').read()) == "
                                              "open(sys.argv[2],'rb').read() else 1)\n",
-                                             (dir / "b64.bin").string() + " " + (dir / "b64.txt").string()),
+                                             binary.string() + " " + text.string()),
                       0);
         }
     }

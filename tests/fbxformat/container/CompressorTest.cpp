@@ -29,14 +29,15 @@ std::vector<double> Ramp(size_t pCount) {
 // Python's zlib inflates our stream back into exactly the expected bytes.
 void ExpectPythonInflatesTo(const std::vector<uint8_t>& pStream, const void* pExpected, size_t pSize) {
     if (!testsupport::HavePython()) GTEST_SKIP() << "python3 is not available";
-    const auto dir = testsupport::TempDir();
-    testsupport::WriteWholeFile(dir / "stream.z", pStream.data(), pStream.size());
-    testsupport::WriteWholeFile(dir / "expected.bin", pExpected, pSize);
+    const auto stream = testsupport::UniquePath("stream.z");
+    const auto expected = testsupport::UniquePath("expected.bin");
+    testsupport::WriteWholeFile(stream, pStream.data(), pStream.size());
+    testsupport::WriteWholeFile(expected, pExpected, pSize);
     const std::string program =
         "import sys, zlib\n"
         "got = zlib.decompress(open(sys.argv[1], 'rb').read())\n"
         "sys.exit(0 if got == open(sys.argv[2], 'rb').read() else 1)\n";
-    EXPECT_EQ(testsupport::RunPython(program, (dir / "stream.z").string() + " " + (dir / "expected.bin").string()), 0);
+    EXPECT_EQ(testsupport::RunPython(program, stream.string() + " " + expected.string()), 0);
 }
 
 TEST(ArrayCompressor, PackedArrayInflatesBackExactly) {

@@ -47,7 +47,7 @@ struct ExtensionCase {
 class CreateFileAtExtension : public ::testing::TestWithParam<ExtensionCase> {};
 
 TEST_P(CreateFileAtExtension, AddsFbxUnlessKept) {
-    const fs::path dir = testsupport::TempDir() / "extensions";
+    const fs::path dir = testsupport::UniquePath("extensions");
     fs::remove_all(dir);
     fs::create_directories(dir);
     FbxStatus status;
@@ -120,6 +120,26 @@ TEST(Container, MemoryFileIsHandedBackWholeAndReadsAgain) {
     ASSERT_TRUE(testsupport::OpenFromMemory(reader, bytes)) << status.GetErrorString();
     EXPECT_EQ(reader.ReadIntField("Answer", 0), 42);
     EXPECT_EQ(reader.GetFileVersion(), 7400);
+}
+
+TEST(Container, ProjectFolderBesideTheFileIsOpenedInstead) {
+    const fs::path dir = testsupport::UniquePath("project");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scene.fbd");
+    const auto project = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) { w.WriteIntField("From", 2); });
+    const auto plain = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) { w.WriteIntField("From", 1); });
+    testsupport::WriteWholeFile(dir / "scene.fbx", plain.data(), plain.size());
+    testsupport::WriteWholeFile(dir / "scene.fbd" / "Project.bin", project.data(), project.size());
+    FbxStatus status;
+    FbxFieldContainer r(&status, false);
+    r.SetFbx7Mode(true);
+    ASSERT_TRUE(r.OpenFileOrProjectFolder((dir / "scene.fbx").string().c_str())) << status.GetErrorString();
+    EXPECT_EQ(r.ReadIntField("From"), 2);
+    EXPECT_STREQ(r.GetFileName(), "Project");
+    r.CloseFile();
+    fs::remove_all(dir / "scene.fbd");
+    ASSERT_TRUE(r.OpenFileOrProjectFolder((dir / "scene.fbx").string().c_str()));
+    EXPECT_EQ(r.ReadIntField("From"), 1);
 }
 
 TEST(Container, OpeningAMissingFileReports) {

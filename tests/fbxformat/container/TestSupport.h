@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -16,6 +17,11 @@ inline std::filesystem::path TempDir() {
     std::filesystem::path dir = VANTREL_TEST_TMP;
     std::filesystem::create_directories(dir);
     return dir;
+}
+
+// A file name of its own for this test process: tests run side by side.
+inline std::filesystem::path UniquePath(const std::string& pStem) {
+    return TempDir() / (pStem + "." + std::to_string(getpid()));
 }
 
 inline std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& pPath) {
@@ -39,7 +45,7 @@ inline bool HavePython() {
 // Runs a python3 program with the given arguments; its exit status.
 inline int RunPython(const std::string& pProgram, const std::string& pArguments) {
 #ifdef VANTREL_PYTHON
-    std::filesystem::path script = TempDir() / "oracle.py";
+    std::filesystem::path script = UniquePath("oracle.py");
     std::ofstream(script) << pProgram;
     std::string command = std::string(VANTREL_PYTHON) + " " + script.string() + " " + pArguments;
     return std::system(command.c_str());

@@ -1,0 +1,52 @@
+// Animation stacks (takes) and the layers they hold. A stack's members are
+// its layers, in blending order; a layer's members are its curve nodes.
+#pragma once
+
+#include "kit/FbxCollection.h"
+#include "kit/FbxProperty.h"
+#include "kit/FbxTime.h"
+
+class FbxAnimLayer;
+
+class FbxAnimStack : public FbxCollection {
+    FBXKIT_OBJECT_DECLARE(FbxAnimStack, FbxCollection)
+public:
+    FbxPropertyString Description;
+    // The span the stack plays, and the span it was made from.
+    FbxPropertyT<FbxTime> LocalStart;
+    FbxPropertyT<FbxTime> LocalStop;
+    FbxPropertyT<FbxTime> ReferenceStart;
+    FbxPropertyT<FbxTime> ReferenceStop;
+
+    FbxTimeSpan GetLocalTimeSpan() const;
+    void SetLocalTimeSpan(const FbxTimeSpan& pTimeSpan);
+    FbxTimeSpan GetReferenceTimeSpan() const;
+    void SetReferenceTimeSpan(const FbxTimeSpan& pTimeSpan);
+
+    int GetLayerCount() const;
+    FbxAnimLayer* GetLayer(int pIndex) const;
+};
+
+class FbxAnimLayer : public FbxCollection {
+    FBXKIT_OBJECT_DECLARE(FbxAnimLayer, FbxCollection)
+public:
+    enum EBlendMode { eBlendAdditive = 0, eBlendOverride = 1, eBlendOverridePassthrough = 2 };
+    enum ERotationAccumulationMode { eRotationByLayer = 0, eRotationByChannel = 1 };
+    enum EScaleAccumulationMode { eScaleMultiply = 0, eScaleAdditive = 1 };
+
+    FbxPropertyDouble Weight;  // percent
+    FbxPropertyBool Mute;
+    FbxPropertyBool Solo;
+    FbxPropertyBool Lock;
+    FbxPropertyDouble3 Color;
+    FbxPropertyT<EBlendMode> BlendMode;
+    FbxPropertyT<ERotationAccumulationMode> RotationAccumulationMode;
+    FbxPropertyT<EScaleAccumulationMode> ScaleAccumulationMode;
+};
+
+class FbxObject;
+// The stack that animates a scene now. A scene installs how it answers;
+// until one does, a scene's first stack is its current one.
+using FbxCurrentAnimStackProc = FbxAnimStack* (*)(const FbxObject* pScene);
+void FbxSetCurrentAnimStackProc(FbxCurrentAnimStackProc pProc);
+FbxAnimStack* FbxGetCurrentAnimStack(const FbxObject* pScene);
