@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "kit/FbxIOFileHeaderInfo.h"
 #include "kit/FbxStatus.h"
@@ -372,6 +373,19 @@ public:
     void PutRawBytes(const void* pBytes, int pLength);
     void WriteRawBytesField(const char* pName, const void* pBytes, int pLength);
     void WriteComment(const char* pText);
+
+    // ---- password lock: a scrambled password at the top of the main
+    // section holds readers until they give the same text. It only asks the
+    // reader to say the password: the scrambler is in every reader, so the
+    // lock protects nothing.
+    bool WritePasswordField(const char* pPassword);
+    void ReadPasswordField();
+    bool IsPasswordLocked() const;
+    bool UnlockWithPassword(const char* pPassword);
+    // The stored form keeps every byte with its length, zeros included, so
+    // that any password unlocks again.
+    static std::string ScramblePassword(std::string_view pPassword);
+    static std::string UnscramblePassword(std::string_view pStored);
 
     // ---- for the parts of the format built on this object
     FbxFieldContainerImpl& Impl() { return *mImpl; }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldBlock.h"
@@ -62,6 +63,8 @@ struct FbxFieldContainerState {
 
     bool passwordLocked = false;
     FbxString password;
+    // The stored password with its length: it may hold zero bytes.
+    std::string storedPassword;
     bool mediaExtracted = false;
     bool oldLayout = false;
     FbxEmbeddedFileCallback* embeddedFileCallback = nullptr;
