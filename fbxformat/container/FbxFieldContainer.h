@@ -31,6 +31,7 @@ class FbxField;
 class FbxFormatWriter;
 class FbxStream;
 class FbxEmbeddedFileCallback;
+class FbxReferenceManager;
 struct FbxFieldContainerState;
 
 // Tick counts in files: file ticks (46,186,158,000 per second) to kit ticks
@@ -374,6 +375,32 @@ public:
     void WriteRawBytesField(const char* pName, const void* pBytes, int pLength);
     void WriteComment(const char* pText);
 
+    // ---- embedded media and media folders. Extracted files go into the
+    // media folder (by default "<file>.fbm/" beside the file) or the
+    // temporary folder, under a safe form of their stored name.
+    bool WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData = nullptr);
+    bool ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
+                             bool* pWrittenNow, void* pCallbackData = nullptr);
+    void SetReferenceManager(FbxReferenceManager* pManager);
+    FbxReferenceManager* GetReferenceManager() const;
+    void SetMediaFolder(const char* pFolder);
+    const char* GetMediaFolderPath() const;
+    const char* GetMediaFolder(bool pCreate, const char* pName = nullptr);
+    const char* GetTemplateMediaFolder(const char* pDottedName, bool pCreate);
+    bool PrepareMediaFolder(FbxReferenceManager* pManager, FbxString& pOut, const char* pName);
+    const char* MakeDataFolder(bool pCreate);
+    const char* CreateDirectoryFor(bool pCreate, const char* pExtension);
+    const char* MakeAbsolutePath(const char* pName);
+    const char* MakeRelativePath(const char* pFilePath);
+    const char* MakeRelativeFolderPath(const char* pPath);
+    const char* MakeTemporaryFileName(const char* pPath);
+    bool ReplaceWithTemporaryFile(const char* pTarget, char* pMessage = nullptr, size_t pMessageSize = 0);
+    bool ResolveProjectMediaFolder(const char* pProjectPath, FbxString& pOut);
+    bool UseMediaFolder(const char* pFolder, FbxString& pOut);
+    bool UseMediaFolderBesideFile(FbxString& pOut);
+    static FbxString MediaFolderHashText(const char* pText);
+    static void AppendSlash(FbxString& pPath);
+
     // ---- password lock: a scrambled password at the top of the main
     // section holds readers until they give the same text. It only asks the
     // reader to say the password: the scrambler is in every reader, so the
@@ -407,6 +434,9 @@ private:
     template <class T>
     void PutArray(int64_t pItemCount, const T* pValues, int pElementsPerItem, size_t pStride);
     void CloseFieldAfterWrite();
+    bool CopyIntoRawValue(FbxDiskFile& pSource, size_t pSize);
+    bool MakeUniqueExtractionPath(const FbxString& pFolder, const FbxString& pName, FbxString& pOut, bool pCreate);
+    bool WriteRawValuesTo(const FbxString& pPath);
     bool WriteGuard() const;
 
     FbxStatus* mStatus;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ struct FbxFieldContainerState {
     bool mediaExtracted = false;
     bool oldLayout = false;
     FbxEmbeddedFileCallback* embeddedFileCallback = nullptr;
+    FbxReferenceManager* referenceManager = nullptr;
+    // Media moved through this container: stored and extracted paths, 1 when
+    // the container did the disk work, 2 when the callback did.
+    std::map<std::string, int> transferredMedia;
+    // Where each extracted stored path went.
+    std::map<std::string, std::string> extractionTargets;
 
     // A file created over an existing one is written beside it and moved in
     // place only once it is complete.
