@@ -19,6 +19,7 @@
 #include "fbxformat/fbx7/FbxReaderV7.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "kit/FbxExporter.h"
+#include "kit/FbxFile.h"
 #include "kit/FbxImporter.h"
 #include "kit/FbxManager.h"
 
@@ -116,6 +117,41 @@ TEST_F(PluginEntries, AUserStreamIsSniffedLikeANamedFile) {
         EXPECT_EQ(minor, c.minor) << c.file;
         mImporter->Initialize("");  // lets go of the stream's reader
     }
+}
+
+TEST_F(PluginEntries, AKitFileObjectIsSniffedAndStaysOpenForTheReader) {
+    struct Case {
+        const char* file;
+        int family;
+        int version;
+    };
+    const Case cases[] = {{"a_cube_6100_ascii.fbx", 6, 6100}, {"a_cube_7400_binary.fbx", 7, 7400}};
+    for (const Case& c : cases) {
+        FbxDiskFile file;
+        ASSERT_TRUE(file.Open((fs::path(VANTREL_CORPUS_DIR) / c.file).c_str(), FbxFile::eReadOnly, true));
+        ASSERT_TRUE(mImporter->Initialize(&file)) << c.file << ": " << mImporter->GetStatus().GetErrorString();
+        EXPECT_EQ(ReaderFamily(mImporter->GetReader()), c.family) << c.file;
+        int major = 0, minor = 0, revision = 0;
+        mImporter->GetFileVersion(major, minor, revision);
+        EXPECT_EQ(major * 1000 + minor * 100 + revision, c.version) << c.file;
+        mImporter->Initialize("");
+    }
+}
+
+TEST_F(PluginEntries, TheImporterLearnsTheStoredRenderResolution) {
+    const std::string path = (fs::path(VANTREL_CORPUS_DIR) / "a_absolute_texture_6100_ascii.fbx").string();
+    ASSERT_TRUE(mImporter->Initialize(path.c_str())) << mImporter->GetStatus().GetErrorString();
+    FbxString camera, mode;
+    double width = 0, height = 0;
+    ASSERT_TRUE(mImporter->GetDefaultRenderResolution(camera, mode, width, height));
+    EXPECT_STREQ(camera.Buffer(), "Producer Perspective");
+    EXPECT_STREQ(mode.Buffer(), "Fixed Resolution");
+    EXPECT_EQ(width, 960.0);
+    EXPECT_EQ(height, 540.0);
+
+    const std::string without = (fs::path(VANTREL_CORPUS_DIR) / "a_cube_7500_ascii.fbx").string();
+    ASSERT_TRUE(mImporter->Initialize(without.c_str()));
+    EXPECT_FALSE(mImporter->GetDefaultRenderResolution(camera, mode, width, height));
 }
 
 TEST_F(PluginEntries, AnImporterWithoutSourceGetsAnFbx7ReaderUnopened) {
