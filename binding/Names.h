@@ -128,7 +128,8 @@ class FbxAnimCurveFilterUnroll;
 VX_NAMED(FbxAnimCurveFilterUnroll)
 
 // Constraints, axis systems, units
+#include "kit/FbxSystemUnit.h"
 class FbxAxisSystem;
-class FbxSystemUnit;
 VX_NAMED(FbxAxisSystem)
 VX_NAMED(FbxSystemUnit)
+VX_NAMES(FbxSystemUnit::ConversionOptions, "FbxSystemUnit_ConversionOptions", "FbxSystemUnit::ConversionOptions")

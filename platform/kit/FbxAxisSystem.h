@@ -3,18 +3,27 @@
 // settings as axis indexes with signs.
 #pragma once
 
+class FbxAMatrix;
+class FbxNode;
+class FbxScene;
+
 class FbxAxisSystem {
 public:
     enum EUpVector { eXAxis = 1, eYAxis = 2, eZAxis = 3 };
     // Of the two axes other than up, the even one comes first in X, Y, Z.
     enum EFrontVector { eParityEven = 1, eParityOdd = 2 };
     enum ECoordSystem { eRightHanded = 0, eLeftHanded = 1 };
+    enum EPreDefinedAxisSystem { eMayaZUp = 0, eMayaYUp, eMax, eMotionBuilder, eOpenGL, eDirectX, eLightwave };
 
     // Y up, front odd (Z), right-handed.
     FbxAxisSystem() = default;
     // Signed vectors: a negative up or front points the other way.
     FbxAxisSystem(int pUpVector, int pFrontVector, ECoordSystem pCoorSystem)
         : mUpVector(pUpVector), mFrontVector(pFrontVector), mCoorSystem(pCoorSystem) {}
+    explicit FbxAxisSystem(EPreDefinedAxisSystem pAxisSystem);
+    virtual ~FbxAxisSystem() = default;
+    FbxAxisSystem(const FbxAxisSystem&) = default;
+    FbxAxisSystem& operator=(const FbxAxisSystem&) = default;
 
     EUpVector GetUpVector(int& pSign) const {
         pSign = mUpVector < 0 ? -1 : 1;
@@ -30,6 +39,34 @@ public:
         return mUpVector == pOther.mUpVector && mFrontVector == pOther.mFrontVector && mCoorSystem == pOther.mCoorSystem;
     }
     bool operator!=(const FbxAxisSystem& pOther) const { return !(*this == pOther); }
+
+    // The directions of this system's X, Y and Z axes (rows 0 to 2) in the
+    // reference frame whose up is +Y, front +Z and side +X (OpenGL's).
+    // False, with the identity, for vectors outside the enumerations.
+    bool GetMatrix(FbxAMatrix& pMatrix) const;
+    // The rotation, or mirror where the handedness differs, that maps
+    // coordinates in pFrom to coordinates in this system.
+    bool GetConversionMatrix(const FbxAxisSystem& pFrom, FbxAMatrix& pMatrix) const;
+
+    // Re-expresses the scene in this system: the root's children take the
+    // conversion into their pre-rotation (and their translation and its
+    // curves follow), so every node keeps its place in the world. A change
+    // of handedness is a mirror that no rotation can carry: it goes into
+    // the root's children's scaling. The global settings then name this
+    // system. Nothing happens when the scene is already in it.
+    void ConvertScene(FbxScene* pScene) const;
+    // The same conversion pushed into every node: translations, pivots,
+    // offsets, rotations, scalings and their curves are re-expressed in
+    // this system's axes, so no extra rotation remains on any node.
+    void DeepConvertScene(FbxScene* pScene) const;
+
+    static const FbxAxisSystem MayaZUp;
+    static const FbxAxisSystem MayaYUp;
+    static const FbxAxisSystem Max;
+    static const FbxAxisSystem Motionbuilder;
+    static const FbxAxisSystem OpenGL;
+    static const FbxAxisSystem DirectX;
+    static const FbxAxisSystem Lightwave;
 
 private:
     int mUpVector = eYAxis;

@@ -14,6 +14,7 @@
 #include "kit/FbxCamera.h"
 #include "kit/FbxClassId.h"
 #include "kit/FbxCollection.h"
+#include "kit/FbxConstraint.h"
 #include "kit/FbxDataType.h"
 #include "kit/FbxDocument.h"
 #include "kit/FbxDocumentInfo.h"
