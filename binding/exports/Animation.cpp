@@ -7,23 +7,10 @@
 #include "kit/FbxAnimCurveKey.h"
 #include "kit/FbxAnimCurveNode.h"
 #include "kit/FbxAnimStack.h"
+#include "kit/FbxScene.h"
 #include "kit/FbxStatus.h"
 
 using namespace vx;
-
-namespace {
-// A scene handle, used here only as the object it is (a scene and its
-// object part share one address).
-struct SceneHandle;
-FbxScene* AsScene(SceneHandle* pScene) { return reinterpret_cast<FbxScene*>(pScene); }
-}  // namespace
-
-template <>
-struct vx::Names<SceneHandle> {
-    static const char* cls() { return "FbxScene"; }
-    static const char* kit() { return "FbxScene"; }
-    static const char* ref() { return "FbxScene"; }
-};
 
 using pManager = Handle<FbxManager>::As<"pManager">;
 using pContainer = Handle<FbxObject>::As<"pContainer">;
@@ -58,8 +45,8 @@ VX_EXPORT(FbxAnimLayer_Create__SWIG_1, RHandle, FbxAnimLayer::Create(a0, a1), pC
 // Curve nodes; the host sees every channel as a float.
 VX_EXPORT(FbxAnimCurveNode_Create__SWIG_0, RHandle, FbxAnimCurveNode::Create(a0, a1), pManager, Text);
 VX_EXPORT(FbxAnimCurveNode_Create__SWIG_1, RHandle, FbxAnimCurveNode::Create(a0, a1), pContainer, Text);
-VX_EXPORT(FbxAnimCurveNode_CreateTypedCurveNode, RHandle, FbxAnimCurveNode::CreateTypedCurveNode(a0, AsScene(a1)),
-          MRef<FbxProperty>, Handle<SceneHandle>::As<"pScene">);
+VX_EXPORT(FbxAnimCurveNode_CreateTypedCurveNode, RHandle, FbxAnimCurveNode::CreateTypedCurveNode(a0, a1),
+          MRef<FbxProperty>, Handle<FbxScene>::As<"pScene">);
 VX_EXPORT(FbxAnimCurveNode_AddChannel, RBool, a0->template AddChannel<float>(a1, a2), Node, Text, F32);
 VX_EXPORT(FbxAnimCurveNode_GetChannelValue__SWIG_2, R<float>, a0->template GetChannelValue<float>(a1, a2), Node, Text, F32);
 VX_EXPORT(FbxAnimCurveNode_GetChannelValue__SWIG_3, R<float>, a0->template GetChannelValue<float>(static_cast<int>(a1), a2), Node, I32, F32);
@@ -102,7 +89,7 @@ void KeySet(FbxAnimCurve* pCurve, int pIndex, FbxTime pTime, float pValue, int p
 }  // namespace
 
 // Curves
-VX_EXPORT(FbxAnimCurve_Create, RHandle, FbxAnimCurve::Create(AsScene(a0), a1), Handle<SceneHandle>::As<"pContainer">, Text);
+VX_EXPORT(FbxAnimCurve_Create, RHandle, FbxAnimCurve::Create(a0, a1), Handle<FbxScene>::As<"pContainer">, Text);
 VX_EXPORT(FbxAnimCurve_KeyModifyBegin, RVoid, a0->KeyModifyBegin(), Curve);
 VX_EXPORT(FbxAnimCurve_KeyModifyEnd, RVoid, a0->KeyModifyEnd(), Curve);
 VX_EXPORT(FbxAnimCurve_KeyAdd__SWIG_0, R<int32_t>, a0->KeyAdd(a1, a2), Curve, Time, Addr<int32_t>);

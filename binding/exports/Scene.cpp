@@ -1,5 +1,6 @@
 // Scene, node, global settings and transform limits exports.
 #include "binding/Frame.h"
+#include "kit/FbxAnimStack.h"
 #include "kit/FbxDocumentInfo.h"
 #include "kit/FbxGlobalSettings.h"
 #include "kit/FbxManager.h"
@@ -14,10 +15,8 @@ namespace {
 // Kit classes this family names only in argument messages; the objects
 // behind them are found by class tag in the kit.
 struct PoseObject;
-struct AnimStackObject;
 }  // namespace
 VX_NAMES(PoseObject, "FbxPose", "FbxPose")
-VX_NAMES(AnimStackObject, "FbxAnimStack", "FbxAnimStack")
 
 namespace {
 using pManager = Handle<FbxManager>::As<"pManager">;
@@ -64,9 +63,9 @@ VX_EXPORT(FbxScene_GetMaterial__SWIG_0, RHandle, a0->GetMaterial(a1), Scene, Int
 VX_EXPORT(FbxScene_GetMaterial__SWIG_1, RHandle, a0->GetMaterial(a1), Scene, NamedText<"pName">);
 VX_EXPORT(FbxScene_AddPose, RBool, a0->AddPose(AsKit<FbxPose>(a1)), Scene, Handle<PoseObject>::As<"pPose">);
 VX_EXPORT(FbxScene_GetPose, RHandle, AsObject(a0->GetPose(a1)), Scene, Int);
-VX_EXPORT(FbxScene_GetCurrentAnimationStack, RHandle, AsObject(a0->GetCurrentAnimationStack()), Scene);
-VX_EXPORT(FbxScene_SetCurrentAnimationStack, RVoid, a0->SetCurrentAnimationStack(AsKit<FbxAnimStack>(a1)), Scene,
-          Handle<AnimStackObject>::As<"pAnimStack">);
+VX_EXPORT(FbxScene_GetCurrentAnimationStack, RHandle, a0->GetCurrentAnimationStack(), Scene);
+VX_EXPORT(FbxScene_SetCurrentAnimationStack, RVoid, a0->SetCurrentAnimationStack(a1), Scene,
+          Handle<FbxAnimStack>::As<"pAnimStack">);
 VX_EXPORT(FbxScene_GetGlobalSettings, RHandle, &a0->GetGlobalSettings(), Scene);
 VX_EXPORT(FbxScene_GetSceneInfo, RHandle, a0->GetSceneInfo(), Scene);
 VX_EXPORT(FbxScene_SetSceneInfo, RVoid, a0->SetSceneInfo(a1), Scene, Handle<FbxDocumentInfo>::As<"pSceneInfo">);

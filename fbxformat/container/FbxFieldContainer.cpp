@@ -461,6 +461,8 @@ void FbxFieldContainer::ResetContainerPaths() {
     ResetSectionState();
     s.cachedMainTree.reset();
     s.mediaExtracted = false;
+    s.transferredMedia.clear();
+    s.extractionTargets.clear();
 }
 
 // ---- flags and settings

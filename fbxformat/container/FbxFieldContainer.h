@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "kit/FbxIOFileHeaderInfo.h"
 #include "kit/FbxStatus.h"
@@ -30,6 +31,7 @@ class FbxField;
 class FbxFormatWriter;
 class FbxStream;
 class FbxEmbeddedFileCallback;
+class FbxReferenceManager;
 struct FbxFieldContainerState;
 
 // Tick counts in files: file ticks (46,186,158,000 per second) to kit ticks
@@ -186,6 +188,9 @@ public:
     int GetSectionVersionAt(int pIndex) const;
     int64_t GetSectionStartAt(int pIndex) const;
     bool ReadSectionTable();
+    bool StartEncipheredBody();
+    bool OpenEncipheredBody();
+    bool PutCipherLayer(const uint8_t pKey[16], int pState);
     bool ReadFooterInfo(int64_t pEnd, int64_t* pSectionStart, int* pVersion);
     bool ResetToSingleSection();
     bool WriteFileIdentity();
@@ -370,6 +375,45 @@ public:
     void WriteRawBytesField(const char* pName, const void* pBytes, int pLength);
     void WriteComment(const char* pText);
 
+    // ---- embedded media and media folders. Extracted files go into the
+    // media folder (by default "<file>.fbm/" beside the file) or the
+    // temporary folder, under a safe form of their stored name.
+    bool WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData = nullptr);
+    bool ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
+                             bool* pWrittenNow, void* pCallbackData = nullptr);
+    void SetReferenceManager(FbxReferenceManager* pManager);
+    FbxReferenceManager* GetReferenceManager() const;
+    void SetMediaFolder(const char* pFolder);
+    const char* GetMediaFolderPath() const;
+    const char* GetMediaFolder(bool pCreate, const char* pName = nullptr);
+    const char* GetTemplateMediaFolder(const char* pDottedName, bool pCreate);
+    bool PrepareMediaFolder(FbxReferenceManager* pManager, FbxString& pOut, const char* pName);
+    const char* MakeDataFolder(bool pCreate);
+    const char* CreateDirectoryFor(bool pCreate, const char* pExtension);
+    const char* MakeAbsolutePath(const char* pName);
+    const char* MakeRelativePath(const char* pFilePath);
+    const char* MakeRelativeFolderPath(const char* pPath);
+    const char* MakeTemporaryFileName(const char* pPath);
+    bool ReplaceWithTemporaryFile(const char* pTarget, char* pMessage = nullptr, size_t pMessageSize = 0);
+    bool ResolveProjectMediaFolder(const char* pProjectPath, FbxString& pOut);
+    bool UseMediaFolder(const char* pFolder, FbxString& pOut);
+    bool UseMediaFolderBesideFile(FbxString& pOut);
+    static FbxString MediaFolderHashText(const char* pText);
+    static void AppendSlash(FbxString& pPath);
+
+    // ---- password lock: a scrambled password at the top of the main
+    // section holds readers until they give the same text. It only asks the
+    // reader to say the password: the scrambler is in every reader, so the
+    // lock protects nothing.
+    bool WritePasswordField(const char* pPassword);
+    void ReadPasswordField();
+    bool IsPasswordLocked() const;
+    bool UnlockWithPassword(const char* pPassword);
+    // The stored form keeps every byte with its length, zeros included, so
+    // that any password unlocks again.
+    static std::string ScramblePassword(std::string_view pPassword);
+    static std::string UnscramblePassword(std::string_view pStored);
+
     // ---- for the parts of the format built on this object
     FbxFieldContainerImpl& Impl() { return *mImpl; }
     FbxFieldBlock* CurrentBlock() const;
@@ -390,6 +434,9 @@ private:
     template <class T>
     void PutArray(int64_t pItemCount, const T* pValues, int pElementsPerItem, size_t pStride);
     void CloseFieldAfterWrite();
+    bool CopyIntoRawValue(FbxDiskFile& pSource, size_t pSize);
+    bool MakeUniqueExtractionPath(const FbxString& pFolder, const FbxString& pName, FbxString& pOut, bool pCreate);
+    bool WriteRawValuesTo(const FbxString& pPath);
     bool WriteGuard() const;
 
     FbxStatus* mStatus;

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldBlock.h"
@@ -62,9 +64,17 @@ struct FbxFieldContainerState {
 
     bool passwordLocked = false;
     FbxString password;
+    // The stored password with its length: it may hold zero bytes.
+    std::string storedPassword;
     bool mediaExtracted = false;
     bool oldLayout = false;
     FbxEmbeddedFileCallback* embeddedFileCallback = nullptr;
+    FbxReferenceManager* referenceManager = nullptr;
+    // Media moved through this container: stored and extracted paths, 1 when
+    // the container did the disk work, 2 when the callback did.
+    std::map<std::string, int> transferredMedia;
+    // Where each extracted stored path went.
+    std::map<std::string, std::string> extractionTargets;
 
     // A file created over an existing one is written beside it and moved in
     // place only once it is complete.

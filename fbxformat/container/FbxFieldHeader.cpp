@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "fbxformat/container/FbxCipherFile.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldContainerState.h"
 
@@ -115,11 +116,7 @@ void FbxFieldContainer::FinishHeaderExtension() {
 
 bool FbxFieldContainer::StartFileBody() {
     FbxFieldContainerState& s = *mImpl->mState;
-    if (s.binary && s.encrypted) {
-        // The enciphering layer is not part of this build of the container.
-        mStatus->SetCode(FbxStatus::eFailure, "Encryption type is not supported");
-        return false;
-    }
+    if (s.binary && s.encrypted && !StartEncipheredBody()) return false;
     if (s.topFile->HasError()) {
         mStatus->SetCode(FbxStatus::eFailure);
         return false;
@@ -305,9 +302,7 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
     }
     if (s.encrypted) {
         if (pCheckCrc && s.openMode != 1 && !VerifyFileCrc()) return false;
-        // The enciphering layer is not part of this build of the container.
-        mStatus->SetCode(FbxStatus::eFailure, "Encryption type is not supported");
-        return false;
+        if (!OpenEncipheredBody()) return false;
     }
     if (s.binary) {
         if (!ReadSectionTable()) return false;
@@ -316,4 +311,40 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
         s.sectionVersions.assign(1, s.fileVersion);
     }
     return pOpenMainSection ? OpenMainSection() : true;
+}
+
+// The key block and everything after it: a null record closes the plain
+// header extension, the key block follows in plain, and from the body start
+// on every byte goes through the cipher layer.
+bool FbxFieldContainer::StartEncipheredBody() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    s.blockDepth = 0;
+    fbxrecords::WriteNullRecord(*mImpl);
+    mImpl->SetRecordStart(0, 0);
+    uint8_t key[16];
+    if (FbxCipherFile::WriteKeyBlock(*s.topFile, key) != size_t(FbxCipherFile::kKeyBlockBytes)) {
+        mStatus->SetCode(FbxStatus::eFailure, "Write error");
+        return false;
+    }
+    return PutCipherLayer(key, FbxFieldFile::eWriting);
+}
+
+bool FbxFieldContainer::OpenEncipheredBody() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    uint8_t key[16];
+    if (FbxCipherFile::ReadKeyBlock(*s.topFile, key) != size_t(FbxCipherFile::kKeyBlockBytes)) {
+        mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
+        return false;
+    }
+    return PutCipherLayer(key, FbxFieldFile::eReading);
+}
+
+bool FbxFieldContainer::PutCipherLayer(const uint8_t pKey[16], int pState) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldFile* below = s.topFile.release();
+    auto cipher = std::make_unique<FbxCipherFile>(pKey, below->Tell(), below, pState, true);
+    const bool ready = cipher->IsReady();
+    s.topFile = std::move(cipher);
+    if (!ready) mStatus->SetCode(FbxStatus::eFailure, "Encryption type is not supported");
+    return ready;
 }

@@ -251,6 +251,7 @@ bool FbxFieldContainer::OpenSection(int pIndex) {
         }
     }
     s.writing = false;
+    if (s.binary) ReadPasswordField();
     return true;
 }
 
@@ -316,6 +317,7 @@ void FbxFieldContainer::ResetSectionState() {
     s.writing = false;
     s.passwordLocked = false;
     s.password.Clear();
+    s.storedPassword.clear();
     s.fieldState = 0;
     s.blockDepth = 0;
     mImpl->SetRecordStart(0, 0);

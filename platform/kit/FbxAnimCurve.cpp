@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/FbxScene.h"
+
 FBXKIT_ABSTRACT_OBJECT_IMPLEMENT(FbxAnimCurveBase, nullptr, nullptr, nullptr)
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimCurve, "AnimationCurve", nullptr, "AnimCurve::")
 
@@ -13,9 +15,8 @@ FbxAnimCurveBase::FbxAnimCurveBase(FbxManager& pManager, const char* pName) : Fb
 
 FbxAnimCurve::FbxAnimCurve(FbxManager& pManager, const char* pName) : FbxAnimCurveBase(pManager, pName) {}
 
-// A scene is an object like any other, at the same address as its object part.
 FbxAnimCurve* FbxAnimCurve::Create(FbxScene* pScene, const char* pName) {
-    return FbxCreateObjectIn<FbxAnimCurve>(reinterpret_cast<FbxObject*>(pScene), pName);
+    return FbxCreateObjectIn<FbxAnimCurve>(pScene, pName);
 }
 
 void FbxAnimCurve::KeyModifyEnd() {

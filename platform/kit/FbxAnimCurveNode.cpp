@@ -6,6 +6,7 @@
 #include "kit/FbxAnimStack.h"
 #include "kit/FbxManager.h"
 #include "kit/FbxPropertyValue.h"
+#include "kit/FbxScene.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimCurveNode, "AnimationCurveNode", nullptr, "AnimCurveNode::")
 
@@ -31,7 +32,7 @@ FbxAnimCurveNode* FbxAnimCurveNode::CreateTypedCurveNode(FbxProperty& pProperty,
     if (!pProperty.IsValid()) return nullptr;
     FbxAnimCurveNode* node = nullptr;
     if (pScene)
-        node = FbxCreateObjectIn<FbxAnimCurveNode>(reinterpret_cast<FbxObject*>(pScene), pProperty.GetName());
+        node = FbxCreateObjectIn<FbxAnimCurveNode>(pScene, pProperty.GetName());
     else if (FbxObject* owner = pProperty.GetFbxObject())
         node = Create(owner->GetFbxManager(), pProperty.GetName());
     if (!node) return nullptr;
@@ -222,7 +223,7 @@ FbxAnimCurveNode* FbxProperty::GetCurveNode(FbxAnimStack* pAnimStack, bool pCrea
 
 FbxAnimCurveNode* FbxProperty::GetCurveNode(bool pCreate) const {
     if (!IsValid() || !GetFbxObject()) return nullptr;
-    return GetCurveNode(FbxGetCurrentAnimStack(reinterpret_cast<const FbxObject*>(GetFbxObject()->GetScene())), pCreate);
+    return GetCurveNode(FbxGetCurrentAnimStack(GetFbxObject()->GetScene()), pCreate);
 }
 
 FbxAnimCurve* FbxProperty::GetCurve(FbxAnimLayer* pAnimLayer, bool pCreate) const {
@@ -251,7 +252,7 @@ FbxAnimCurveNode* FbxFindActiveCurveNode(const FbxProperty& pProperty) {
     if (count == 0) return nullptr;
     const FbxObject* owner = pProperty.GetFbxObject();
     const FbxScene* scene = owner ? owner->GetScene() : nullptr;
-    const FbxAnimStack* stack = FbxGetCurrentAnimStack(reinterpret_cast<const FbxObject*>(scene));
+    const FbxAnimStack* stack = FbxGetCurrentAnimStack(scene);
     if (!stack) return pProperty.GetSrcObject<FbxAnimCurveNode>(0);
     for (int layer = 0; layer < stack->GetLayerCount(); ++layer)
         for (int i = 0; i < count; ++i) {

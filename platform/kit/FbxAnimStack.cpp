@@ -1,5 +1,7 @@
 #include "kit/FbxAnimStack.h"
 
+#include "kit/FbxScene.h"
+
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimStack, "AnimationStack", nullptr, "AnimStack::")
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimLayer, "AnimationLayer", nullptr, "AnimLayer::")
 
@@ -40,14 +42,8 @@ FbxAnimLayer::FbxAnimLayer(FbxManager& pManager, const char* pName) : FbxCollect
     ScaleAccumulationMode.StaticInit(this, "ScaleAccumulationMode", FbxEnumDT, eScaleMultiply);
 }
 
-namespace {
-FbxCurrentAnimStackProc gCurrentStackProc = nullptr;
-}
-
-void FbxSetCurrentAnimStackProc(FbxCurrentAnimStackProc pProc) { gCurrentStackProc = pProc; }
-
-FbxAnimStack* FbxGetCurrentAnimStack(const FbxObject* pScene) {
+FbxAnimStack* FbxGetCurrentAnimStack(const FbxScene* pScene) {
     if (!pScene) return nullptr;
-    if (gCurrentStackProc) return gCurrentStackProc(pScene);
+    if (FbxAnimStack* current = pScene->GetCurrentAnimationStack()) return current;
     return pScene->GetSrcObject<FbxAnimStack>(0);
 }

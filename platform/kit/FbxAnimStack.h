@@ -44,9 +44,7 @@ public:
     FbxPropertyT<EScaleAccumulationMode> ScaleAccumulationMode;
 };
 
-class FbxObject;
-// The stack that animates a scene now. A scene installs how it answers;
-// until one does, a scene's first stack is its current one.
-using FbxCurrentAnimStackProc = FbxAnimStack* (*)(const FbxObject* pScene);
-void FbxSetCurrentAnimStackProc(FbxCurrentAnimStackProc pProc);
-FbxAnimStack* FbxGetCurrentAnimStack(const FbxObject* pScene);
+class FbxScene;
+// The stack that animates a scene now: the one the scene names current, or
+// its first stack while it names none.
+FbxAnimStack* FbxGetCurrentAnimStack(const FbxScene* pScene);

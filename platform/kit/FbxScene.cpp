@@ -1,6 +1,7 @@
 #include "kit/FbxScene.h"
 
 #include "kit/FbxAnimEvaluator.h"
+#include "kit/FbxAnimStack.h"
 #include "kit/FbxGlobalSettings.h"
 #include "kit/FbxNode.h"
 
@@ -19,15 +20,23 @@ const FbxClassId& PoseClass() {
     static FbxClassId id;
     return ClassNamed("FbxPose", id);
 }
-const FbxClassId& AnimStackClass() {
-    static FbxClassId id;
-    return ClassNamed("FbxAnimStack", id);
-}
+const FbxClassId& AnimStackClass() { return FbxAnimStack::ClassId; }
 // Single inheritance: a class known only by name converts by address.
 template <class T>
 T* AsKitClass(FbxObject* pObject) {
     return reinterpret_cast<T*>(pObject);
 }
+}  // namespace
+
+namespace {
+// Animation follows the chosen stack, else the scene's first one.
+FbxAnimStack* AnimatingStack(const FbxObject* pScene) {
+    const FbxScene* scene = FbxCast<FbxScene>(pScene);
+    if (!scene) return pScene ? pScene->GetSrcObject<FbxAnimStack>(0) : nullptr;
+    if (FbxAnimStack* chosen = scene->GetCurrentAnimationStack()) return chosen;
+    return scene->GetMember<FbxAnimStack>(0);
+}
+const bool kAnimatingStackInstalled = (FbxSetCurrentAnimStackProc(&AnimatingStack), true);
 }  // namespace
 
 FbxScene::FbxScene(FbxManager& pManager, const char* pName)

@@ -148,7 +148,9 @@ TEST_F(AnimationExports, ChannelsByNameAndIndex) {
 TEST_F(AnimationExports, KeyRangesAndDetachedKeys) {
     Handle* node = Node("n");
     Handle* curve = Call<Handle*>("FbxAnimCurveNode_CreateCurve__SWIG_1", node, "n", 0);
-    EXPECT_EQ(Call<Handle*>("FbxAnimCurveNode_GetCurve__SWIG_2", node, 0)->mObject, curve->mObject);
+    Handle* again = Call<Handle*>("FbxAnimCurveNode_GetCurve__SWIG_2", node, 0);
+    EXPECT_EQ(again, curve);  // one handle per object
+    Lib().Release(again);
     int32_t hint = 0;
     for (int i = 0; i < 3; ++i) Call<int32_t>("FbxAnimCurve_KeyAdd__SWIG_0", curve, Time(i), &hint);
     EXPECT_EQ(hint, 2);
@@ -177,7 +179,9 @@ TEST_F(AnimationExports, StacksKeepTheirLocalSpanAndReportDestruction) {
     Obj copy = Call<Obj>("FbxAnimStack_GetLocalTimeSpan", stack);
     EXPECT_EQ(Raw(Call<Obj>("FbxTimeSpan_GetStop", copy)), 3 * kSecond);
     EXPECT_NE(Call<Obj>("FbxAnimStack_Description_get", stack), nullptr);
-    EXPECT_EQ(Call<Handle*>("FbxCollection_GetAnimLayerMember__SWIG_1", stack)->mObject, layer->mObject);
+    Handle* member = Call<Handle*>("FbxCollection_GetAnimLayerMember__SWIG_1", stack);
+    EXPECT_EQ(member, layer);
+    Lib().Release(member);
     Call<void>("FbxObject_Destroy__SWIG_1", stack);
     EXPECT_EQ(Call<Obj>("FbxAnimStack_GetLocalTimeSpan", stack), nullptr);
     EXPECT_EQ(host::Reports().back(), (Report{1, "Attempt to use destroyed FbxAnimStack self", std::nullopt}));

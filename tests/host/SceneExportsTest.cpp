@@ -5,6 +5,8 @@
 #include <cmath>
 #include <fstream>
 #include <set>
+#include <type_traits>
+#include <vector>
 
 #include "HostLibrary.h"
 
@@ -36,10 +38,19 @@ protected:
     void TearDown() override {
         Lib().Call<void>("FbxManager_Destroy", manager);
         Lib().Release(manager);
+        for (Handle* handle : held) Lib().Release(handle);
     }
+    // Every handle an export answers is one more host reference, given
+    // back when the test ends.
     template <class R = Handle*, class... A>
-    static R Call(const std::string& pShortName, A... pArgs) {
-        return Lib().Call<R>(pShortName, pArgs...);
+    R Call(const std::string& pShortName, A... pArgs) {
+        if constexpr (std::is_same_v<R, Handle*>) {
+            Handle* result = Lib().Call<Handle*>(pShortName, pArgs...);
+            if (result) held.push_back(result);
+            return result;
+        } else {
+            return Lib().Call<R>(pShortName, pArgs...);
+        }
     }
     Handle* Make(const char* pClass, const char* pName = "") {
         return Call(std::string(pClass) + "_Create__SWIG_0", manager, pName);
@@ -48,6 +59,7 @@ protected:
     std::vector<Report>& Reports() { return host::Reports(); }
 
     Handle* manager = nullptr;
+    std::vector<Handle*> held;
 };
 
 // Short names of the reference list whose Part and name match.

@@ -114,7 +114,9 @@ TEST_F(NodeAttributes, CameraFocalLengthFollowsTheKeptAperture) {
         const double focal = camera->FocalLength.Get();
         EXPECT_NEAR(camera->ComputeFocalLength(c.angle), c.expected, 1e-9) << c.mode << " " << c.angle;
         EXPECT_EQ(camera->FocalLength.Get(), focal);  // the camera is not changed
-        if (c.expected > 0) EXPECT_NEAR(camera->ComputeFieldOfView(c.expected), c.angle, 1e-9);
+        if (c.expected > 0) {
+            EXPECT_NEAR(camera->ComputeFieldOfView(c.expected), c.angle, 1e-9);
+        }
     }
     EXPECT_NEAR(camera->FilmAspectRatio.Get(), 1.0, 1e-12);
 }

@@ -273,6 +273,38 @@ TEST_F(TransformEvaluation, ResultsStayAtOneAddressPerNodeAndKind) {
     EXPECT_EQ(&node->EvaluateGlobalTransform(), &global);
 }
 
+TEST_F(TransformEvaluation, AnimatedTransformsFollowTheCurrentStack) {
+    FbxNode* parent = Child(scene->GetRootNode(), "parent");
+    FbxNode* node = Child(parent, "n");
+    node->LclTranslation.Set(FbxDouble3(1, 2, 3));
+    auto keyed = [&](const char* pStack, FbxProperty pProperty, float pAtZero, float pAtTwo) {
+        FbxAnimStack* stack = FbxAnimStack::Create(scene, pStack);
+        FbxAnimLayer* layer = FbxAnimLayer::Create(stack, "base");
+        FbxAnimCurve* x = pProperty.GetCurve(layer, "X", true);
+        x->KeyAdd(FbxTime::FromRaw(0));
+        x->KeySet(0, FbxTime::FromRaw(0), pAtZero, FbxAnimCurveDef::eInterpolationLinear);
+        FbxTime two;
+        two.SetSecondDouble(2.0);
+        x->KeyAdd(two);
+        x->KeySet(1, two, pAtTwo, FbxAnimCurveDef::eInterpolationLinear);
+        return stack;
+    };
+    keyed("walk", node->LclTranslation, 0, 20);
+    FbxAnimStack* run = keyed("run", parent->LclRotation, 0, 180);
+    FbxTime one;
+    one.SetSecondDouble(1.0);
+
+    // No stack chosen: the scene's first one animates.
+    EXPECT_TRUE(Near(T({10, 2, 3}), FromKit(node->EvaluateGlobalTransform(one))));
+    EXPECT_TRUE(Near(T({1, 2, 3}), FromKit(node->EvaluateGlobalTransform())));  // static values
+    scene->SetCurrentAnimationStack(run);
+    EXPECT_EQ(scene->GetCurrentAnimationStack(), run);
+    EXPECT_TRUE(Near(R({90, 0, 0}) * T({1, 2, 3}), FromKit(node->EvaluateGlobalTransform(one))));
+    EXPECT_TRUE(Near(T({1, 2, 3}), FromKit(node->EvaluateLocalTransform(one))));
+    run->Destroy();
+    EXPECT_EQ(scene->GetCurrentAnimationStack(), nullptr);
+}
+
 TEST_F(TransformEvaluation, LongChainsAccumulateEveryLink) {
     // Linked as a reader links what a file lists, without the cycle test.
     FbxNode* at = scene->GetRootNode();

@@ -1,0 +1,479 @@
+// Media files embedded in a file as raw values, the media folder they are
+// extracted into, and the path operations of readers and writers.
+#include "fbxformat/container/FbxEmbeddedMedia.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldBlock.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldContainerState.h"
+#include "kit/FbxEmbeddedFileCallback.h"
+#include "kit/FbxFile.h"
+#include "kit/FbxPath.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr size_t kChunkBytes = 524288;
+constexpr size_t kLongestName = 200;
+
+fs::path ToPath(std::string_view pUtf8) {
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(pUtf8.data()), pUtf8.size()));
+}
+
+FbxString FromPath(const fs::path& pPath) {
+    const std::u8string text = pPath.generic_u8string();
+    return FbxString(std::string(reinterpret_cast<const char*>(text.data()), text.size()).c_str());
+}
+
+bool EndsInSlash(const FbxString& pPath) {
+    const size_t n = pPath.GetLen();
+    return n > 0 && (pPath[n - 1] == '/' || pPath[n - 1] == '\\');
+}
+
+// Creates the folder and its parents; true when it is there afterwards.
+bool MakeFolder(const FbxString& pFolder) {
+    if (pFolder.IsEmpty()) return false;
+    std::error_code error;
+    const fs::path path = ToPath(pFolder.Buffer());
+    fs::create_directories(path, error);
+    return fs::is_directory(path, error);
+}
+
+bool IsFile(const FbxString& pPath) {
+    std::error_code error;
+    return fs::is_regular_file(ToPath(pPath.Buffer()), error);
+}
+
+FbxString TemporaryFolder() {
+    std::error_code error;
+    const fs::path folder = fs::temp_directory_path(error);
+    if (error) return {};
+    FbxString text = FromPath(folder);
+    FbxFieldContainer::AppendSlash(text);
+    return text;
+}
+
+// Binary files mark raw values; in text every value of a media field is one.
+bool IsRawValue(FbxFieldValueList& pValues, int pIndex) {
+    return pValues.IsBinary() ? pValues.TypeAt(pIndex) == 'R' : pValues.TypeAt(pIndex) == 'S';
+}
+
+bool IsDeviceName(std::string pStem) {
+    for (char& c : pStem) c = char(std::toupper(uint8_t(c)));
+    static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    for (const char* device : kDevices)
+        if (pStem == device) return true;
+    return pStem.size() == 4 && (pStem.starts_with("COM") || pStem.starts_with("LPT")) && pStem[3] >= '0' &&
+           pStem[3] <= '9';
+}
+}  // namespace
+
+std::string FbxSafeMediaFileName(std::string_view pStoredPath) {
+    const size_t slash = pStoredPath.find_last_of("/\\");
+    std::string name(slash == std::string_view::npos ? pStoredPath : pStoredPath.substr(slash + 1));
+    std::string safe;
+    for (char c : name) {
+        const auto byte = uint8_t(c);
+        if (byte < 0x20 || byte == 0x7F) continue;
+        safe += std::strchr("<>:\"|?*", c) ? '_' : c;
+    }
+    while (!safe.empty() && (safe.back() == '.' || safe.back() == ' ')) safe.pop_back();
+    while (!safe.empty() && safe.front() == ' ') safe.erase(safe.begin());
+    if (safe.size() > kLongestName) {
+        // Keep the extension: it says what the media is.
+        const size_t dot = safe.find_last_of('.');
+        const std::string extension = dot != std::string::npos && safe.size() - dot <= 16 ? safe.substr(dot) : "";
+        safe = safe.substr(0, kLongestName - extension.size()) + extension;
+    }
+    if (safe.empty()) return "media";
+    if (IsDeviceName(safe.substr(0, safe.find('.')))) safe.insert(0, "_");
+    return safe;
+}
+
+// ---- simple path operations
+
+void FbxFieldContainer::AppendSlash(FbxString& pPath) {
+    if (!pPath.IsEmpty() && !EndsInSlash(pPath)) pPath += "/";
+}
+
+FbxString FbxFieldContainer::MediaFolderHashText(const char* pText) {
+    std::string lower(pText ? pText : "");
+    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    const uLong sum = adler32(adler32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(lower.data()), uInt(lower.size()));
+    return FbxString::Format("%X", unsigned(sum));
+}
+
+void FbxFieldContainer::SetReferenceManager(FbxReferenceManager* pManager) { mImpl->mState->referenceManager = pManager; }
+FbxReferenceManager* FbxFieldContainer::GetReferenceManager() const { return mImpl->mState->referenceManager; }
+void FbxFieldContainer::SetMediaFolder(const char* pFolder) { mImpl->mState->mediaFolder = pFolder ? pFolder : ""; }
+const char* FbxFieldContainer::GetMediaFolderPath() const { return mImpl->mState->mediaFolder.Buffer(); }
+
+const char* FbxFieldContainer::MakeAbsolutePath(const char* pName) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    s.pathResult = FromPath((ToPath(s.folder.Buffer()) / ToPath(pName ? pName : "")).lexically_normal());
+    return s.pathResult.Buffer();
+}
+
+const char* FbxFieldContainer::MakeRelativePath(const char* pFilePath) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    const fs::path file = ToPath(pFilePath ? pFilePath : "");
+    const fs::path folder = file.parent_path().lexically_relative(ToPath(s.folder.Buffer()));
+    s.pathResult = FromPath(folder.empty() ? file.filename() : (folder / file.filename()).lexically_normal());
+    return s.pathResult.Buffer();
+}
+
+const char* FbxFieldContainer::MakeRelativeFolderPath(const char* pPath) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    s.pathResult = FromPath(ToPath(pPath ? pPath : "").lexically_relative(ToPath(s.folder.Buffer())));
+    return s.pathResult.Buffer();
+}
+
+const char* FbxFieldContainer::MakeTemporaryFileName(const char* pPath) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxString path(pPath ? pPath : "");
+    if (FbxPathUtils::GetExtensionName(path).CompareNoCase("fbx") != 0) path += ".fbx";
+    s.pathResult = FbxPathUtils::ChangeExtension(path, ".tmp");
+    return s.pathResult.Buffer();
+}
+
+const char* FbxFieldContainer::CreateDirectoryFor(bool pCreate, const char* pExtension) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxString folder = FbxPathUtils::ChangeExtension(s.pathAsGiven, pExtension);
+    AppendSlash(folder);
+    s.pathResult.Clear();
+    if (FbxPathUtils::IsFolder(folder)) {
+        s.pathResult = folder;
+    } else if (pCreate) {
+        if (!MakeFolder(folder)) mStatus->SetCode(FbxStatus::eFailure, "Unable to create directory %s", folder.Buffer());
+        s.pathResult = folder;
+    }
+    return s.pathResult.Buffer();
+}
+
+const char* FbxFieldContainer::MakeDataFolder(bool pCreate) { return CreateDirectoryFor(pCreate, ".fbd"); }
+
+// ---- media folder
+
+bool FbxFieldContainer::UseMediaFolder(const char* pFolder, FbxString& pOut) {
+    const FbxString folder(pFolder ? pFolder : "");
+    if (folder.IsEmpty() || !MakeFolder(folder)) return false;
+    pOut = folder;
+    mImpl->mState->mediaFolder = folder;
+    AppendSlash(mImpl->mState->mediaFolder);
+    return true;
+}
+
+bool FbxFieldContainer::UseMediaFolderBesideFile(FbxString& pOut) {
+    const FbxString& given = mImpl->mState->pathAsGiven;
+    // Without a path there is no "beside": never the current folder.
+    if (given.IsEmpty()) return false;
+    return UseMediaFolder(FbxPathUtils::ChangeExtension(given, ".fbm"), pOut);
+}
+
+bool FbxFieldContainer::ResolveProjectMediaFolder(const char* pProjectPath, FbxString& pOut) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxString project(pProjectPath ? pProjectPath : "");
+    if (project.IsEmpty() || !MakeFolder(project)) return false;
+    if (s.pathAsGiven.IsEmpty()) return UseMediaFolder(project, pOut);
+    const FbxString hashed = FbxPathUtils::Bind(project, MediaFolderHashText(s.pathAsGiven));
+    if (!MakeFolder(hashed)) return false;
+    return UseMediaFolder(FbxPathUtils::Bind(hashed, FbxPathUtils::ChangeExtension(s.fileName, ".fbm")), pOut);
+}
+
+bool FbxFieldContainer::PrepareMediaFolder(FbxReferenceManager* pManager, FbxString& pOut, const char* pName) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (!s.mediaFolder.IsEmpty()) {
+        pOut = s.mediaFolder;
+        return true;
+    }
+    const FbxString base = FbxPathUtils::ChangeExtension(s.fileName.IsEmpty() ? "media" : s.fileName.Buffer(), ".fbm");
+    if (pName && *pName) {
+        const FbxString named = FromPath(ToPath(pName).lexically_normal() / ToPath(base.Buffer()));
+        if (UseMediaFolder(named, pOut)) return true;
+    }
+    if (pManager && ResolveProjectMediaFolder(pManager->GetProjectPath("EmbeddedFileProject"), pOut)) return true;
+    if (UseMediaFolderBesideFile(pOut)) return true;
+    if (pManager && ResolveProjectMediaFolder(pManager->GetProjectPath("TemporaryFileProject"), pOut)) return true;
+    const FbxString temporary = TemporaryFolder();
+    return !temporary.IsEmpty() && UseMediaFolder(temporary + base, pOut);
+}
+
+const char* FbxFieldContainer::GetMediaFolder(bool pCreate, const char* pName) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (pCreate && s.mediaFolder.IsEmpty()) {
+        if (s.referenceManager || (pName && *pName) || s.pathAsGiven.IsEmpty()) {
+            FbxString out;
+            PrepareMediaFolder(s.referenceManager, out, pName);
+        } else {
+            s.mediaFolder = CreateDirectoryFor(true, ".fbm");
+        }
+    }
+    return s.mediaFolder.Buffer();
+}
+
+const char* FbxFieldContainer::GetTemplateMediaFolder(const char* pDottedName, bool pCreate) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxString folder = GetMediaFolder(true);
+    if (EndsInSlash(folder)) folder = folder.Left(folder.GetLen() - 1);
+    if (folder.IsEmpty()) return "";
+    folder += "/templates";
+    if (pCreate) MakeFolder(folder);
+    const std::string name(pDottedName ? pDottedName : "");
+    size_t start = 0;
+    for (size_t dot = name.find('.'); dot != std::string::npos; start = dot + 1, dot = name.find('.', start)) {
+        if (dot == start) continue;
+        folder += ("/" + FbxSafeMediaFileName(name.substr(start, dot - start))).c_str();
+        if (pCreate) MakeFolder(folder);
+    }
+    s.pathResult = folder;
+    return s.pathResult.Buffer();
+}
+
+// ---- replacing a file by its temporary
+
+bool FbxFieldContainer::ReplaceWithTemporaryFile(const char* pTarget, char* pMessage, size_t pMessageSize) {
+    FbxString target(pTarget ? pTarget : "");
+    const FbxString temporary = MakeTemporaryFileName(target);
+    if (FbxPathUtils::GetExtensionName(target).CompareNoCase("fbx") != 0) target += ".fbx";
+    auto say = [&](const FbxString& pText) {
+        if (!pMessage) return;
+        const size_t room = pMessageSize ? pMessageSize : 260;
+        std::snprintf(pMessage, room, "%s", pText.Buffer());
+    };
+    if (!IsFile(temporary)) {
+        if (FbxPathUtils::Exist(target)) return true;
+        say(FbxString::Format("Failed at renaming the new saved %s file to %s   Current saved file will be named %s",
+                              temporary.Buffer(), target.Buffer(), temporary.Buffer()));
+        return false;
+    }
+    // One rename over the old file: it stays whole until the new one is in
+    // its place.
+    if (!FbxPathUtils::Rename(temporary, target)) {
+        say(FbxString::Format("Can't overwrite %s. File is read-only.", target.Buffer()));
+        return false;
+    }
+    // The data folder written beside the temporary file goes with it; the
+    // target's own data folder is the user's and stays.
+    const FbxString leftOver = FbxPathUtils::ChangeExtension(temporary, ".fbd");
+    if (FbxPathUtils::IsFolder(leftOver) && !FbxRemoveFolderTree(leftOver)) {
+        say(FbxString::Format("Failed at remove the older version of the file %s. File will remain on disk",
+                              leftOver.Buffer()));
+        return false;
+    }
+    return true;
+}
+
+// ---- embedding
+
+bool FbxFieldContainer::CopyIntoRawValue(FbxDiskFile& pSource, size_t pSize) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (!s.Clean() || !s.FileOpen() || s.fieldState == 0) {
+        if (s.Clean()) mStatus->SetCode(FbxStatus::eInvalidParameter, "Write field error : Field not opened");
+        return false;
+    }
+    std::vector<uint8_t> chunk;
+    if (s.binary) {
+        if (pSize > size_t(MaxRawBytes())) {
+            mStatus->SetCode(FbxStatus::eFailure, "Raw data size too large for current file mode");
+            return false;
+        }
+        const int depth = s.blockDepth;
+        if (Impl().RecordFieldWidth() == 4 && Impl().GetRecordValueBytes(depth) + 5 + pSize > 0xFFFFFFFFull) {
+            mStatus->SetCode(FbxStatus::eFailure, "Write error");
+            return false;
+        }
+        uint8_t head[5] = {'R'};
+        const uint32_t length = uint32_t(pSize);
+        std::memcpy(head + 1, &length, 4);
+        bool complete = s.WriteBytes(head, sizeof head);
+        Impl().SetRecordValueCount(depth, Impl().GetRecordValueCount(depth) + 1);
+        Impl().SetRecordValueBytes(depth, Impl().GetRecordValueBytes(depth) + sizeof head + pSize);
+        ++s.fieldState;
+        chunk.resize(std::min(pSize, kChunkBytes));
+        for (size_t done = 0; complete && done < pSize;) {
+            const size_t want = std::min(pSize - done, kChunkBytes);
+            // A source that gives less than it said would leave a record
+            // whose length lies: the file fails instead.
+            complete = pSource.Read(chunk.data(), want) == want && s.WriteBytes(chunk.data(), want);
+            done += want;
+        }
+        if (!complete) mStatus->SetCode(FbxStatus::eFailure, "Write error");
+        return complete;
+    }
+    // Text files hold raw data as lines of Base64 no longer than the form allows.
+    const size_t piece = size_t(std::max(MaxRawBytes(), 1));
+    chunk.resize(std::min(pSize, piece));
+    for (size_t done = 0; done < pSize;) {
+        const size_t want = std::min(pSize - done, piece);
+        if (pSource.Read(chunk.data(), want) != want) {
+            mStatus->SetCode(FbxStatus::eFailure, "Write error");
+            return false;
+        }
+        PutRawBytes(chunk.data(), int(want));
+        if (!s.Clean()) return false;
+        done += want;
+    }
+    if (pSize == 0) PutRawBytes("", 0);
+    return s.Clean();
+}
+
+bool FbxFieldContainer::WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (!pMediaPath) return false;
+    const std::string key(pMediaPath);
+    if (s.transferredMedia.count(key)) return true;
+    int how = 1;
+    FbxMemoryFile memory;
+    FbxDiskFile disk;
+    FbxDiskFile* source = nullptr;
+    size_t size = 0;
+    if (s.embeddedFileCallback) {
+        const void* content = nullptr;
+        size_t contentSize = 0;
+        switch (s.embeddedFileCallback->ProvideEmbeddedFile(pCallbackData, pMediaPath, content, contentSize)) {
+        case FbxEmbeddedFileCallback::eFailureOrCancel: return false;
+        case FbxEmbeddedFileCallback::eSuccess:
+            if (!content && contentSize) return false;
+            memory.OpenOnMemory(content ? content : "", contentSize);
+            source = &memory;
+            size = contentSize;
+            how = 2;
+            break;
+        case FbxEmbeddedFileCallback::eFileNotHandled: break;
+        }
+    }
+    if (!source) {
+        if (FbxPathUtils::IsFolder(pMediaPath)) return false;
+        if (!disk.Open(pMediaPath, FbxFile::eReadOnly, true) &&
+            !(pAlternatePath && !FbxPathUtils::IsFolder(pAlternatePath) &&
+              disk.Open(pAlternatePath, FbxFile::eReadOnly, true)))
+            return false;
+        const int64_t length = disk.GetSize();
+        if (length < 0) return false;
+        size = size_t(length);
+        source = &disk;
+    }
+    source->Seek(0, FbxFile::eBegin);
+    const bool copied = CopyIntoRawValue(*source, size);
+    source->Close();
+    if (!copied) return false;
+    s.transferredMedia[key] = how;
+    return true;
+}
+
+// ---- extracting
+
+bool FbxFieldContainer::MakeUniqueExtractionPath(const FbxString& pFolder, const FbxString& pName, FbxString& pOut,
+                                                 bool pCreate) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    pOut = pFolder + pName;
+    for (int n = 1; s.transferredMedia.count(pOut.Buffer()); ++n) {
+        const FbxString folder = pFolder + FbxString::Format("%d/", n);
+        pOut = folder + pName;
+        if (!s.transferredMedia.count(pOut.Buffer()) && pCreate && !MakeFolder(folder)) return false;
+    }
+    return true;
+}
+
+bool FbxFieldContainer::WriteRawValuesTo(const FbxString& pPath) {
+    FbxFieldValueList* values = CurrentValueList();
+    std::error_code error;
+    const fs::path path = ToPath(pPath.Buffer());
+    // A link planted in the media folder must not carry the write elsewhere.
+    if (fs::is_symlink(fs::symlink_status(path, error))) fs::remove(path, error);
+    FbxDiskFile out;
+    if (!out.Open(pPath, FbxFile::eCreateWriteOnly, true)) return false;
+    bool complete = values != nullptr;
+    size_t written = 0;
+    for (int i = 0; complete && i < values->CountValues(); ++i) {
+        if (!IsRawValue(*values, i)) continue;
+        int size = 0;
+        const uint8_t* bytes = values->RawAt(i, &size);
+        complete = bytes && out.Write(bytes, size_t(size)) == size_t(size);
+        written += size_t(size);
+    }
+    complete = out.Flush() && complete && written > 0;
+    out.Close();
+    if (!complete) FbxPathUtils::Delete(pPath);
+    return complete;
+}
+
+bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
+                                            bool* pWrittenNow, void* pCallbackData) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    bool writtenNow = false;
+    s.mediaExtracted = true;
+    const std::string key(pMediaPath.Buffer());
+    const auto known = s.transferredMedia.find(key);
+    const int value = known == s.transferredMedia.end() ? 0 : known->second;
+    auto finish = [&](bool pResult) {
+        if (pWrittenNow) *pWrittenNow = writtenNow;
+        return pResult;
+    };
+
+    if (s.embeddedFileCallback && value == 0) {
+        std::vector<uint8_t> content;
+        if (FbxFieldValueList* values = CurrentValueList()) {
+            for (int i = 0; i < values->CountValues(); ++i) {
+                if (!IsRawValue(*values, i)) continue;
+                int size = 0;
+                const uint8_t* bytes = values->RawAt(i, &size);
+                if (bytes) content.insert(content.end(), bytes, bytes + size);
+            }
+        }
+        switch (s.embeddedFileCallback->ReceiveEmbeddedFile(pCallbackData, pMediaPath, content.data(), content.size())) {
+        case FbxEmbeddedFileCallback::eSuccess:
+            s.transferredMedia[key] = 2;
+            writtenNow = true;
+            return finish(true);
+        case FbxEmbeddedFileCallback::eFailureOrCancel: return finish(false);
+        case FbxEmbeddedFileCallback::eFileNotHandled: break;
+        }
+    }
+    if (value == 2) return finish(true);
+
+    FbxString target;
+    if (value == 0) {
+        const FbxString name = FbxSafeMediaFileName(pMediaPath.Buffer()).c_str();
+        FbxString folder;
+        if (pTargetFolder && *pTargetFolder) {
+            folder = pTargetFolder;
+            AppendSlash(folder);
+            MakeFolder(folder);
+        } else if (!s.pathAsGiven.IsEmpty() || !s.mediaFolder.IsEmpty()) {
+            FbxString out;
+            PrepareMediaFolder(s.referenceManager, out, nullptr);
+            folder = s.mediaFolder;
+        } else {
+            folder = TemporaryFolder();
+        }
+        bool written = !folder.IsEmpty() && MakeUniqueExtractionPath(folder, name, target, true) &&
+                       WriteRawValuesTo(target);
+        if (!written) {
+            // The media folder cannot take it: the temporary folder can.
+            const FbxString temporary = TemporaryFolder();
+            written = !temporary.IsEmpty() && MakeUniqueExtractionPath(temporary, name, target, true) &&
+                      WriteRawValuesTo(target);
+        }
+        if (!written) return finish(false);
+        s.transferredMedia[key] = 1;
+        s.transferredMedia[target.Buffer()] = 1;
+        s.extractionTargets[key] = target.Buffer();
+        writtenNow = true;
+    } else {
+        // Extracted (or embedded) before: where it went, if it went anywhere.
+        const auto where = s.extractionTargets.find(key);
+        target = where != s.extractionTargets.end() ? where->second.c_str() : pMediaPath.Buffer();
+    }
+    pMediaPath = target;
+    pRelativePath = MakeRelativePath(target);
+    return finish(true);
+}

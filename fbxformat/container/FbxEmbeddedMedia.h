@@ -1,0 +1,24 @@
+// Embedded media: what a container needs besides its own members to put
+// media files into a file and take them out into a media folder.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "kit/FbxString.h"
+
+// Maps project names to folders. The container asks for
+// "EmbeddedFileProject" and "TemporaryFileProject" when it places a media
+// folder; an empty answer means the project is not set.
+class FbxReferenceManager {
+public:
+    virtual ~FbxReferenceManager() = default;
+    virtual FbxString GetProjectPath(const char* pProjectName) const = 0;
+};
+
+// The file name under which a stored media path is written to disk: its last
+// component (either slash), without control characters, characters Windows
+// refuses, drive colons, trailing dots and blanks, and never empty, "." or
+// "..", nor a Windows device name. The name is what the file being read
+// says, so it must never steer a write out of the media folder.
+std::string FbxSafeMediaFileName(std::string_view pStoredPath);

@@ -1,0 +1,138 @@
+// Kit geometry beyond what the exports reach: full-deform percentages of
+// target shapes, user-data columns, elements kept by their container.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "kit/FbxAlloc.h"
+#include "kit/FbxDeformer.h"
+#include "kit/FbxGeometry.h"
+#include "kit/FbxManager.h"
+#include "kit/FbxNode.h"
+#include "kit/FbxPose.h"
+
+namespace {
+
+class GeometryKit : public ::testing::Test {
+protected:
+    void TearDown() override { manager->Destroy(); }
+    FbxManager* manager = FbxManager::Create();
+};
+
+TEST_F(GeometryKit, TargetShapesKeepTheirFullDeformPercentages) {
+    auto* channel = FbxBlendShapeChannel::Create(manager, "channel");
+    auto* a = FbxShape::Create(manager, "a");
+    auto* b = FbxShape::Create(manager, "b");
+    auto* c = FbxShape::Create(manager, "c");
+    ASSERT_TRUE(channel->AddTargetShape(a, 30.0));
+    ASSERT_TRUE(channel->AddTargetShape(b, 60.0));
+    ASSERT_TRUE(channel->AddTargetShape(c));
+    EXPECT_EQ(channel->GetTargetShapeFullWeight(1), 60.0);
+    EXPECT_EQ(channel->GetTargetShapeFullWeight(2), 100.0);
+    EXPECT_EQ(channel->GetTargetShapeFullWeight(3), 0.0);
+
+    // Removing or releasing a target keeps the others' percentages aligned.
+    EXPECT_EQ(channel->RemoveTargetShape(a), a);
+    b->Destroy();
+    ASSERT_EQ(channel->GetTargetShapeCount(), 1);
+    EXPECT_EQ(channel->GetTargetShape(0), c);
+    EXPECT_EQ(channel->GetTargetShapeFullWeight(0), 100.0);
+    EXPECT_TRUE(channel->SetTargetShapeFullWeight(0, 80.0));
+    EXPECT_EQ(channel->GetTargetShapeFullWeight(0), 80.0);
+    EXPECT_FALSE(channel->SetTargetShapeFullWeight(1, 10.0));
+
+    // A shape connected directly, as a file reader may, applies fully at 100.
+    auto* direct = FbxShape::Create(manager, "direct");
+    channel->ConnectSrcObject(direct);
+    EXPECT_EQ(channel->GetTargetShapeFullWeight(1), 100.0);
+}
+
+TEST_F(GeometryKit, UserDataColumnsTakeTheirTypes) {
+    auto* mesh = FbxMesh::Create(manager, "mesh");
+    FbxArray<FbxDataType> types;
+    types.Add(FbxIntDT);
+    types.Add(FbxDoubleDT);
+    FbxArray<const char*> names;
+    names.Add("ids");
+    names.Add("heat");
+    auto* element = FbxLayerElementUserData::Create(mesh, "data", 7, types, names);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetId(), 7);
+    ASSERT_EQ(element->GetDirectArrayCount(), 2);
+    EXPECT_STREQ(element->GetDataName(1), "heat");
+    EXPECT_EQ(element->GetDirectArrayVoid(0)->GetDataType(), eFbxInt);
+    element->ResizeAllDirectArrays(4);
+    EXPECT_EQ(element->GetDirectArrayVoid(1)->GetCount(), 4);
+    double heat = 2.5;
+    EXPECT_TRUE(element->GetDirectArrayVoid(1)->SetAt(3, &heat, eFbxDouble));
+    EXPECT_FALSE(element->GetDirectArrayVoid(0)->SetAt(3, &heat, eFbxDouble));
+    EXPECT_EQ(element->GetDirectArrayVoid(2), nullptr);
+
+    EXPECT_EQ(FbxLayerElementUserData::Create(nullptr, "orphan", 0, types, names), nullptr);
+    names.Add("extra");
+    EXPECT_EQ(FbxLayerElementUserData::Create(mesh, "bad", 0, types, names), nullptr);
+}
+
+TEST_F(GeometryKit, ElementsOfEveryKindSitInTheirSlots) {
+    auto* mesh = FbxMesh::Create(manager, "mesh");
+    mesh->CreateLayer();
+    FbxLayer* layer = mesh->GetLayer(0);
+    auto* crease = FbxLayerElementCrease::Create(mesh, "");
+    auto* hole = FbxLayerElementHole::Create(mesh, "");
+    auto* texture = FbxLayerElementTexture::Create(mesh, "");
+    layer->SetEdgeCreaseElement(crease);
+    layer->SetHoleElement(hole);
+    layer->SetTexturesOfChannel(FbxLayerElement::eTextureBump, texture);
+    EXPECT_EQ(layer->GetLayerElementOfType(FbxLayerElement::eEdgeCrease), crease);
+    EXPECT_EQ(layer->GetLayerElementOfType(FbxLayerElement::eVertexCrease), nullptr);
+    EXPECT_EQ(layer->GetLayerElementOfType(FbxLayerElement::eTextureBump), texture);
+    EXPECT_EQ(layer->GetLayerElementOfType(FbxLayerElement::eTextureBump, true), nullptr);
+    EXPECT_EQ(mesh->GetLayerCount(FbxLayerElement::eHole), 1);
+    EXPECT_EQ(mesh->GetLayerElementCount(), 3);
+    layer->Forget(hole);
+    EXPECT_EQ(layer->GetHole(), nullptr);
+}
+
+TEST_F(GeometryKit, AllocationsGoThroughTheKitAllocator) {
+    static int blocks = 0;
+    FbxInstallAllocateHandler([](size_t pSize) {
+        ++blocks;
+        return std::malloc(pSize);
+    });
+    auto* mesh = FbxMesh::Create(manager, "mesh");
+    blocks = 0;
+    mesh->CreateElementNormal();
+    mesh->GetElementNormal()->GetDirectArray().Add(FbxVector4(0, 0, 1, 0));
+    FbxInstallAllocateHandler(nullptr);
+    EXPECT_GE(blocks, 3);  // layer, element, array storage
+}
+
+TEST_F(GeometryKit, AttributesSayWhatTheyAre) {
+    EXPECT_EQ(FbxMesh::Create(manager, "")->GetAttributeType(), FbxNodeAttribute::eMesh);
+    EXPECT_EQ(FbxNurbsCurve::Create(manager, "")->GetAttributeType(), FbxNodeAttribute::eNurbsCurve);
+    EXPECT_EQ(FbxShape::Create(manager, "")->GetAttributeType(), FbxNodeAttribute::eShape);
+    EXPECT_EQ(FbxGeometry::Create(manager, "")->GetAttributeType(), FbxNodeAttribute::eUnknown);
+    EXPECT_TRUE(FbxMesh::Create(manager, "")->Is<FbxLayerContainer>());
+}
+
+TEST_F(GeometryKit, PosesAndClustersForgetReleasedNodes) {
+    auto* pose = FbxPose::Create(manager, "pose");
+    auto* cluster = FbxCluster::Create(manager, "cluster");
+    auto* kept = FbxNode::Create(manager, "kept");
+    auto* gone = FbxNode::Create(manager, "gone");
+    FbxMatrix matrix;
+    EXPECT_EQ(pose->Add(kept, matrix), 0);
+    EXPECT_EQ(pose->Add(gone, matrix, true), 1);
+    EXPECT_TRUE(pose->IsLocalMatrix(1));
+    cluster->SetLink(gone);
+    EXPECT_EQ(cluster->GetLink(), gone);
+    gone->Destroy();
+    EXPECT_EQ(pose->GetNode(1), nullptr);
+    EXPECT_EQ(pose->GetNode(0), kept);
+    EXPECT_EQ(cluster->GetLink(), nullptr);
+    // A pose released before its nodes leaves them no listener to call.
+    pose->Destroy();
+    kept->Destroy();
+}
+
+}  // namespace
