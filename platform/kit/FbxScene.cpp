@@ -28,17 +28,6 @@ T* AsKitClass(FbxObject* pObject) {
 }
 }  // namespace
 
-namespace {
-// Animation follows the chosen stack, else the scene's first one.
-FbxAnimStack* AnimatingStack(const FbxObject* pScene) {
-    const FbxScene* scene = FbxCast<FbxScene>(pScene);
-    if (!scene) return pScene ? pScene->GetSrcObject<FbxAnimStack>(0) : nullptr;
-    if (FbxAnimStack* chosen = scene->GetCurrentAnimationStack()) return chosen;
-    return scene->GetMember<FbxAnimStack>(0);
-}
-const bool kAnimatingStackInstalled = (FbxSetCurrentAnimStackProc(&AnimatingStack), true);
-}  // namespace
-
 FbxScene::FbxScene(FbxManager& pManager, const char* pName)
     : FbxDocument(pManager, pName), mEvaluator(new FbxAnimEvaluator(this)) {
     mRootNode = FbxNode::Create(&pManager, "RootNode");
