@@ -28,7 +28,6 @@ T* AsKitClass(FbxObject* pObject) {
 }
 }  // namespace
 
-
 FbxScene::FbxScene(FbxManager& pManager, const char* pName)
     : FbxDocument(pManager, pName), mEvaluator(new FbxAnimEvaluator(this)) {
     mRootNode = FbxNode::Create(&pManager, "RootNode");
