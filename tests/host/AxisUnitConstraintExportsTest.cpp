@@ -8,6 +8,8 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "HostLibrary.h"
 
@@ -35,11 +37,23 @@ protected:
     }
     void TearDown() override {
         Call<void>("FbxManager_Destroy", manager);
-        Lib().Release(manager);
+        for (Handle* handle : Handles()) Lib().Release(handle);
+        Handles().clear();
+    }
+    // Every handle the host receives is the host's to release.
+    static std::vector<Handle*>& Handles() {
+        static std::vector<Handle*> handles;
+        return handles;
     }
     template <class R = Handle*, class... A>
     static R Call(const std::string& pShortName, A... pArgs) {
-        return Lib().Call<R>(pShortName, pArgs...);
+        if constexpr (std::is_same_v<R, Handle*>) {
+            Handle* handle = Lib().Call<R>(pShortName, pArgs...);
+            if (handle) Handles().push_back(handle);
+            return handle;
+        } else {
+            return Lib().Call<R>(pShortName, pArgs...);
+        }
     }
     Handle* Make(const std::string& pClass, const char* pName = "") {
         return Call(pClass + "_Create__SWIG_0", manager, pName);
