@@ -69,7 +69,7 @@ T* Static(const T& pObject) {
 VX_EXPORT(FbxAxisSystem_MayaZUp_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::MayaZUp));
 VX_EXPORT(FbxAxisSystem_MayaYUp_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::MayaYUp));
 VX_EXPORT(FbxAxisSystem_Max_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::Max));
-VX_EXPORT(FbxAxisSystem_Motionbuilder_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::Motionbuilder));
+VX_EXPORT(FbxAxisSystem_Motionbuilder_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::AnimationStudio));
 VX_EXPORT(FbxAxisSystem_OpenGL_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::OpenGL));
 VX_EXPORT(FbxAxisSystem_DirectX_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::DirectX));
 VX_EXPORT(FbxAxisSystem_Lightwave_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::Lightwave));

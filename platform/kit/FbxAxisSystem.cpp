@@ -12,7 +12,7 @@ using fbxkit::conversion::SignedPermutation;
 const FbxAxisSystem FbxAxisSystem::MayaZUp(eMayaZUp);
 const FbxAxisSystem FbxAxisSystem::MayaYUp(eMayaYUp);
 const FbxAxisSystem FbxAxisSystem::Max(eMax);
-const FbxAxisSystem FbxAxisSystem::Motionbuilder(eMotionBuilder);
+const FbxAxisSystem FbxAxisSystem::AnimationStudio(eAnimationStudio);
 const FbxAxisSystem FbxAxisSystem::OpenGL(eOpenGL);
 const FbxAxisSystem FbxAxisSystem::DirectX(eDirectX);
 const FbxAxisSystem FbxAxisSystem::Lightwave(eLightwave);
@@ -26,7 +26,7 @@ constexpr Predefined kPredefined[] = {
     {FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},  // MayaZUp
     {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // MayaYUp
     {FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},  // Max
-    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // MotionBuilder
+    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // animation studio
     {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // OpenGL
     {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded},    // DirectX
     {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded},    // Lightwave

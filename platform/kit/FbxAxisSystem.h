@@ -13,7 +13,7 @@ public:
     // Of the two axes other than up, the even one comes first in X, Y, Z.
     enum EFrontVector { eParityEven = 1, eParityOdd = 2 };
     enum ECoordSystem { eRightHanded = 0, eLeftHanded = 1 };
-    enum EPreDefinedAxisSystem { eMayaZUp = 0, eMayaYUp, eMax, eMotionBuilder, eOpenGL, eDirectX, eLightwave };
+    enum EPreDefinedAxisSystem { eMayaZUp = 0, eMayaYUp, eMax, eAnimationStudio, eOpenGL, eDirectX, eLightwave };
 
     // Y up, front odd (Z), right-handed.
     FbxAxisSystem() = default;
@@ -63,7 +63,7 @@ public:
     static const FbxAxisSystem MayaZUp;
     static const FbxAxisSystem MayaYUp;
     static const FbxAxisSystem Max;
-    static const FbxAxisSystem Motionbuilder;
+    static const FbxAxisSystem AnimationStudio;  // the host reaches it by its export name
     static const FbxAxisSystem OpenGL;
     static const FbxAxisSystem DirectX;
     static const FbxAxisSystem Lightwave;

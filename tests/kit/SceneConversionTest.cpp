@@ -117,7 +117,7 @@ TEST_F(SceneConversion, PredefinedSystemsAndTheirMatrices) {
     };
     const Case cases[] = {
         {FbxAxisSystem::MayaZUp, 3, -2, 0},      {FbxAxisSystem::MayaYUp, 2, 2, 0}, {FbxAxisSystem::Max, 3, -2, 0},
-        {FbxAxisSystem::Motionbuilder, 2, 2, 0}, {FbxAxisSystem::OpenGL, 2, 2, 0},  {FbxAxisSystem::DirectX, 2, 2, 1},
+        {FbxAxisSystem::AnimationStudio, 2, 2, 0}, {FbxAxisSystem::OpenGL, 2, 2, 0},  {FbxAxisSystem::DirectX, 2, 2, 1},
         {FbxAxisSystem::Lightwave, 2, 2, 1},
     };
     for (const Case& c : cases) {

@@ -73,7 +73,8 @@ TEST(FileHeader, OldVersionsWrite3000InTheMagicAndTheirOwnInTheExtension) {
 
 TEST(FileHeader, TheSecondMagicOpensAlike) {
     Bytes file = SmallFile(7400);
-    const char other[21] = "Autodesk FBX Binary ";
+    // The other writer-family magic, as the header reader accepts it.
+    const unsigned char other[21] = {0x41, 0x75, 0x74, 0x6f, 0x64, 0x65, 0x73, 0x6b, 0x20, 0x46, 0x42, 0x58, 0x20, 0x42, 0x69, 0x6e, 0x61, 0x72, 0x79, 0x20, 0x00};
     std::memcpy(file.data(), other, 21);
     FbxStatus status;
     FbxFieldContainer r(&status, false);
