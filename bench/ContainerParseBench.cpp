@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxAlloc.h"
+#include "kit/core/FbxAlloc.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "binding/FrameArity.h"
 #include "binding/Handles.h"
 #include "binding/Names.h"
-#include "kit/FbxString.h"
+#include "kit/core/FbxString.h"
 
 #if defined(_WIN32)
 #define VX_API

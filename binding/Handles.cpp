@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "binding/Frame.h"
-#include "kit/FbxAlloc.h"
-#include "kit/FbxManager.h"
+#include "kit/core/FbxAlloc.h"
+#include "kit/core/FbxManager.h"
 
 namespace vx {
 namespace {

@@ -38,7 +38,7 @@ struct Names<T, std::void_t<decltype(T::ClassInfo)>> {
 class FbxManager;
 VX_NAMED(FbxManager)
 
-#include "kit/FbxTypes.h"
+#include "kit/core/FbxTypes.h"
 VX_NAMED(FbxColor)
 VX_NAMES(FbxDouble2, "FbxDouble2", "FbxVectorTemplate2< double >")
 VX_NAMES(FbxDouble3, "FbxDouble3", "FbxVectorTemplate3< double >")
@@ -128,7 +128,7 @@ class FbxAnimCurveFilterUnroll;
 VX_NAMED(FbxAnimCurveFilterUnroll)
 
 // Constraints, axis systems, units
-#include "kit/FbxSystemUnit.h"
+#include "kit/scene/FbxSystemUnit.h"
 class FbxAxisSystem;
 VX_NAMED(FbxAxisSystem)
 VX_NAMED(FbxSystemUnit)

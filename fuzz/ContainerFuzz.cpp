@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxAlloc.h"
+#include "kit/core/FbxAlloc.h"
 
 namespace {
 

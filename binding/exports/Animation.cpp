@@ -2,13 +2,13 @@
 // and their keys, detached key copies, the key constants and the unroll
 // filter; and the property exports that reach a property's animation.
 #include "binding/Frame.h"
-#include "kit/FbxAnimCurve.h"
-#include "kit/FbxAnimCurveFilters.h"
-#include "kit/FbxAnimCurveKey.h"
-#include "kit/FbxAnimCurveNode.h"
-#include "kit/FbxAnimStack.h"
-#include "kit/FbxScene.h"
-#include "kit/FbxStatus.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveFilters.h"
+#include "kit/animation/FbxAnimCurveKey.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/core/FbxStatus.h"
 
 using namespace vx;
 

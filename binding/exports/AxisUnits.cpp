@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "binding/Frame.h"
-#include "kit/FbxAxisSystem.h"
-#include "kit/FbxScene.h"
-#include "kit/FbxSystemUnit.h"
+#include "kit/scene/FbxAxisSystem.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSystemUnit.h"
 
 using namespace vx;
 

@@ -1,9 +1,9 @@
 // Collections, documents and document information.
 #include "binding/Frame.h"
-#include "kit/FbxCollection.h"
-#include "kit/FbxDocument.h"
-#include "kit/FbxDocumentInfo.h"
-#include "kit/FbxManager.h"
+#include "kit/core/FbxCollection.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
 
 using namespace vx;
 

@@ -1,8 +1,8 @@
 // Constraint exports: the common members and the aim, parent, position,
 // rotation and scale kinds.
 #include "binding/Frame.h"
-#include "kit/FbxConstraint.h"
-#include "kit/FbxManager.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/core/FbxManager.h"
 
 using namespace vx;
 

@@ -1,7 +1,7 @@
 // Data types, the kit's global data types, and status objects.
 #include "binding/Frame.h"
-#include "kit/FbxDataType.h"
-#include "kit/FbxStatus.h"
+#include "kit/core/FbxDataType.h"
+#include "kit/core/FbxStatus.h"
 
 using namespace vx;
 

@@ -1,11 +1,11 @@
 // Deformer and pose exports: skins and clusters, blend shapes, their
 // channels and target shapes, bind and rest poses.
 #include "binding/Frame.h"
-#include "kit/FbxDeformer.h"
-#include "kit/FbxGeometry.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxNode.h"
-#include "kit/FbxPose.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/deformers/FbxPose.h"
 
 using namespace vx;
 

@@ -2,10 +2,10 @@
 // points and layer elements, deformers of a geometry, polygon meshes, NURBS
 // curves and shapes.
 #include "binding/Frame.h"
-#include "kit/FbxDeformer.h"
-#include "kit/FbxGeometry.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxStatus.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
 
 using namespace vx;
 

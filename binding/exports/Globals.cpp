@@ -1,7 +1,7 @@
 // Library-level constants, base-class casts and the colour test.
 #include "binding/Frame.h"
-#include "kit/FbxObject.h"
-#include "kit/FbxTypes.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxTypes.h"
 
 using namespace vx;
 

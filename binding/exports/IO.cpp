@@ -2,12 +2,12 @@
 // registry's writer look-up, file header records and the progress director.
 #include "binding/Frame.h"
 #include "binding/ProgressDirector.h"
-#include "kit/FbxExporter.h"
-#include "kit/FbxIOPluginRegistry.h"
-#include "kit/FbxIOSettings.h"
-#include "kit/FbxIOSettingsPath.h"
-#include "kit/FbxImporter.h"
-#include "kit/FbxManager.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOPluginRegistry.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxIOSettingsPath.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/core/FbxManager.h"
 
 using namespace vx;
 

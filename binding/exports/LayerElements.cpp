@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "binding/Frame.h"
-#include "kit/FbxLayer.h"
-#include "kit/FbxSurfaceMaterial.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
 
 using namespace vx;
 

@@ -2,11 +2,11 @@
 // textures and file textures, implementations, binding tables and views of
 // binding-table entries.
 #include "binding/Frame.h"
-#include "kit/FbxBindingTable.h"
-#include "kit/FbxImplementation.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxSurfaceMaterial.h"
-#include "kit/FbxTexture.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
+#include "kit/core/FbxManager.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 using namespace vx;
 

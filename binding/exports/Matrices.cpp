@@ -2,9 +2,9 @@
 #include <bit>
 
 #include "binding/Frame.h"
-#include "kit/FbxAMatrix.h"
-#include "kit/FbxMatrix.h"
-#include "kit/FbxQuaternion.h"
+#include "kit/math/FbxAMatrix.h"
+#include "kit/math/FbxMatrix.h"
+#include "kit/math/FbxQuaternion.h"
 
 using namespace vx;
 

@@ -1,14 +1,14 @@
 // Node attribute exports: the base class, nulls, markers, cameras, lights
 // and skeletons.
 #include "binding/Frame.h"
-#include "kit/FbxCamera.h"
-#include "kit/FbxLight.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxMarker.h"
-#include "kit/FbxNode.h"
-#include "kit/FbxNull.h"
-#include "kit/FbxSkeleton.h"
-#include "kit/FbxTexture.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxMarker.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNull.h"
+#include "kit/scene/FbxSkeleton.h"
+#include "kit/shading/FbxTexture.h"
 
 using namespace vx;
 

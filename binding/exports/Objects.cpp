@@ -1,9 +1,9 @@
 // Generic object exports: creation, names, selection, destruction,
 // connections, property look-ups and implementations.
 #include "binding/Frame.h"
-#include "kit/FbxImplementation.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObject.h"
+#include "kit/shading/FbxImplementation.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
 
 using namespace vx;
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "binding/Frame.h"
-#include "kit/FbxObject.h"
-#include "kit/FbxProperty.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxProperty.h"
 
 using namespace vx;
 

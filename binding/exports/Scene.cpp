@@ -1,13 +1,13 @@
 // Scene, node, global settings and transform limits exports.
 #include "binding/Frame.h"
-#include "kit/FbxAnimStack.h"
-#include "kit/FbxDocumentInfo.h"
-#include "kit/FbxGlobalSettings.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxNode.h"
-#include "kit/FbxNodeAttribute.h"
-#include "kit/FbxScene.h"
-#include "kit/FbxSurfaceMaterial.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
 
 using namespace vx;
 

@@ -1,6 +1,6 @@
 // Time and time span exports.
 #include "binding/Frame.h"
-#include "kit/FbxTime.h"
+#include "kit/math/FbxTime.h"
 
 using namespace vx;
 

@@ -1,8 +1,8 @@
 // Typed property exports: Get, Set and EvaluateValue of the property members
 // of kit objects, one family of five per value type.
 #include "binding/Frame.h"
-#include "kit/FbxProperty.h"
-#include "kit/FbxTime.h"
+#include "kit/core/FbxProperty.h"
+#include "kit/math/FbxTime.h"
 
 using namespace vx;
 

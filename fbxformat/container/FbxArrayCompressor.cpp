@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldFile.h"
-#include "kit/FbxAlloc.h"
+#include "kit/core/FbxAlloc.h"
 
 namespace {
 // zlib is C: its allocation callbacks must answer null, never throw.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxString.h"
-#include "kit/KFCurve.h"
+#include "kit/core/FbxString.h"
+#include "kit/animation/KFCurve.h"
 
 // What a node animates, for the short names "T", "R" and "S".
 enum class KeyCurveNodeType { eOther, eLocalTranslation, eLocalRotation, eLocalScaling };

@@ -14,9 +14,9 @@
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldContainerState.h"
-#include "kit/FbxEmbeddedFileCallback.h"
-#include "kit/FbxFile.h"
-#include "kit/FbxPath.h"
+#include "kit/io/FbxEmbeddedFileCallback.h"
+#include "kit/io/FbxFile.h"
+#include "kit/io/FbxPath.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/FbxString.h"
+#include "kit/core/FbxString.h"
 
 // Maps project names to folders. The container asks for
 // "EmbeddedFileProject" and "TemporaryFileProject" when it places a media

@@ -9,8 +9,8 @@
 #include "fbxformat/container/FbxArrayCompressor.h"
 #include "fbxformat/container/FbxFieldFile.h"
 #include "fbxformat/container/FbxTextNumbers.h"
-#include "kit/FbxAlloc.h"
-#include "kit/FbxBase64.h"
+#include "kit/core/FbxAlloc.h"
+#include "kit/io/FbxBase64.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "fbxformat/container/FbxFieldContainerState.h"
 #include "fbxformat/container/FbxVersionNames.h"
-#include "kit/FbxPath.h"
+#include "kit/io/FbxPath.h"
 
 namespace {
 int gGlobalTimeCodeDefinition = 127;

@@ -18,10 +18,10 @@
 #include <string>
 #include <string_view>
 
-#include "kit/FbxIOFileHeaderInfo.h"
-#include "kit/FbxStatus.h"
-#include "kit/FbxString.h"
-#include "kit/FbxTime.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/core/FbxString.h"
+#include "kit/math/FbxTime.h"
 
 class FbxDiskFile;
 class FbxFieldBlock;

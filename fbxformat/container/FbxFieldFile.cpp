@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kit/FbxAlloc.h"
+#include "kit/core/FbxAlloc.h"
 
 FbxFieldFile::FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
     : mBaseOffset(pBaseOffset), mInner(pInner), mState(pState), mOwnsInner(pOwnsInner) {}

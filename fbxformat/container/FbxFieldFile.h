@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/FbxFile.h"
+#include "kit/io/FbxFile.h"
 
 class FbxStream;
 

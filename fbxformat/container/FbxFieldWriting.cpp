@@ -9,7 +9,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldContainerState.h"
 #include "fbxformat/container/FbxTextNumbers.h"
-#include "kit/FbxBase64.h"
+#include "kit/io/FbxBase64.h"
 
 namespace {
 

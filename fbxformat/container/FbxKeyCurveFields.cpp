@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurve.h"
 
 namespace {
 

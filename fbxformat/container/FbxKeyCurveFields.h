@@ -10,7 +10,7 @@
 #pragma once
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/KFCurve.h"
+#include "kit/animation/KFCurve.h"
 
 class FbxAnimCurve;
 

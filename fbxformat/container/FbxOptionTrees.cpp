@@ -3,7 +3,7 @@
 #include <initializer_list>
 
 #include "fbxformat/container/FbxPluginEntries.h"
-#include "kit/FbxIOSettings.h"
+#include "kit/io/FbxIOSettings.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // sub-formats. The entries only create objects and answer questions.
 #pragma once
 
-#include "kit/FbxIOPluginRegistry.h"
-#include "kit/FbxStatus.h"
+#include "kit/io/FbxIOPluginRegistry.h"
+#include "kit/core/FbxStatus.h"
 
 class FbxReaderV5;
 class FbxReaderV6;

@@ -4,10 +4,10 @@
 #include <map>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxFormatReader.h"
-#include "kit/FbxFormatWriter.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObject.h"
+#include "kit/io/FbxFormatReader.h"
+#include "kit/io/FbxFormatWriter.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
 
 namespace {
 constexpr int kMissingPluginKind = 7;

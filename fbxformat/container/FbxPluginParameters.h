@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/FbxString.h"
+#include "kit/core/FbxString.h"
 
 class FbxDocument;
 class FbxFieldContainer;

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "kit/FbxFormatReader.h"
-#include "kit/FbxIOFileHeaderInfo.h"
+#include "kit/io/FbxFormatReader.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
 
 class FbxImporter;
 class FbxFieldContainer;

@@ -1,8 +1,8 @@
 #include "fbxformat/fbx6/FbxReaderV6.h"
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxIOSettings.h"
-#include "kit/FbxImporter.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
 
 namespace {
 constexpr const char* kCacheSizeOption = "Import|AdvOptGrp|Cache|CacheSize";

@@ -1,7 +1,7 @@
 // Writer of FBX 6.x files; binary unless told otherwise.
 #pragma once
 
-#include "kit/FbxFormatWriter.h"
+#include "kit/io/FbxFormatWriter.h"
 
 class FbxExporter;
 

@@ -1,8 +1,8 @@
 #include "fbxformat/fbx7/FbxReaderV7.h"
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxFile.h"
-#include "kit/FbxImporter.h"
+#include "kit/io/FbxFile.h"
+#include "kit/io/FbxImporter.h"
 
 bool FbxReaderV7Engine::ReadDocument(FbxFieldContainer& pContainer, FbxDocument* pDocument) {
     mStatus.SetCode(FbxStatus::eFailure, "Reading FBX 7 scenes is not available in this build");

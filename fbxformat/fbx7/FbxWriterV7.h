@@ -1,7 +1,7 @@
 // Writer of FBX 7.x files in one of three file modes.
 #pragma once
 
-#include "kit/FbxFormatWriter.h"
+#include "kit/io/FbxFormatWriter.h"
 
 class FbxExporter;
 

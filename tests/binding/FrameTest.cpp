@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "binding/Frame.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObject.h"
-#include "kit/FbxStatus.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
 
 
 extern "C" void SWIGRegisterExceptionCallbacks_Globals(void*, void*, void*, void*, void*, void*, void*, void*, void*, void*,

@@ -6,9 +6,9 @@
 
 #include "binding/Callbacks.h"
 #include "binding/Handles.h"
-#include "kit/FbxAlloc.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObject.h"
+#include "kit/core/FbxAlloc.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
 
 extern "C" int32_t CSharp_Globals_InitFbxAllocators();
 extern "C" void CSharp_Globals_Release_WeakPointerHandle(vx::WeakPointerHandle*);

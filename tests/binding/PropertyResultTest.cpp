@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "binding/Frame.h"
-#include "kit/FbxDocumentInfo.h"
-#include "kit/FbxManager.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
 
 using vx::WeakPointerHandle;
 

@@ -13,9 +13,9 @@
 
 #include "HostLibrary.h"
 #include "VxtPlugin.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObject.h"
-#include "kit/FbxStatus.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
 
 using host::Handle;
 using host::Report;

@@ -8,14 +8,14 @@
 
 #include "VxtPlugin.h"
 #include "fbxformat/container/FbxVersionNames.h"
-#include "kit/FbxFormatReader.h"
-#include "kit/FbxIOFileHeaderInfo.h"
-#include "kit/FbxIOPluginRegistry.h"
-#include "kit/FbxIOSettings.h"
-#include "kit/FbxIOSettingsPath.h"
-#include "kit/FbxImporter.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxProgress.h"
+#include "kit/io/FbxFormatReader.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
+#include "kit/io/FbxIOPluginRegistry.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxIOSettingsPath.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/core/FbxManager.h"
+#include "kit/io/FbxProgress.h"
 
 namespace {
 

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "kit/FbxExporter.h"
-#include "kit/FbxFormatReader.h"
-#include "kit/FbxFormatWriter.h"
-#include "kit/FbxIOSettings.h"
-#include "kit/FbxImporter.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObjectStatistics.h"
-#include "kit/FbxProgress.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/io/FbxFormatReader.h"
+#include "kit/io/FbxFormatWriter.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObjectStatistics.h"
+#include "kit/io/FbxProgress.h"
 
 namespace vxt {
 namespace {

@@ -13,7 +13,7 @@
 
 #include <string>
 
-#include "kit/FbxIOPluginRegistry.h"
+#include "kit/io/FbxIOPluginRegistry.h"
 
 namespace vxt {
 

@@ -4,12 +4,12 @@
 
 #include <cstdlib>
 
-#include "kit/FbxAlloc.h"
-#include "kit/FbxDeformer.h"
-#include "kit/FbxGeometry.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxNode.h"
-#include "kit/FbxPose.h"
+#include "kit/core/FbxAlloc.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/deformers/FbxPose.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "kit/FbxAMatrix.h"
-#include "kit/FbxEuler.h"
-#include "kit/FbxMatrix.h"
-#include "kit/FbxQuaternion.h"
-#include "kit/FbxVector4.h"
+#include "kit/math/FbxAMatrix.h"
+#include "kit/math/FbxEuler.h"
+#include "kit/math/FbxMatrix.h"
+#include "kit/math/FbxQuaternion.h"
+#include "kit/math/FbxVector4.h"
 
 namespace {
 

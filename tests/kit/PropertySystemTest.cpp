@@ -9,7 +9,7 @@
 #include <string>
 
 #include "kit/fbxkit.h"
-#include "kit/FbxPropertyValue.h"
+#include "kit/core/FbxPropertyValue.h"
 
 // A class as later kit classes write theirs: members declared in the
 // constructor with name, type, default and flags.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/FbxTime.h"
+#include "kit/math/FbxTime.h"
 
 namespace {
 

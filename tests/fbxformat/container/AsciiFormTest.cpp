@@ -11,7 +11,7 @@
 #include "StringStream.h"
 #include "TestSupport.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxBase64.h"
+#include "kit/io/FbxBase64.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldFile.h"
-#include "kit/FbxStream.h"
+#include "kit/io/FbxStream.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "kit/FbxStream.h"
+#include "kit/io/FbxStream.h"
 
 namespace testsupport {
 

@@ -9,8 +9,8 @@
 
 #include "ContainerTestSupport.h"
 #include "fbxformat/container/FbxKeyCurveFields.h"
-#include "kit/FbxAnimCurve.h"
-#include "kit/FbxManager.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/core/FbxManager.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "fbxformat/container/FbxOptionTrees.h"
 #include "fbxformat/container/FbxPluginEntries.h"
-#include "kit/FbxIOSettings.h"
-#include "kit/FbxManager.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/core/FbxManager.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "fbxformat/fbx6/FbxWriterV6.h"
 #include "fbxformat/fbx7/FbxReaderV7.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
-#include "kit/FbxExporter.h"
-#include "kit/FbxFile.h"
-#include "kit/FbxImporter.h"
-#include "kit/FbxManager.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/io/FbxFile.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/core/FbxManager.h"
 
 namespace {
 

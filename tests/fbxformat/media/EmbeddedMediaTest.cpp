@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "fbxformat/container/FbxEmbeddedMedia.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/FbxEmbeddedFileCallback.h"
+#include "kit/io/FbxEmbeddedFileCallback.h"
 
 namespace fs = std::filesystem;
 

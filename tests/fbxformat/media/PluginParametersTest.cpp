@@ -7,10 +7,10 @@
 
 #include "ContainerTestSupport.h"
 #include "fbxformat/container/FbxPluginParameters.h"
-#include "kit/FbxFormatReader.h"
-#include "kit/FbxFormatWriter.h"
-#include "kit/FbxManager.h"
-#include "kit/FbxObject.h"
+#include "kit/io/FbxFormatReader.h"
+#include "kit/io/FbxFormatWriter.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
 
 namespace {
 

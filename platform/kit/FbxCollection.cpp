@@ -1,7 +1,0 @@
-#include "kit/FbxCollection.h"
-
-FBXKIT_OBJECT_IMPLEMENT(FbxCollection, "Collection", nullptr, "Collection::")
-
-FbxCollection::FbxCollection(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {}
-
-void FbxCollection::Clear() { DisconnectAllSrcObject(); }

@@ -1,0 +1,203 @@
+#include "kit/animation/FbxAnimEvaluator.h"
+
+#include "kit/scene/FbxNode.h"
+#include "kit/core/FbxProperty.h"
+
+struct FbxAnimEvaluator::NodeResult {
+    FBXKIT_ALLOCATED_CLASS
+    FbxAMatrix mGlobal;
+    FbxAMatrix mLocal;
+};
+
+FbxAnimEvaluator::~FbxAnimEvaluator() {
+    for (auto& [node, result] : mResults) {
+        const_cast<FbxNode*>(node)->RemoveListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, this);
+        delete result;
+    }
+}
+
+FbxAnimEvaluator::NodeResult& FbxAnimEvaluator::ResultOf(FbxNode* pNode) {
+    auto found = mResults.find(pNode);
+    if (found != mResults.end()) return *found->second;
+    NodeResult* result = new NodeResult();
+    mResults.emplace(pNode, result);
+    pNode->AddListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, this);
+    return *result;
+}
+
+void FbxAnimEvaluator::OnNodeDestroying(void* pEvaluator, int, const void* pNode) {
+    auto* evaluator = static_cast<FbxAnimEvaluator*>(pEvaluator);
+    auto found = evaluator->mResults.find(static_cast<const FbxNode*>(pNode));
+    if (found == evaluator->mResults.end()) return;
+    delete found->second;
+    evaluator->mResults.erase(found);
+}
+
+FbxAMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxNode* pNode, const FbxTime& pTime, int pPivotSet, bool, bool) {
+    NodeResult& result = ResultOf(pNode);
+    result.mGlobal = ComputeGlobalTransform(*pNode, pTime, pPivotSet);
+    return result.mGlobal;
+}
+
+FbxAMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxNode* pNode, const FbxTime& pTime, int pPivotSet, bool, bool) {
+    NodeResult& result = ResultOf(pNode);
+    result.mLocal = ComputeLocalTransform(*pNode, pTime, pPivotSet);
+    return result.mLocal;
+}
+
+bool FbxAnimEvaluator::EvaluatePropertyValue(const FbxProperty& pProperty, const FbxTime& pTime, void* pValue,
+                                             EFbxType pValueType, bool pForceEval) const {
+    return pProperty.EvaluateValue(pTime, pValue, pValueType, pForceEval);
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+namespace {
+
+FbxAMatrix Translation(const FbxVector4& pT) {
+    FbxAMatrix m;
+    m.SetT(FbxVector4(pT[0], pT[1], pT[2]));
+    return m;
+}
+
+FbxAMatrix Rotation(const FbxVector4& pR, EFbxRotationOrder pOrder) {
+    // Spheric XYZ evaluates as XYZ.
+    const auto order = pOrder == eSphericXYZ ? FbxEuler::eOrderXYZ : static_cast<FbxEuler::EOrder>(pOrder);
+    FbxAMatrix m;
+    FbxRotationOrder(order).V2M(m, FbxVector4(pR[0], pR[1], pR[2], 0));
+    return m;
+}
+
+FbxAMatrix Scaling(const FbxVector4& pS) {
+    FbxAMatrix m;
+    m.SetS(FbxVector4(pS[0], pS[1], pS[2]));
+    return m;
+}
+
+FbxAMatrix WithoutTranslation(FbxAMatrix pMatrix) {
+    pMatrix.SetT(FbxVector4(0, 0, 0));
+    return pMatrix;
+}
+
+// Everything the local transform of a node is made of, at one time.
+struct LocalParts {
+    FbxVector4 mT, mR, mS;
+    FbxVector4 mRotationOffset, mRotationPivot, mScalingOffset, mScalingPivot;
+    FbxVector4 mPreRotation, mPostRotation;
+    EFbxRotationOrder mOrder = eEulerXYZ;
+
+    FbxAMatrix RotationPart() const {
+        return Rotation(mPreRotation, eEulerXYZ) * Rotation(mR, mOrder) * Rotation(mPostRotation, eEulerXYZ).Inverse();
+    }
+    FbxAMatrix ScalingPart() const { return Scaling(mS); }
+    // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1
+    FbxAMatrix Compose() const {
+        return Translation(mT) * Translation(mRotationOffset) * Translation(mRotationPivot) * RotationPart() *
+               Translation(-mRotationPivot) * Translation(mScalingOffset) * Translation(mScalingPivot) * ScalingPart() *
+               Translation(-mScalingPivot);
+    }
+};
+
+}  // namespace
+
+namespace {
+// Reads node values at a time through the evaluator's one read function.
+class NodeReader {
+public:
+    NodeReader(const FbxAnimEvaluator& pEvaluator, const FbxNode& pNode, const FbxTime& pTime)
+        : mEvaluator(pEvaluator), mNode(pNode), mTime(pTime) {}
+
+    template <class T>
+    T Read(const FbxPropertyT<T>& pProperty) const {
+        T value = pProperty.Get();
+        mEvaluator.EvaluatePropertyValue(pProperty, mTime, &value, FbxTypeOf<T>::value);
+        return value;
+    }
+    FbxVector4 ReadVector(const FbxPropertyT<FbxDouble3>& pProperty) const { return FbxVector4(Read(pProperty)); }
+
+    LocalParts Parts(int pPivotSet) const {
+        const auto set = pPivotSet == FbxNode::eDestinationPivot ? FbxNode::eDestinationPivot : FbxNode::eSourcePivot;
+        mNode.SyncLimits();
+        FbxNode& node = const_cast<FbxNode&>(mNode);
+        LocalParts parts;
+        const bool rotationActive = Read(mNode.RotationActive);
+        parts.mT = Limited(node.GetTranslationLimits(), Read(mNode.LclTranslation), true);
+        parts.mR = Limited(node.GetRotationLimits(), Read(mNode.LclRotation), rotationActive);
+        parts.mS = Limited(node.GetScalingLimits(), Read(mNode.LclScaling), true);
+        FbxNode::EPivotState state = FbxNode::ePivotActive;
+        mNode.GetPivotState(set, state);
+        if (state == FbxNode::ePivotActive) {
+            parts.mRotationOffset = Vector(set, FbxNode::eRotationOffset);
+            parts.mRotationPivot = Vector(set, FbxNode::eRotationPivot);
+            parts.mScalingOffset = Vector(set, FbxNode::eScalingOffset);
+            parts.mScalingPivot = Vector(set, FbxNode::eScalingPivot);
+        }
+        if (rotationActive) {
+            parts.mPreRotation = Vector(set, FbxNode::ePreRotation);
+            parts.mPostRotation = Vector(set, FbxNode::ePostRotation);
+        }
+        if (set == FbxNode::eSourcePivot)
+            parts.mOrder = Read(mNode.RotationOrder);
+        else
+            mNode.GetRotationOrder(set, parts.mOrder);
+        if (parts.mOrder < eEulerXYZ || parts.mOrder > eSphericXYZ) parts.mOrder = eEulerXYZ;
+        return parts;
+    }
+
+    FbxTransform::EInheritType InheritType() const {
+        const FbxTransform::EInheritType type = Read(mNode.InheritType);
+        return type >= FbxTransform::eInheritRrSs && type <= FbxTransform::eInheritRrs ? type : FbxTransform::eInheritRrSs;
+    }
+
+private:
+    FbxVector4 Vector(FbxNode::EPivotSet pSet, FbxNode::EPivotVector pWhich) const {
+        if (pSet == FbxNode::eDestinationPivot) return mNode.GetPivotVector(pSet, pWhich);
+        return ReadVector(FbxPropertyT<FbxDouble3>(mNode.GetPivotVectorProperty(pWhich)));
+    }
+    static FbxVector4 Limited(const FbxLimits& pLimits, const FbxDouble3& pValue, bool pAllowed) {
+        return FbxVector4(pAllowed && pLimits.GetActive() ? pLimits.Apply(pValue) : pValue);
+    }
+
+    const FbxAnimEvaluator& mEvaluator;
+    const FbxNode& mNode;
+    FbxTime mTime;
+};
+}  // namespace
+
+FbxAMatrix FbxAnimEvaluator::ComputeLocalTransform(const FbxNode& pNode, const FbxTime& pTime, int pPivotSet) const {
+    return NodeReader(*this, pNode, pTime).Parts(pPivotSet).Compose();
+}
+
+FbxAMatrix FbxAnimEvaluator::ComputeGlobalTransform(const FbxNode& pNode, const FbxTime& pTime, int pPivotSet) const {
+    // From the top ancestor down, without recursion: hierarchies from files
+    // may be arbitrarily deep.
+    FbxArray<const FbxNode*> chain;
+    for (const FbxNode* at = &pNode; at; at = at->GetParent()) chain.Add(at);
+
+    FbxAMatrix global;
+    FbxVector4 parentLocalScaling(1, 1, 1);
+    for (int i = chain.GetCount() - 1; i >= 0; --i) {
+        const NodeReader reader(*this, *chain[i], pTime);
+        const LocalParts parts = reader.Parts(pPivotSet);
+        const FbxAMatrix local = parts.Compose();
+        if (i == chain.GetCount() - 1) {
+            global = local;
+        } else {
+            const FbxTransform::EInheritType inherit = reader.InheritType();
+            if (inherit == FbxTransform::eInheritRSrs) {
+                global = global * local;
+            } else {
+                // The parent's rotation and its scaling (with shear) apart.
+                FbxAMatrix parentRotation;
+                parentRotation.SetQ(global.GetQ());
+                FbxAMatrix parentScaling = parentRotation.Inverse() * WithoutTranslation(global);
+                if (inherit == FbxTransform::eInheritRrs) parentScaling = parentScaling * Scaling(parentLocalScaling).Inverse();
+                FbxAMatrix next = parentRotation * parts.RotationPart() * parentScaling * parts.ScalingPart();
+                next.SetT(global.MultT(local.GetT()));
+                global = next;
+            }
+        }
+        parentLocalScaling = parts.mS;
+    }
+    return global;
+}

@@ -1,0 +1,428 @@
+#include "kit/animation/KFCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kThird = 1.0f / 3.0f;
+// Weights keep their control points strictly inside the segment.
+constexpr float kMinWeight = 0.0001f;
+constexpr float kMaxWeight = 0.99f;
+
+double HermiteValue(double pU, double pV0, double pV1, double pTangent0, double pTangent1) {
+    const double u2 = pU * pU, u3 = u2 * pU;
+    return (2 * u3 - 3 * u2 + 1) * pV0 + (u3 - 2 * u2 + pU) * pTangent0 + (-2 * u3 + 3 * u2) * pV1 + (u3 - u2) * pTangent1;
+}
+
+double Bezier(double pP, double pA, double pB, double pC, double pD) {
+    const double q = 1.0 - pP;
+    return q * q * q * pA + 3 * q * q * pP * pB + 3 * q * pP * pP * pC + pP * pP * pP * pD;
+}
+
+// The Bezier parameter at which the time coordinate reaches pU; the time
+// coordinate runs from 0 to 1, so halving always brackets a crossing.
+double SolveBezierTime(double pU, double pX1, double pX2) {
+    double low = 0.0, high = 1.0;
+    for (int i = 0; i < 64; ++i) {
+        const double mid = 0.5 * (low + high);
+        if (Bezier(mid, 0.0, pX1, pX2, 1.0) < pU)
+            low = mid;
+        else
+            high = mid;
+    }
+    return 0.5 * (low + high);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------- attributes
+
+float KFCurveKeyAttr::GetFloat(int pWord) const {
+    float value;
+    std::memcpy(&value, &mData[pWord], sizeof value);
+    return value;
+}
+
+void KFCurveKeyAttr::SetFloat(int pWord, float pValue) { std::memcpy(&mData[pWord], &pValue, sizeof pValue); }
+
+int16_t KFCurveKeyAttr::GetHalf(int pWord, bool pHigh) const {
+    const uint32_t word = mData[pWord];
+    return static_cast<int16_t>(static_cast<uint16_t>(pHigh ? word >> 16 : word & 0xFFFFu));
+}
+
+void KFCurveKeyAttr::SetHalf(int pWord, bool pHigh, int16_t pValue) {
+    const uint32_t half = static_cast<uint16_t>(pValue);
+    mData[pWord] = pHigh ? (mData[pWord] & 0x0000FFFFu) | (half << 16) : (mData[pWord] & 0xFFFF0000u) | half;
+}
+
+void KFCurveKeyAttr::SetFraction(int pWord, bool pHigh, double pValue) {
+    const double count = std::clamp(pValue * KFCURVE_WEIGHT_DIVIDER, -32767.0, 32767.0);
+    SetHalf(pWord, pHigh, static_cast<int16_t>(std::lround(count)));
+}
+
+bool KFCurveKeyAttr::SameSettings(const KFCurveKeyAttr& pOther) const {
+    return mFlags == pOther.mFlags && std::equal(mData, mData + 4, pOther.mData);
+}
+
+KFCurveKeyAttr* KFCurve::NewAttr(const KFCurveKeyAttr& pSettings) {
+    KFCurveKeyAttr* attr = new KFCurveKeyAttr(pSettings);
+    attr->mRefCount = 1;
+    return attr;
+}
+
+void KFCurve::Release(KFCurveKeyAttr* pAttr) {
+    if (pAttr && --pAttr->mRefCount <= 0) delete pAttr;
+}
+
+// ------------------------------------------------------------------ the curve
+
+KFCurve::KFCurve() = default;
+
+KFCurve::KFCurve(const KFCurve& pOther) { *this = pOther; }
+
+KFCurve& KFCurve::operator=(const KFCurve& pOther) {
+    if (this == &pOther) return *this;
+    ClearKeys();
+    mDefault = pOther.mDefault;
+    mKeys = pOther.mKeys;
+    for (KFCurveKey& key : mKeys) Acquire(key.mAttr);
+    mPreExtrapolation = pOther.mPreExtrapolation;
+    mPreCount = pOther.mPreCount;
+    mPostExtrapolation = pOther.mPostExtrapolation;
+    mPostCount = pOther.mPostCount;
+    SetColor(pOther.mColor);
+    return *this;
+}
+
+KFCurve::~KFCurve() { ClearKeys(); }
+
+void KFCurve::ClearKeys() {
+    for (KFCurveKey& key : mKeys) Release(key.mAttr);
+    mKeys.clear();
+}
+
+void KFCurve::ReserveKeys(int pCount) {
+    if (pCount > 0) mKeys.reserve(static_cast<size_t>(pCount));
+}
+
+int KFCurve::KeyInsert(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pSettings) {
+    auto at = std::lower_bound(mKeys.begin(), mKeys.end(), pTime,
+                               [](const KFCurveKey& pKey, FbxLongLong pT) { return pKey.mTime < pT; });
+    const int index = static_cast<int>(at - mKeys.begin());
+    if (at != mKeys.end() && at->mTime == pTime) {
+        at->mValue = pValue;
+        KeySetAttr(index, pSettings);
+        return index;
+    }
+    mKeys.insert(at, KFCurveKey{pTime, pValue, NewAttr(pSettings)});
+    return index;
+}
+
+void KFCurve::KeyAppend(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pSettings) {
+    mKeys.push_back(KFCurveKey{pTime, pValue, NewAttr(pSettings)});
+}
+
+void KFCurve::KeyAppendShared(FbxLongLong pTime, float pValue, KFCurveKeyAttr* pAttr) {
+    Acquire(pAttr);
+    mKeys.push_back(KFCurveKey{pTime, pValue, pAttr});
+}
+
+bool KFCurve::RemoveKey(int pIndex) { return RemoveKeys(pIndex, pIndex); }
+
+bool KFCurve::RemoveKeys(int pFirst, int pLast) {
+    if (pFirst > pLast || !IsValidKey(pFirst) || !IsValidKey(pLast)) return false;
+    for (int i = pFirst; i <= pLast; ++i) Release(mKeys[i].mAttr);
+    mKeys.erase(mKeys.begin() + pFirst, mKeys.begin() + pLast + 1);
+    return true;
+}
+
+int KFCurve::KeySetTime(int pIndex, FbxLongLong pTime) {
+    mKeys[pIndex].mTime = pTime;
+    int at = pIndex;
+    while (at > 0 && mKeys[at - 1].mTime > pTime) std::swap(mKeys[at - 1], mKeys[at]), --at;
+    while (at + 1 < KeyGetCount() && mKeys[at + 1].mTime < pTime) std::swap(mKeys[at + 1], mKeys[at]), ++at;
+    return at;
+}
+
+KFCurveKeyAttr& KFCurve::KeyModifyAttr(int pIndex) {
+    KFCurveKeyAttr*& attr = mKeys[pIndex].mAttr;
+    if (attr->mRefCount > 1) {
+        KFCurveKeyAttr* own = NewAttr(*attr);
+        Release(attr);
+        attr = own;
+    }
+    return *attr;
+}
+
+void KFCurve::KeySetAttr(int pIndex, const KFCurveKeyAttr& pSettings) {
+    KFCurveKeyAttr& attr = KeyModifyAttr(pIndex);
+    attr.mFlags = pSettings.mFlags;
+    std::copy(pSettings.mData, pSettings.mData + 4, attr.mData);
+}
+
+void KFCurve::ShareEqualAttributes() {
+    for (size_t i = 1; i < mKeys.size(); ++i) {
+        KFCurveKeyAttr* previous = mKeys[i - 1].mAttr;
+        if (mKeys[i].mAttr != previous && mKeys[i].mAttr->SameSettings(*previous)) {
+            Release(mKeys[i].mAttr);
+            Acquire(previous);
+            mKeys[i].mAttr = previous;
+        }
+    }
+}
+
+int KFCurve::KeyFindBefore(FbxLongLong pTime) const {
+    auto after = std::upper_bound(mKeys.begin(), mKeys.end(), pTime,
+                                  [](FbxLongLong pT, const KFCurveKey& pKey) { return pT < pKey.mTime; });
+    return static_cast<int>(after - mKeys.begin()) - 1;
+}
+
+// ------------------------------------------------------------------- slopes
+
+double KFCurve::Seconds(int pFrom, int pTo) const {
+    return static_cast<double>(mKeys[pTo].mTime - mKeys[pFrom].mTime) / static_cast<double>(FBXSDK_TC_SECOND);
+}
+
+float KFCurve::SegmentSlope(int pIndex) const {
+    if (!IsValidKey(pIndex) || !IsValidKey(pIndex + 1)) return 0.0f;
+    const double seconds = Seconds(pIndex, pIndex + 1);
+    if (seconds <= 0.0) return 0.0f;
+    return static_cast<float>((static_cast<double>(mKeys[pIndex + 1].mValue) - mKeys[pIndex].mValue) / seconds);
+}
+
+// Interior keys take the slope of the line through their neighbours; the
+// first and last keys are flat, so a curve eases in and out of its ends.
+// Clamping flattens keys at a peak, a trough or beside an equal neighbour.
+float KFCurve::AutoSlopeAt(int pIndex, bool pClamp) const {
+    if (!IsValidKey(pIndex) || pIndex == 0 || pIndex + 1 >= KeyGetCount()) return 0.0f;
+    const double seconds = Seconds(pIndex - 1, pIndex + 1);
+    if (seconds <= 0.0) return 0.0f;
+    const double previous = mKeys[pIndex - 1].mValue, value = mKeys[pIndex].mValue, next = mKeys[pIndex + 1].mValue;
+    if (pClamp && (value - previous) * (next - value) <= 0.0) return 0.0f;
+    return static_cast<float>((next - previous) / seconds);
+}
+
+namespace {
+struct TCBParameters {
+    double mTension, mContinuity, mBias;
+};
+TCBParameters TCBOf(const KFCurveKeyAttr& pAttr) {
+    return {pAttr.GetFloat(0), pAttr.GetFloat(1), pAttr.GetFloat(2)};
+}
+}  // namespace
+
+// Kochanek-Bartels: the tangents weigh the slopes of the segments before
+// and after the key; at an end the one segment stands for both.
+float KFCurve::TCBLeftAt(int pIndex) const {
+    if (!IsValidKey(pIndex)) return 0.0f;
+    const TCBParameters p = TCBOf(*mKeys[pIndex].mAttr);
+    const bool hasIn = pIndex > 0, hasOut = pIndex + 1 < KeyGetCount();
+    const double in = hasIn ? SegmentSlope(pIndex - 1) : SegmentSlope(pIndex);
+    const double out = hasOut ? SegmentSlope(pIndex) : in;
+    return static_cast<float>((1 - p.mTension) / 2 *
+                              ((1 + p.mBias) * (1 - p.mContinuity) * in + (1 - p.mBias) * (1 + p.mContinuity) * out));
+}
+
+float KFCurve::TCBRightAt(int pIndex) const {
+    if (!IsValidKey(pIndex)) return 0.0f;
+    const TCBParameters p = TCBOf(*mKeys[pIndex].mAttr);
+    const bool hasIn = pIndex > 0, hasOut = pIndex + 1 < KeyGetCount();
+    const double in = hasIn ? SegmentSlope(pIndex - 1) : SegmentSlope(pIndex);
+    const double out = hasOut ? SegmentSlope(pIndex) : in;
+    return static_cast<float>((1 - p.mTension) / 2 *
+                              ((1 + p.mBias) * (1 + p.mContinuity) * in + (1 - p.mBias) * (1 - p.mContinuity) * out));
+}
+
+float KFCurve::RightDerivativeAt(int pIndex) const {
+    if (!IsValidKey(pIndex)) return 0.0f;
+    const KFCurveKeyAttr& attr = *mKeys[pIndex].mAttr;
+    switch (attr.Interpolation()) {
+        case KFCurveFlag::kLinear:
+            return pIndex + 1 < KeyGetCount() ? SegmentSlope(pIndex) : SegmentSlope(pIndex - 1);
+        case KFCurveFlag::kCubic:
+            if (attr.IsTCB()) return TCBRightAt(pIndex);
+            if (attr.HasStoredSlopes()) return attr.GetFloat(0);
+            return AutoSlopeAt(pIndex, attr.mFlags & KFCurveFlag::kClamp);
+        default:
+            return 0.0f;
+    }
+}
+
+float KFCurve::LeftDerivativeAt(int pIndex) const {
+    if (!IsValidKey(pIndex)) return 0.0f;
+    const KFCurveKeyAttr& attr = *mKeys[pIndex].mAttr;
+    if (pIndex == 0) return attr.IsTCB() ? TCBLeftAt(0) : RightDerivativeAt(0);
+    const KFCurveKeyAttr& previous = *mKeys[pIndex - 1].mAttr;
+    switch (previous.Interpolation()) {
+        case KFCurveFlag::kLinear:
+            return SegmentSlope(pIndex - 1);
+        case KFCurveFlag::kCubic:
+            break;
+        default:
+            return 0.0f;
+    }
+    if (attr.IsTCB()) return TCBLeftAt(pIndex);
+    if (attr.IsAutoUnbroken()) return AutoSlopeAt(pIndex, attr.mFlags & KFCurveFlag::kClamp);
+    // The arriving slope lives in the previous key, except behind a TCB key,
+    // whose data words hold its own parameters.
+    if (attr.IsCubic()) return previous.IsTCB() ? attr.GetFloat(0) : previous.GetFloat(1);
+    return previous.HasStoredSlopes() ? previous.GetFloat(1) : SegmentSlope(pIndex - 1);
+}
+
+namespace {
+// A key whose slope is set by hand becomes a user key; the clamp and
+// time-independence options no longer apply.
+void MakeUser(KFCurveKeyAttr& pAttr) {
+    if (pAttr.HasStoredSlopes()) return;
+    pAttr.mFlags = (pAttr.mFlags & ~KFCurveFlag::kTangentMask) | KFCurveFlag::kUser;
+}
+}  // namespace
+
+void KFCurve::SetRightDerivativeAt(int pIndex, float pSlope) {
+    if (!IsValidKey(pIndex)) return;
+    const float left = LeftDerivativeAt(pIndex);
+    KFCurveKeyAttr& attr = KeyModifyAttr(pIndex);
+    const bool wasStored = attr.HasStoredSlopes();
+    if (attr.IsCubic()) MakeUser(attr);
+    attr.SetFloat(0, pSlope);
+    const bool broken = attr.mFlags & KFCurveFlag::kBreak;
+    if (pIndex > 0 && !mKeys[pIndex - 1].mAttr->IsTCB()) {
+        // An unbroken tangent has one slope on both sides; a key that just
+        // left automatic mode keeps its arriving slope only when broken.
+        if (!broken)
+            KeyModifyAttr(pIndex - 1).SetFloat(1, pSlope);
+        else if (!wasStored)
+            KeyModifyAttr(pIndex - 1).SetFloat(1, left);
+    }
+}
+
+void KFCurve::SetLeftDerivativeAt(int pIndex, float pSlope) {
+    if (!IsValidKey(pIndex)) return;
+    const float right = RightDerivativeAt(pIndex);
+    KFCurveKeyAttr& attr = KeyModifyAttr(pIndex);
+    const bool wasStored = attr.HasStoredSlopes();
+    if (attr.IsCubic()) MakeUser(attr);
+    const bool broken = attr.mFlags & KFCurveFlag::kBreak;
+    if (!broken || pIndex == 0)
+        attr.SetFloat(0, pSlope);
+    else if (!wasStored)
+        attr.SetFloat(0, right);
+    if (pIndex > 0 && !mKeys[pIndex - 1].mAttr->IsTCB()) KeyModifyAttr(pIndex - 1).SetFloat(1, pSlope);
+}
+
+float KFCurve::RightWeightAt(int pIndex) const {
+    const KFCurveKeyAttr& attr = *mKeys[pIndex].mAttr;
+    if (attr.IsTCB() || !(attr.mFlags & KFCurveFlag::kWeightedRight)) return kThird;
+    return std::clamp(attr.GetFraction(2, false), kMinWeight, kMaxWeight);
+}
+
+float KFCurve::NextLeftWeightAt(int pIndex) const {
+    const KFCurveKeyAttr& attr = *mKeys[pIndex].mAttr;
+    if (attr.IsTCB() || !(attr.mFlags & KFCurveFlag::kWeightedNextLeft)) return kThird;
+    return std::clamp(attr.GetFraction(2, true), kMinWeight, kMaxWeight);
+}
+
+// --------------------------------------------------------------- evaluation
+
+float KFCurve::Evaluate(FbxLongLong pTime) const {
+    if (mKeys.empty()) return mDefault;
+    if (pTime < mKeys.front().mTime) return ExtrapolateBefore(pTime);
+    if (pTime > mKeys.back().mTime) return ExtrapolateAfter(pTime);
+    return EvaluateInside(pTime);
+}
+
+float KFCurve::EvaluateInside(FbxLongLong pTime) const {
+    // A curve passes through its keys, constant-next keys included.
+    const int index = std::max(KeyFindBefore(pTime), 0);
+    if (index + 1 >= KeyGetCount() || mKeys[index].mTime == pTime) return mKeys[index].mValue;
+    return EvaluateSegment(index, pTime);
+}
+
+float KFCurve::EvaluateSegment(int pIndex, FbxLongLong pTime) const {
+    const KFCurveKey& key = mKeys[pIndex];
+    const KFCurveKey& next = mKeys[pIndex + 1];
+    const double span = static_cast<double>(next.mTime - key.mTime);
+    const double u = span > 0.0 ? static_cast<double>(pTime - key.mTime) / span : 0.0;
+    switch (key.mAttr->Interpolation()) {
+        case KFCurveFlag::kLinear:
+            return static_cast<float>(key.mValue + (static_cast<double>(next.mValue) - key.mValue) * u);
+        case KFCurveFlag::kCubic:
+            break;
+        case KFCurveFlag::kConstant:
+        default:
+            return (key.mAttr->Interpolation() == KFCurveFlag::kConstant && (key.mAttr->mFlags & KFCurveFlag::kConstantNext))
+                       ? next.mValue
+                       : key.mValue;
+    }
+    const double seconds = span / static_cast<double>(FBXSDK_TC_SECOND);
+    const double rise0 = RightDerivativeAt(pIndex) * seconds;
+    const double rise1 = LeftDerivativeAt(pIndex + 1) * seconds;
+    const bool weighted = key.mAttr->mFlags & KFCurveFlag::kWeightedMask && !key.mAttr->IsTCB();
+    if (!weighted) return static_cast<float>(HermiteValue(u, key.mValue, next.mValue, rise0, rise1));
+    // Weighted: a Bezier segment whose inner control points lie at the
+    // weights' fractions of the segment along the tangents.
+    const double w0 = RightWeightAt(pIndex), w1 = NextLeftWeightAt(pIndex);
+    const double p = SolveBezierTime(u, w0, 1.0 - w1);
+    return static_cast<float>(Bezier(p, key.mValue, key.mValue + w0 * rise0, next.mValue - w1 * rise1, next.mValue));
+}
+
+namespace {
+// Repetition counts of 0 or less repeat without end.
+bool Limited(int pCount, __int128 pCycle) { return pCount > 0 && pCycle > pCount; }
+}  // namespace
+
+float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {
+    const FbxLongLong first = mKeys.front().mTime, last = mKeys.back().mTime;
+    const float firstValue = mKeys.front().mValue, lastValue = mKeys.back().mValue;
+    const __int128 period = static_cast<__int128>(last) - first;
+    switch (mPostExtrapolation) {
+        case KFCURVE_EXTRAPOLATION_KEEP_SLOPE:
+            return static_cast<float>(lastValue + LeftDerivativeAt(KeyGetCount() - 1) *
+                                                      (static_cast<double>(pTime - last) / static_cast<double>(FBXSDK_TC_SECOND)));
+        case KFCURVE_EXTRAPOLATION_REPETITION:
+        case KFCURVE_EXTRAPOLATION_MIRROR_REPETITION:
+        case KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION:
+            break;
+        default:
+            return lastValue;
+    }
+    if (period <= 0) return lastValue;
+    const __int128 offset = static_cast<__int128>(pTime) - first;
+    __int128 cycle = offset / period;
+    FbxLongLong local = static_cast<FbxLongLong>(first + offset % period);
+    if (Limited(mPostCount, cycle)) cycle = mPostCount, local = last;
+    if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = first + last - local;
+    float value = EvaluateInside(local);
+    if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION)
+        value = static_cast<float>(value + static_cast<double>(cycle) * (static_cast<double>(lastValue) - firstValue));
+    return value;
+}
+
+float KFCurve::ExtrapolateBefore(FbxLongLong pTime) const {
+    const FbxLongLong first = mKeys.front().mTime, last = mKeys.back().mTime;
+    const float firstValue = mKeys.front().mValue, lastValue = mKeys.back().mValue;
+    const __int128 period = static_cast<__int128>(last) - first;
+    switch (mPreExtrapolation) {
+        case KFCURVE_EXTRAPOLATION_KEEP_SLOPE:
+            return static_cast<float>(firstValue - LeftDerivativeAt(0) *
+                                                       (static_cast<double>(first - pTime) / static_cast<double>(FBXSDK_TC_SECOND)));
+        case KFCURVE_EXTRAPOLATION_REPETITION:
+        case KFCURVE_EXTRAPOLATION_MIRROR_REPETITION:
+        case KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION:
+            break;
+        default:
+            return firstValue;
+    }
+    if (period <= 0) return firstValue;
+    const __int128 offset = static_cast<__int128>(first) - pTime;
+    __int128 cycle = (offset + period - 1) / period;
+    FbxLongLong local = static_cast<FbxLongLong>(pTime + cycle * period);
+    if (Limited(mPreCount, cycle)) cycle = mPreCount, local = first;
+    if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = first + last - local;
+    float value = EvaluateInside(local);
+    if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION)
+        value = static_cast<float>(value - static_cast<double>(cycle) * (static_cast<double>(lastValue) - firstValue));
+    return value;
+}

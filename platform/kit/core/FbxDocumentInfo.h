@@ -1,0 +1,37 @@
+// Information about a document: where it was first made and last saved,
+// its URLs, and six free texts (title, subject, author, keywords, revision,
+// comment). Files store it as the "SceneInfo" object.
+#pragma once
+
+#include "kit/core/FbxObject.h"
+
+class FbxDocumentInfo : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxDocumentInfo, FbxObject)
+public:
+    // Empties the six texts and sets the properties back to their defaults.
+    void Clear();
+
+    FbxPropertyString Url;           // "DocumentUrl"
+    FbxPropertyString LastSavedUrl;  // "SrcDocumentUrl"
+    FbxPropertyString EmbeddedUrl;   // "EmbeddedUrl"
+
+    FbxProperty Original;  // compound "Original"
+    FbxPropertyString Original_ApplicationVendor;
+    FbxPropertyString Original_ApplicationName;
+    FbxPropertyString Original_ApplicationVersion;
+    FbxPropertyString Original_FileName;
+    FbxPropertyT<FbxDateTime> Original_DateTime_GMT;
+
+    FbxProperty LastSaved;  // compound "LastSaved"
+    FbxPropertyString LastSaved_ApplicationVendor;
+    FbxPropertyString LastSaved_ApplicationName;
+    FbxPropertyString LastSaved_ApplicationVersion;
+    FbxPropertyT<FbxDateTime> LastSaved_DateTime_GMT;
+
+    FbxString mTitle;
+    FbxString mSubject;
+    FbxString mAuthor;
+    FbxString mKeywords;
+    FbxString mRevision;
+    FbxString mComment;
+};

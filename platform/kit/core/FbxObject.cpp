@@ -1,0 +1,180 @@
+#include "kit/core/FbxObject.h"
+
+#include "kit/shading/FbxImplementation.h"
+#include "kit/core/FbxManager.h"
+
+const FbxClassIdInfo FbxObject::ClassInfo{"FbxObject", nullptr, &FbxConstructObject<FbxObject>, nullptr, nullptr, nullptr, nullptr};
+const FbxClassId FbxObject::ClassId{&FbxObject::ClassInfo};
+
+FbxObject* FbxObject::Create(FbxManager* pManager, const char* pName) { return FbxCreateObject<FbxObject>(pManager, pName); }
+FbxObject* FbxObject::Create(FbxObject* pContainer, const char* pName) { return FbxCreateObjectIn<FbxObject>(pContainer, pName); }
+
+FbxObject::FbxObject(FbxManager& pManager, const char* pName) : mManager(&pManager), mName(pName), mInitialName(pName) {
+    pManager.RegisterObject(this);
+}
+
+FbxObject::~FbxObject() {
+    Emit(eDestroyingEvent, this);
+    mProperties.DisconnectEverything();
+    if (mManager) mManager->UnregisterObject(this);
+}
+
+void FbxObject::JoinClass() {
+    if (!mManager || mProperties.ClassRoot()) return;
+    FbxPropertyStore* root = mManager->GetClassRootStore(GetClassId());
+    if (!root) root = mManager->AddClassRootStore(GetClassId(), mProperties.CloneDeclared());
+    mProperties.SetClassRoot(root);
+    mProperties.ShareInheritedValues();
+}
+
+void FbxObject::Destroy(bool pRecursive) {
+    if (mDestroying) return;
+    mDestroying = true;
+    if (pRecursive) {
+        // A source destroyed on the way (through another source) is no longer
+        // connected when its turn comes; one already going is a cycle back.
+        FbxArray<FbxObject*> sources;
+        for (int i = 0; i < GetSrcObjectCount(); ++i) sources.Add(GetSrcObject(i));
+        for (FbxObject* source : sources)
+            if (IsConnectedSrcObject(source) && !source->mDestroying) source->Destroy(true);
+    }
+    delete this;
+}
+
+namespace {
+// Breadth-first over destinations, nearest first; each object once.
+FbxObject* NearestDestinationOfClass(const FbxObject* pFrom, const FbxClassId& pClassId) {
+    if (!pClassId.IsValid()) return nullptr;
+    FbxArray<const FbxObject*> queue;
+    queue.Add(pFrom);
+    for (int at = 0; at < queue.GetCount(); ++at) {
+        for (int i = 0; i < queue[at]->GetDstObjectCount(); ++i) {
+            FbxObject* destination = queue[at]->GetDstObject(i);
+            if (destination->Is(pClassId)) return destination;
+            if (queue.Find(destination) < 0) queue.Add(destination);
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+FbxScene* FbxObject::GetScene() const {
+    static const FbxClassId sceneClass = FbxClassId::FindByName("FbxScene");
+    // Single inheritance: a scene and its object part share one address.
+    return reinterpret_cast<FbxScene*>(NearestDestinationOfClass(this, sceneClass));
+}
+
+FbxDocument* FbxObject::GetDocument() const {
+    static const FbxClassId documentClass = FbxClassId::FindByName("FbxDocument");
+    return reinterpret_cast<FbxDocument*>(NearestDestinationOfClass(this, documentClass));
+}
+
+FbxDocument* FbxObject::RootDocument() const {
+    // Documents are objects at the same address (single inheritance).
+    FbxArray<const FbxObject*> seen;
+    FbxDocument* root = nullptr;
+    for (const FbxObject* at = this; FbxDocument* up = at->GetDocument();) {
+        at = reinterpret_cast<const FbxObject*>(up);
+        if (seen.Find(at) >= 0) break;  // documents inside each other
+        seen.Add(at);
+        root = up;
+    }
+    return root;
+}
+
+// ---------------------------------------------------------------- names
+
+namespace {
+constexpr char kNameSpaceSeparator = ':';
+}
+
+FbxString FbxObject::GetNameSpaceOnly() const {
+    const size_t at = mName.ReverseFind(kNameSpaceSeparator);
+    return at == FbxString::npos ? FbxString() : mName.Left(at);
+}
+
+FbxString FbxObject::GetNameWithoutNameSpacePrefix() const {
+    const size_t at = mName.ReverseFind(kNameSpaceSeparator);
+    return at == FbxString::npos ? mName : mName.Mid(at + 1);
+}
+
+void FbxObject::SetNameSpace(const FbxString& pNameSpace) {
+    FbxString base = GetNameWithoutNameSpacePrefix();
+    mName = pNameSpace.IsEmpty() ? base : pNameSpace + FbxString(1, kNameSpaceSeparator) + base;
+}
+
+FbxString FbxObject::StripPrefix(const char* pName) {
+    FbxString name(pName);
+    const size_t at = name.Find("::");
+    return at == FbxString::npos ? name : name.Mid(at + 2);
+}
+
+FbxString FbxObject::GetTypePrefixedName() const { return FbxString(GetClassId().GetObjectTypePrefix()) + mName; }
+
+// ---------------------------------------------------------------- connections
+
+bool FbxObject::ConnectSrcObject(FbxObject* pObject, int pConnectionType) {
+    return RootProperty.ConnectSrcObject(pObject, pConnectionType);
+}
+
+bool FbxObject::ConnectDstObject(FbxObject* pObject, int pConnectionType) {
+    return RootProperty.ConnectDstObject(pObject, pConnectionType);
+}
+
+bool FbxObject::DisconnectSrcObject(FbxObject* pObject) { return RootProperty.DisconnectSrcObject(pObject); }
+
+bool FbxObject::DisconnectDstObject(FbxObject* pObject) { return RootProperty.DisconnectDstObject(pObject); }
+
+// ---------------------------------------------------------------- properties
+
+FbxProperty FbxObject::FindProperty(const char* pName, bool pCaseSensitive) const {
+    return RootProperty.FindChild(pName, pCaseSensitive);
+}
+
+FbxProperty FbxObject::FindProperty(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive) const {
+    for (FbxProperty child = RootProperty.GetChild(); child.IsValid(); child = child.GetSibling()) {
+        const FbxString name(child.GetName());
+        const bool sameName = pCaseSensitive ? name.Compare(pName) == 0 : name.CompareNoCase(pName) == 0;
+        if (pName && sameName && child.GetPropertyDataType() == pDataType) return child;
+    }
+    return {};
+}
+
+FbxProperty FbxObject::FindPropertyHierarchical(const char* pName, bool pCaseSensitive) const {
+    return RootProperty.FindDescendantByPath(pName, pCaseSensitive, "|");
+}
+
+FbxProperty FbxObject::FindPropertyHierarchical(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive) const {
+    FbxProperty found = FindPropertyHierarchical(pName, pCaseSensitive);
+    return found.GetPropertyDataType() == pDataType ? found : FbxProperty();
+}
+
+FbxProperty FbxObject::GetClassRootProperty() const {
+    FbxPropertyStore* root = mProperties.ClassRoot();
+    return root ? FbxProperty(root, 0) : FbxProperty();
+}
+
+// ---------------------------------------------------------------- implementations
+
+bool FbxObject::AddImplementation(FbxImplementation* pImplementation) {
+    if (!pImplementation) return false;
+    if (IsConnectedSrcObject(pImplementation)) return true;
+    return ConnectSrcObject(pImplementation);
+}
+
+bool FbxObject::RemoveImplementation(FbxImplementation* pImplementation) {
+    if (!pImplementation || !IsConnectedSrcObject(pImplementation)) return false;
+    if (mDefaultImplementation == pImplementation) mDefaultImplementation = nullptr;
+    return DisconnectSrcObject(pImplementation);
+}
+
+bool FbxObject::SetDefaultImplementation(FbxImplementation* pImplementation) {
+    if (!AddImplementation(pImplementation)) return false;
+    mDefaultImplementation = pImplementation;
+    return true;
+}
+
+FbxImplementation* FbxObject::GetDefaultImplementation() const {
+    // Compared, never followed: a destroyed implementation is no longer a source.
+    return mDefaultImplementation && IsConnectedSrcObject(mDefaultImplementation) ? mDefaultImplementation : nullptr;
+}

@@ -1,0 +1,224 @@
+// Root of the kit's object model. Every object is one block of the kit
+// allocator, created through its class's Create and released through Destroy;
+// single inheritance keeps a derived object and all its bases at one address.
+//
+// An object holds a tree of properties under RootProperty. A class declares
+// its properties as FbxPropertyT members set up in its constructor with
+// StaticInit; the first object of a class made in a manager becomes the
+// template of the class there (GetClassRootProperty), from which the
+// declared properties of later objects inherit flags and values until they
+// set their own. Objects connect to objects and properties through their
+// root property, in connection order.
+#pragma once
+
+#include "kit/core/FbxAlloc.h"
+#include "kit/core/FbxArray.h"
+#include "kit/core/FbxClassId.h"
+#include "kit/core/FbxEmitter.h"
+#include "kit/core/FbxProperty.h"
+#include "kit/core/FbxPropertyStore.h"
+#include "kit/core/FbxString.h"
+
+class FbxManager;
+class FbxScene;
+class FbxDocument;
+class FbxImplementation;
+
+class FbxObject : public FbxEmitter {
+    FBXKIT_ALLOCATED_CLASS
+public:
+    static const FbxClassIdInfo ClassInfo;
+    static const FbxClassId ClassId;
+    virtual FbxClassId GetClassId() const { return ClassId; }
+    static FbxObject* Create(FbxManager* pManager, const char* pName);
+    static FbxObject* Create(FbxObject* pContainer, const char* pName);
+
+    // Emitted (payload: the object) when an object is about to be released.
+    static constexpr int eDestroyingEvent = 0x4F424A44;
+
+    // Releases the object; with pRecursive, its source objects go first.
+    virtual void Destroy(bool pRecursive = false);
+
+    bool Is(const FbxClassId& pClassId) const { return GetClassId().Is(pClassId); }
+    template <class T>
+    bool Is() const { return Is(T::ClassId); }
+
+    FbxManager* GetFbxManager() const { return mManager; }
+    FbxClassId GetClassTag() const { return GetClassId(); }
+    FbxClassId GetTypeClassTag() const { return GetClassId(); }
+
+    // Object flags; objects start initialised and savable (written to files).
+    enum EObjectFlag : uint32_t {
+        eNone = 0,
+        eInitialized = 1u << 0,
+        eSystem = 1u << 1,
+        eSavable = 1u << 2,
+        eSelected = 1u << 3,
+        eHidden = 1u << 4,
+        eContentLoaded = 1u << 5,
+    };
+    void SetObjectFlags(uint32_t pFlags, bool pValue) { mObjectFlags = pValue ? mObjectFlags | pFlags : mObjectFlags & ~pFlags; }
+    void ModifyObjectFlags(uint32_t pFlags, bool pValue) { SetObjectFlags(pFlags, pValue); }
+    // True when every bit of pFlags is set.
+    bool GetObjectFlags(uint32_t pFlags) const { return (mObjectFlags & pFlags) == pFlags; }
+    bool HasObjectFlags(uint32_t pFlags) const { return GetObjectFlags(pFlags); }
+    uint32_t GetObjectFlags() const { return mObjectFlags; }
+    // The nearest scene among the objects this one is connected to; null
+    // when it belongs to none.
+    FbxScene* GetScene() const;
+    // The nearest document (a scene is one) among those objects, and the
+    // outermost one above it.
+    FbxDocument* GetDocument() const;
+    FbxDocument* OwningDocument() const { return GetDocument(); }
+    FbxDocument* RootDocument() const;
+
+    // Names. A name may carry name spaces before the last ':'.
+    const char* GetName() const { return mName.Buffer(); }
+    void SetName(const char* pName) { mName = pName; }
+    const char* GetInitialName() const { return mInitialName.Buffer(); }
+    void SetInitialName(const char* pName) { mInitialName = pName; }
+    FbxString GetNameSpaceOnly() const;
+    FbxString GetNameWithoutNameSpacePrefix() const;
+    // Replaces the name space part; the empty text removes it.
+    void SetNameSpace(const FbxString& pNameSpace);
+    // The part of a file name after its type prefix ("Model::Cube" -> "Cube").
+    static FbxString StripPrefix(const char* pName);
+    static FbxString StripPrefixCopy(const char* pName) { return StripPrefix(pName); }
+    // The class's name prefix in files followed by the name ("Model::Cube").
+    FbxString GetTypePrefixedName() const;
+
+    virtual bool GetSelected() { return mSelected; }
+    virtual void SetSelected(bool pSelected) { mSelected = pSelected; }
+
+    // Object connections: a source object feeds a destination.
+    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0);
+    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0);
+    bool DisconnectSrcObject(FbxObject* pObject);
+    bool DisconnectDstObject(FbxObject* pObject);
+    bool IsConnectedSrcObject(const FbxObject* pObject) const { return RootProperty.IsConnectedSrcObject(pObject); }
+    bool IsConnectedDstObject(const FbxObject* pObject) const { return RootProperty.IsConnectedDstObject(pObject); }
+    int GetSrcObjectCount() const { return RootProperty.GetSrcObjectCount(); }
+    int GetDstObjectCount() const { return RootProperty.GetDstObjectCount(); }
+    FbxObject* GetSrcObject(int pIndex = 0) const { return RootProperty.GetSrcObject(pIndex); }
+    FbxObject* GetDstObject(int pIndex = 0) const { return RootProperty.GetDstObject(pIndex); }
+    FbxObject* FindSrcObject(const char* pName, int pStartIndex = 0) const { return RootProperty.FindSrcObject(pName, pStartIndex); }
+    FbxObject* FindDstObject(const char* pName, int pStartIndex = 0) const { return RootProperty.FindDstObject(pName, pStartIndex); }
+    int GetSrcObjectCount(const FbxClassId& pClassId) const { return RootProperty.GetSrcObjectCount(pClassId); }
+    int GetDstObjectCount(const FbxClassId& pClassId) const { return RootProperty.GetDstObjectCount(pClassId); }
+    FbxObject* GetSrcObject(const FbxClassId& pClassId, int pIndex) const { return RootProperty.GetSrcObject(pClassId, pIndex); }
+    FbxObject* GetDstObject(const FbxClassId& pClassId, int pIndex) const { return RootProperty.GetDstObject(pClassId, pIndex); }
+    template <class T>
+    int GetSrcObjectCount() const { return GetSrcObjectCount(T::ClassId); }
+    template <class T>
+    int GetDstObjectCount() const { return GetDstObjectCount(T::ClassId); }
+    template <class T>
+    T* GetSrcObject(int pIndex = 0) const { return static_cast<T*>(GetSrcObject(T::ClassId, pIndex)); }
+    template <class T>
+    T* GetDstObject(int pIndex = 0) const { return static_cast<T*>(GetDstObject(T::ClassId, pIndex)); }
+    void DisconnectAllSrcObject() { RootProperty.DisconnectAllSrcObject(); }
+    void DisconnectAllDstObject() { RootProperty.DisconnectAllDstObject(); }
+
+    // Connections between the object and properties (of other objects).
+    bool ConnectSrcProperty(const FbxProperty& pProperty) { return RootProperty.ConnectSrcProperty(pProperty); }
+    bool ConnectDstProperty(const FbxProperty& pProperty) { return RootProperty.ConnectDstProperty(pProperty); }
+    bool DisconnectSrcProperty(const FbxProperty& pProperty) { return RootProperty.DisconnectSrcProperty(pProperty); }
+    bool DisconnectDstProperty(const FbxProperty& pProperty) { return RootProperty.DisconnectDstProperty(pProperty); }
+    bool IsConnectedSrcProperty(const FbxProperty& pProperty) const { return RootProperty.IsConnectedSrcProperty(pProperty); }
+    bool IsConnectedDstProperty(const FbxProperty& pProperty) const { return RootProperty.IsConnectedDstProperty(pProperty); }
+    int GetSrcPropertyCount() const { return RootProperty.GetSrcPropertyCount(); }
+    int GetDstPropertyCount() const { return RootProperty.GetDstPropertyCount(); }
+    FbxProperty GetSrcProperty(int pIndex = 0) const { return RootProperty.GetSrcProperty(pIndex); }
+    FbxProperty GetDstProperty(int pIndex = 0) const { return RootProperty.GetDstProperty(pIndex); }
+    FbxProperty FindSrcProperty(const char* pName, int pStartIndex = 0) const { return RootProperty.FindSrcProperty(pName, pStartIndex); }
+    FbxProperty FindDstProperty(const char* pName, int pStartIndex = 0) const { return RootProperty.FindDstProperty(pName, pStartIndex); }
+
+    // Properties. FindProperty looks among the root's children;
+    // FindPropertyHierarchical descends by names joined by "|".
+    FbxProperty FindProperty(const char* pName, bool pCaseSensitive = true) const;
+    FbxProperty FindProperty(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
+    FbxProperty FindPropertyHierarchical(const char* pName, bool pCaseSensitive = true) const;
+    FbxProperty FindPropertyHierarchical(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
+    // Pre-order walk of the whole tree.
+    FbxProperty GetFirstProperty() const { return RootProperty.GetFirstDescendent(); }
+    FbxProperty GetNextProperty(const FbxProperty& pProperty) const { return RootProperty.GetNextDescendent(pProperty); }
+    // The root property of the class's template.
+    FbxProperty GetClassRootProperty() const;
+
+    // The owner's say in its properties' values: a class overrides this to
+    // refuse a read or a change (answering false) or to follow one. Not
+    // asked while the object is being built.
+    enum EPropertyNotifyType {
+        ePropertySetRequest,  // before a value changes
+        ePropertySet,         // after it changed
+        ePropertyGetRequest,  // before a value is read
+    };
+    virtual bool PropertyNotify(EPropertyNotifyType pType, const FbxProperty& pProperty) { return true; }
+
+    // Shading implementations: source objects, one of which may be the default.
+    bool AddImplementation(FbxImplementation* pImplementation);
+    bool RemoveImplementation(FbxImplementation* pImplementation);
+    bool SetDefaultImplementation(FbxImplementation* pImplementation);
+    FbxImplementation* GetDefaultImplementation() const;
+    bool HasDefaultImplementation() const { return GetDefaultImplementation() != nullptr; }
+
+    // The root of the object's property tree; connections of the object are its connections.
+    FbxProperty RootProperty{&mProperties, 0};
+
+protected:
+    template <class>
+    friend FbxObject* FbxConstructObject(FbxManager&, const char*);
+    FbxObject(FbxManager& pManager, const char* pName);
+    virtual ~FbxObject();
+
+private:
+    friend class FbxManager;
+    friend class FbxClassId;
+    // After construction: joins the class's template (making it from this
+    // object when the manager has none yet).
+    void JoinClass();
+
+    FbxPropertyStore mProperties{this};
+    FbxManager* mManager;
+    FbxObject* mPrevInManager = nullptr;
+    FbxObject* mNextInManager = nullptr;
+    FbxString mName;
+    FbxString mInitialName;
+    bool mSelected = false;
+    uint32_t mObjectFlags = eInitialized | eSavable;
+    bool mDestroying = false;
+    FbxImplementation* mDefaultImplementation = nullptr;
+};
+
+// Constructs a T in the manager; null when there is no manager.
+template <class T>
+T* FbxCreateObject(FbxManager* pManager, const char* pName);
+
+// Constructs a T in the container's manager and connects it to the container.
+template <class T>
+T* FbxCreateObjectIn(FbxObject* pContainer, const char* pName) {
+    if (!pContainer || !pContainer->GetFbxManager()) return nullptr;
+    T* object = FbxCreateObject<T>(pContainer->GetFbxManager(), pName);
+    pContainer->ConnectSrcObject(object);
+    return object;
+}
+
+template <class T>
+FbxObject* FbxConstructObject(FbxManager& pManager, const char* pName) {
+    return new T(pManager, pName);
+}
+
+template <class T>
+T* FbxCreateObject(FbxManager* pManager, const char* pName) {
+    if (!pManager) return nullptr;
+    return static_cast<T*>(T::ClassId.Create(*pManager, pName));
+}
+
+// Typed look-up up the class chain, as kit code writes it.
+template <class T>
+T* FbxCast(FbxObject* pObject) {
+    return pObject && pObject->Is(T::ClassId) ? static_cast<T*>(pObject) : nullptr;
+}
+template <class T>
+const T* FbxCast(const FbxObject* pObject) {
+    return pObject && pObject->Is(T::ClassId) ? static_cast<const T*>(pObject) : nullptr;
+}

@@ -1,0 +1,663 @@
+#include "kit/core/FbxProperty.h"
+
+#include <cstring>
+
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxPropertyStore.h"
+
+namespace {
+
+FbxProperty::EvaluateProc gEvaluator = nullptr;
+
+FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
+    return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
+}
+
+// The template node a declared node inherits from, or null.
+const FbxPropertyNode* TemplateOf(const FbxProperty& pProperty) {
+    FbxPropertyStore* store = pProperty.Store();
+    if (!store || !store->ClassRoot()) return nullptr;
+    return store->ClassRoot()->Node(store->ClassRootIndex(pProperty.Index()));
+}
+
+// The node whose value the property reads: its template's while it inherits.
+const FbxPropertyNode* ValueNodeOf(const FbxProperty& pProperty) {
+    const FbxPropertyNode* node = NodeOf(pProperty);
+    if (node && node->mDeclared && node->mValueInherited)
+        if (const FbxPropertyNode* from = TemplateOf(pProperty)) return from;
+    return node;
+}
+
+FbxPropertyStore* StoreOf(const FbxObject* pObject) { return pObject ? pObject->RootProperty.Store() : nullptr; }
+
+FbxObject* ObjectAt(const FbxConnectionLink& pLink) { return pLink.mStore->Owner(); }
+
+// By address only: the object may be one that is gone (then it is found nowhere).
+int IndexOfObject(const FbxArray<FbxConnectionLink>& pLinks, const FbxObject* pObject) {
+    for (int i = 0; i < pLinks.GetCount(); ++i)
+        if (ObjectAt(pLinks[i]) == pObject) return i;
+    return -1;
+}
+
+int CountOfClass(const FbxArray<FbxConnectionLink>& pLinks, const FbxClassId& pClassId) {
+    int count = 0;
+    for (const FbxConnectionLink& link : pLinks)
+        if (ObjectAt(link)->Is(pClassId)) ++count;
+    return count;
+}
+
+FbxObject* NthOfClass(const FbxArray<FbxConnectionLink>& pLinks, const FbxClassId& pClassId, int pIndex) {
+    if (pIndex < 0) return nullptr;
+    for (const FbxConnectionLink& link : pLinks)
+        if (ObjectAt(link)->Is(pClassId) && pIndex-- == 0) return ObjectAt(link);
+    return nullptr;
+}
+
+FbxObject* FindObjectByName(const FbxArray<FbxConnectionLink>& pLinks, const char* pName, int pStartIndex) {
+    if (!pName) return nullptr;
+    for (int i = pStartIndex < 0 ? 0 : pStartIndex; i < pLinks.GetCount(); ++i)
+        if (std::strcmp(ObjectAt(pLinks[i])->GetName(), pName) == 0) return ObjectAt(pLinks[i]);
+    return nullptr;
+}
+
+FbxProperty FindPropertyByName(const FbxArray<FbxConnectionLink>& pLinks, const char* pName, int pStartIndex) {
+    if (!pName) return {};
+    for (int i = pStartIndex < 0 ? 0 : pStartIndex; i < pLinks.GetCount(); ++i) {
+        FbxProperty property(pLinks[i].mStore, pLinks[i].mIndex);
+        if (std::strcmp(property.GetName(), pName) == 0) return property;
+    }
+    return {};
+}
+
+bool IsEnumType(EFbxType pType) { return pType == eFbxEnum || pType == eFbxEnumM; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- creation
+
+FbxProperty FbxProperty::Create(const FbxProperty& pCompound, const FbxDataType& pDataType, const char* pName,
+                                const char* pLabel, bool pCheckForDup, bool* pWasFound) {
+    if (pWasFound) *pWasFound = false;
+    if (!pCompound.IsValid()) return {};
+    FbxPropertyStore* store = pCompound.mStore;
+    if (pCheckForDup) {
+        const int found = store->FindChild(pCompound.mIndex, pName ? pName : "", true);
+        if (found >= 0) {
+            if (pWasFound) *pWasFound = true;
+            return FbxProperty(store, found);
+        }
+    }
+    return FbxProperty(store, store->AddNode(pCompound.mIndex, pName, pDataType, pLabel));
+}
+
+FbxProperty FbxProperty::Create(FbxObject* pObject, const FbxDataType& pDataType, const char* pName, const char* pLabel,
+                                bool pCheckForDup, bool* pWasFound) {
+    if (!pObject) return {};
+    return Create(pObject->RootProperty, pDataType, pName, pLabel, pCheckForDup, pWasFound);
+}
+
+FbxProperty& FbxProperty::StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
+                                     FbxPropertyFlags::EFlags pFlags) {
+    return DeclareIn(StoreOf(pObject), 0, pName, pDataType, pFlags);
+}
+
+FbxProperty& FbxProperty::StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
+                                     FbxPropertyFlags::EFlags pFlags) {
+    return DeclareIn(pCompound.IsValid() ? pCompound.mStore : nullptr, pCompound.mIndex, pName, pDataType, pFlags);
+}
+
+FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const char* pName,
+                                    const FbxDataType& pDataType, FbxPropertyFlags::EFlags pFlags) {
+    mStore = nullptr;
+    mIndex = -1;
+    if (!pStore) return *this;
+    // A class may declare again what its base declared; the name stays one property.
+    int index = pStore->FindChild(pParent, pName ? pName : "", true);
+    if (index < 0) index = pStore->AddNode(pParent, pName, pDataType, "");
+    FbxPropertyNode* node = pStore->Node(index);
+    if (!node) return *this;
+    node->mDeclared = true;
+    node->mValueInherited = true;
+    node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
+    mStore = pStore;
+    mIndex = index;
+    return *this;
+}
+
+bool FbxProperty::Destroy() {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node || mIndex == 0 || node->mDeclared) return false;
+    mStore->RemoveNode(mIndex);
+    return true;
+}
+
+bool FbxProperty::DestroyRecursively() { return Destroy(); }
+
+bool FbxProperty::DestroyChildren() {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    bool all = true;
+    FbxArray<int> children = node->mChildren;
+    for (int child : children) all = FbxProperty(mStore, child).Destroy() && all;
+    return all;
+}
+
+// ---------------------------------------------------------------- identity
+
+bool FbxProperty::IsValid() const { return NodeOf(*this) != nullptr; }
+
+FbxObject* FbxProperty::GetFbxObject() const { return IsValid() ? mStore->Owner() : nullptr; }
+
+bool FbxProperty::operator==(const FbxProperty& pOther) const {
+    const bool valid = IsValid(), otherValid = pOther.IsValid();
+    if (!valid || !otherValid) return valid == otherValid;
+    return mStore == pOther.mStore && mIndex == pOther.mIndex;
+}
+
+const char* FbxProperty::GetName() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->mName.Buffer() : "";
+}
+
+FbxString FbxProperty::GetHierarchicalName() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return {};
+    if (mIndex == 0) return mStore->Owner() ? FbxString(mStore->Owner()->GetName()) : FbxString();
+    FbxString name = node->mName;
+    for (const FbxPropertyNode* at = mStore->Node(node->mParent); at && at->mParent >= 0; at = mStore->Node(at->mParent))
+        name = at->mName + "|" + name;
+    return name;
+}
+
+FbxString FbxProperty::GetLabel(bool pReturnNameIfEmpty) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return {};
+    return node->Extras().mLabel.IsEmpty() && pReturnNameIfEmpty ? node->mName : node->Extras().mLabel;
+}
+
+void FbxProperty::SetLabel(const FbxString& pLabel) {
+    if (FbxPropertyNode* node = NodeOf(*this)) node->Edit().mLabel = pLabel;
+}
+
+FbxDataType FbxProperty::GetPropertyDataType() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->mType : FbxDataType();
+}
+
+// ---------------------------------------------------------------- flags
+
+FbxProperty::EFlags FbxProperty::GetFlags() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return FbxPropertyFlags::eNone;
+    uint32_t flags = node->mFlags;
+    if (const FbxPropertyNode* from = TemplateOf(*this))
+        flags = (node->mFlags & node->mFlagsOverridden) | (from->mFlags & ~node->mFlagsOverridden);
+    return static_cast<EFlags>(flags & ~node->mFlagsDeleted);
+}
+
+bool FbxProperty::GetFlag(EFlags pFlags) const { return (GetFlags() & pFlags) != 0; }
+
+bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    if (pValue)
+        node->mFlags |= pFlags;
+    else
+        node->mFlags &= ~static_cast<uint32_t>(pFlags);
+    node->mFlagsDeleted &= ~static_cast<uint32_t>(pFlags);
+    // While the object is being built, what it sets is its class's default.
+    if (mStore->ClassRoot()) node->mFlagsOverridden |= pFlags;
+    return true;
+}
+
+FbxProperty::EInheritType FbxProperty::GetFlagInheritType(EFlags pFlags) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !pFlags) return FbxPropertyFlags::eInherit;
+    if ((node->mFlagsDeleted & pFlags) == pFlags) return FbxPropertyFlags::eDeleted;
+    if ((node->mFlagsOverridden & pFlags) == pFlags) return FbxPropertyFlags::eOverride;
+    return FbxPropertyFlags::eInherit;
+}
+
+bool FbxProperty::SetFlagInheritType(EFlags pFlags, EInheritType pType) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    const uint32_t bits = pFlags;
+    switch (pType) {
+        case FbxPropertyFlags::eInherit:
+            node->mFlagsOverridden &= ~bits;
+            node->mFlagsDeleted &= ~bits;
+            return true;
+        case FbxPropertyFlags::eOverride: {
+            // The flags keep the values they show now.
+            const uint32_t current = GetFlags();
+            node->mFlags = (node->mFlags & ~bits) | (current & bits);
+            node->mFlagsOverridden |= bits;
+            node->mFlagsDeleted &= ~bits;
+            return true;
+        }
+        case FbxPropertyFlags::eDeleted:
+            node->mFlagsDeleted |= bits;
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool FbxProperty::ModifiedFlag(EFlags pFlags) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && (node->mFlagsOverridden & pFlags) != 0;
+}
+
+// ---------------------------------------------------------------- values
+
+namespace {
+bool IsReference(const FbxPropertyNode* pNode) { return pNode && pNode->mType.ToEnum() == eFbxReference; }
+}  // namespace
+
+namespace {
+// The owner to consult: none while it is being built (its class is setting
+// the defaults then, and its overrides may not be ready).
+FbxObject* ConsultedOwner(const FbxProperty& pProperty) {
+    FbxObject* owner = pProperty.GetFbxObject();
+    return owner && pProperty.Store()->ClassRoot() ? owner : nullptr;
+}
+}  // namespace
+
+bool FbxProperty::AskOwnerBeforeSet() const {
+    FbxObject* owner = ConsultedOwner(*this);
+    return !owner || owner->PropertyNotify(FbxObject::ePropertySetRequest, *this);
+}
+
+void FbxProperty::NotifyOwnerAfterSet() const {
+    if (FbxObject* owner = ConsultedOwner(*this)) owner->PropertyNotify(FbxObject::ePropertySet, *this);
+}
+
+bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
+    FbxObject* owner = ConsultedOwner(*this);
+    if (owner && !owner->PropertyNotify(FbxObject::ePropertyGetRequest, *this)) return false;
+    const FbxPropertyNode* node = ValueNodeOf(*this);
+    if (pValueType == eFbxReference && IsReference(NodeOf(*this)) && pValue) {
+        FbxObject* object = GetSrcObject(0);
+        std::memcpy(pValue, &object, sizeof object);
+        return true;
+    }
+    return node && node->mValue.Get(pValue, pValueType);
+}
+
+bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueEquality) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    if (pValueType == eFbxReference && IsReference(node) && pValue) {
+        FbxObject* object;
+        std::memcpy(&object, pValue, sizeof object);
+        if (pCheckValueEquality && GetSrcObjectCount() == 1 && GetSrcObject(0) == object) return true;
+        if (!AskOwnerBeforeSet()) return false;
+        DisconnectAllSrcObject();
+        const bool connected = !object || ConnectSrcObject(object);
+        NotifyOwnerAfterSet();
+        return connected;
+    }
+    const FbxPropertyNode* current = ValueNodeOf(*this);
+    if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
+    // A partial write (fewer components) keeps the rest of the value shown.
+    FbxPropertyValue value = current->mValue;
+    if (!value.Set(pValue, pValueType) || !AskOwnerBeforeSet()) return false;
+    node->mValue = std::move(value);
+    if (node->mDeclared && mStore->ClassRoot()) node->mValueInherited = false;
+    NotifyOwnerAfterSet();
+    return true;
+}
+
+bool FbxProperty::EvaluateValue(const FbxTime& pTime, void* pValue, EFbxType pValueType, bool pForceEval) const {
+    if (!IsValid()) return false;
+    if (gEvaluator && gEvaluator(*this, pTime, pForceEval, pValue, pValueType)) return true;
+    return Get(pValue, pValueType);
+}
+
+void FbxProperty::SetEvaluator(EvaluateProc pEvaluator) { gEvaluator = pEvaluator; }
+
+bool FbxProperty::IsValueInherited() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->mDeclared && node->mValueInherited && mStore->Owner();
+}
+
+bool FbxProperty::SetValueInheritType(EInheritType pType) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    if (pType == FbxPropertyFlags::eInherit) {
+        if (!node->mDeclared) return false;
+        node->mValueInherited = true;
+        return true;
+    }
+    if (pType == FbxPropertyFlags::eOverride) {
+        if (node->mValueInherited) node->mValue = ValueNodeOf(*this)->mValue;
+        node->mValueInherited = false;
+        return true;
+    }
+    return false;
+}
+
+FbxProperty::EInheritType FbxProperty::GetValueInheritType() const {
+    return IsValueInherited() ? FbxPropertyFlags::eInherit : FbxPropertyFlags::eOverride;
+}
+
+bool FbxProperty::CopyValue(const FbxProperty& pOther) {
+    const FbxPropertyNode* from = ValueNodeOf(pOther);
+    if (!from || !from->mValue.HasValue()) return false;
+    return Set(from->mValue.Data(), from->mValue.Type(), false);
+}
+
+bool FbxProperty::HasSameValueAs(const FbxProperty& pOther) const {
+    const FbxPropertyNode* mine = ValueNodeOf(*this);
+    const FbxPropertyNode* theirs = ValueNodeOf(pOther);
+    if (!mine || !theirs || !theirs->mValue.HasValue()) return false;
+    return mine->mValue.Equals(theirs->mValue.Data(), theirs->mValue.Type());
+}
+
+// ---------------------------------------------------------------- limits and items
+
+bool FbxProperty::HasLowerLimit() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->Extras().mHasLowerLimit;
+}
+bool FbxProperty::HasUpperLimit() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->Extras().mHasUpperLimit;
+}
+double FbxProperty::GetLowerLimit() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->Extras().mLowerLimit : 0.0;
+}
+double FbxProperty::GetUpperLimit() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->Extras().mUpperLimit : 0.0;
+}
+bool FbxProperty::SetLowerLimit(double pLimit) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    node->Edit().mHasLowerLimit = true;
+    node->Edit().mLowerLimit = pLimit;
+    return true;
+}
+bool FbxProperty::SetUpperLimit(double pLimit) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    node->Edit().mHasUpperLimit = true;
+    node->Edit().mUpperLimit = pLimit;
+    return true;
+}
+
+int FbxProperty::AddEnumValue(const char* pItem) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !IsEnumType(node->mType.ToEnum())) return -1;
+    return node->Edit().mEnumItems.Add(FbxString(pItem));
+}
+
+bool FbxProperty::InsertEnumValue(int pIndex, const char* pItem) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !IsEnumType(node->mType.ToEnum()) || pIndex < 0 || pIndex > node->Extras().mEnumItems.GetCount()) return false;
+    node->Edit().mEnumItems.InsertAt(pIndex, FbxString(pItem));
+    return true;
+}
+
+int FbxProperty::GetEnumCount() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && IsEnumType(node->mType.ToEnum()) ? node->Extras().mEnumItems.GetCount() : 0;
+}
+
+bool FbxProperty::SetEnumValue(int pIndex, const char* pItem) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !node->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    node->Edit().mEnumItems[pIndex] = pItem;
+    return true;
+}
+
+bool FbxProperty::RemoveEnumValue(int pIndex) {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !node->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    node->Edit().mEnumItems.RemoveAt(pIndex);
+    return true;
+}
+
+const char* FbxProperty::GetEnumValue(int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->Extras().mEnumItems.IsValidIndex(pIndex) ? node->Extras().mEnumItems[pIndex].Buffer() : "";
+}
+
+// ---------------------------------------------------------------- tree
+
+FbxProperty FbxProperty::GetParent() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->mParent >= 0 ? FbxProperty(mStore, node->mParent) : FbxProperty();
+}
+
+FbxProperty FbxProperty::GetChild() const { return GetChildAt(0); }
+
+FbxProperty FbxProperty::GetSibling() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    const FbxPropertyNode* parent = node ? mStore->Node(node->mParent) : nullptr;
+    if (!parent) return {};
+    const int position = parent->mChildren.Find(mIndex);
+    return parent->mChildren.IsValidIndex(position + 1) ? FbxProperty(mStore, parent->mChildren[position + 1]) : FbxProperty();
+}
+
+int FbxProperty::GetChildCount() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->mChildren.GetCount() : 0;
+}
+
+FbxProperty FbxProperty::GetChildAt(int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->mChildren.IsValidIndex(pIndex) ? FbxProperty(mStore, node->mChildren[pIndex]) : FbxProperty();
+}
+
+FbxProperty FbxProperty::FindChild(const char* pName, bool pCaseSensitive) const {
+    if (!IsValid()) return {};
+    const int found = mStore->FindChild(mIndex, pName, pCaseSensitive);
+    return found >= 0 ? FbxProperty(mStore, found) : FbxProperty();
+}
+
+FbxProperty FbxProperty::FindDescendantByPath(const char* pPath, bool pCaseSensitive, const char* pSeparator) const {
+    if (!IsValid() || !pPath || !pSeparator || !*pSeparator) return {};
+    const std::string_view path(pPath), separator(pSeparator);
+    int at = mIndex;
+    size_t begin = 0;
+    while (at >= 0) {
+        const size_t end = path.find(separator, begin);
+        const FbxString name(path.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
+        at = mStore->FindChild(at, name.Buffer(), pCaseSensitive);
+        if (end == std::string_view::npos) break;
+        begin = end + separator.size();
+    }
+    return at >= 0 ? FbxProperty(mStore, at) : FbxProperty();
+}
+
+FbxProperty FbxProperty::NextInTree() const {
+    if (!IsValid()) return {};
+    const int next = mStore->NextInTree(mIndex);
+    return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
+}
+
+void FbxProperty::BeginPropertyBatch() const {
+    if (IsValid()) mStore->BeginBatch();
+}
+
+void FbxProperty::EndPropertyBatch() const {
+    if (IsValid()) mStore->EndBatch();
+}
+
+FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }
+
+FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
+    if (!IsValid() || pAfter.mStore != mStore || !pAfter.IsValid()) return {};
+    const int next = mStore->NextInTree(pAfter.mIndex);
+    // Stay below this property: the walk ends where it would climb past it.
+    for (int at = next; at >= 0; at = mStore->Node(at)->mParent)
+        if (at == mIndex) return next == mIndex ? FbxProperty() : FbxProperty(mStore, next);
+    return {};
+}
+
+// ---------------------------------------------------------------- object connections
+
+bool FbxProperty::ConnectSrcObject(FbxObject* pObject, int pConnectionType) const {
+    FbxPropertyStore* store = StoreOf(pObject);
+    if (!IsValid() || !store || (store == mStore && mIndex == 0)) return false;
+    FbxPropertyStore::Connect(store, 0, mStore, mIndex, pConnectionType);
+    return true;
+}
+
+bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType) const {
+    FbxPropertyStore* store = StoreOf(pObject);
+    if (!IsValid() || !store || (store == mStore && mIndex == 0)) return false;
+    FbxPropertyStore::Connect(mStore, mIndex, store, 0, pConnectionType);
+    return true;
+}
+
+bool FbxProperty::IsConnectedSrcObject(const FbxObject* pObject) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && pObject && IndexOfObject(node->Extras().mSrcObjects, pObject) >= 0;
+}
+
+bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && pObject && IndexOfObject(node->Extras().mDstObjects, pObject) >= 0;
+}
+
+bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
+    FbxPropertyStore* store = StoreOf(pObject);
+    return IsValid() && store && FbxPropertyStore::Disconnect(store, 0, mStore, mIndex);
+}
+
+bool FbxProperty::DisconnectDstObject(FbxObject* pObject) const {
+    FbxPropertyStore* store = StoreOf(pObject);
+    return IsValid() && store && FbxPropertyStore::Disconnect(mStore, mIndex, store, 0);
+}
+
+bool FbxProperty::DisconnectAllSrcObject() const {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    for (auto& sources = node->Edit().mSrcObjects; !sources.IsEmpty();)
+        FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, mStore, mIndex); });
+    return true;
+}
+
+bool FbxProperty::DisconnectAllDstObject() const {
+    FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    for (auto& destinations = node->Edit().mDstObjects; !destinations.IsEmpty();)
+        FbxPropertyStore::DropLast(destinations,
+                                   [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(mStore, mIndex, dst.mStore, 0); });
+    return true;
+}
+
+int FbxProperty::GetSrcObjectCount() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->Extras().mSrcObjects.GetCount() : 0;
+}
+
+int FbxProperty::GetDstObjectCount() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->Extras().mDstObjects.GetCount() : 0;
+}
+
+FbxObject* FbxProperty::GetSrcObject(int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->Extras().mSrcObjects.IsValidIndex(pIndex) ? ObjectAt(node->Extras().mSrcObjects[pIndex]) : nullptr;
+}
+
+FbxObject* FbxProperty::GetDstObject(int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node && node->Extras().mDstObjects.IsValidIndex(pIndex) ? ObjectAt(node->Extras().mDstObjects[pIndex]) : nullptr;
+}
+
+FbxObject* FbxProperty::FindSrcObject(const char* pName, int pStartIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? FindObjectByName(node->Extras().mSrcObjects, pName, pStartIndex) : nullptr;
+}
+
+FbxObject* FbxProperty::FindDstObject(const char* pName, int pStartIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? FindObjectByName(node->Extras().mDstObjects, pName, pStartIndex) : nullptr;
+}
+
+int FbxProperty::GetSrcObjectCount(const FbxClassId& pClassId) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? CountOfClass(node->Extras().mSrcObjects, pClassId) : 0;
+}
+
+int FbxProperty::GetDstObjectCount(const FbxClassId& pClassId) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? CountOfClass(node->Extras().mDstObjects, pClassId) : 0;
+}
+
+FbxObject* FbxProperty::GetSrcObject(const FbxClassId& pClassId, int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? NthOfClass(node->Extras().mSrcObjects, pClassId, pIndex) : nullptr;
+}
+
+FbxObject* FbxProperty::GetDstObject(const FbxClassId& pClassId, int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? NthOfClass(node->Extras().mDstObjects, pClassId, pIndex) : nullptr;
+}
+
+// ---------------------------------------------------------------- property connections
+
+bool FbxProperty::ConnectSrcProperty(const FbxProperty& pProperty, int pConnectionType) const {
+    if (!IsValid() || !pProperty.IsValid() || pProperty == *this) return false;
+    FbxPropertyStore::Connect(pProperty.mStore, pProperty.mIndex, mStore, mIndex, pConnectionType);
+    return true;
+}
+
+bool FbxProperty::ConnectDstProperty(const FbxProperty& pProperty, int pConnectionType) const {
+    return pProperty.ConnectSrcProperty(*this, pConnectionType);
+}
+
+bool FbxProperty::IsConnectedSrcProperty(const FbxProperty& pProperty) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !pProperty.IsValid()) return false;
+    const FbxConnectionLink link{pProperty.mStore, pProperty.mIndex, 0};
+    return node->Extras().mSrcProperties.Find(link) >= 0 || node->Extras().mSrcObjects.Find(link) >= 0;
+}
+
+bool FbxProperty::IsConnectedDstProperty(const FbxProperty& pProperty) const {
+    return pProperty.IsConnectedSrcProperty(*this);
+}
+
+bool FbxProperty::DisconnectSrcProperty(const FbxProperty& pProperty) const {
+    if (!IsValid() || !pProperty.IsValid()) return false;
+    return FbxPropertyStore::Disconnect(pProperty.mStore, pProperty.mIndex, mStore, mIndex);
+}
+
+bool FbxProperty::DisconnectDstProperty(const FbxProperty& pProperty) const { return pProperty.DisconnectSrcProperty(*this); }
+
+int FbxProperty::GetSrcPropertyCount() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->Extras().mSrcProperties.GetCount() : 0;
+}
+
+int FbxProperty::GetDstPropertyCount() const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? node->Extras().mDstProperties.GetCount() : 0;
+}
+
+FbxProperty FbxProperty::GetSrcProperty(int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !node->Extras().mSrcProperties.IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Extras().mSrcProperties[pIndex].mStore, node->Extras().mSrcProperties[pIndex].mIndex);
+}
+
+FbxProperty FbxProperty::GetDstProperty(int pIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node || !node->Extras().mDstProperties.IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Extras().mDstProperties[pIndex].mStore, node->Extras().mDstProperties[pIndex].mIndex);
+}
+
+FbxProperty FbxProperty::FindSrcProperty(const char* pName, int pStartIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? FindPropertyByName(node->Extras().mSrcProperties, pName, pStartIndex) : FbxProperty();
+}
+
+FbxProperty FbxProperty::FindDstProperty(const char* pName, int pStartIndex) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    return node ? FindPropertyByName(node->Extras().mDstProperties, pName, pStartIndex) : FbxProperty();
+}

@@ -1,0 +1,28 @@
+#include "kit/core/FbxPropertyDeclaration.h"
+
+#include "kit/core/FbxObject.h"
+
+namespace {
+void SetDefault(FbxProperty& pProperty, const FbxPropertyDeclaration& pDeclaration) {
+    const double* value = pDeclaration.mDefault;
+    switch (pDeclaration.mType->ToEnum()) {
+        case eFbxBool: pProperty.Set(value[0] != 0, false); break;
+        case eFbxInt:
+        case eFbxEnum: pProperty.Set(static_cast<int32_t>(value[0]), false); break;
+        case eFbxFloat: pProperty.Set(static_cast<float>(value[0]), false); break;
+        case eFbxDouble: pProperty.Set(value[0], false); break;
+        case eFbxDouble3: pProperty.Set(FbxDouble3(value[0], value[1], value[2]), false); break;
+        case eFbxString: pProperty.Set(FbxString(pDeclaration.mText), false); break;
+        default: break;  // references and compounds hold no value
+    }
+}
+}  // namespace
+
+void FbxDeclareProperties(FbxObject* pObject, std::initializer_list<FbxPropertyDeclaration> pDeclarations) {
+    for (const FbxPropertyDeclaration& declaration : pDeclarations) {
+        FbxProperty property;
+        property.StaticInit(pObject, declaration.mName, *declaration.mType,
+                            declaration.mAnimatable ? FbxPropertyFlags::eAnimatable : FbxPropertyFlags::eNone);
+        SetDefault(property, declaration);
+    }
+}

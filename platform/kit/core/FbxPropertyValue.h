@@ -1,0 +1,50 @@
+// Typed values addressed by value-type code, and the conversions between
+// codes that property reads and writes apply.
+#pragma once
+
+#include "kit/core/FbxDataType.h"
+#include "kit/core/FbxPropertyTypes.h"
+
+// Copies a value laid out as pSrcType into a buffer laid out as pDstType,
+// converting on the way. Returns false, leaving the buffer as it was, when no
+// conversion exists:
+// - numbers (codes 1-12, 17, -17, 19) convert among themselves, to and from
+//   texts and to distances; a number fills every component of a vector;
+// - vectors (13-15) copy their common components and leave the others of the
+//   buffer as they were; a vector gives its first component as a number;
+// - a text goes to a number only when it spells one, to a date-time when it
+//   parses; dates and distances give texts and numbers as they can;
+// - matrices and blobs convert only to themselves, and codes 0 and 20 hold
+//   no value at all.
+bool FbxTypeCopy(void* pDst, EFbxType pDstType, const void* pSrc, EFbxType pSrcType);
+// Equality of two values of one code.
+bool FbxTypeCompare(const void* pA, const void* pB, EFbxType pType);
+// Size of a code's layout; 0 for the codes without a value.
+size_t FbxTypeSizeOf(EFbxType pType);
+
+// One value of a fixed code, in a block of the kit allocator.
+class FbxPropertyValue {
+public:
+    explicit FbxPropertyValue(EFbxType pType = eFbxUndefined);
+    FbxPropertyValue(const FbxPropertyValue& pOther);
+    FbxPropertyValue(FbxPropertyValue&& pOther) noexcept : mType(pOther.mType), mData(pOther.mData) { pOther.mData = nullptr; }
+    FbxPropertyValue& operator=(const FbxPropertyValue& pOther);
+    FbxPropertyValue& operator=(FbxPropertyValue&& pOther) noexcept;
+    ~FbxPropertyValue();
+    // Frees the value; the code stays, reads and writes refuse until it is assigned again.
+    void Release();
+
+    EFbxType Type() const { return mType; }
+    bool HasValue() const { return mData != nullptr; }
+    const void* Data() const { return mData; }
+
+    bool Get(void* pDst, EFbxType pDstType) const;
+    bool Set(const void* pSrc, EFbxType pSrcType);
+    // Whether a value would leave this one unchanged (false when it cannot convert).
+    bool Equals(const void* pSrc, EFbxType pSrcType) const;
+    bool operator==(const FbxPropertyValue& pOther) const;
+
+private:
+    EFbxType mType;
+    void* mData = nullptr;
+};

@@ -1,0 +1,131 @@
+// Deformers of geometry: skins made of clusters (control points bound to a
+// node with weights) and blend shapes made of channels (target shapes with
+// the percentage at which each applies fully).
+#pragma once
+
+#include "kit/math/FbxAMatrix.h"
+#include "kit/core/FbxObject.h"
+
+class FbxGeometry;
+class FbxNode;
+class FbxShape;
+
+class FbxDeformer : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxDeformer, FbxObject)
+public:
+    enum EDeformerType : int { eUnknown = 0, eSkin = 1, eBlendShape = 2, eVertexCache = 3 };
+    virtual EDeformerType GetDeformerType() const { return eUnknown; }
+};
+
+class FbxSubDeformer : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxSubDeformer, FbxObject)
+public:
+    enum EType : int { eUnknown = 0, eCluster = 1, eBlendShapeChannel = 2 };
+    virtual EType GetSubDeformerType() const { return eUnknown; }
+};
+
+class FbxCluster : public FbxSubDeformer {
+    FBXKIT_OBJECT_DECLARE(FbxCluster, FbxSubDeformer)
+public:
+    enum ELinkMode : int { eNormalize = 0, eAdditive = 1, eTotalOne = 2 };
+    EType GetSubDeformerType() const override { return eCluster; }
+
+    // The node that drives the cluster: its one source node.
+    FbxNode* GetLink() const;
+    void SetLink(const FbxNode* pNode);
+    ELinkMode GetLinkMode() const { return mLinkMode; }
+    void SetLinkMode(ELinkMode pMode) { mLinkMode = pMode; }
+
+    // Control points and their weights, two arrays of one length. A
+    // negative index is not added.
+    void AddControlPointIndex(int pIndex, double pWeight);
+    // Sizes both arrays (new entries 0); a negative count empties them.
+    void SetControlPointIWCount(int pCount);
+    int GetControlPointIndicesCount() const { return mIndices.GetCount(); }
+    int* GetControlPointIndices() { return mIndices.GetArray(); }
+    double* GetControlPointWeights() { return mWeights.GetArray(); }
+    const FbxArray<int>& GetControlPointIndexArray() const { return mIndices; }
+    const FbxArray<double>& GetControlPointWeightArray() const { return mWeights; }
+
+    FbxAMatrix& GetTransformMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransform; }
+    void SetTransformMatrix(const FbxAMatrix& pMatrix) { mTransform = pMatrix; }
+    FbxAMatrix& GetTransformLinkMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransformLink; }
+    void SetTransformLinkMatrix(const FbxAMatrix& pMatrix) { mTransformLink = pMatrix; }
+
+private:
+    ELinkMode mLinkMode = eNormalize;
+    FbxArray<int> mIndices;
+    FbxArray<double> mWeights;
+    FbxAMatrix mTransform;
+    FbxAMatrix mTransformLink;
+};
+
+class FbxSkin : public FbxDeformer {
+    FBXKIT_OBJECT_DECLARE(FbxSkin, FbxDeformer)
+public:
+    EDeformerType GetDeformerType() const override { return eSkin; }
+    // Clusters are source objects of the skin; false for null or one it has.
+    bool AddCluster(FbxCluster* pCluster);
+    int GetClusterCount() const { return GetSrcObjectCount<FbxCluster>(); }
+    // Null outside the clusters.
+    FbxCluster* GetCluster(int pIndex) const { return pIndex < 0 ? nullptr : GetSrcObject<FbxCluster>(pIndex); }
+};
+
+class FbxBlendShapeChannel;
+
+class FbxBlendShape : public FbxDeformer {
+    FBXKIT_OBJECT_DECLARE(FbxBlendShape, FbxDeformer)
+public:
+    EDeformerType GetDeformerType() const override { return eBlendShape; }
+    // The deformed geometry: the blend shape becomes its deformer (and no
+    // other geometry's).
+    bool SetGeometry(FbxGeometry* pGeometry);
+    FbxGeometry* GetGeometry() const;
+    bool AddBlendShapeChannel(FbxBlendShapeChannel* pChannel);
+    // The channel removed, or null when it was none of this blend shape's.
+    FbxBlendShapeChannel* RemoveBlendShapeChannel(FbxBlendShapeChannel* pChannel);
+    int GetBlendShapeChannelCount() const;
+    FbxBlendShapeChannel* GetBlendShapeChannel(int pIndex) const;
+};
+
+class FbxBlendShapeChannel : public FbxSubDeformer {
+    FBXKIT_OBJECT_DECLARE(FbxBlendShapeChannel, FbxSubDeformer)
+public:
+    EType GetSubDeformerType() const override { return eBlendShapeChannel; }
+
+    // How far the channel applies, in percent.
+    FbxPropertyDouble DeformPercent;
+
+    // Target shapes are source objects of the channel, each with the
+    // percentage at which it applies fully. False for null or a shape the
+    // channel has.
+    bool AddTargetShape(FbxShape* pShape, double pFullDeformPercent = 100.0);
+    // The shape removed, or null when it was none of the channel's.
+    FbxShape* RemoveTargetShape(FbxShape* pShape);
+    int GetTargetShapeCount() const;
+    FbxShape* GetTargetShape(int pIndex) const;
+    int GetTargetShapeIndex(const FbxShape* pShape) const;
+    // The full-deform percentage of target pIndex (0 outside the targets).
+    double GetTargetShapeFullWeight(int pIndex) const;
+    bool SetTargetShapeFullWeight(int pIndex, double pPercent);
+
+    bool SetBlendShapeDeformer(FbxBlendShape* pBlendShape);
+    FbxBlendShape* GetBlendShapeDeformer() const;
+
+protected:
+    ~FbxBlendShapeChannel() override;
+
+private:
+    struct FullWeight {
+        const FbxShape* mShape;
+        double mPercent;
+    };
+    // A percentage leaves with its shape, so a later object at the same
+    // address never inherits it; shapes connected by other means apply
+    // fully at 100.
+    FbxArray<FullWeight> mFullWeights;
+    int FindFullWeight(const FbxShape* pShape) const;
+    void AddFullWeight(const FbxShape* pShape, double pPercent);
+    void RemoveFullWeight(int pAt);
+    static void OnShapeDestroying(void* pChannel, int pEventId, const void* pShape);
+};

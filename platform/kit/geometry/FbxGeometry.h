@@ -1,0 +1,157 @@
+// Geometry: control points over a layer container (FbxGeometryBase), with
+// deformers (FbxGeometry); polygon meshes, NURBS curves and blend-shape
+// target shapes.
+#pragma once
+
+#include "kit/geometry/FbxLayerContainer.h"
+#include "kit/math/FbxVector4.h"
+
+class FbxDeformer;
+class FbxStatus;
+
+class FbxGeometryBase : public FbxLayerContainer {
+    FBXKIT_OBJECT_DECLARE(FbxGeometryBase, FbxLayerContainer)
+public:
+    // Sizes the control points; new ones are points at the origin.
+    virtual void InitControlPoints(int pCount);
+    virtual int GetControlPointsCount() const { return mControlPoints.GetCount(); }
+    // (0, 0, 0, 0) outside the control points.
+    virtual FbxVector4 GetControlPointAt(int pIndex) const;
+    // Grows the control points to pIndex + 1 when needed; a negative index
+    // changes nothing.
+    virtual void SetControlPointAt(const FbxVector4& pControlPoint, int pIndex);
+    FbxVector4* GetControlPoints() { return mControlPoints.GetArray(); }
+
+    // Each installs a new element on every layer that has none of its kind
+    // (on a new layer when all have one) and answers the last one made.
+    FbxLayerElementNormal* CreateElementNormal();
+    FbxLayerElementBinormal* CreateElementBinormal();
+    FbxLayerElementTangent* CreateElementTangent();
+    FbxLayerElementMaterial* CreateElementMaterial();
+    FbxLayerElementVertexColor* CreateElementVertexColor();
+    // The same for the UV set of a texture channel, named pUVSetName; null
+    // when a UV set of that name exists or the code is no texture channel.
+    FbxLayerElementUV* CreateElementUV(const char* pUVSetName, int pTypeIdentifier = FbxLayerElement::eTextureDiffuse);
+
+    // The element of a kind on layer pLayerIndex, or null.
+    FbxLayerElementNormal* GetElementNormal(int pLayerIndex = 0) const;
+    FbxLayerElementUV* GetElementUV(int pLayerIndex = 0, int pTypeIdentifier = FbxLayerElement::eTextureDiffuse) const;
+    FbxLayerElementMaterial* GetElementMaterial(int pLayerIndex = 0) const;
+
+private:
+    template <class E, class Install>
+    E* CreateOnFreeLayers(int pType, bool pIsUV, Install&& pInstall, const char* pName);
+
+    FbxArray<FbxVector4> mControlPoints;
+};
+
+class FbxGeometry : public FbxGeometryBase {
+    FBXKIT_OBJECT_DECLARE(FbxGeometry, FbxGeometryBase)
+public:
+    // Deformers are source objects of the geometry; answers the new
+    // deformer's index, or -1 when it cannot be added.
+    int AddDeformer(FbxDeformer* pDeformer);
+    int GetDeformerCount() const;
+    int GetDeformerCount(int pType) const;
+    // Null (and eIndexOutOfRange in pStatus) when there is no such deformer.
+    FbxDeformer* GetDeformer(int pIndex, FbxStatus* pStatus = nullptr) const;
+    FbxDeformer* GetDeformer(int pIndex, int pType, FbxStatus* pStatus = nullptr) const;
+};
+
+class FbxMesh : public FbxGeometry {
+    FBXKIT_OBJECT_DECLARE(FbxMesh, FbxGeometry)
+public:
+    EType GetAttributeType() const override { return eMesh; }
+
+    // Starts a polygon. A material index of 0 or more goes to layer 0's
+    // material element, and a texture index to its first channel's texture
+    // element, when that element maps by polygon.
+    void BeginPolygon(int pMaterial = -1, int pTexture = -1, int pGroup = -1, bool pLegacy = true);
+    // Appends a vertex to the polygon begun last (nothing without one). A
+    // UV index of 0 or more goes to layer 0's first UV set when it maps by
+    // polygon vertex through indices.
+    void AddPolygon(int pIndex, int pTextureUVIndex = -1);
+    void EndPolygon();
+    void BeginPolygonUnchecked(int pMaterial, int pTexture, int pGroup, bool pLegacy) {
+        BeginPolygon(pMaterial, pTexture, pGroup, pLegacy);
+    }
+    void AddPolygonUnchecked(int pIndex, int pTextureUVIndex) { AddPolygon(pIndex, pTextureUVIndex); }
+    void EndPolygonUnchecked() { EndPolygon(); }
+
+    int GetPolygonCount() const { return mPolygons.GetCount(); }
+    // -1 for a polygon index outside the polygons.
+    int GetPolygonSize(int pPolygonIndex) const;
+    int GetPolygonGroup(int pPolygonIndex) const;
+    int GetPolygonVertexCount() const { return mPolygonVertices.GetCount(); }
+    // Control point of a polygon's vertex; -1 outside.
+    int GetPolygonVertex(int pPolygonIndex, int pPositionInPolygon) const;
+    // Where the polygon's vertices begin in the polygon-vertex list; -1 outside.
+    int GetPolygonVertexIndex(int pPolygonIndex) const;
+    int* GetPolygonVertices() { return mPolygonVertices.GetArray(); }
+
+    // The normal of a polygon vertex from layer 0's normals, under their
+    // mapping and reference modes; false when there is none.
+    bool GetPolygonVertexNormal(int pPolyIndex, int pVertexIndex, FbxVector4& pNormal) const;
+
+private:
+    struct Polygon {
+        int mIndex;  // first vertex in mPolygonVertices
+        int mSize;
+        int mGroup;
+    };
+    bool IsPolygonVertex(int pPolygonIndex, int pPositionInPolygon) const;
+
+    FbxArray<Polygon> mPolygons;
+    FbxArray<int> mPolygonVertices;
+    bool mBuilding = false;
+};
+
+class FbxNurbsCurve : public FbxGeometry {
+    FBXKIT_OBJECT_DECLARE(FbxNurbsCurve, FbxGeometry)
+public:
+    enum EDimension : int { e2D = 2, e3D = 3 };
+    enum EType : int { eOpen = 0, eClosed = 1, ePeriodic = 2 };
+
+    FbxNodeAttribute::EType GetAttributeType() const override { return eNurbsCurve; }
+
+    // Sizes the control points and the knot vector for the curve's type and
+    // current order.
+    void InitControlPoints(int pCount, EType pType);
+    void InitControlPoints(int pCount) override { InitControlPoints(pCount, mCurveType); }
+    int GetKnotCount() const { return mKnots.GetCount(); }
+    double* GetKnotVector() { return mKnots.GetArray(); }
+    const double* GetKnotVector() const { return mKnots.GetArray(); }
+    int GetOrder() const { return mOrder; }
+    // The knot vector keeps its size.
+    void SetOrder(int pOrder) { mOrder = pOrder; }
+    EDimension GetDimension() const { return mDimension; }
+    void SetDimension(EDimension pDimension) { mDimension = pDimension; }
+    int GetStep() const { return mStep; }
+    void SetStep(int pStep) { mStep = pStep; }
+    EType GetType() const { return mCurveType; }
+    int GetSpanCount() const;
+    // Some control point has a weight other than 1.
+    bool IsRational() const;
+    // Open, with end knots of the order's multiplicity and every inner knot
+    // of multiplicity order - 1.
+    bool IsBezier() const;
+    bool IsPolyline() const { return mOrder == 2; }
+
+    // Knot count of a curve of a type, order and control-point count.
+    static int KnotCountFor(EType pType, int pOrder, int pControlPointCount);
+
+private:
+    FbxArray<double> mKnots;
+    int mOrder = 4;
+    EDimension mDimension = e3D;
+    int mStep = 16;
+    EType mCurveType = eOpen;
+};
+
+// A target of a blend-shape channel: control points (and layers) that
+// replace its base geometry's when fully applied.
+class FbxShape : public FbxGeometryBase {
+    FBXKIT_OBJECT_DECLARE(FbxShape, FbxGeometryBase)
+public:
+    EType GetAttributeType() const override { return eShape; }
+};

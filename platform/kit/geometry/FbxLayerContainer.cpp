@@ -1,0 +1,84 @@
+#include "kit/geometry/FbxLayerContainer.h"
+
+FBXKIT_OBJECT_IMPLEMENT(FbxLayerContainer, "NodeAttribute", nullptr, "NodeAttribute::")
+
+FbxLayerContainer::FbxLayerContainer(FbxManager& pManager, const char* pName) : FbxNodeAttribute(pManager, pName) {}
+
+FbxLayerContainer::~FbxLayerContainer() {
+    for (FbxLayer* layer : mLayers) delete layer;
+    for (FbxLayerElement* element : mElements) delete element;
+}
+
+int FbxLayerContainer::CreateLayer() { return mLayers.Add(new FbxLayer); }
+
+int FbxLayerContainer::GetLayerCount(int pType, bool pUVCount) const {
+    int count = 0;
+    for (const FbxLayer* layer : mLayers)
+        if (layer->GetLayerElementOfType(pType, pUVCount)) ++count;
+    return count;
+}
+
+int FbxLayerContainer::GetLayerIndex(int pIndex, int pType, bool pIsUV) const {
+    for (int i = 0, found = 0; i < mLayers.GetCount(); ++i)
+        if (mLayers[i]->GetLayerElementOfType(pType, pIsUV) && found++ == pIndex) return i;
+    return -1;
+}
+
+FbxLayer* FbxLayerContainer::GetLayer(int pIndex, int pType, bool pIsUV) const {
+    return GetLayer(GetLayerIndex(pIndex, pType, pIsUV));
+}
+
+// Element creators: every element belongs to the container it is made for.
+namespace {
+template <class E>
+E* AdoptNew(FbxLayerContainer* pOwner, E* pElement) {
+    pOwner->AdoptLayerElement(pElement);
+    return pElement;
+}
+}  // namespace
+
+#define FBXKIT_LAYER_ELEMENT_CREATE(Class)                                     \
+    Class* Class::Create(FbxLayerContainer* pOwner, const char* pName) {       \
+        return pOwner ? AdoptNew(pOwner, new Class(pOwner, pName)) : nullptr;  \
+    }
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementNormal)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementBinormal)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementTangent)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementUV)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementVertexColor)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementMaterial)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementPolygonGroup)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementSmoothing)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementHole)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementVisibility)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementTexture)
+FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementCrease)
+
+FbxLayerElementUserData::FbxLayerElementUserData(FbxLayerContainer* pOwner, const char* pName, int pId)
+    : FbxLayerElementTemplate<void*>(pOwner, pName), mId(pId) {}
+
+FbxLayerElementUserData* FbxLayerElementUserData::Create(FbxLayerContainer* pOwner, const char* pName, int pId,
+                                                         const FbxArray<FbxDataType>& pDataTypes,
+                                                         const FbxArray<const char*>& pDataNames) {
+    if (!pOwner || pDataTypes.GetCount() != pDataNames.GetCount()) return nullptr;
+    auto* element = new FbxLayerElementUserData(pOwner, pName, pId);
+    for (int i = 0; i < pDataTypes.GetCount(); ++i)
+        element->mColumns.Add(Column{pDataTypes[i], FbxString(pDataNames[i]), FbxLayerElementArray(pDataTypes[i].ToEnum())});
+    return AdoptNew(pOwner, element);
+}
+
+FbxLayerElementArray* FbxLayerElementUserData::GetDirectArrayVoid(int pIndex) {
+    return mColumns.IsValidIndex(pIndex) ? &mColumns[pIndex].mValues : nullptr;
+}
+
+FbxDataType FbxLayerElementUserData::GetDataType(int pIndex) const {
+    return mColumns.IsValidIndex(pIndex) ? mColumns[pIndex].mType : FbxDataType();
+}
+
+const char* FbxLayerElementUserData::GetDataName(int pIndex) const {
+    return mColumns.IsValidIndex(pIndex) ? mColumns[pIndex].mName.Buffer() : "";
+}
+
+void FbxLayerElementUserData::ResizeAllDirectArrays(int pCount) {
+    for (Column& column : mColumns) column.mValues.SetCount(pCount);
+}

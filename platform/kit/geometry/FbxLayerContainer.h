@@ -1,0 +1,33 @@
+// Node attributes that carry layers: the container owns its layers and every
+// layer element created for it, and releases them with itself.
+#pragma once
+
+#include "kit/geometry/FbxLayer.h"
+#include "kit/scene/FbxNodeAttribute.h"
+
+class FbxLayerContainer : public FbxNodeAttribute {
+    FBXKIT_OBJECT_DECLARE(FbxLayerContainer, FbxNodeAttribute)
+public:
+    // Appends an empty layer; answers its index.
+    int CreateLayer();
+    int GetLayerCount() const { return mLayers.GetCount(); }
+    // Layers holding an element of a kind; for a texture channel with
+    // pUVCount, layers holding a UV set of that channel.
+    int GetLayerCount(int pType, bool pUVCount = false) const;
+    // Null outside the layers.
+    FbxLayer* GetLayer(int pIndex) const { return mLayers.IsValidIndex(pIndex) ? mLayers[pIndex] : nullptr; }
+    // The first layer holding an element of a kind, and its index (-1).
+    FbxLayer* GetLayer(int pIndex, int pType, bool pIsUV = false) const;
+    int GetLayerIndex(int pIndex, int pType, bool pIsUV = false) const;
+
+    // Called by the element creators: the container keeps the element.
+    void AdoptLayerElement(FbxLayerElement* pElement) { mElements.Add(pElement); }
+    int GetLayerElementCount() const { return mElements.GetCount(); }
+
+protected:
+    ~FbxLayerContainer() override;
+
+private:
+    FbxArray<FbxLayer*> mLayers;
+    FbxArray<FbxLayerElement*> mElements;
+};

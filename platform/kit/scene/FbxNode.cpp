@@ -1,0 +1,446 @@
+#include "kit/scene/FbxNode.h"
+
+#include "kit/animation/FbxAnimEvaluator.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxScene.h"
+
+FBXKIT_OBJECT_IMPLEMENT(FbxNode, "Model", nullptr, "Model::")
+
+namespace {
+// Classes other parts of the kit define; found by name, so that the graph
+// works (and counts none of them) where they are not linked in.
+const FbxClassId& MaterialClass() {
+    static const FbxClassId id = FbxClassId::FindByName("FbxSurfaceMaterial");
+    return id;
+}
+const FbxClassId& GeometryClass() {
+    static const FbxClassId id = FbxClassId::FindByName("FbxGeometry");
+    return id;
+}
+
+// Single inheritance: every kit object and its FbxObject part share one
+// address, so a class known only by name converts by address.
+template <class T>
+T* AsKitClass(FbxObject* pObject) {
+    return reinterpret_cast<T*>(pObject);
+}
+}  // namespace
+
+FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
+    using Flags = FbxPropertyFlags;
+    LclTranslation.StaticInit(this, "Lcl Translation", FbxLocalTranslationDT, FbxDouble3(0, 0, 0), Flags::eAnimatable);
+    LclRotation.StaticInit(this, "Lcl Rotation", FbxLocalRotationDT, FbxDouble3(0, 0, 0), Flags::eAnimatable);
+    LclScaling.StaticInit(this, "Lcl Scaling", FbxLocalScalingDT, FbxDouble3(1, 1, 1), Flags::eAnimatable);
+    Visibility.StaticInit(this, "Visibility", FbxVisibilityDT, 1.0, Flags::eAnimatable);
+    VisibilityInheritance.StaticInit(this, "Visibility Inheritance", FbxVisibilityInheritanceDT, true);
+
+    const FbxDouble3 zero(0, 0, 0), one(1, 1, 1);
+    InheritType.StaticInit(this, "InheritType", FbxEnumDT, FbxTransform::eInheritRrSs);
+    RotationOrder.StaticInit(this, "RotationOrder", FbxEnumDT, eEulerXYZ);
+    RotationActive.StaticInit(this, "RotationActive", FbxBoolDT, false);
+    RotationOffset.StaticInit(this, "RotationOffset", FbxDouble3DT, zero);
+    RotationPivot.StaticInit(this, "RotationPivot", FbxDouble3DT, zero);
+    ScalingOffset.StaticInit(this, "ScalingOffset", FbxDouble3DT, zero);
+    ScalingPivot.StaticInit(this, "ScalingPivot", FbxDouble3DT, zero);
+    PreRotation.StaticInit(this, "PreRotation", FbxDouble3DT, zero);
+    PostRotation.StaticInit(this, "PostRotation", FbxDouble3DT, zero);
+    GeometricTranslation.StaticInit(this, "GeometricTranslation", FbxDouble3DT, zero);
+    GeometricRotation.StaticInit(this, "GeometricRotation", FbxDouble3DT, zero);
+    GeometricScaling.StaticInit(this, "GeometricScaling", FbxDouble3DT, one);
+
+    // Limits: an active flag, a minimum and a maximum vector, six axis flags.
+    struct LimitDeclaration {
+        const char* mPrefix;
+        FbxPropertyT<FbxBool>* mActive;
+        FbxPropertyT<FbxDouble3>*mMin, *mMax;
+        FbxPropertyT<FbxBool>* mAxes[6];
+        FbxDouble3 mMaxDefault;
+    };
+    const LimitDeclaration limits[] = {
+        {"Translation", &TranslationActive, &TranslationMin, &TranslationMax,
+         {&TranslationMinX, &TranslationMinY, &TranslationMinZ, &TranslationMaxX, &TranslationMaxY, &TranslationMaxZ}, zero},
+        {"Rotation", &RotationActive, &RotationMin, &RotationMax,
+         {&RotationMinX, &RotationMinY, &RotationMinZ, &RotationMaxX, &RotationMaxY, &RotationMaxZ}, zero},
+        {"Scaling", &ScalingActive, &ScalingMin, &ScalingMax,
+         {&ScalingMinX, &ScalingMinY, &ScalingMinZ, &ScalingMaxX, &ScalingMaxY, &ScalingMaxZ}, one},
+    };
+    static const char* const kAxisSuffixes[6] = {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"};
+    for (const LimitDeclaration& limit : limits) {
+        const FbxString prefix(limit.mPrefix);
+        if (limit.mActive != &RotationActive) limit.mActive->StaticInit(this, prefix + "Active", FbxBoolDT, false);
+        limit.mMin->StaticInit(this, prefix + "Min", FbxDouble3DT, zero);
+        limit.mMax->StaticInit(this, prefix + "Max", FbxDouble3DT, limit.mMaxDefault);
+        for (int axis = 0; axis < 6; ++axis)
+            limit.mAxes[axis]->StaticInit(this, prefix + kAxisSuffixes[axis], FbxBoolDT, false);
+    }
+
+    // The rest of what files carry for a node, in their order of appearance.
+    struct Declaration {
+        const char* mName;
+        const FbxDataType* mType;
+        double mDefault;
+    };
+    static const Declaration kOthers[] = {
+        {"QuaternionInterpolate", &FbxEnumDT, 0},   {"RotationSpaceForLimitOnly", &FbxBoolDT, 0},
+        {"RotationStiffnessX", &FbxDoubleDT, 0},    {"RotationStiffnessY", &FbxDoubleDT, 0},
+        {"RotationStiffnessZ", &FbxDoubleDT, 0},    {"AxisLen", &FbxDoubleDT, 10},
+        {"MinDampRangeX", &FbxDoubleDT, 0},         {"MinDampRangeY", &FbxDoubleDT, 0},
+        {"MinDampRangeZ", &FbxDoubleDT, 0},         {"MaxDampRangeX", &FbxDoubleDT, 0},
+        {"MaxDampRangeY", &FbxDoubleDT, 0},         {"MaxDampRangeZ", &FbxDoubleDT, 0},
+        {"MinDampStrengthX", &FbxDoubleDT, 0},      {"MinDampStrengthY", &FbxDoubleDT, 0},
+        {"MinDampStrengthZ", &FbxDoubleDT, 0},      {"MaxDampStrengthX", &FbxDoubleDT, 0},
+        {"MaxDampStrengthY", &FbxDoubleDT, 0},      {"MaxDampStrengthZ", &FbxDoubleDT, 0},
+        {"PreferedAngleX", &FbxDoubleDT, 0},        {"PreferedAngleY", &FbxDoubleDT, 0},
+        {"PreferedAngleZ", &FbxDoubleDT, 0},        {"NegativePercentShapeSupport", &FbxBoolDT, 1},
+        {"Freeze", &FbxBoolDT, 0},                  {"LODBox", &FbxBoolDT, 0},
+    };
+    for (const Declaration& declaration : kOthers) {
+        FbxProperty property;
+        property.StaticInit(this, declaration.mName, *declaration.mType);
+        property.Set(declaration.mDefault, false);
+    }
+    FbxProperty().StaticInit(this, "LookAtProperty", FbxReferenceObjectDT);
+    FbxProperty().StaticInit(this, "UpVectorProperty", FbxReferenceObjectDT);
+    Show.StaticInit(this, "Show", FbxBoolDT, true);
+    DefaultAttributeIndex.StaticInit(this, "DefaultAttributeIndex", FbxIntDT, -1);
+
+    mDestination.mVectors[eGeometricScaling] = FbxVector4(1, 1, 1);
+    for (int kind = 0; kind < 3; ++kind) mSyncedLimits[kind] = FbxLimits();
+    SyncLimits();
+}
+
+// ---------------------------------------------------------------- hierarchy
+
+FbxNode* FbxNode::GetParent() const { return GetDstObject<FbxNode>(0); }
+
+bool FbxNode::IsAncestorOrSelf(const FbxNode* pNode) const {
+    for (const FbxNode* at = this; at; at = at->GetParent())
+        if (at == pNode) return true;
+    return false;
+}
+
+bool FbxNode::AddChild(FbxNode* pNode) {
+    if (!pNode || IsAncestorOrSelf(pNode)) return false;
+    if (FbxNode* former = pNode->GetParent()) former->RemoveChild(pNode);
+    if (!ConnectSrcObject(pNode)) return false;
+    JoinScene(pNode);
+    return true;
+}
+
+FbxNode* FbxNode::RemoveChild(FbxNode* pNode) {
+    if (!pNode || pNode->GetParent() != this) return nullptr;
+    DisconnectSrcObject(pNode);
+    return pNode;
+}
+
+int FbxNode::GetChildCount(bool pRecursive) const {
+    const int direct = GetSrcObjectCount<FbxNode>();
+    if (!pRecursive) return direct;
+    int count = direct;
+    for (int i = 0; i < direct; ++i) count += GetChild(i)->GetChildCount(true);
+    return count;
+}
+
+FbxNode* FbxNode::GetChild(int pIndex) const { return GetSrcObject<FbxNode>(pIndex); }
+
+FbxNode* FbxNode::FindChild(const char* pName, bool pRecursive, bool pInitial) const {
+    if (!pName) return nullptr;
+    const int count = GetChildCount();
+    for (int i = 0; i < count; ++i) {
+        FbxNode* child = GetChild(i);
+        if (FbxString(pInitial ? child->GetInitialName() : child->GetName()) == pName) return child;
+    }
+    if (!pRecursive) return nullptr;
+    for (int i = 0; i < count; ++i)
+        if (FbxNode* found = GetChild(i)->FindChild(pName, true, pInitial)) return found;
+    return nullptr;
+}
+
+void FbxNode::JoinScene(FbxObject* pObject) const {
+    FbxScene* scene = GetScene();
+    if (!scene) return;
+    scene->AddMember(pObject);
+    if (FbxNode* node = FbxCast<FbxNode>(pObject))
+        for (int i = 0; i < node->GetChildCount(); ++i) node->JoinScene(node->GetChild(i));
+}
+
+// ---------------------------------------------------------------- attributes
+
+int FbxNode::GetNodeAttributeCount() const { return GetSrcObjectCount<FbxNodeAttribute>(); }
+
+FbxNodeAttribute* FbxNode::GetNodeAttributeByIndex(int pIndex) const { return GetSrcObject<FbxNodeAttribute>(pIndex); }
+
+int FbxNode::GetNodeAttributeIndex(const FbxNodeAttribute* pNodeAttribute) const {
+    for (int i = 0; i < GetNodeAttributeCount(); ++i)
+        if (GetNodeAttributeByIndex(i) == pNodeAttribute) return i;
+    return -1;
+}
+
+int FbxNode::GetDefaultNodeAttributeIndex() const {
+    // An attribute destroyed elsewhere shrinks the list under the index.
+    return mDefaultAttributeIndex < GetNodeAttributeCount() ? mDefaultAttributeIndex : -1;
+}
+
+bool FbxNode::SetDefaultNodeAttributeIndex(int pIndex) {
+    if (pIndex < 0 || pIndex >= GetNodeAttributeCount()) return false;
+    mDefaultAttributeIndex = pIndex;
+    return true;
+}
+
+FbxNodeAttribute* FbxNode::GetNodeAttribute() const {
+    const int index = GetDefaultNodeAttributeIndex();
+    return index < 0 ? nullptr : GetNodeAttributeByIndex(index);
+}
+
+bool FbxNode::AddNodeAttribute(FbxNodeAttribute* pNodeAttribute) {
+    if (!pNodeAttribute) return false;
+    if (GetNodeAttributeIndex(pNodeAttribute) >= 0) return true;
+    if (!ConnectSrcObject(pNodeAttribute)) return false;
+    if (GetDefaultNodeAttributeIndex() < 0) mDefaultAttributeIndex = GetNodeAttributeIndex(pNodeAttribute);
+    JoinScene(pNodeAttribute);
+    return true;
+}
+
+FbxNodeAttribute* FbxNode::RemoveNodeAttribute(FbxNodeAttribute* pNodeAttribute) {
+    const int index = GetNodeAttributeIndex(pNodeAttribute);
+    if (index < 0) return nullptr;
+    const int defaultIndex = GetDefaultNodeAttributeIndex();
+    DisconnectSrcObject(pNodeAttribute);
+    if (defaultIndex > index) mDefaultAttributeIndex = defaultIndex - 1;
+    else if (defaultIndex == index) mDefaultAttributeIndex = GetNodeAttributeCount() > 0 ? 0 : -1;
+    return pNodeAttribute;
+}
+
+FbxNodeAttribute* FbxNode::SetNodeAttribute(FbxNodeAttribute* pNodeAttribute) {
+    if (!pNodeAttribute) return nullptr;
+    const int held = GetNodeAttributeIndex(pNodeAttribute);
+    if (held >= 0) {
+        mDefaultAttributeIndex = held;
+        return nullptr;
+    }
+    FbxNodeAttribute* formerDefault = GetNodeAttribute();
+    FbxArray<FbxNodeAttribute*> others;
+    while (GetNodeAttributeCount() > 0) {
+        FbxNodeAttribute* attribute = GetNodeAttributeByIndex(0);
+        DisconnectSrcObject(attribute);
+        if (attribute != formerDefault) others.Add(attribute);
+    }
+    // An attribute another node still shows is that node's data too.
+    for (FbxNodeAttribute* attribute : others)
+        if (attribute->GetNodeCount() == 0) attribute->Destroy();
+    mDefaultAttributeIndex = -1;
+    AddNodeAttribute(pNodeAttribute);
+    return formerDefault;
+}
+
+namespace {
+template <class T>
+T* DefaultOfType(const FbxNode& pNode, FbxNodeAttribute::EType pType) {
+    FbxNodeAttribute* attribute = pNode.GetNodeAttribute();
+    return attribute && attribute->GetAttributeType() == pType ? AsKitClass<T>(attribute) : nullptr;
+}
+}  // namespace
+
+FbxCamera* FbxNode::GetCamera() const { return DefaultOfType<FbxCamera>(*this, FbxNodeAttribute::eCamera); }
+FbxLight* FbxNode::GetLight() const { return DefaultOfType<FbxLight>(*this, FbxNodeAttribute::eLight); }
+FbxMesh* FbxNode::GetMesh() const { return DefaultOfType<FbxMesh>(*this, FbxNodeAttribute::eMesh); }
+FbxSkeleton* FbxNode::GetSkeleton() const { return DefaultOfType<FbxSkeleton>(*this, FbxNodeAttribute::eSkeleton); }
+FbxNurbsCurve* FbxNode::GetNurbsCurve() const {
+    return DefaultOfType<FbxNurbsCurve>(*this, FbxNodeAttribute::eNurbsCurve);
+}
+
+FbxGeometry* FbxNode::GetGeometry() const {
+    FbxNodeAttribute* attribute = GetNodeAttribute();
+    return attribute && attribute->Is(GeometryClass()) ? AsKitClass<FbxGeometry>(attribute) : nullptr;
+}
+
+// ---------------------------------------------------------------- materials
+
+int FbxNode::AddMaterial(FbxSurfaceMaterial* pMaterial) {
+    FbxObject* material = reinterpret_cast<FbxObject*>(pMaterial);
+    if (!material || !material->Is(MaterialClass())) return -1;
+    ConnectSrcObject(material);
+    JoinScene(material);
+    return GetMaterialCount() - 1;
+}
+
+bool FbxNode::RemoveMaterial(FbxSurfaceMaterial* pMaterial) {
+    FbxObject* material = reinterpret_cast<FbxObject*>(pMaterial);
+    return material && material->Is(MaterialClass()) && DisconnectSrcObject(material);
+}
+
+int FbxNode::GetMaterialCount() const { return GetSrcObjectCount(MaterialClass()); }
+
+FbxSurfaceMaterial* FbxNode::GetMaterial(int pIndex) const {
+    return AsKitClass<FbxSurfaceMaterial>(GetSrcObject(MaterialClass(), pIndex));
+}
+
+int FbxNode::GetMaterialIndex(const char* pName) const {
+    if (!pName) return -1;
+    for (int i = 0; i < GetMaterialCount(); ++i)
+        if (FbxString(GetSrcObject(MaterialClass(), i)->GetName()) == pName) return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- display
+
+bool FbxNode::GetVisibility() const { return Visibility.Get() >= 0.5; }
+
+void FbxNode::SetVisibility(bool pIsVisible) { Visibility.Set(pIsVisible ? 1.0 : 0.0); }
+
+// ---------------------------------------------------------------- pivot sets
+
+FbxProperty FbxNode::GetPivotVectorProperty(EPivotVector pWhich) const {
+    const FbxPropertyT<FbxDouble3>* const properties[ePivotVectorCount] = {
+        &RotationOffset, &RotationPivot,        &ScalingOffset,     &ScalingPivot,     &PreRotation,
+        &PostRotation,   &GeometricTranslation, &GeometricRotation, &GeometricScaling,
+    };
+    return pWhich >= 0 && pWhich < ePivotVectorCount ? FbxProperty(*properties[pWhich]) : FbxProperty();
+}
+
+FbxVector4 FbxNode::GetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich) const {
+    if (pWhich < 0 || pWhich >= ePivotVectorCount) return FbxVector4();
+    if (pPivotSet == eDestinationPivot) return mDestination.mVectors[pWhich];
+    return FbxVector4(FbxPropertyT<FbxDouble3>(GetPivotVectorProperty(pWhich)).Get());
+}
+
+void FbxNode::SetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich, const FbxVector4& pVector) {
+    if (pWhich < 0 || pWhich >= ePivotVectorCount) return;
+    if (pPivotSet == eDestinationPivot)
+        mDestination.mVectors[pWhich] = pVector;
+    else if (pPivotSet == eSourcePivot)
+        FbxPropertyT<FbxDouble3>(GetPivotVectorProperty(pWhich)).Set(static_cast<FbxDouble3>(pVector));
+}
+
+void FbxNode::SetPivotState(EPivotSet pPivotSet, EPivotState pPivotState) {
+    (pPivotSet == eDestinationPivot ? mDestination.mState : mSourceState) = pPivotState;
+}
+
+void FbxNode::GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const {
+    pPivotState = pPivotSet == eDestinationPivot ? mDestination.mState : mSourceState;
+}
+
+void FbxNode::SetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder pRotationOrder) {
+    if (pPivotSet == eDestinationPivot)
+        mDestination.mRotationOrder = pRotationOrder;
+    else
+        RotationOrder.Set(pRotationOrder);
+}
+
+void FbxNode::GetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder& pRotationOrder) const {
+    pRotationOrder = pPivotSet == eDestinationPivot ? mDestination.mRotationOrder : RotationOrder.Get();
+}
+
+// ---------------------------------------------------------------- limits
+
+struct FbxNode::LimitProperties {
+    const FbxPropertyT<FbxBool>* mActive;
+    const FbxPropertyT<FbxDouble3>*mMin, *mMax;
+    const FbxPropertyT<FbxBool>* mMinAxes[3];
+    const FbxPropertyT<FbxBool>* mMaxAxes[3];
+    FbxLimits* mLimits;
+};
+
+FbxNode::LimitProperties FbxNode::LimitPropertiesOf(int pKind) const {
+    switch (pKind) {
+        case 0:
+            return {&TranslationActive, &TranslationMin, &TranslationMax,
+                    {&TranslationMinX, &TranslationMinY, &TranslationMinZ},
+                    {&TranslationMaxX, &TranslationMaxY, &TranslationMaxZ}, &mTransform.GetTranslationLimits()};
+        case 1:
+            return {&RotationActive, &RotationMin, &RotationMax, {&RotationMinX, &RotationMinY, &RotationMinZ},
+                    {&RotationMaxX, &RotationMaxY, &RotationMaxZ}, &mTransform.GetRotationLimits()};
+        default:
+            return {&ScalingActive, &ScalingMin, &ScalingMax, {&ScalingMinX, &ScalingMinY, &ScalingMinZ},
+                    {&ScalingMaxX, &ScalingMaxY, &ScalingMaxZ}, &mTransform.GetScalingLimits()};
+    }
+}
+
+namespace {
+FbxLimits ReadLimits(const FbxBool& pActive, const FbxDouble3& pMin, const FbxDouble3& pMax, const bool pMinAxes[3],
+                     const bool pMaxAxes[3]) {
+    FbxLimits limits;
+    limits.SetActive(pActive);
+    limits.SetMin(pMin);
+    limits.SetMax(pMax);
+    for (int axis = 0; axis < 3; ++axis) {
+        limits.SetMinActive(axis, pMinAxes[axis]);
+        limits.SetMaxActive(axis, pMaxAxes[axis]);
+    }
+    return limits;
+}
+}  // namespace
+
+void FbxNode::SyncLimits() const {
+    for (int kind = 0; kind < 3; ++kind) {
+        LimitProperties at = LimitPropertiesOf(kind);
+        bool minAxes[3], maxAxes[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            minAxes[axis] = at.mMinAxes[axis]->Get();
+            maxAxes[axis] = at.mMaxAxes[axis]->Get();
+        }
+        const FbxLimits fromProperties = ReadLimits(at.mActive->Get(), at.mMin->Get(), at.mMax->Get(), minAxes, maxAxes);
+        FbxLimits& held = *at.mLimits;
+        if (fromProperties != mSyncedLimits[kind]) {
+            held = fromProperties;
+        } else if (held != mSyncedLimits[kind]) {
+            // Written through the limits: the properties follow. They are
+            // members of this node, written through their own handles.
+            auto set = [](const FbxProperty& pProperty, auto pValue) { FbxProperty(pProperty).Set(pValue); };
+            set(*at.mActive, held.GetActive());
+            set(*at.mMin, held.GetMin());
+            set(*at.mMax, held.GetMax());
+            for (int axis = 0; axis < 3; ++axis) {
+                set(*at.mMinAxes[axis], held.GetMinActive(axis));
+                set(*at.mMaxAxes[axis], held.GetMaxActive(axis));
+            }
+        }
+        mSyncedLimits[kind] = held;
+    }
+}
+
+FbxLimits& FbxNode::GetTranslationLimits() {
+    SyncLimits();
+    return mTransform.GetTranslationLimits();
+}
+
+FbxLimits& FbxNode::GetRotationLimits() {
+    SyncLimits();
+    return mTransform.GetRotationLimits();
+}
+
+FbxLimits& FbxNode::GetScalingLimits() {
+    SyncLimits();
+    return mTransform.GetScalingLimits();
+}
+
+// ---------------------------------------------------------------- evaluation
+
+namespace {
+FbxAnimEvaluator& EvaluatorOf(const FbxNode& pNode) {
+    if (FbxScene* scene = pNode.GetScene())
+        if (FbxAnimEvaluator* evaluator = scene->GetAnimationEvaluator()) return *evaluator;
+    return *pNode.GetFbxManager()->GetDefaultAnimationEvaluator();
+}
+}  // namespace
+
+FbxAMatrix& FbxNode::EvaluateGlobalTransform(FbxTime pTime, EPivotSet pPivotSet, bool pApplyTarget, bool pForceEval) {
+    return EvaluatorOf(*this).GetNodeGlobalTransform(this, pTime, pPivotSet, pApplyTarget, pForceEval);
+}
+
+FbxAMatrix& FbxNode::EvaluateLocalTransform(FbxTime pTime, EPivotSet pPivotSet, bool pApplyTarget, bool pForceEval) {
+    return EvaluatorOf(*this).GetNodeLocalTransform(this, pTime, pPivotSet, pApplyTarget, pForceEval);
+}
+
+FbxVector4 FbxNode::EvaluateLocalTranslation(FbxTime pTime, EPivotSet pPivotSet) {
+    return EvaluateLocalTransform(pTime, pPivotSet).GetT();
+}
+
+FbxVector4 FbxNode::EvaluateLocalRotation(FbxTime pTime, EPivotSet pPivotSet) {
+    return EvaluateLocalTransform(pTime, pPivotSet).GetR();
+}
+
+FbxVector4 FbxNode::EvaluateLocalScaling(FbxTime pTime, EPivotSet pPivotSet) {
+    return EvaluateLocalTransform(pTime, pPivotSet).GetS();
+}

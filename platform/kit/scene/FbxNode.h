@@ -1,0 +1,203 @@
+// A node of the scene graph: a place in the hierarchy with its transform,
+// the attributes it carries (camera, light, mesh, ...) and its materials.
+// Children, attributes and materials are the node's source objects; the
+// parent is its destination node.
+#pragma once
+
+#include "kit/math/FbxAMatrix.h"
+#include "kit/core/FbxObject.h"
+#include "kit/math/FbxTime.h"
+#include "kit/math/FbxTransform.h"
+#include "kit/core/FbxTypes.h"
+#include "kit/math/FbxVector4.h"
+
+class FbxNodeAttribute;
+class FbxSurfaceMaterial;
+class FbxCamera;
+class FbxLight;
+class FbxMesh;
+class FbxSkeleton;
+class FbxNurbsCurve;
+class FbxGeometry;
+
+// Euler rotation orders, as files store "RotationOrder" (the values of
+// FbxEuler::EOrder).
+enum EFbxRotationOrder { eEulerXYZ, eEulerXZY, eEulerYZX, eEulerYXZ, eEulerZXY, eEulerZYX, eSphericXYZ };
+
+class FbxNode : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxNode, FbxObject)
+public:
+    enum EShadingMode { eHardShading, eWireFrame, eFlatShading, eLightShading, eTextureShading, eFullShading };
+    // The source set is what files carry (the node's properties); the
+    // destination set is a second, internal set of the same values.
+    enum EPivotSet { eSourcePivot = 0, eDestinationPivot = 1 };
+    // A pivot set in reference state keeps its offsets and pivots without
+    // applying them.
+    enum EPivotState { ePivotActive = 0, ePivotReference = 1 };
+    // The vectors each pivot set holds.
+    enum EPivotVector {
+        eRotationOffset,
+        eRotationPivot,
+        eScalingOffset,
+        eScalingPivot,
+        ePreRotation,
+        ePostRotation,
+        eGeometricTranslation,
+        eGeometricRotation,
+        eGeometricScaling,
+        ePivotVectorCount
+    };
+
+    // ------------------------------------------------------------ hierarchy
+    FbxNode* GetParent() const;
+    // Makes pNode a child of this node, taking it from its former parent.
+    // Refuses null, this node and any of its ancestors.
+    bool AddChild(FbxNode* pNode);
+    // Detaches a child; answers pNode (null when it was not a child).
+    FbxNode* RemoveChild(FbxNode* pNode);
+    int GetChildCount(bool pRecursive = false) const;
+    FbxNode* GetChild(int pIndex) const;
+    // Depth-first search of the children (then their subtrees with
+    // pRecursive) by current or, with pInitial, initial name.
+    FbxNode* FindChild(const char* pName, bool pRecursive = true, bool pInitial = false) const;
+
+    // ----------------------------------------------------------- attributes
+    // Makes pNodeAttribute the node's only attribute. When the node already
+    // holds it, it only becomes the default and the answer is null.
+    // Otherwise every held attribute is detached; the former default is
+    // answered and the others are destroyed unless another node still uses them.
+    FbxNodeAttribute* SetNodeAttribute(FbxNodeAttribute* pNodeAttribute);
+    // The default attribute, or null.
+    FbxNodeAttribute* GetNodeAttribute() const;
+    int GetNodeAttributeCount() const;
+    FbxNodeAttribute* GetNodeAttributeByIndex(int pIndex) const;
+    int GetNodeAttributeIndex(const FbxNodeAttribute* pNodeAttribute) const;
+    // Adds an attribute beside those held; the first becomes the default.
+    bool AddNodeAttribute(FbxNodeAttribute* pNodeAttribute);
+    FbxNodeAttribute* RemoveNodeAttribute(FbxNodeAttribute* pNodeAttribute);
+    bool SetDefaultNodeAttributeIndex(int pIndex);
+    int GetDefaultNodeAttributeIndex() const;
+
+    // The default attribute when it is of that kind, else null.
+    FbxCamera* GetCamera() const;
+    FbxLight* GetLight() const;
+    FbxMesh* GetMesh() const;
+    FbxSkeleton* GetSkeleton() const;
+    FbxNurbsCurve* GetNurbsCurve() const;
+    FbxGeometry* GetGeometry() const;
+
+    // ------------------------------------------------------------ materials
+    // Connects the material (once) and answers the material count less one.
+    int AddMaterial(FbxSurfaceMaterial* pMaterial);
+    bool RemoveMaterial(FbxSurfaceMaterial* pMaterial);
+    int GetMaterialCount() const;
+    FbxSurfaceMaterial* GetMaterial(int pIndex) const;
+    // The first material of that name, or -1.
+    int GetMaterialIndex(const char* pName) const;
+
+    // ------------------------------------------------- display
+    bool GetVisibility() const;
+    void SetVisibility(bool pIsVisible);
+    EShadingMode GetShadingMode() const { return mShadingMode; }
+    void SetShadingMode(EShadingMode pShadingMode) { mShadingMode = pShadingMode; }
+
+    // ------------------------------------------------------------ transform
+    FbxVector4 GetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich) const;
+    void SetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich, const FbxVector4& pVector);
+    // The property that holds a source-set vector.
+    FbxProperty GetPivotVectorProperty(EPivotVector pWhich) const;
+
+    FbxVector4 GetRotationOffset(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eRotationOffset); }
+    FbxVector4 GetRotationPivot(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eRotationPivot); }
+    FbxVector4 GetScalingOffset(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eScalingOffset); }
+    FbxVector4 GetScalingPivot(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eScalingPivot); }
+    FbxVector4 GetPreRotation(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, ePreRotation); }
+    FbxVector4 GetPostRotation(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, ePostRotation); }
+    FbxVector4 GetGeometricTranslation(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eGeometricTranslation); }
+    FbxVector4 GetGeometricRotation(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eGeometricRotation); }
+    FbxVector4 GetGeometricScaling(EPivotSet pPivotSet) const { return GetPivotVector(pPivotSet, eGeometricScaling); }
+    void SetRotationOffset(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eRotationOffset, pVector); }
+    void SetRotationPivot(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eRotationPivot, pVector); }
+    void SetScalingOffset(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eScalingOffset, pVector); }
+    void SetScalingPivot(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eScalingPivot, pVector); }
+    void SetPreRotation(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, ePreRotation, pVector); }
+    void SetPostRotation(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, ePostRotation, pVector); }
+    void SetGeometricTranslation(EPivotSet pPivotSet, FbxVector4 pVector) {
+        SetPivotVector(pPivotSet, eGeometricTranslation, pVector);
+    }
+    void SetGeometricRotation(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eGeometricRotation, pVector); }
+    void SetGeometricScaling(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eGeometricScaling, pVector); }
+
+    void SetPivotState(EPivotSet pPivotSet, EPivotState pPivotState);
+    void GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const;
+    void SetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder pRotationOrder);
+    void GetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder& pRotationOrder) const;
+
+    // Pre and post rotation and the rotation limits count only while the
+    // rotation is active.
+    void SetRotationActive(bool pVal) { RotationActive.Set(pVal); }
+    bool GetRotationActive() const { return RotationActive.Get(); }
+
+    void SetTransformationInheritType(FbxTransform::EInheritType pInheritType) { InheritType.Set(pInheritType); }
+    void GetTransformationInheritType(FbxTransform::EInheritType& pInheritType) const { pInheritType = InheritType.Get(); }
+
+    // The limits held in the node's transform; kept in step with the limit
+    // properties files carry ("TranslationActive", "TranslationMin", ...).
+    FbxLimits& GetTranslationLimits();
+    FbxLimits& GetRotationLimits();
+    FbxLimits& GetScalingLimits();
+    // Brings limits and limit properties in step: whichever changed since
+    // they last were wins. Evaluation calls it.
+    void SyncLimits() const;
+
+    // The evaluator's matrices (of the node's scene, else the manager's
+    // default evaluator); see FbxAnimEvaluator.
+    FbxAMatrix& EvaluateGlobalTransform(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot,
+                                        bool pApplyTarget = false, bool pForceEval = false);
+    FbxAMatrix& EvaluateLocalTransform(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot,
+                                       bool pApplyTarget = false, bool pForceEval = false);
+    FbxVector4 EvaluateLocalTranslation(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
+    FbxVector4 EvaluateLocalRotation(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
+    FbxVector4 EvaluateLocalScaling(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
+
+    FbxPropertyT<FbxDouble3> LclTranslation;
+    FbxPropertyT<FbxDouble3> LclRotation;
+    FbxPropertyT<FbxDouble3> LclScaling;
+    FbxPropertyT<FbxDouble> Visibility;
+    FbxPropertyT<FbxBool> VisibilityInheritance;
+    FbxPropertyT<FbxTransform::EInheritType> InheritType;
+    FbxPropertyT<EFbxRotationOrder> RotationOrder;
+    FbxPropertyT<FbxBool> RotationActive;
+    FbxPropertyT<FbxDouble3> RotationOffset, RotationPivot, ScalingOffset, ScalingPivot;
+    FbxPropertyT<FbxDouble3> PreRotation, PostRotation;
+    FbxPropertyT<FbxDouble3> GeometricTranslation, GeometricRotation, GeometricScaling;
+    FbxPropertyT<FbxBool> TranslationActive, ScalingActive;
+    FbxPropertyT<FbxDouble3> TranslationMin, TranslationMax, RotationMin, RotationMax, ScalingMin, ScalingMax;
+    FbxPropertyT<FbxBool> TranslationMinX, TranslationMinY, TranslationMinZ, TranslationMaxX, TranslationMaxY, TranslationMaxZ;
+    FbxPropertyT<FbxBool> RotationMinX, RotationMinY, RotationMinZ, RotationMaxX, RotationMaxY, RotationMaxZ;
+    FbxPropertyT<FbxBool> ScalingMinX, ScalingMinY, ScalingMinZ, ScalingMaxX, ScalingMaxY, ScalingMaxZ;
+    FbxPropertyT<FbxBool> Show;
+    FbxPropertyT<FbxInt> DefaultAttributeIndex;
+
+private:
+    // The scene this node belongs to takes pObject (and a child's subtree) in.
+    void JoinScene(FbxObject* pObject) const;
+    bool IsAncestorOrSelf(const FbxNode* pNode) const;
+
+    struct LimitProperties;
+    LimitProperties LimitPropertiesOf(int pKind) const;
+
+    struct PivotSetValues {
+        FbxVector4 mVectors[ePivotVectorCount];
+        EFbxRotationOrder mRotationOrder = eEulerXYZ;
+        EPivotState mState = ePivotActive;
+    };
+    PivotSetValues mDestination;
+    EPivotState mSourceState = ePivotActive;
+
+    mutable FbxTransform mTransform;
+    mutable FbxLimits mSyncedLimits[3];  // limits as they stood at the last sync
+
+    EShadingMode mShadingMode = eHardShading;
+    int mDefaultAttributeIndex = -1;
+};

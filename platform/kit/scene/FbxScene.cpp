@@ -1,0 +1,109 @@
+#include "kit/scene/FbxScene.h"
+
+#include "kit/animation/FbxAnimEvaluator.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
+
+FBXKIT_OBJECT_IMPLEMENT(FbxScene, "Scene", nullptr, "Scene::")
+
+namespace {
+const FbxClassId& ClassNamed(const char* pName, FbxClassId& pCache) {
+    if (!pCache.IsValid()) pCache = FbxClassId::FindByName(pName);
+    return pCache;
+}
+const FbxClassId& MaterialClass() {
+    static FbxClassId id;
+    return ClassNamed("FbxSurfaceMaterial", id);
+}
+const FbxClassId& PoseClass() {
+    static FbxClassId id;
+    return ClassNamed("FbxPose", id);
+}
+const FbxClassId& AnimStackClass() { return FbxAnimStack::ClassId; }
+// Single inheritance: a class known only by name converts by address.
+template <class T>
+T* AsKitClass(FbxObject* pObject) {
+    return reinterpret_cast<T*>(pObject);
+}
+}  // namespace
+
+FbxScene::FbxScene(FbxManager& pManager, const char* pName)
+    : FbxDocument(pManager, pName), mEvaluator(new FbxAnimEvaluator(this)) {
+    mRootNode = FbxNode::Create(&pManager, "RootNode");
+    AddMember(mRootNode);
+    Watch(mRootNode, true);
+    GetGlobalSettings();
+}
+
+FbxGlobalSettings& FbxScene::GetGlobalSettings() const {
+    if (!mGlobalSettings) {
+        auto* scene = const_cast<FbxScene*>(this);
+        mGlobalSettings = FbxGlobalSettings::Create(GetFbxManager(), "GlobalSettings");
+        scene->AddMember(mGlobalSettings);
+        scene->Watch(mGlobalSettings, true);
+    }
+    return *mGlobalSettings;
+}
+
+FbxScene::~FbxScene() {
+    delete mEvaluator;
+    SetCurrentAnimationStack(nullptr);
+    // The root node and the settings live and die with the scene.
+    for (FbxObject* part : {static_cast<FbxObject*>(mRootNode), static_cast<FbxObject*>(mGlobalSettings)}) {
+        if (!part) continue;
+        Watch(part, false);
+        part->Destroy();
+    }
+}
+
+void FbxScene::Watch(FbxObject* pObject, bool pWatch) {
+    if (pWatch)
+        pObject->AddListener(FbxObject::eDestroyingEvent, &FbxScene::OnPartDestroying, this);
+    else
+        pObject->RemoveListener(FbxObject::eDestroyingEvent, &FbxScene::OnPartDestroying, this);
+}
+
+void FbxScene::OnPartDestroying(void* pScene, int, const void* pObject) {
+    auto* scene = static_cast<FbxScene*>(pScene);
+    if (pObject == scene->mRootNode) scene->mRootNode = nullptr;
+    if (pObject == scene->mGlobalSettings) scene->mGlobalSettings = nullptr;
+    if (pObject == scene->mCurrentAnimStack) scene->mCurrentAnimStack = nullptr;
+}
+
+int FbxScene::GetNodeCount() const { return GetMemberCount<FbxNode>(); }
+
+FbxNode* FbxScene::GetNode(int pIndex) const { return GetMember<FbxNode>(pIndex); }
+
+int FbxScene::GetMaterialCount() const { return GetMemberCount(MaterialClass()); }
+
+FbxSurfaceMaterial* FbxScene::GetMaterial(int pIndex) const {
+    return AsKitClass<FbxSurfaceMaterial>(GetMember(MaterialClass(), pIndex));
+}
+
+FbxSurfaceMaterial* FbxScene::GetMaterial(const char* pName) const {
+    if (!pName) return nullptr;
+    for (int i = 0; i < GetMaterialCount(); ++i) {
+        FbxObject* material = GetMember(MaterialClass(), i);
+        if (FbxString(material->GetName()) == pName) return AsKitClass<FbxSurfaceMaterial>(material);
+    }
+    return nullptr;
+}
+
+bool FbxScene::AddPose(FbxPose* pPose) {
+    FbxObject* pose = reinterpret_cast<FbxObject*>(pPose);
+    if (!pose || !pose->Is(PoseClass())) return false;
+    return AddMember(pose);
+}
+
+int FbxScene::GetPoseCount() const { return GetMemberCount(PoseClass()); }
+
+FbxPose* FbxScene::GetPose(int pIndex) const { return AsKitClass<FbxPose>(GetMember(PoseClass(), pIndex)); }
+
+void FbxScene::SetCurrentAnimationStack(FbxAnimStack* pAnimStack) {
+    FbxObject* stack = reinterpret_cast<FbxObject*>(pAnimStack);
+    if (stack && !stack->Is(AnimStackClass())) return;
+    if (mCurrentAnimStack) Watch(reinterpret_cast<FbxObject*>(mCurrentAnimStack), false);
+    mCurrentAnimStack = pAnimStack;
+    if (stack) Watch(stack, true);
+}

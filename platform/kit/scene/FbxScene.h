@@ -1,0 +1,59 @@
+// A scene: the document that holds a node hierarchy under its root node,
+// with global settings, materials, poses and animation stacks as members.
+// Objects created in a scene, and nodes, attributes and materials that join
+// its hierarchy, become members.
+#pragma once
+
+#include "kit/core/FbxDocument.h"
+
+class FbxAnimEvaluator;
+class FbxAnimStack;
+class FbxGlobalSettings;
+class FbxNode;
+class FbxPose;
+class FbxSurfaceMaterial;
+
+class FbxScene : public FbxDocument {
+    FBXKIT_OBJECT_DECLARE(FbxScene, FbxDocument)
+public:
+    FbxNode* GetRootNode() const { return mRootNode; }
+    // Member nodes, the root node included.
+    int GetNodeCount() const;
+    FbxNode* GetNode(int pIndex) const;
+
+    int GetMaterialCount() const;
+    FbxSurfaceMaterial* GetMaterial(int pIndex) const;
+    // The first member material of that name, or null.
+    FbxSurfaceMaterial* GetMaterial(const char* pName) const;
+
+    // Makes the pose a member (once).
+    bool AddPose(FbxPose* pPose);
+    int GetPoseCount() const;
+    FbxPose* GetPose(int pIndex) const;
+
+    // The stack that evaluation follows; null when none was chosen or it
+    // was destroyed.
+    FbxAnimStack* GetCurrentAnimationStack() const { return mCurrentAnimStack; }
+    void SetCurrentAnimationStack(FbxAnimStack* pAnimStack);
+
+    // Made again should the host have destroyed it.
+    FbxGlobalSettings& GetGlobalSettings() const;
+    // The scene's own evaluator of node transforms and property values.
+    FbxAnimEvaluator* GetAnimationEvaluator() const { return mEvaluator; }
+
+    // Scene information is the document information.
+    FbxDocumentInfo* GetSceneInfo() const { return GetDocumentInfo(); }
+    void SetSceneInfo(FbxDocumentInfo* pSceneInfo) { SetDocumentInfo(pSceneInfo); }
+
+protected:
+    ~FbxScene() override;
+
+private:
+    static void OnPartDestroying(void* pScene, int pEventId, const void* pObject);
+    void Watch(FbxObject* pObject, bool pWatch);
+
+    FbxNode* mRootNode = nullptr;
+    mutable FbxGlobalSettings* mGlobalSettings = nullptr;
+    FbxAnimStack* mCurrentAnimStack = nullptr;
+    FbxAnimEvaluator* mEvaluator = nullptr;
+};

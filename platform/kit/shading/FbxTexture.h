@@ -1,0 +1,115 @@
+// Textures: how an image is placed on a surface (mapping, wrapping,
+// blending, cropping, UV placement), and file textures that name the image.
+#pragma once
+
+#include "kit/core/FbxObject.h"
+
+class FbxTexture : public FbxObject {
+    FBXKIT_OBJECT_DECLARE(FbxTexture, FbxObject)
+public:
+    enum EUnifiedMappingType { eUMT_UV = 0, eUMT_XY, eUMT_YZ, eUMT_XZ, eUMT_SPHERICAL, eUMT_CYLINDRICAL, eUMT_ENVIRONMENT,
+                               eUMT_PROJECTION, eUMT_BOX, eUMT_FACE, eUMT_NO_MAPPING, eUMT_DEPTH };
+    enum ETextureUse6 { eTEXTURE_USE_6_STANDARD = 0 };
+    enum EWrapMode : int { eRepeat = 0, eClamp = 1 };
+    enum EBlendMode : int { eTranslucent = 0, eAdditive = 1, eModulate = 2, eModulate2 = 3, eOver = 4 };
+    enum ETextureUse : int { eStandard = 0, eShadowMap, eLightMap, eSphericalReflectionMap, eSphereReflectionMap,
+                             eBumpNormalMap };
+    enum EAlphaSource : int { eNone = 0, eRGBIntensity = 1, eBlack = 2 };
+    enum EMappingType : int { eNull = 0, ePlanar, eSpherical, eCylindrical, eBox, eFace, eUV, eEnvironment };
+    enum EPlanarMappingNormal : int { ePlanarNormalX = 0, ePlanarNormalY, ePlanarNormalZ };
+
+    FbxPropertyT<ETextureUse> TextureTypeUse;
+    FbxPropertyDouble Alpha;
+    FbxPropertyT<EMappingType> CurrentMappingType;
+    FbxPropertyT<EWrapMode> WrapModeU;
+    FbxPropertyT<EWrapMode> WrapModeV;
+    FbxPropertyBool UVSwap;
+    FbxPropertyBool PremultiplyAlpha;
+    FbxPropertyDouble3 Translation;
+    FbxPropertyDouble3 Rotation;
+    FbxPropertyDouble3 Scaling;
+    FbxPropertyDouble3 RotationPivot;
+    FbxPropertyDouble3 ScalingPivot;
+    FbxPropertyT<EBlendMode> CurrentTextureBlendMode;
+    FbxPropertyString UVSet;
+
+    static const char* sVectorSpace;
+    static const char* sVectorSpaceWorld;
+    static const char* sVectorSpaceObject;
+    static const char* sVectorSpaceTangent;
+    static const char* sVectorEncoding;
+    static const char* sVectorEncodingFP;
+    static const char* sVectorEncodingSE;
+
+    // Back to the values of a new texture.
+    virtual void Reset();
+
+    EAlphaSource GetAlphaSource() const { return mAlphaSource; }
+    void SetAlphaSource(EAlphaSource pSource) { mAlphaSource = pSource; }
+    EBlendMode GetBlendMode() const { return CurrentTextureBlendMode.Get(); }
+    void SetBlendMode(EBlendMode pMode) { CurrentTextureBlendMode.Set(pMode); }
+
+    int GetCroppingLeft() const { return mCropping[0]; }
+    int GetCroppingTop() const { return mCropping[1]; }
+    int GetCroppingRight() const { return mCropping[2]; }
+    int GetCroppingBottom() const { return mCropping[3]; }
+    void SetCropping(int pLeft, int pTop, int pRight, int pBottom);
+
+    double GetDefaultAlpha() const { return Alpha.Get(); }
+    // Kept in [0, 1].
+    void SetDefaultAlpha(double pAlpha);
+
+    EMappingType GetMappingType() const { return CurrentMappingType.Get(); }
+    void SetMappingType(EMappingType pType) { CurrentMappingType.Set(pType); }
+    EPlanarMappingNormal GetPlanarMappingNormal() const { return mPlanarMappingNormal; }
+    void SetPlanarMappingNormal(EPlanarMappingNormal pNormal) { mPlanarMappingNormal = pNormal; }
+    bool GetPremultiplyAlpha() const { return PremultiplyAlpha.Get(); }
+    void SetPremultiplyAlpha(bool pValue) { PremultiplyAlpha.Set(pValue); }
+    bool GetSwapUV() const { return UVSwap.Get(); }
+    void SetSwapUV(bool pValue) { UVSwap.Set(pValue); }
+    ETextureUse GetTextureUse() const { return TextureTypeUse.Get(); }
+    void SetTextureUse(ETextureUse pUse) { TextureTypeUse.Set(pUse); }
+
+    EWrapMode GetWrapModeU() const { return WrapModeU.Get(); }
+    EWrapMode GetWrapModeV() const { return WrapModeV.Get(); }
+    void SetWrapMode(EWrapMode pU, EWrapMode pV);
+
+    double GetTranslationU() const { return Translation.Get()[0]; }
+    double GetTranslationV() const { return Translation.Get()[1]; }
+    void SetTranslation(double pU, double pV);
+    double GetRotationU() const { return Rotation.Get()[0]; }
+    double GetRotationV() const { return Rotation.Get()[1]; }
+    double GetRotationW() const { return Rotation.Get()[2]; }
+    void SetRotation(double pU, double pV, double pW = 0.0);
+    double GetScaleU() const { return Scaling.Get()[0]; }
+    double GetScaleV() const { return Scaling.Get()[1]; }
+    void SetScale(double pU, double pV);
+
+private:
+    EAlphaSource mAlphaSource = eNone;
+    EPlanarMappingNormal mPlanarMappingNormal = ePlanarNormalX;
+    int mCropping[4] = {0, 0, 0, 0};
+};
+
+class FbxFileTexture : public FbxTexture {
+    FBXKIT_OBJECT_DECLARE(FbxFileTexture, FbxTexture)
+public:
+    enum EMaterialUse : int { eModelMaterial = 0, eDefaultMaterial = 1 };
+
+    FbxPropertyBool UseMaterial;
+    FbxPropertyBool UseMipMap;
+
+    void Reset() override;
+
+    const char* GetFileName() const { return mFileName.Buffer(); }
+    bool SetFileName(const char* pName);
+    const char* GetRelativeFileName() const { return mRelativeFileName.Buffer(); }
+    bool SetRelativeFileName(const char* pName);
+    // Whether the texture takes its material from the model or a default one.
+    EMaterialUse GetMaterialUse() const { return UseMaterial.Get() ? eDefaultMaterial : eModelMaterial; }
+    void SetMaterialUse(EMaterialUse pUse) { UseMaterial.Set(pUse == eDefaultMaterial); }
+
+private:
+    FbxString mFileName;
+    FbxString mRelativeFileName;
+};
