@@ -57,10 +57,9 @@ static class Animation {
     // Two keys on X, from 0 at 1 s to 10 at 3 s, linear; Y holds 4 from 1 s.
     [CheckGroup]
     static void KeyedTranslation() {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
-        IntPtr node = Host.Keep(Native.FbxNode_Create(scene, "mover"));
-        Native.FbxNode_AddChild(Host.Keep(Native.FbxScene_GetRootNode(scene)), node);
+        IntPtr manager;
+        IntPtr scene = Build.Scene(out manager);
+        IntPtr node = Build.Node(scene, "mover");
         IntPtr stack = Host.Keep(Native.FbxAnimStack_Create(scene, "Take 001"));
         IntPtr layer = Host.Keep(Native.FbxAnimLayer_Create(stack, "Base Layer"));
         Native.FbxScene_SetCurrentAnimationStack(scene, stack);

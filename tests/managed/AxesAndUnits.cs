@@ -73,10 +73,9 @@ static class AxesAndUnits {
 
     [CheckGroup]
     static void SceneToMetresAndYUp() {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
-        IntPtr node = Host.Keep(Native.FbxNode_Create(scene, "box"));
-        Native.FbxNode_AddChild(Host.Keep(Native.FbxScene_GetRootNode(scene)), node);
+        IntPtr manager;
+        IntPtr scene = Build.Scene(out manager);
+        IntPtr node = Build.Node(scene, "box");
         var placed = new FbxDouble3(100, 200, 300);
         Native.FbxPropertyDouble3_Set(Native.FbxNode_LclTranslation_get(node), ref placed);
 

@@ -54,16 +54,15 @@ static class CamerasAndLights {
 
     // A node under the root holding the attribute.
     static IntPtr Holder(IntPtr scene, string name, IntPtr attribute) {
-        IntPtr node = Host.Keep(Native.FbxNode_Create(scene, name));
-        Native.FbxNode_AddChild(Host.Keep(Native.FbxScene_GetRootNode(scene)), node);
+        IntPtr node = Build.Node(scene, name);
         Native.FbxNode_SetNodeAttribute(node, attribute);
         return node;
     }
 
     [CheckGroup]
     static void Camera() {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
+        IntPtr manager;
+        IntPtr scene = Build.Scene(out manager);
         IntPtr camera = Host.Keep(Native.FbxCamera_Create(manager, "view"));
         IntPtr node = Holder(scene, "viewer", camera);
         Check.Equal("the node's camera is the same handle", camera, Host.Keep(Native.FbxNode_GetCamera(node)));
@@ -104,8 +103,8 @@ static class CamerasAndLights {
 
     [CheckGroup]
     static void SpotLight() {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
+        IntPtr manager;
+        IntPtr scene = Build.Scene(out manager);
         IntPtr light = Host.Keep(Native.FbxLight_Create(manager, "key"));
         IntPtr node = Holder(scene, "lamp", light);
         Check.Equal("the node's light is the same handle", light, Host.Keep(Native.FbxNode_GetLight(node)));

@@ -42,19 +42,11 @@ static class Constraints {
 
     // A scene whose root holds hand, prop, target and up.
     static IntPtr Rig(out IntPtr hand, out IntPtr prop, out IntPtr target, out IntPtr up) {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
-        IntPtr root = Host.Keep(Native.FbxScene_GetRootNode(scene));
-        var nodes = new IntPtr[4];
-        string[] names = {"hand", "prop", "target", "up"};
-        for (int i = 0; i < nodes.Length; ++i) {
-            nodes[i] = Host.Keep(Native.FbxNode_Create(scene, names[i]));
-            Native.FbxNode_AddChild(root, nodes[i]);
-        }
-        hand = nodes[0];
-        prop = nodes[1];
-        target = nodes[2];
-        up = nodes[3];
+        IntPtr scene = Build.Scene();
+        hand = Build.Node(scene, "hand");
+        prop = Build.Node(scene, "prop");
+        target = Build.Node(scene, "target");
+        up = Build.Node(scene, "up");
         return scene;
     }
 
@@ -89,7 +81,7 @@ static class Constraints {
                    Native.FbxConstraintParent_GetTranslationOffset(grip, IntPtr.Zero).ToArray(), 0);
         Check.Reported("... reports", "FbxObject is null", "pObject");
         Check.Equal("no source past the end", IntPtr.Zero, Native.FbxConstraint_GetConstraintSource(grip, 1));
-        Native.FbxManager_Destroy(Host.Keep(Native.FbxObject_GetFbxManager(scene)));
+        Native.FbxManager_Destroy(Build.ManagerOf(scene));
         Check.Equal("a destroyed constraint's sources", 0, Native.FbxConstraint_GetConstraintSourceCount(grip));
         Check.Reported("... report", "Attempt to use destroyed FbxConstraint self");
     }
@@ -123,7 +115,7 @@ static class Constraints {
 
         Native.FbxConstraintPosition_AddConstraintSource(follow, IntPtr.Zero);
         Check.Reported("a null source reports", "FbxObject is null", "pObject");
-        Native.FbxManager_Destroy(Host.Keep(Native.FbxObject_GetFbxManager(scene)));
+        Native.FbxManager_Destroy(Build.ManagerOf(scene));
     }
 }
 

@@ -58,19 +58,16 @@ static class Deformers {
     };
 
     // A scene with a square mesh on a node and two bones under the root.
-    static IntPtr Build(out IntPtr mesh, out IntPtr[] bones) {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
-        IntPtr root = Host.Keep(Native.FbxScene_GetRootNode(scene));
-        IntPtr node = Host.Keep(Native.FbxNode_Create(scene, "flag"));
-        Native.FbxNode_AddChild(root, node);
+    static IntPtr Flag(out IntPtr mesh, out IntPtr[] bones) {
+        IntPtr manager;
+        IntPtr scene = Build.Scene(out manager);
+        IntPtr node = Build.Node(scene, "flag");
         mesh = Host.Keep(Native.FbxMesh_Create(manager, "flagMesh"));
         Native.FbxNode_SetNodeAttribute(node, mesh);
         Native.FbxGeometryBase_InitControlPoints(mesh, square.Length);
         for (int i = 0; i < square.Length; ++i) Native.FbxGeometryBase_SetControlPointAt(mesh, ref square[i], i);
-        bones = new[] {Host.Keep(Native.FbxNode_Create(scene, "pole")), Host.Keep(Native.FbxNode_Create(scene, "tip"))};
-        Native.FbxNode_AddChild(root, bones[0]);
-        Native.FbxNode_AddChild(bones[0], bones[1]);
+        IntPtr pole = Build.Node(scene, "pole");
+        bones = new[] {pole, Build.Node(scene, "tip", pole)};
         return scene;
     }
 
@@ -78,8 +75,8 @@ static class Deformers {
     static void SkinnedMesh() {
         IntPtr mesh;
         IntPtr[] bones;
-        IntPtr scene = Build(out mesh, out bones);
-        IntPtr manager = Host.Keep(Native.FbxObject_GetFbxManager(scene));
+        IntPtr scene = Flag(out mesh, out bones);
+        IntPtr manager = Build.ManagerOf(scene);
         IntPtr skin = Host.Keep(Native.FbxSkin_Create(manager, "skin"));
         Check.Equal("the skin joins the mesh first", 0, Native.FbxGeometry_AddDeformer(mesh, skin));
 
@@ -132,8 +129,8 @@ static class Deformers {
     static void BlendShapeAndBindPose() {
         IntPtr mesh;
         IntPtr[] bones;
-        IntPtr scene = Build(out mesh, out bones);
-        IntPtr manager = Host.Keep(Native.FbxObject_GetFbxManager(scene));
+        IntPtr scene = Flag(out mesh, out bones);
+        IntPtr manager = Build.ManagerOf(scene);
         IntPtr blend = Host.Keep(Native.FbxBlendShape_Create(manager, "faces"));
         IntPtr smile = Host.Keep(Native.FbxBlendShapeChannel_Create(manager, "smile"));
         IntPtr target = Host.Keep(Native.FbxShape_Create(manager, "smileShape"));
