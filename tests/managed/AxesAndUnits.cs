@@ -18,9 +18,8 @@ struct FbxSystemUnit {
 }
 
 static partial class Native {
-    [DllImport(Lib, EntryPoint = P + "FbxAxisSystem_MayaZUp_get___")] public static extern IntPtr FbxAxisSystem_MayaZUp_get();
-    [DllImport(Lib, EntryPoint = P + "FbxAxisSystem_OpenGL_get___")] public static extern IntPtr FbxAxisSystem_OpenGL_get();
     [DllImport(Lib, EntryPoint = P + "new_FbxAxisSystem__SWIG_1___")] public static extern IntPtr new_FbxAxisSystem(int up, int front, int coordSystem);
+    [DllImport(Lib, EntryPoint = P + "new_FbxAxisSystem__SWIG_3___")] public static extern IntPtr new_FbxAxisSystem(int predefined);
     [DllImport(Lib, EntryPoint = P + "delete_FbxAxisSystem___")] public static extern void delete_FbxAxisSystem(IntPtr self);
     [DllImport(Lib, EntryPoint = P + "FbxAxisSystem_GetUpVector___")] public static extern int FbxAxisSystem_GetUpVector(IntPtr self);
     [DllImport(Lib, EntryPoint = P + "FbxAxisSystem_GetFrontVector___")] public static extern int FbxAxisSystem_GetFrontVector(IntPtr self);
@@ -49,7 +48,9 @@ static partial class Native {
 }
 
 static class AxesAndUnits {
-    const int X = 1, Y = 2, Z = 3, ParityOdd = 2, RightHanded = 0;
+    const int Y = 2, Z = 3, ParityOdd = 2, RightHanded = 0;
+    // The predefined systems' index of the one that is Y up, front odd, right-handed.
+    const int PredefinedYUp = 4;
 
     static FbxSystemUnit UnitAt(IntPtr address) { return (FbxSystemUnit)Marshal.PtrToStructure(address, typeof(FbxSystemUnit)); }
 
@@ -81,13 +82,14 @@ static class AxesAndUnits {
 
         // The scene says centimetres, Z up.
         IntPtr settings = Host.Keep(Native.FbxScene_GetGlobalSettings(scene));
-        Native.FbxGlobalSettings_SetAxisSystem(settings, Native.FbxAxisSystem_MayaZUp_get());
+        Native.FbxGlobalSettings_SetAxisSystem(settings, Host.Own(Native.new_FbxAxisSystem(Z, -ParityOdd, RightHanded), Native.delete_FbxAxisSystem));
         var centimetre = UnitAt(Native.FbxSystemUnit_cm_get());
         Native.FbxGlobalSettings_SetSystemUnit(settings, ref centimetre);
         IntPtr axes = Host.Own(Native.FbxGlobalSettings_GetAxisSystem(settings), Native.delete_FbxAxisSystem);
         Check.Equal("the scene's up axis", Z, Native.FbxAxisSystem_GetUpVector(axes));
         IntPtr viewer = Host.Own(Native.new_FbxAxisSystem(Y, ParityOdd, RightHanded), Native.delete_FbxAxisSystem);
-        Check.Equal("the viewer's axes are those of OpenGL", 1, Native.FbxAxisSystem__equals(viewer, Native.FbxAxisSystem_OpenGL_get()));
+        Check.Equal("the viewer's axes are a predefined system", 1,
+                    Native.FbxAxisSystem__equals(viewer, Host.Own(Native.new_FbxAxisSystem(PredefinedYUp), Native.delete_FbxAxisSystem)));
         Check.Equal("... which are not the scene's", 0, Native.FbxAxisSystem__equals(viewer, axes));
 
         IntPtr options = Host.Own(Native.new_FbxSystemUnit_ConversionOptions(), Native.delete_FbxSystemUnit_ConversionOptions);
