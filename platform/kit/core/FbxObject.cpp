@@ -109,6 +109,14 @@ FbxString FbxObject::StripPrefix(const char* pName) {
     return at == FbxString::npos ? name : name.Mid(at + 2);
 }
 
+FbxString FbxObject::TypeNameText() const { return FbxString(GetClassId().GetFbxFileSubTypeName()); }
+
+FbxArray<FbxString> FbxObject::TypeNameList() const {
+    FbxArray<FbxString> list;
+    list.Add(TypeNameText());
+    return list;
+}
+
 FbxString FbxObject::GetTypePrefixedName() const { return FbxString(GetClassId().GetObjectTypePrefix()) + mName; }
 
 // ---------------------------------------------------------------- connections

@@ -29,7 +29,9 @@ class FbxObject : public FbxEmitter {
 public:
     static const FbxClassIdInfo ClassInfo;
     static const FbxClassId ClassId;
-    virtual FbxClassId GetClassId() const { return ClassId; }
+    // The object's class: the one it was created as, which for an object of
+    // a runtime class is that class although its parent's constructor built it.
+    virtual FbxClassId GetClassId() const { return ClassTagOr(ClassId); }
     static FbxObject* Create(FbxManager* pManager, const char* pName);
     static FbxObject* Create(FbxObject* pContainer, const char* pName);
 
@@ -45,7 +47,17 @@ public:
 
     FbxManager* GetFbxManager() const { return mManager; }
     FbxClassId GetClassTag() const { return GetClassId(); }
-    FbxClassId GetTypeClassTag() const { return GetClassId(); }
+    // The compiled class the object is built as (differs from GetClassTag
+    // only for objects of runtime classes).
+    FbxClassId GetTypeClassTag() const { return GetClassId().GetCompiledClass(); }
+    bool HasOwnClassTag() const { return !GetClassId().IsRuntime(); }
+
+    // The sub-type text files store for the object ("Mesh", "LimbNode",
+    // "BindPose"...): the class's own unless the object's state decides it.
+    virtual FbxString TypeNameText() const;
+    // The type flags files list for the object; the type name text alone
+    // unless a class says otherwise.
+    virtual FbxArray<FbxString> TypeNameList() const;
 
     // Object flags; objects start initialised and savable (written to files).
     enum EObjectFlag : uint32_t {
@@ -170,6 +182,9 @@ protected:
     FbxObject(FbxManager& pManager, const char* pName);
     virtual ~FbxObject();
 
+    // The class the object was created as, or pCompiled while it is being built.
+    FbxClassId ClassTagOr(const FbxClassId& pCompiled) const { return mClassInfo ? FbxClassId(mClassInfo) : pCompiled; }
+
 private:
     friend class FbxManager;
     friend class FbxClassId;
@@ -178,6 +193,7 @@ private:
     void JoinClass();
 
     FbxPropertyStore mProperties{this};
+    const FbxClassIdInfo* mClassInfo = nullptr;
     FbxManager* mManager;
     FbxObject* mPrevInManager = nullptr;
     FbxObject* mNextInManager = nullptr;

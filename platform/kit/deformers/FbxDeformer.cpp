@@ -4,11 +4,11 @@
 #include "kit/scene/FbxNode.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxDeformer, "Deformer", nullptr, "Deformer::")
-FBXKIT_OBJECT_IMPLEMENT(FbxSubDeformer, "SubDeformer", nullptr, "SubDeformer::")
-FBXKIT_OBJECT_IMPLEMENT(FbxCluster, "SubDeformer", "Cluster", "SubDeformer::")
+FBXKIT_OBJECT_IMPLEMENT(FbxSubDeformer, "Deformer", nullptr, "SubDeformer::")
+FBXKIT_OBJECT_IMPLEMENT(FbxCluster, "Deformer", "Cluster", "SubDeformer::")
 FBXKIT_OBJECT_IMPLEMENT(FbxSkin, "Deformer", "Skin", "Deformer::")
 FBXKIT_OBJECT_IMPLEMENT(FbxBlendShape, "Deformer", "BlendShape", "Deformer::")
-FBXKIT_OBJECT_IMPLEMENT(FbxBlendShapeChannel, "SubDeformer", "BlendShapeChannel", "SubDeformer::")
+FBXKIT_OBJECT_IMPLEMENT(FbxBlendShapeChannel, "Deformer", "BlendShapeChannel", "SubDeformer::")
 
 FbxDeformer::FbxDeformer(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {}
 FbxSubDeformer::FbxSubDeformer(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {}

@@ -10,6 +10,8 @@ class FbxNode;
 class FbxPose : public FbxObject {
     FBXKIT_OBJECT_DECLARE(FbxPose, FbxObject)
 public:
+    // "BindPose" or "RestPose".
+    FbxString TypeNameText() const override { return IsBindPose() ? "BindPose" : "RestPose"; }
     // The type letter: "b" bind pose, "r" rest pose.
     void SetIsBindPose(bool pIsBindPose) { mType[0] = pIsBindPose ? 'b' : 'r'; }
     bool IsBindPose() const { return mType[0] == 'b'; }

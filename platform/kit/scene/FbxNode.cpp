@@ -444,3 +444,16 @@ FbxVector4 FbxNode::EvaluateLocalRotation(FbxTime pTime, EPivotSet pPivotSet) {
 FbxVector4 FbxNode::EvaluateLocalScaling(FbxTime pTime, EPivotSet pPivotSet) {
     return EvaluateLocalTransform(pTime, pPivotSet).GetS();
 }
+
+FbxString FbxNode::TypeNameText() const {
+    const FbxNodeAttribute* attribute = GetNodeAttribute();
+    return attribute ? attribute->TypeNameText() : FbxString("Null");
+}
+
+FbxArray<FbxString> FbxNode::TypeNameList() const {
+    const FbxNodeAttribute* attribute = GetNodeAttribute();
+    if (attribute) return attribute->TypeNameList();
+    FbxArray<FbxString> list;
+    list.Add("Null");
+    return list;
+}

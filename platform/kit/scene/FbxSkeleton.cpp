@@ -44,3 +44,19 @@ bool FbxSkeleton::IsSkeletonRoot() const {
     const FbxNode* parent = node->GetParent();
     return !parent || !parent->GetSkeleton();
 }
+
+FbxString FbxSkeleton::TypeNameText() const {
+    switch (GetSkeletonType()) {
+        case eRoot: return "Root";
+        case eLimb: return "Limb";
+        case eLimbNode: return "LimbNode";
+        case eEffector: return "Effector";
+    }
+    return "LimbNode";
+}
+
+FbxArray<FbxString> FbxSkeleton::TypeNameList() const {
+    FbxArray<FbxString> list;
+    list.Add("Skeleton");
+    return list;
+}
