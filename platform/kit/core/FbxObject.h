@@ -93,18 +93,63 @@ public:
     FbxString GetNameWithoutNameSpacePrefix() const;
     // Replaces the name space part; the empty text removes it.
     void SetNameSpace(const FbxString& pNameSpace);
-    // The part of a file name after its type prefix ("Model::Cube" -> "Cube").
-    static FbxString StripPrefix(const char* pName);
-    static FbxString StripPrefixCopy(const char* pName) { return StripPrefix(pName); }
+    // The part of a file name after its type prefix ("Model::Cube" -> "Cube"):
+    // after the first "::", the whole text without one. Texts whose prefix
+    // may itself hold "::" (texture and media names) cut after the last one
+    // with pAfterLast. StripPrefixCopy always cuts after the first.
+    static FbxString StripPrefix(const char* pName, bool pAfterLast = false);
+    static FbxString StripPrefixCopy(const char* pName) { return StripPrefix(pName, false); }
     // The class's name prefix in files followed by the name ("Model::Cube").
     FbxString GetTypePrefixedName() const;
+    // The name without the class's type prefix, should it carry one.
+    FbxString GetBareName() const;
+
+    // Copies. CopyFrom takes over another object's property values (and the
+    // properties it added) and what its class keeps beside them; name and
+    // connections stay. A class accepts sources of its own class or derived
+    // ones and answers false for others.
+    virtual bool CopyFrom(const FbxObject& pSource);
+    enum ECloneType {
+        eDeepClone = 0,       // an independent copy
+        eReferenceClone = 1,  // a copy that stands for this object as its instance
+    };
+    // A new object of this object's class and name holding a copy of it,
+    // connected to pContainer when one is given; null when the class cannot
+    // make one. A reference clone answers this object from GetReferencedObject.
+    FbxObject* MakeClone(ECloneType pCloneType = eDeepClone, FbxObject* pContainer = nullptr) const;
+    FbxObject* MakeClone(int pCloneType, FbxObject* pContainer = nullptr) const {
+        return MakeClone(pCloneType == eReferenceClone ? eReferenceClone : eDeepClone, pContainer);
+    }
+    // The object this one is an instance of, or null; forgotten when that
+    // object goes.
+    FbxObject* GetReferencedObject() const { return mReferencedObject; }
+    // Makes this object an instance of pObject (null: of none); refused when
+    // pObject already refers back to this one, directly or not.
+    bool SetReferencedObject(FbxObject* pObject);
+
+    // Content loaded on demand. Every kit object holds its content in memory:
+    // it is always loaded, loading answers 1 (available) and unloading keeps it.
+    virtual bool HasContentLoaded() const { return true; }
+    virtual int LoadContentOnDemand() { return 1; }
+    virtual void UnloadContentOnDemand() {}
+
+    // Moves the object from the document that owns it to pDocument (null:
+    // out of any document). False for a null object of its own.
+    bool AttachToDocument(FbxDocument* pDocument);
+    // The documents above the object, outermost first, down to the one that
+    // owns it (and the object itself when it is a document).
+    FbxArray<FbxDocument*> GetDocumentChain() const;
+    // The bare names of that chain joined by "::", followed by the object's
+    // own bare name when it is no document.
+    FbxString GetDocumentPath() const;
 
     virtual bool GetSelected() { return mSelected; }
     virtual void SetSelected(bool pSelected) { mSelected = pSelected; }
 
-    // Object connections: a source object feeds a destination.
-    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0);
-    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0);
+    // Object connections: a source object feeds a destination. Connecting
+    // again changes nothing unless pRepeat adds a second link.
+    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false);
+    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false);
     bool DisconnectSrcObject(FbxObject* pObject);
     bool DisconnectDstObject(FbxObject* pObject);
     bool IsConnectedSrcObject(const FbxObject* pObject) const { return RootProperty.IsConnectedSrcObject(pObject); }
@@ -203,6 +248,8 @@ private:
     uint32_t mObjectFlags = eInitialized | eSavable;
     bool mDestroying = false;
     FbxImplementation* mDefaultImplementation = nullptr;
+    FbxObject* mReferencedObject = nullptr;
+    static void OnReferencedObjectDestroying(void* pInstance, int pEventId, const void* pObject);
 };
 
 // Constructs a T in the manager; null when there is no manager.
