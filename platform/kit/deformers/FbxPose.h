@@ -12,6 +12,8 @@ class FbxPose : public FbxObject {
 public:
     // "BindPose" or "RestPose".
     FbxString TypeNameText() const override { return IsBindPose() ? "BindPose" : "RestPose"; }
+    // The kind and the entries (the same nodes, their matrices).
+    bool CopyFrom(const FbxObject& pSource) override;
     // The type letter: "b" bind pose, "r" rest pose.
     void SetIsBindPose(bool pIsBindPose) { mType[0] = pIsBindPose ? 'b' : 'r'; }
     bool IsBindPose() const { return mType[0] == 'b'; }

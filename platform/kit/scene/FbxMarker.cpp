@@ -87,3 +87,10 @@ FbxString FbxMarker::TypeNameText() const {
     }
     return "Marker";
 }
+
+bool FbxMarker::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxNodeAttribute::CopyFrom(pSource)) return false;
+    if (const FbxMarker* source = FbxCast<FbxMarker>(&pSource)) mType = source->mType;
+    return true;
+}

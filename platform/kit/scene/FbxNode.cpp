@@ -457,3 +457,14 @@ FbxArray<FbxString> FbxNode::TypeNameList() const {
     list.Add("Null");
     return list;
 }
+
+bool FbxNode::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxObject::CopyFrom(pSource)) return false;
+    if (const FbxNode* source = FbxCast<FbxNode>(&pSource)) {
+        mDestination = source->mDestination;
+        mSourceState = source->mSourceState;
+        mShadingMode = source->mShadingMode;
+    }
+    return true;
+}

@@ -30,6 +30,9 @@ public:
     // A node is stored under its attribute's type names; "Null" without one.
     FbxString TypeNameText() const override;
     FbxArray<FbxString> TypeNameList() const override;
+    // Properties, pivots and shading mode; parent, children and attributes
+    // are connections and stay.
+    bool CopyFrom(const FbxObject& pSource) override;
     enum EShadingMode { eHardShading, eWireFrame, eFlatShading, eLightShading, eTextureShading, eFullShading };
     // The source set is what files carry (the node's properties); the
     // destination set is a second, internal set of the same values.

@@ -60,3 +60,14 @@ FbxArray<FbxString> FbxSkeleton::TypeNameList() const {
     list.Add("Skeleton");
     return list;
 }
+
+bool FbxSkeleton::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxNodeAttribute::CopyFrom(pSource)) return false;
+    if (const FbxSkeleton* source = FbxCast<FbxSkeleton>(&pSource)) {
+        mSkeletonType = source->mSkeletonType;
+        mSkeletonTypeIsSet = source->mSkeletonTypeIsSet;
+        mLimbNodeColorIsSet = source->mLimbNodeColorIsSet;
+    }
+    return true;
+}

@@ -12,6 +12,7 @@ public:
     // flag every kind "Skeleton".
     FbxString TypeNameText() const override;
     FbxArray<FbxString> TypeNameList() const override;
+    bool CopyFrom(const FbxObject& pSource) override;
 
     FbxNodeAttribute::EType GetAttributeType() const override { return FbxNodeAttribute::eSkeleton; }
     void Reset();
