@@ -68,7 +68,8 @@ void FbxScene::Clear() {
             continue;
         }
         const int before = GetSrcObjectCount();
-        member->Destroy();
+        // A nested document takes its own members along.
+        member->Destroy(member->Is(FbxDocument::ClassId));
         // An object already on its way out leaves only its link.
         if (GetSrcObjectCount() == before) DisconnectSrcObject(member);
     }
