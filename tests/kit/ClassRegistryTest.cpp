@@ -120,6 +120,9 @@ TEST_F(ClassRegistry, RuntimeClassHasItsOwnTemplate) {
     FbxNull* second = FbxCast<FbxNull>(special.CreateObject(manager, "second"));
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->GetClassRootProperty(), specialRoot);
+    EXPECT_EQ(manager->GetClassRootProperty(special), specialRoot);
+    EXPECT_EQ(manager->GetClassRootProperty(FbxNull::ClassId), plain->GetClassRootProperty());
+    EXPECT_FALSE(manager->GetClassRootProperty(FbxConstraintAim::ClassId).IsValid());
     EXPECT_DOUBLE_EQ(second->Size.Get(), 42.0);
     EXPECT_DOUBLE_EQ(FbxNull::Create(manager, "other")->Size.Get(), plain->Size.Get());
     EXPECT_NE(plain->Size.Get(), 42.0);

@@ -7,6 +7,7 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/core/FbxEmitter.h"
+#include "kit/core/FbxProperty.h"
 
 class FbxAnimEvaluator;
 class FbxObject;
@@ -73,6 +74,12 @@ public:
     // by the manager and released after its objects.
     FbxPropertyStore* GetClassRootStore(const FbxClassId& pClassId) const;
     FbxPropertyStore* AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore);
+    // The root of a class's template values in this manager (the class's
+    // own, not a parent's); invalid until an object of the class was made here.
+    FbxProperty GetClassRootProperty(const FbxClassId& pClassId) const {
+        FbxPropertyStore* root = GetClassRootStore(pClassId);
+        return root ? FbxProperty(root, 0) : FbxProperty();
+    }
 
     // Evaluates nodes and properties that belong to no scene; made on first use.
     FbxAnimEvaluator* GetDefaultAnimationEvaluator();
