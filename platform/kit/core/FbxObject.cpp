@@ -25,10 +25,10 @@ FbxObject::~FbxObject() {
 
 void FbxObject::JoinClass() {
     if (!mManager || mProperties.ClassRoot()) return;
-    FbxPropertyStore* root = mManager->GetClassRootStore(GetClassId());
-    if (!root) root = mManager->AddClassRootStore(GetClassId(), mProperties.CloneDeclared());
-    mProperties.SetClassRoot(root);
-    mProperties.ShareInheritedValues();
+    FbxPropertyStore* madeRoot = nullptr;
+    FbxClassLayout* madeLayout = nullptr;
+    mProperties.JoinClass(mManager->GetClassRootStore(GetClassId()), &madeRoot, &madeLayout);
+    if (madeRoot) mManager->AddClassRootStore(GetClassId(), madeRoot, madeLayout);
 }
 
 void FbxObject::Destroy(bool pRecursive) {
