@@ -2,7 +2,9 @@
 // its callbacks registered and its allocation hooks installed as the managed
 // host does, one handle taken and released per object the host receives.
 // Prints per-object costs at growing object counts, so that growth shows.
-//   kitobjectbench [largest count] [seconds allowed per step]
+//   kitobjectbench [largest count] [seconds allowed per step] [sections]
+// Sections (all by default), joined by commas: create, connect, class,
+// destroy, transform.
 // A size whose step took longer than allowed ends that section's growth.
 #include <malloc.h>
 
@@ -273,12 +275,14 @@ int main(int argc, char** argv) {
     for (int size : {2000, 20000, 200000})
         if (size <= largest) gSizes.push_back(size);
     if (gSizes.empty() || gSizes.back() != largest) gSizes.push_back(std::max(largest, 1));
+    const std::string sections = argc > 3 ? argv[3] : "create,connect,class,destroy,transform";
+    const auto wanted = [&](const char* pName) { return sections.find(pName) != std::string::npos; };
     Lib();
     std::printf("Kit objects through the exports (hooks installed; times in microseconds per object)\n");
-    NodeCreation();
-    Connections();
-    SourcesOfClass();
-    SceneDestruction();
-    GlobalTransforms();
+    if (wanted("create")) NodeCreation();
+    if (wanted("connect")) Connections();
+    if (wanted("class")) SourcesOfClass();
+    if (wanted("destroy")) SceneDestruction();
+    if (wanted("transform")) GlobalTransforms();
     return 0;
 }

@@ -49,6 +49,9 @@ namespace {
 // Breadth-first over destinations, nearest first; each object once.
 FbxObject* NearestDestinationOfClass(const FbxObject* pFrom, const FbxClassId& pClassId) {
     if (!pClassId.IsValid()) return nullptr;
+    // Most objects are direct members: no walk needed.
+    for (int i = 0; i < pFrom->GetDstObjectCount(); ++i)
+        if (FbxObject* destination = pFrom->GetDstObject(i); destination->Is(pClassId)) return destination;
     FbxArray<const FbxObject*> queue;
     queue.Add(pFrom);
     for (int at = 0; at < queue.GetCount(); ++at) {

@@ -300,6 +300,7 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
         std::memcpy(scratch, node->mValue.Data(), FbxTypeSizeOf(type));
         if (!FbxTypeCopy(scratch, type, pValue, pValueType) || !AskOwnerBeforeSet()) return false;
         EditOf(*this)->mValue.AssignPlain(scratch);
+        FbxNoteKitChange();
         NotifyOwnerAfterSet();
         return true;
     }
@@ -309,6 +310,7 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
     FbxPropertyNode* own = EditOf(*this);
     own->mValue = std::move(value);
     if (own->mDeclared && mStore->ClassRoot()) own->mValueInherited = false;
+    FbxNoteKitChange();
     NotifyOwnerAfterSet();
     return true;
 }
@@ -329,6 +331,7 @@ bool FbxProperty::IsValueInherited() const {
 bool FbxProperty::SetValueInheritType(EInheritType pType) {
     FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
+    FbxNoteKitChange();
     if (pType == FbxPropertyFlags::eInherit) {
         if (!node->mDeclared) return false;
         node->mValueInherited = true;

@@ -10,8 +10,19 @@
 #include "kit/core/FbxPropertyTypes.h"
 #include "kit/core/FbxString.h"
 
+#include <atomic>
+#include <cstdint>
+
 class FbxObject;
 class FbxPropertyStore;
+
+// Counts the changes that may alter what evaluation answers: property
+// values, connections, curve keys and the transform state nodes keep beside
+// their properties. Caches of evaluated results hold the count they were
+// made at and are good while it stays.
+inline std::atomic<uint64_t> gFbxKitChangeCount{1};
+inline uint64_t FbxKitChangeCount() { return gFbxKitChangeCount.load(std::memory_order_relaxed); }
+inline void FbxNoteKitChange() { gFbxKitChangeCount.fetch_add(1, std::memory_order_relaxed); }
 class FbxTime;
 class FbxAnimStack;
 class FbxAnimLayer;

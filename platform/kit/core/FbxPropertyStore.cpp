@@ -644,6 +644,7 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
     auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->EditLinks().mDstObjects : src->EditLinks().mDstProperties;
     if (pRepeat || !dstSide.Contains(toSrc)) dstSide.Add(toSrc);
     if (pRepeat || !srcSide.Contains(toDst)) srcSide.Add(toDst);
+    FbxNoteKitChange();
 }
 
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
@@ -655,6 +656,7 @@ bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxProp
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
     auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mLinks->mSrcObjects : dst->mLinks->mSrcProperties;
     auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mLinks->mDstObjects : src->mLinks->mDstProperties;
-    const bool removed = dstSide.Remove(toSrc);
-    return srcSide.Remove(toDst) || removed;
+    const bool removed = srcSide.Remove(toDst) | dstSide.Remove(toSrc);
+    if (removed) FbxNoteKitChange();
+    return removed;
 }

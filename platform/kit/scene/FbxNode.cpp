@@ -307,14 +307,17 @@ FbxVector4 FbxNode::GetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich) con
 
 void FbxNode::SetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich, const FbxVector4& pVector) {
     if (pWhich < 0 || pWhich >= ePivotVectorCount) return;
-    if (pPivotSet == eDestinationPivot)
+    if (pPivotSet == eDestinationPivot) {
         mDestination.mVectors[pWhich] = pVector;
+        FbxNoteKitChange();
+    }
     else if (pPivotSet == eSourcePivot)
         FbxPropertyT<FbxDouble3>(GetPivotVectorProperty(pWhich)).Set(static_cast<FbxDouble3>(pVector));
 }
 
 void FbxNode::SetPivotState(EPivotSet pPivotSet, EPivotState pPivotState) {
     (pPivotSet == eDestinationPivot ? mDestination.mState : mSourceState) = pPivotState;
+    FbxNoteKitChange();
 }
 
 void FbxNode::GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const {
@@ -322,9 +325,10 @@ void FbxNode::GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const
 }
 
 void FbxNode::SetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder pRotationOrder) {
-    if (pPivotSet == eDestinationPivot)
+    if (pPivotSet == eDestinationPivot) {
         mDestination.mRotationOrder = pRotationOrder;
-    else
+        FbxNoteKitChange();
+    } else
         RotationOrder.Set(pRotationOrder);
 }
 
@@ -398,21 +402,54 @@ void FbxNode::SyncLimits() const {
         }
         mSyncedLimits[kind] = held;
     }
+    mLimitsSyncedAt = FbxKitChangeCount();
 }
 
-FbxLimits& FbxNode::GetTranslationLimits() {
+namespace {
+// Nodes whose limits were handed out for writing; the ordinary heap, an
+// index of the process.
+FbxArray<FbxNode*>& HandedOut() {
+    static auto* nodes = new FbxArray<FbxNode*>();
+    return *nodes;
+}
+}  // namespace
+
+FbxLimits& FbxNode::HandOutLimits(int pKind) {
     SyncLimits();
-    return mTransform.GetTranslationLimits();
+    if (mHandedOutSlot < 0) mHandedOutSlot = HandedOut().Add(this);
+    return *LimitPropertiesOf(pKind).mLimits;
 }
 
-FbxLimits& FbxNode::GetRotationLimits() {
+FbxLimits& FbxNode::GetTranslationLimits() { return HandOutLimits(0); }
+FbxLimits& FbxNode::GetRotationLimits() { return HandOutLimits(1); }
+FbxLimits& FbxNode::GetScalingLimits() { return HandOutLimits(2); }
+
+const FbxLimits& FbxNode::HeldLimits(int pKind) const { return *LimitPropertiesOf(pKind).mLimits; }
+
+void FbxNode::SyncLimitsIfChanged() const {
+    if (mHandedOutSlot < 0 && mLimitsSyncedAt == FbxKitChangeCount()) return;
     SyncLimits();
-    return mTransform.GetRotationLimits();
 }
 
-FbxLimits& FbxNode::GetScalingLimits() {
-    SyncLimits();
-    return mTransform.GetScalingLimits();
+void FbxNode::SyncHandedOutLimits() {
+    // Changes to the properties are counted; only writes through the
+    // limits themselves are looked for here.
+    for (FbxNode* node : HandedOut())
+        for (int kind = 0; kind < 3; ++kind)
+            if (node->HeldLimits(kind) != node->mSyncedLimits[kind]) {
+                node->SyncLimits();
+                break;
+            }
+}
+
+FbxNode::~FbxNode() {
+    if (mHandedOutSlot < 0) return;
+    // The last node takes the slot of the one that goes.
+    FbxArray<FbxNode*>& nodes = HandedOut();
+    FbxNode* last = nodes.GetLast();
+    nodes[mHandedOutSlot] = last;
+    last->mHandedOutSlot = mHandedOutSlot;
+    nodes.RemoveLast();
 }
 
 // ---------------------------------------------------------------- evaluation
@@ -464,6 +501,7 @@ bool FbxNode::CopyFrom(const FbxObject& pSource) {
     if (const FbxNode* source = FbxCast<FbxNode>(&pSource)) {
         mDestination = source->mDestination;
         mSourceState = source->mSourceState;
+        FbxNoteKitChange();
         mShadingMode = source->mShadingMode;
     }
     return true;

@@ -155,6 +155,14 @@ public:
     // Brings limits and limit properties in step: whichever changed since
     // they last were wins. Evaluation calls it.
     void SyncLimits() const;
+    // As SyncLimits, skipped when neither side can have changed since.
+    void SyncLimitsIfChanged() const;
+    // The limits evaluation applies (after SyncLimitsIfChanged); 0
+    // translation, 1 rotation, 2 scaling.
+    const FbxLimits& HeldLimits(int pKind) const;
+    // Brings in step the limits of every node whose limits were handed out
+    // for writing (they may have changed since without the kit seeing it).
+    static void SyncHandedOutLimits();
 
     // The evaluator's matrices (of the node's scene, else the manager's
     // default evaluator); see FbxAnimEvaluator.
@@ -185,7 +193,15 @@ public:
     FbxPropertyT<FbxBool> Show;
     FbxPropertyT<FbxInt> DefaultAttributeIndex;
 
+protected:
+    ~FbxNode() override;
+
 private:
+    // Limits handed out for writing: the node syncs them before each evaluation.
+    FbxLimits& HandOutLimits(int pKind);
+    int mHandedOutSlot = -1;
+    mutable uint64_t mLimitsSyncedAt = 0;  // change count at the last sync
+
     // The scene this node belongs to takes pObject (and a child's subtree) in.
     void JoinScene(FbxObject* pObject) const;
     bool IsAncestorOrSelf(const FbxNode* pNode) const;
