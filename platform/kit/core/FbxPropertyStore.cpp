@@ -350,7 +350,6 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
         tPending = {};
         if (mLayout) {
             mShared = mLayout->mShape->NodeCount();
-            mNodes.Resize(mShared);
             return;
         }
         mRecording = new FbxArray<int>();
@@ -363,62 +362,88 @@ FbxPropertyStore::~FbxPropertyStore() {
     gStoresGone.fetch_add(1, std::memory_order_relaxed);
     DisconnectEverything();
     for (FbxPropertyNode* node : mNodes) delete node;
+    for (const EditedNode& edited : mEdited) delete edited.mNode;
     delete mRecording;
     delete mBatchIndex;
 }
 
+FbxPropertyNode* FbxPropertyStore::OwnAt(int pIndex) const {
+    if (pIndex >= mShared) return pIndex - mShared < mNodes.GetCount() ? mNodes[pIndex - mShared] : nullptr;
+    // Few nodes of a laid-out object are its own: a short sorted list.
+    int low = 0, high = mEdited.GetCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (mEdited[middle].mIndex < pIndex) low = middle + 1;
+        else high = middle;
+    }
+    return low < mEdited.GetCount() && mEdited[low].mIndex == pIndex ? mEdited[low].mNode : nullptr;
+}
+
 const FbxPropertyNode* FbxPropertyStore::Node(int pIndex) const {
-    if (!mNodes.IsValidIndex(pIndex)) return nullptr;
-    const FbxPropertyNode* node = mNodes[pIndex];
-    if (!node) node = mLayout->mShape->mNodes[pIndex];
+    if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
+    const FbxPropertyNode* node = OwnAt(pIndex);
+    if (!node) node = SharedAt(pIndex);
     return node->mAlive ? node : nullptr;
 }
 
 FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
-    if (!mNodes.IsValidIndex(pIndex)) return nullptr;
-    FbxPropertyNode*& node = mNodes[pIndex];
+    if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
+    FbxPropertyNode* node = OwnAt(pIndex);
     if (!node) {
-        const FbxPropertyNode* shared = mLayout->mShape->mNodes[pIndex];
+        const FbxPropertyNode* shared = SharedAt(pIndex);
         if (!shared->mAlive) return nullptr;
         node = new FbxPropertyNode(*shared);
+        int at = mEdited.GetCount();
+        while (at > 0 && mEdited[at - 1].mIndex > pIndex) --at;
+        mEdited.InsertAt(at, {pIndex, node});
     }
     return node->mAlive ? node : nullptr;
 }
 
 const FbxArray<int>& FbxPropertyStore::Children(int pIndex) const {
     const FbxPropertyNode* node = Node(pIndex);
-    return node->mSharedChildren ? mLayout->mShape->mNodes[pIndex]->mChildren : node->mChildren;
+    return node->mSharedChildren ? SharedAt(pIndex)->mChildren : node->mChildren;
 }
 
 FbxArray<int>& FbxPropertyStore::EditChildren(int pIndex) {
     FbxPropertyNode* node = Edit(pIndex);
     if (node->mSharedChildren) {
-        node->mChildren = mLayout->mShape->mNodes[pIndex]->mChildren;
+        node->mChildren = SharedAt(pIndex)->mChildren;
         node->mSharedChildren = false;
     }
     return node->mChildren;
 }
 
 void FbxPropertyStore::Unshare() {
+    FbxArray<FbxPropertyNode*> nodes;
+    nodes.Reserve(NodeCount());
     for (int i = 0; i < mShared; ++i) {
-        if (mNodes[i]) {
-            EditChildren(i);
+        FbxPropertyNode* own = OwnAt(i);
+        if (own) {
+            if (own->mSharedChildren) {
+                own->mChildren = SharedAt(i)->mChildren;
+                own->mSharedChildren = false;
+            }
+            nodes.Add(own);
             continue;
         }
-        const FbxPropertyNode* shared = mLayout->mShape->mNodes[i];
+        const FbxPropertyNode* shared = SharedAt(i);
         auto* copy = new FbxPropertyNode(*shared);
         copy->mValue = shared->mValue;
         copy->mChildren = shared->mChildren;
         copy->mSharedChildren = false;
-        mNodes[i] = copy;
+        nodes.Add(copy);
     }
+    for (FbxPropertyNode* node : mNodes) nodes.Add(node);
+    std::swap(mNodes, nodes);
+    mEdited.Clear();
     mLayout = nullptr;
     mShared = 0;
 }
 
 int FbxPropertyStore::AddNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel) {
     if (pParent >= 0 && !Node(pParent)) return -1;
-    const int index = mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
+    const int index = mShared + mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
     if (pParent >= 0) EditChildren(pParent).Add(index);
     if (mBatchDepth > 0) mBatchIndex->try_emplace(BatchKey(pParent, pName ? pName : ""), index);
     return index;
@@ -446,8 +471,9 @@ void FbxPropertyStore::RemoveNode(int pIndex) {
 }
 
 void FbxPropertyStore::DisconnectAll(int pIndex) {
-    if (!mNodes.IsValidIndex(pIndex) || !mNodes[pIndex] || !mNodes[pIndex]->mLinks) return;
-    FbxPropertyNodeLinks& links = *mNodes[pIndex]->mLinks;
+    FbxPropertyNode* node = OwnAt(pIndex);
+    if (!node || !node->mLinks) return;
+    FbxPropertyNodeLinks& links = *node->mLinks;
     for (auto* list : {&links.mSrcObjects, &links.mSrcProperties})
         while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
     for (auto* list : {&links.mDstObjects, &links.mDstProperties})
@@ -463,7 +489,9 @@ void FbxPropertyStore::DropLast(FbxLinkList& pLinks, const std::function<void(co
 }
 
 void FbxPropertyStore::DisconnectEverything() {
-    for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(i);
+    // Only own nodes hold links.
+    for (int i = 0; i < mEdited.GetCount(); ++i) DisconnectAll(mEdited[i].mIndex);
+    for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(mShared + i);
 }
 
 // ---------------------------------------------------------------- declarations
@@ -475,7 +503,7 @@ int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType&
         // in the same order: the next laid-out node is the one.
         if (mLayout->mScript.IsValidIndex(mCursor)) {
             const int index = mLayout->mScript[mCursor];
-            const FbxPropertyNode* node = mLayout->mShape->mNodes[index];
+            const FbxPropertyNode* node = SharedAt(index);
             const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
             if (node->mAlive && node->mParent == pParent && node->mName.Compare(name) == 0 && node->mType == pType &&
                 (node->mFlags & flags) == flags) {
@@ -530,7 +558,7 @@ void FbxPropertyStore::BeginBatch() {
     if (mBatchDepth++ > 0) return;
     if (!mBatchIndex) mBatchIndex = new std::unordered_map<std::string, int>();
     mBatchIndex->clear();
-    for (int i = 1; i < mNodes.GetCount(); ++i)
+    for (int i = 1; i < NodeCount(); ++i)
         if (const FbxPropertyNode* node = Node(i)) mBatchIndex->try_emplace(BatchKey(node->mParent, node->mName.Buffer()), i);
 }
 
@@ -598,8 +626,9 @@ int FbxPropertyStore::ClassRootIndex(int pIndex) const {
 
 FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
     auto* clone = new FbxPropertyStore(nullptr);
-    for (int i = 1; i < mNodes.GetCount(); ++i) {
-        const FbxPropertyNode& from = *(mNodes[i] ? mNodes[i] : mLayout->mShape->mNodes[i]);
+    for (int i = 1; i < NodeCount(); ++i) {
+        const FbxPropertyNode* own = OwnAt(i);
+        const FbxPropertyNode& from = own ? *own : *SharedAt(i);
         auto* copy = new FbxPropertyNode(from.mParent, from.mName.Buffer(), from.mType, from.Extras().mLabel.Buffer());
         copy->mAlive = from.mAlive && from.mDeclared;
         copy->mDeclared = true;
@@ -621,8 +650,8 @@ FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
 }
 
 void FbxPropertyStore::ShareInheritedValues() {
-    for (int i = 1; i < mNodes.GetCount(); ++i) {
-        FbxPropertyNode* node = mNodes[i];
+    for (int i = 1; i < NodeCount(); ++i) {
+        FbxPropertyNode* node = OwnAt(i);
         if (node && node->mAlive && node->mDeclared && node->mValueInherited && ClassRootIndex(i) >= 0) node->mValue.Release();
     }
 }
@@ -649,9 +678,9 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
 
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
     // Only own nodes hold links.
-    if (!pSrcStore->mNodes.IsValidIndex(pSrc) || !pDstStore->mNodes.IsValidIndex(pDst)) return false;
-    FbxPropertyNode* src = pSrcStore->mNodes[pSrc];
-    FbxPropertyNode* dst = pDstStore->mNodes[pDst];
+    if (pSrc < 0 || pDst < 0) return false;
+    FbxPropertyNode* src = pSrcStore->OwnAt(pSrc);
+    FbxPropertyNode* dst = pDstStore->OwnAt(pDst);
     if (!src || !dst || !src->mAlive || !dst->mAlive || !src->mLinks || !dst->mLinks) return false;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
     auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mLinks->mSrcObjects : dst->mLinks->mSrcProperties;

@@ -198,8 +198,8 @@ public:
     // shared; null for an index without a live node.
     FbxPropertyNode* Edit(int pIndex);
     // Whether the index names a node the object still shares with its class.
-    bool IsShared(int pIndex) const { return pIndex < mShared && !mNodes[pIndex]; }
-    int NodeCount() const { return mNodes.GetCount(); }
+    bool IsShared(int pIndex) const { return pIndex >= 0 && pIndex < mShared && !OwnAt(pIndex); }
+    int NodeCount() const { return mShared + mNodes.GetCount(); }
     // The children of a live node, in creation order.
     const FbxArray<int>& Children(int pIndex) const;
 
@@ -264,7 +264,18 @@ private:
     int mCursor = 0;                        // next declaration of the constructor
     FbxArray<int>* mRecording = nullptr;    // declarations of a class's first object
     bool mConstructing = false;
-    FbxArray<FbxPropertyNode*> mNodes;      // null: shared with the layout
+    // The own node of an index, or null (a node shared with the layout).
+    FbxPropertyNode* OwnAt(int pIndex) const;
+    const FbxPropertyNode* SharedAt(int pIndex) const { return mLayout->mShape->mNodes[pIndex]; }
+
+    // Nodes from index mShared on (all of them for a store without a layout).
+    FbxArray<FbxPropertyNode*> mNodes;
+    // The object's own copies of laid-out nodes, by index.
+    struct EditedNode {
+        int mIndex;
+        FbxPropertyNode* mNode;
+    };
+    FbxArray<EditedNode> mEdited;
     int mBatchDepth = 0;
     std::unordered_map<std::string, int>* mBatchIndex = nullptr;  // first child of a name under a parent
 };
