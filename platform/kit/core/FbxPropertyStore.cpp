@@ -2,15 +2,69 @@
 
 #include <atomic>
 #include <functional>
-#include <unordered_set>
+#include <vector>
 
 #include "kit/core/FbxObject.h"
 
 namespace {
-// An index of the process, not a block of any object: the ordinary heap, so
-// that a manager's blocks are all gone with it. Never destroyed: stores may
-// go while the process exits.
-using StoreSet = std::unordered_set<const FbxPropertyStore*>;
+// The live stores: an index of the process, not a block of any object (the
+// ordinary heap, so that a manager's blocks are all gone with it). An open
+// table of addresses, so that a store made or gone takes no block of its
+// own. Never destroyed: stores may go while the process exits.
+class StoreSet {
+public:
+    bool Contains(const FbxPropertyStore* pStore) const {
+        if (mSlots.empty()) return false;
+        return mSlots[Probe(pStore)] == pStore;
+    }
+    void Insert(const FbxPropertyStore* pStore) {
+        if ((mUsed + 1) * 2 > mSlots.size()) Grow();
+        const size_t at = Probe(pStore);
+        if (mSlots[at] == pStore) return;
+        mSlots[at] = pStore;
+        ++mUsed;
+    }
+    void Erase(const FbxPropertyStore* pStore) {
+        if (mSlots.empty()) return;
+        size_t hole = Probe(pStore);
+        if (mSlots[hole] != pStore) return;
+        // Backward-shift deletion keeps every probe sequence unbroken.
+        const size_t mask = mSlots.size() - 1;
+        for (size_t next = (hole + 1) & mask; mSlots[next]; next = (next + 1) & mask) {
+            const size_t home = Hash(mSlots[next]) & mask;
+            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays) continue;
+            mSlots[hole] = mSlots[next];
+            hole = next;
+        }
+        mSlots[hole] = nullptr;
+        --mUsed;
+    }
+
+private:
+    static size_t Hash(const FbxPropertyStore* pStore) {
+        uint64_t h = reinterpret_cast<uintptr_t>(pStore);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+    size_t Probe(const FbxPropertyStore* pStore) const {
+        const size_t mask = mSlots.size() - 1;
+        size_t at = Hash(pStore) & mask;
+        while (mSlots[at] && mSlots[at] != pStore) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<const FbxPropertyStore*> old(mSlots.empty() ? 1024 : mSlots.size() * 2, nullptr);
+        old.swap(mSlots);
+        mUsed = 0;
+        for (const FbxPropertyStore* store : old)
+            if (store) Insert(store);
+    }
+    std::vector<const FbxPropertyStore*> mSlots;
+    size_t mUsed = 0;
+};
 StoreSet& LiveStores() {
     static StoreSet* stores = new StoreSet();
     return *stores;
@@ -42,7 +96,7 @@ bool FbxPropertyStore::IsLive(const FbxPropertyStore* pStore) {
     if (!pStore) return false;
     const uint64_t epoch = gStoresGone.load(std::memory_order_relaxed);
     if (pStore == tLastLive && epoch == tLastLiveEpoch) return true;
-    if (LiveStores().count(pStore) == 0) return false;
+    if (!LiveStores().Contains(pStore)) return false;
     tLastLive = pStore;
     tLastLiveEpoch = epoch;
     return true;
@@ -343,7 +397,7 @@ int FbxClassLayout::FindChild(int pParent, const char* pName) const {
 void FbxPropertyStore::PrepareConstruction(const FbxClassLayout* pLayout, bool pArm) { tPending = {pArm, pArm ? pLayout : nullptr}; }
 
 FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
-    LiveStores().insert(this);
+    LiveStores().Insert(this);
     if (pOwner && tPending.mArmed) {
         mConstructing = true;
         mLayout = tPending.mLayout;
@@ -358,7 +412,7 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
 }
 
 FbxPropertyStore::~FbxPropertyStore() {
-    LiveStores().erase(this);
+    LiveStores().Erase(this);
     gStoresGone.fetch_add(1, std::memory_order_relaxed);
     DisconnectEverything();
     for (FbxPropertyNode* node : mNodes) delete node;

@@ -106,8 +106,10 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
     DefaultAttributeIndex.StaticInit(this, "DefaultAttributeIndex", FbxIntDT, -1);
 
     mDestination.mVectors[eGeometricScaling] = FbxVector4(1, 1, 1);
+    // Limits and their properties start at the defaults; the first sync
+    // (before evaluation or when the limits are asked for) takes whatever
+    // properties differ by then.
     for (int kind = 0; kind < 3; ++kind) mSyncedLimits[kind] = FbxLimits();
-    SyncLimits();
 }
 
 // ---------------------------------------------------------------- hierarchy
