@@ -116,6 +116,12 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
     return *this;
 }
 
+bool FbxProperty::SetDeclaredDefault(const void* pValue, EFbxType pValueType) {
+    // Called right after the declaration, on a store that lives.
+    if (mStore && mStore->IgnoresWrite(mIndex)) return true;
+    return Set(pValue, pValueType, false);
+}
+
 bool FbxProperty::Destroy() {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node || mIndex == 0 || node->mDeclared) return false;

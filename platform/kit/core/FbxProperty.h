@@ -55,6 +55,16 @@ public:
     bool DestroyRecursively();
     bool DestroyChildren();
 
+    // A declared property's default, as its class's constructor gives it
+    // (the value of a property the object shares with its class is the
+    // class's already, and is not stored again).
+    bool SetDeclaredDefault(const void* pValue, EFbxType pValueType);
+    template <class T>
+        requires(!std::is_pointer_v<T>)
+    bool SetDeclaredDefault(const T& pValue) {
+        return SetDeclaredDefault(&pValue, FbxTypeOf<T>::value);
+    }
+
     // Declares a property of the object's class: called once per member in
     // the class's constructor.
     FbxProperty& StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
@@ -255,13 +265,13 @@ public:
     FbxPropertyT& StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType, const T& pDefault,
                              FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone) {
         FbxProperty::StaticInit(pObject, pName, pDataType, pFlags);
-        Set(pDefault, false);
+        SetDeclaredDefault(&pDefault, FbxTypeOf<T>::value);
         return *this;
     }
     FbxPropertyT& StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
                              const T& pDefault, FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone) {
         FbxProperty::StaticInit(pCompound, pName, pDataType, pFlags);
-        Set(pDefault, false);
+        SetDeclaredDefault(&pDefault, FbxTypeOf<T>::value);
         return *this;
     }
 

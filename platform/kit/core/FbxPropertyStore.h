@@ -214,7 +214,9 @@ public:
     int Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags);
     // While the object's constructor runs, values and flags it gives the
     // nodes it shares are its class's defaults already: they are not stored.
-    bool IgnoresWrite(int pIndex) const { return mConstructing && IsShared(pIndex); }
+    bool IgnoresWrite(int pIndex) const {
+        return mConstructing && pIndex >= 0 && pIndex < mShared && (mEdited.IsEmpty() || !OwnAt(pIndex));
+    }
     bool Constructing() const { return mConstructing; }
 
     int FindChild(int pParent, const char* pName, bool pCaseSensitive) const;

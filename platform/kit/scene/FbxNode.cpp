@@ -98,7 +98,7 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
     for (const Declaration& declaration : kOthers) {
         FbxProperty property;
         property.StaticInit(this, declaration.mName, *declaration.mType);
-        property.Set(declaration.mDefault, false);
+        property.SetDeclaredDefault(declaration.mDefault);
     }
     FbxProperty().StaticInit(this, "LookAtProperty", FbxReferenceObjectDT);
     FbxProperty().StaticInit(this, "UpVectorProperty", FbxReferenceObjectDT);
