@@ -704,10 +704,13 @@ FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
 }
 
 void FbxPropertyStore::ShareInheritedValues() {
-    for (int i = 1; i < NodeCount(); ++i) {
-        FbxPropertyNode* node = OwnAt(i);
-        if (node && node->mAlive && node->mDeclared && node->mValueInherited && ClassRootIndex(i) >= 0) node->mValue.Release();
-    }
+    // Only own nodes hold values.
+    const auto share = [this](int pIndex, FbxPropertyNode* pNode) {
+        if (pIndex > 0 && pNode->mAlive && pNode->mDeclared && pNode->mValueInherited && ClassRootIndex(pIndex) >= 0)
+            pNode->mValue.Release();
+    };
+    for (const EditedNode& edited : mEdited) share(edited.mIndex, edited.mNode);
+    for (int i = 0; i < mNodes.GetCount(); ++i) share(mShared + i, mNodes[i]);
 }
 
 // ---------------------------------------------------------------- connections
