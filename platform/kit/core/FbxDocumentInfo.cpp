@@ -35,3 +35,28 @@ void FbxDocumentInfo::Clear() {
                                   static_cast<FbxProperty*>(&LastSaved_DateTime_GMT)})
         property->SetValueInheritType(FbxPropertyFlags::eInherit);
 }
+
+void FbxDocumentInfo::CopyFrom(const FbxDocumentInfo& pOther) {
+    if (&pOther == this) return;
+    mTitle = pOther.mTitle;
+    mSubject = pOther.mSubject;
+    mAuthor = pOther.mAuthor;
+    mKeywords = pOther.mKeywords;
+    mRevision = pOther.mRevision;
+    mComment = pOther.mComment;
+    for (FbxProperty from = pOther.RootProperty.FirstInTree(); from.IsValid(); from = from.NextInTree()) {
+        FbxProperty to = RootProperty.FindDescendantByPath(from.GetHierarchicalName(), true, "|");
+        if (!to.IsValid()) {
+            const FbxProperty fromParent = from.GetParent();
+            const FbxProperty parent = fromParent.IsRoot()
+                                           ? RootProperty
+                                           : RootProperty.FindDescendantByPath(fromParent.GetHierarchicalName(), true, "|");
+            if (!parent.IsValid()) continue;
+            to = parent.IsRoot() ? FbxProperty::Create(this, from.GetPropertyDataType(), from.GetName(), "", false)
+                                 : FbxProperty::Create(parent, from.GetPropertyDataType(), from.GetName(), "", false);
+            if (!to.IsValid()) continue;
+            to.ModifyFlag(FbxPropertyFlags::eUserDefined, from.GetFlag(FbxPropertyFlags::eUserDefined));
+        }
+        to.CopyValue(from);
+    }
+}

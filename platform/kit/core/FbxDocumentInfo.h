@@ -10,6 +10,9 @@ class FbxDocumentInfo : public FbxObject {
 public:
     // Empties the six texts and sets the properties back to their defaults.
     void Clear();
+    // Takes the other's six texts and property values, and the properties
+    // it has that this one lacks.
+    void CopyFrom(const FbxDocumentInfo& pOther);
 
     FbxPropertyString Url;           // "DocumentUrl"
     FbxPropertyString LastSavedUrl;  // "SrcDocumentUrl"

@@ -71,6 +71,17 @@ void FbxScene::OnPartDestroying(void* pScene, int, const void* pObject) {
     if (pObject == scene->mCurrentAnimStack) scene->mCurrentAnimStack = nullptr;
 }
 
+void FbxScene::Clear() {
+    FbxCollection::Clear();
+    ClearTakeDescriptors();
+    SetCurrentAnimationStack(nullptr);
+    for (FbxObject* part : {static_cast<FbxObject*>(mRootNode), static_cast<FbxObject*>(mGlobalSettings)}) {
+        if (!part) continue;
+        part->DisconnectAllSrcObject();
+        AddMember(part);
+    }
+}
+
 int FbxScene::GetNodeCount() const { return GetMemberCount<FbxNode>(); }
 
 FbxNode* FbxScene::GetNode(int pIndex) const { return GetMember<FbxNode>(pIndex); }

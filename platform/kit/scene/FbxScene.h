@@ -17,6 +17,9 @@ class FbxScene : public FbxDocument {
     FBXKIT_OBJECT_DECLARE(FbxScene, FbxDocument)
 public:
     FbxNode* GetRootNode() const { return mRootNode; }
+    // Lets every member go but the root node and the global settings, which
+    // lose their own connections to other members; forgets the takes.
+    void Clear() override;
     // Member nodes, the root node included.
     int GetNodeCount() const;
     FbxNode* GetNode(int pIndex) const;
