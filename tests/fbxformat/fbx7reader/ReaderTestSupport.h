@@ -36,13 +36,12 @@ struct FileForm {
 inline void WriteFbx(const std::filesystem::path& pPath, const FileForm& pForm,
                      const std::function<void(FbxFieldContainer&)>& pBody) {
     FbxStatus status;
-    int writer = 0;
     FbxFieldContainer c(&status, pForm.mVersion >= 7500);
     c.SetFbx7Mode(true);
     FbxIOFileHeaderInfo info;
     info.mFileVersion = pForm.mVersion;
     info.mCreator = "reader tests";
-    ASSERT_TRUE(c.CreateFile(pPath.string().c_str(), reinterpret_cast<FbxFormatWriter*>(&writer), pForm.mBinary,
+    ASSERT_TRUE(c.CreateFile(pPath.string().c_str(), nullptr, pForm.mBinary,
                              pForm.mEncrypted, &info))
         << status.GetErrorString();
     pBody(c);
