@@ -37,7 +37,7 @@ inline void WriteFbx(const std::filesystem::path& pPath, const FileForm& pForm,
                      const std::function<void(FbxFieldContainer&)>& pBody) {
     FbxStatus status;
     FbxFieldContainer c(&status, pForm.mVersion >= 7500);
-    c.SetFbx7Mode(true);
+    c.SetFbx7Mode(pForm.mVersion >= 7000);
     FbxIOFileHeaderInfo info;
     info.mFileVersion = pForm.mVersion;
     info.mCreator = "reader tests";
