@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
@@ -10,6 +11,7 @@
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
 #include "kit/core/FbxStatus.h"
+#include "kit/io/FbxBase64.h"
 #include "kit/math/FbxTime.h"
 
 namespace {
@@ -310,7 +312,23 @@ bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
         const int values = c.GetValueCount();
         for (int v = 0; v < values && remaining > 0 && ok; ++v) {
             int size = 0;
-            const void* data = c.TakeRawBytes(&size);
+            const void* data = nullptr;
+            std::vector<uint8_t> decoded;
+            if (c.IsBinary()) {
+                data = c.TakeRawBytes(&size);
+            } else {
+                // Text files carry the pieces as base64; some writers put a
+                // piece's bytes as plain text instead, which is kept as it is.
+                const char* text = c.TakeString();
+                const size_t length = std::strlen(text);
+                if (FbxBase64Decode(text, length, decoded) && !decoded.empty()) {
+                    data = decoded.data();
+                    size = static_cast<int>(decoded.size());
+                } else if (length > 0 && length <= static_cast<size_t>(remaining)) {
+                    data = text;
+                    size = static_cast<int>(length);
+                }
+            }
             if (!data || size <= 0) {
                 ok = false;
                 break;

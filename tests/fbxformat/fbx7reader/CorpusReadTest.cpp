@@ -13,105 +13,19 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
+#include "StatedFbx.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/scene/FbxGlobalSettings.h"
 
 namespace {
 
-struct StatedTake {
-    std::string mName;
-    int64_t mStart = 0, mStop = 0;
-};
-
-struct Stated {
-    std::string mCreator;
-    int mVersion = 0;
-    // "P" records of the global settings, by name, as numbers.
-    std::map<std::string, double> mSettings;
-    std::vector<StatedTake> mTakes;
-};
-
-void ReadSettingsRecords(FbxFieldContainer& c, Stated& pStated) {
-    if (!c.FindField("Properties70")) return;
-    if (c.EnterBlock()) {
-        while (c.FindField("P")) {
-            const std::string name = c.TakeString();
-            const std::string type = c.TakeString();
-            c.TakeString();
-            c.TakeString();
-            if (type == "double" || type == "Number" || type == "float" || type == "Float")
-                pStated.mSettings[name] = c.TakeDouble();
-            else if (type == "int" || type == "Integer" || type == "enum" || type == "Enum" || type == "bool")
-                pStated.mSettings[name] = static_cast<double>(c.TakeLong());
-            c.CloseField();
-        }
-        c.ExitBlock();
-    }
-    c.CloseField();
-}
-
-bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
-    for (const bool wide : {true, false}) {
-        FbxStatus status;
-        FbxFieldContainer c(&status, wide);
-        c.SetFbx7Mode(true);
-        FbxIOFileHeaderInfo info;
-        if (!c.OpenFile(pPath.string().c_str(), nullptr, false, true, &info)) continue;
-        pStated.mCreator = info.mCreator.Buffer();
-        pStated.mVersion = info.mFileVersion;
-        bool inObjects = false;
-        if (!c.FindField("GlobalSettings") && c.FindField("Objects")) inObjects = c.EnterBlock();
-        if (c.FindField("GlobalSettings")) {
-            if (c.EnterBlock()) {
-                ReadSettingsRecords(c, pStated);
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
-        if (inObjects) {
-            c.ExitBlock();
-            c.CloseField();
-        }
-        c.RewindBlock();
-        if (c.FindField("Takes")) {
-            if (c.EnterBlock()) {
-                while (c.FindField("Take")) {
-                    StatedTake take;
-                    take.mName = c.TakeString();
-                    if (c.EnterBlock()) {
-                        if (c.FindField("LocalTime")) {
-                            take.mStart = c.TakeTime().Get();
-                            take.mStop = c.TakeTime().Get();
-                            c.CloseField();
-                        }
-                        c.ExitBlock();
-                    }
-                    pStated.mTakes.push_back(take);
-                    c.CloseField();
-                }
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
-        c.CloseFile();
-        return true;
-    }
-    return false;
-}
-
-std::vector<std::filesystem::path> Fbx7CorpusFiles() {
-    std::vector<std::filesystem::path> files;
-    const std::regex seven(R"(_7\d\d\d_)");
-    for (const auto& entry : std::filesystem::directory_iterator(VANTREL_CORPUS_DIR)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".fbx" && std::regex_search(name, seven)) files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using stated::Fbx7CorpusFiles;
+using stated::ReadStated;
+using stated::Stated;
+using stated::StatedTake;
 
 TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
-    const auto files = Fbx7CorpusFiles();
+    const auto files = Fbx7CorpusFiles(VANTREL_CORPUS_DIR);
     ASSERT_GT(files.size(), 100u) << "the corpus is missing at " << VANTREL_CORPUS_DIR;
     // The comparison is only as good as what it finds in the files.
     int comparedSettings = 0, comparedTakes = 0;
@@ -131,6 +45,7 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
         }
         ASSERT_TRUE(result.mInitialized) << name << ": " << result.mStatus.GetErrorString();
         EXPECT_TRUE(result.mImported) << name << ": " << result.mStatus.GetErrorString();
+        EXPECT_FALSE(result.mStatus.Error()) << name << ": " << result.mStatus.GetErrorString();
 
         Stated stated;
         ASSERT_TRUE(ReadStated(path, stated)) << name;
