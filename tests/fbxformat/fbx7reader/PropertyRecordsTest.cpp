@@ -115,6 +115,19 @@ TEST(PropertyRecords, EveryValueTypeCodeReadsItsValues) {
              ASSERT_EQ(blob.Size(), 5) << "cut at the stated total";
              EXPECT_EQ(std::memcmp(blob.Access(), "hello", 5), 0);
          }},
+        // Some writers put a piece of a text file's binary value as plain text.
+        {"vBlobText", "Blob", eFbxBlob,
+         [](auto& c) {
+             c.PutInt(3);
+             c.StartBlock();
+             c.WriteStringField("BinaryData", "Yes");
+             c.FinishBlock();
+         },
+         [](const FbxProperty& p) {
+             const auto blob = ValueOf<FbxBlob>(p, eFbxBlob);
+             ASSERT_EQ(blob.Size(), 3);
+             EXPECT_EQ(std::memcmp(blob.Access(), "Yes", 3), 0);
+         }},
         {"vDistance", "Distance", eFbxDistance, [](auto& c) { c.PutFloat(2.5f); c.PutString("m"); },
          [](const FbxProperty& p) {
              const auto d = ValueOf<FbxDistance>(p, eFbxDistance);
