@@ -153,7 +153,7 @@ bool FbxReaderV7::ReadPluginParameterObject(FbxObject* pObject) {
 
 bool FbxReaderV7::QueryAxisAndUnit(FbxAxisSystem* pAxisSystem, FbxSystemUnit* pSystemUnit) {
     if (!pAxisSystem || !pSystemUnit) return false;
-    const FbxGlobalSettings& settings = mEngine->GetTemporaryGlobalSettings();
+    FbxGlobalSettings& settings = mEngine->GetTemporaryGlobalSettings();
     *pAxisSystem = settings.GetAxisSystem();
     *pSystemUnit = settings.GetSystemUnit();
     return true;

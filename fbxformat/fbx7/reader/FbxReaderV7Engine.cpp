@@ -35,27 +35,27 @@ constexpr const char* kTemplateModelName = "~fbxexport~";
 FbxReaderV7Engine::FbxReaderV7Engine(FbxReaderV7& pReader, FbxManager& pManager, FbxImporter& pImporter,
                                      FbxStatus& pStatus)
     : mReader(pReader), mManager(pManager), mImporter(pImporter), mStatus(pStatus) {
-    mTemporaryGlobalSettings = FbxGlobalSettings::Create(&pManager, "TempGlobalSettings");
+    GetTemporaryGlobalSettings();
+}
+
+FbxGlobalSettings& FbxReaderV7Engine::GetTemporaryGlobalSettings() {
+    if (!mTemporaryGlobalSettings) mTemporaryGlobalSettings.Reset(FbxGlobalSettings::Create(&mManager, "TempGlobalSettings"));
+    return *mTemporaryGlobalSettings;
 }
 
 FbxReaderV7Engine::~FbxReaderV7Engine() {
     if (mContainer) CloseFile();
     mStatistics.reset();
-    if (mTemporaryGlobalSettings) mTemporaryGlobalSettings->Destroy();
-    if (mSceneInfoCopy) mSceneInfoCopy->Destroy();
+    mTemporaryGlobalSettings.Reset(nullptr);
+    mSceneInfoCopy.Reset(nullptr);
     ClearTakeList();
     mTemplates.DestroyTemplates();
-    if (mHeaderSceneInfo) mHeaderSceneInfo->Destroy();
+    mHeaderSceneInfo.Reset(nullptr);
 }
 
 void FbxReaderV7Engine::ClearTakeList() {
     for (int i = 0; i < mTakeList.GetCount(); ++i) delete mTakeList[i];
     mTakeList.Clear();
-}
-
-void FbxReaderV7Engine::SetHeaderSceneInfo(FbxDocumentInfo* pInfo) {
-    if (mHeaderSceneInfo && mHeaderSceneInfo != pInfo) mHeaderSceneInfo->Destroy();
-    mHeaderSceneInfo = pInfo;
 }
 
 bool FbxReaderV7Engine::ReadOption(const char* pPath, bool pDefault) const {
@@ -88,10 +88,8 @@ bool FbxReaderV7Engine::Open(OpenOperation pOpen, void* pSource, void (*pReopen)
         mActive = mContainer.get();
         FbxReaderV7HeaderInfo header(*this);
         if (pOpen(*mContainer, pSource, &header)) {
-            // The header object destroys the scene information we held.
-            SetHeaderSceneInfo(nullptr);
-            mHeaderSceneInfo = header.ExchangeSceneInfo(nullptr);
-            if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings(*mTemporaryGlobalSettings, true);
+            mHeaderSceneInfo.Reset(header.ExchangeSceneInfo(nullptr));
+            if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings(GetTemporaryGlobalSettings(), true);
             if (mGatherStatisticsAtOpen) PreReadDefinitionCounts();
             if (FbxIOFileHeaderInfo* target = mImporter.GetFileHeaderInfo()) {
                 target->mCurrentCameraResolution = header.mCurrentCameraResolution;
@@ -166,9 +164,8 @@ bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool
         return false;
     }
     if (mHeaderSceneInfo) {
-        if (mSceneInfoCopy) mSceneInfoCopy->Destroy();
-        mSceneInfoCopy = FbxDocumentInfo::Create(&mManager, "");
-        mSceneInfoCopy->CopyFrom(*mHeaderSceneInfo);
+        mSceneInfoCopy.Reset(FbxDocumentInfo::Create(&mManager, ""));
+        if (mSceneInfoCopy) mSceneInfoCopy->CopyFrom(*mHeaderSceneInfo);
     }
     bool result = false;
     FbxFieldContainer& container = *mActive;

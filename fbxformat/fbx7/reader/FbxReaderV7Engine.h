@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fbxformat/fbx6/FbxTemplateObjectMap.h"
+#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxString.h"
@@ -110,9 +111,10 @@ public:
     bool ParseObject(const FbxObjectRecord& pRecord);
 
     // ---- what the reader's slots answer from
-    FbxGlobalSettings& GetTemporaryGlobalSettings() const { return *mTemporaryGlobalSettings; }
+    // Made again should its manager have destroyed it.
+    FbxGlobalSettings& GetTemporaryGlobalSettings();
     FbxReaderStatistics* GetStatistics() const { return mStatistics.get(); }
-    FbxDocumentInfo* GetSceneInfoCopy() const { return mSceneInfoCopy; }
+    FbxDocumentInfo* GetSceneInfoCopy() const { return mSceneInfoCopy.Get(); }
     FbxArray<FbxTakeDescriptor*>& GetTakeList() { return mTakeList; }
     const FbxTemplateObjectMap& GetTemplates() const { return mTemplates; }
     FbxIOSettings* GetIOSettings() const { return mIOSettings; }
@@ -125,8 +127,7 @@ public:
         mGatherStatisticsAtOpen = pGatherStatistics;
     }
     // The header's scene information picked up at open (null when none).
-    FbxDocumentInfo* GetHeaderSceneInfo() const { return mHeaderSceneInfo; }
-    void SetHeaderSceneInfo(FbxDocumentInfo* pInfo);
+    FbxDocumentInfo* GetHeaderSceneInfo() const { return mHeaderSceneInfo.Get(); }
     FbxManager& GetManager() const { return mManager; }
     FbxStatus& GetStatus() const { return mStatus; }
     // One progress step named after the object, while objects are read.
@@ -158,10 +159,10 @@ private:
     // Nodes read for "Model" records, by name.
     std::multimap<std::string, FbxNode*> mModelNames;
 
-    FbxDocumentInfo* mHeaderSceneInfo = nullptr;
-    FbxDocumentInfo* mSceneInfoCopy = nullptr;
+    FbxOwnedObject<FbxDocumentInfo> mHeaderSceneInfo;
+    FbxOwnedObject<FbxDocumentInfo> mSceneInfoCopy;
     bool mReadGlobalSettingsAtOpen = false;
-    FbxGlobalSettings* mTemporaryGlobalSettings = nullptr;
+    FbxOwnedObject<FbxGlobalSettings> mTemporaryGlobalSettings;
     bool mGatherStatisticsAtOpen = true;
     std::unique_ptr<FbxReaderStatistics> mStatistics;
     FbxTemplateObjectMap mTemplates;

@@ -73,10 +73,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         mScene->Clear();
         mModelNames.clear();
     }
-    if (mHeaderSceneInfo) {
-        pDocument->SetDocumentInfo(mHeaderSceneInfo);
-        mHeaderSceneInfo = nullptr;
-    }
+    if (mHeaderSceneInfo) pDocument->SetDocumentInfo(mHeaderSceneInfo.Release());
 
     if (mScene && ok) {
         FbxFieldContainer& c = Active();
