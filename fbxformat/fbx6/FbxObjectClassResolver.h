@@ -8,7 +8,13 @@
 
 class FbxManager;
 
-// pRuntimeParent: the class a new runtime class derives from (a plain
-// object unless given).
+// The registered class that fits: a legacy type name's class, the class of
+// that file type and sub-class, the class named by the sub-class text, the
+// class named by the type name; the null tag when none fits.
+FbxClassId FindObjectClass(const char* pTypeName, const char* pSubClass, const FbxManager& pManager);
+
+// As FindObjectClass, but never the null tag: a pair no class fits gets a new runtime class named
+// type, "_" and sub-class, derived from pRuntimeParent (a plain object
+// unless given).
 FbxClassId ResolveObjectClass(const char* pTypeName, const char* pSubClass, FbxManager& pManager,
                               const FbxClassId& pRuntimeParent = FbxClassId());

@@ -66,13 +66,8 @@ bool FbxTemplateObjectMap::ApplyTemplate(FbxObject* pObject) const {
         }
         const FbxProperty parent = Counterpart(*pObject, t.GetParent());
         if (!parent.IsValid()) continue;
-        p = parent.IsRoot() ? FbxProperty::Create(pObject, t.GetPropertyDataType(), t.GetName(), "", false)
-                            : FbxProperty::Create(parent, t.GetPropertyDataType(), t.GetName(), "", false);
+        p = FbxProperty::CreateFrom(parent, t);
         if (!p.IsValid()) continue;
-        for (int bit = 1; bit < kFlagBits; ++bit) {
-            const auto flag = static_cast<FbxPropertyFlags::EFlags>(1u << bit);
-            if (t.GetFlag(flag) != p.GetFlag(flag)) p.ModifyFlag(flag, t.GetFlag(flag));
-        }
         p.AssignValueFrom(t);
     }
     pObject->RootProperty.EndPropertyBatch();

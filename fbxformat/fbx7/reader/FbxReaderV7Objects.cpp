@@ -130,15 +130,11 @@ bool FbxReaderV7Engine::ParseGenericObject(const FbxObjectRecord& pRecord) {
     FbxObject* object = nullptr;
     if (pRecord.mReferencedObject) {
         object = CreateInstanceObject(pRecord.mName, pRecord.mReferencedObject, classId);
-    } else if (classId.IsValid() && !classId.IsAbstract()) {
-        object = classId.Create(mManager, pRecord.mName);
+    } else {
+        object = mManager.CreateObjectByClassTag(classId, pRecord.mName);
         if (object) mTemplates.ApplyTemplate(object);
     }
-    if (!object) {
-        // Still one step of the walk, so that progress and cancel see it.
-        if (mProgress && !mOutsideObjects) mProgress->Advance(1.0f, pRecord.mName);
-        return false;
-    }
+    if (!object) return false;
     ParseObjectProperties(object);
     RegisterObjectInDocument(pRecord.mId, object, pRecord.mOwner);
     return true;

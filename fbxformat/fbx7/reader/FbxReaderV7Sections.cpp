@@ -105,9 +105,11 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
         const int64_t rootNodeId = c.ReadLongField("RootNode", -1);
         FbxDocument* document = pDocument;
         if (i > 0) {
-            FbxClassId classId = ResolveObjectClass(classText, "", mManager);
+            // A class text no registered class fits makes a document or, with
+            // a root node, a scene; never a class made up for the text.
+            FbxClassId classId = FindObjectClass(classText, "", mManager);
             if (!classId.IsValid()) classId = rootNodeId == -1 ? FbxDocument::ClassId : FbxScene::ClassId;
-            FbxObject* created = classId.IsAbstract() ? nullptr : classId.Create(mManager, name);
+            FbxObject* created = mManager.CreateObjectByClassTag(classId, name);
             document = FbxCast<FbxDocument>(created);
             if (!document) {
                 if (created) created->Destroy();
@@ -172,12 +174,12 @@ bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxStr
             while (c.FindField("PropertyTemplate")) {
                 const FbxString className = c.TakeString();
                 if (c.EnterBlock()) {
-                    const FbxClassId classId = FbxClassId::FindByName(className);
+                    const FbxClassId classId = mManager.FindClassTag(className);
                     FbxObject* templateObject =
-                        classId.IsValid() && !classId.IsAbstract()
-                            ? classId.Create(mManager, (className + "_TemplateObject").Buffer())
-                            : nullptr;
+                        classId.IsValid() ? mManager.CreateObjectByClassTag(classId, className + "_TemplateObject") : nullptr;
                     if (templateObject) {
+                        // A template never counts among the objects of the scene.
+                        mManager.UnregisterObject(templateObject);
                         ParsePropertiesBlock(templateObject);
                         mTemplates.Insert(classId, templateObject);
                     }
@@ -196,11 +198,19 @@ bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxStr
 
 FbxObject* FbxReaderV7Engine::CreateInstanceObject(const char* pName, FbxObject* pReferencedObject,
                                                   const FbxClassId& pClassId) {
-    // Instances of other documents' objects come with the reference readers:
-    // until then an instance is read as a plain object of its class.
-    (void)pReferencedObject;
-    if (!pClassId.IsValid() || pClassId.IsAbstract()) return nullptr;
-    FbxObject* object = pClassId.Create(mManager, pName);
+    if (pReferencedObject && (pReferencedObject->HasContentLoaded() || pReferencedObject->LoadContentOnDemand() != 0)) {
+        if (FbxObject* clone = pReferencedObject->MakeClone(FbxObject::eReferenceClone)) {
+            clone->SetInitialName(pName);
+            clone->SetName(pName);
+            mTemplates.ApplyTemplate(clone);
+            return clone;
+        }
+    }
+    // A referenced object whose content cannot be had is never made to stand
+    // for the record: the record's properties would land on the shared
+    // object. The record becomes a plain object of its class.
+    if (!pClassId.IsValid()) return nullptr;
+    FbxObject* object = mManager.CreateObjectByClassTag(pClassId, pName);
     if (object) mTemplates.ApplyTemplate(object);
     return object;
 }
@@ -216,7 +226,8 @@ FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
 // Repeated links that files may carry on purpose: the same texture twice in
 // one layered texture, the same material twice on one node.
 bool AllowsRepeatedLink(const FbxObject* pSource, const FbxObject* pDestination) {
-    static const FbxClassId layered = FbxClassId::FindByName("FbxLayeredTexture");
+    const FbxManager* manager = pDestination->GetFbxManager();
+    const FbxClassId layered = manager ? manager->FindClassTag("FbxLayeredTexture") : FbxClassId();
     if (layered.IsValid() && pDestination->Is(layered) && pSource->Is<FbxTexture>()) return true;
     return pDestination->Is<FbxNode>() && pSource->Is<FbxSurfaceMaterial>();
 }
@@ -269,9 +280,10 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
                 if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
             } else if (destinationIsProperty) {
                 if (!destinationProperty.IsConnectedSrcObject(sourceObject)) destinationProperty.ConnectSrcObject(sourceObject);
-            } else if (!destinationObject->RootProperty.IsConnectedSrcObject(sourceObject) ||
-                       AllowsRepeatedLink(sourceObject, destinationObject)) {
+            } else if (!destinationObject->RootProperty.IsConnectedSrcObject(sourceObject)) {
                 destinationObject->RootProperty.ConnectSrcObject(sourceObject);
+            } else if (AllowsRepeatedLink(sourceObject, destinationObject)) {
+                destinationObject->RootProperty.ConnectSrcObject(sourceObject, 0, true);
             }
         }
         c.CloseField();
@@ -325,12 +337,12 @@ void FbxReaderV7Engine::StripDocumentNamePrefixes(FbxDocument* pDocument, std::s
     for (int i = 0; i < pDocument->GetSrcObjectCount(); ++i)
         if (auto* nested = FbxCast<FbxDocument>(pDocument->GetSrcObject(i))) StripDocumentNamePrefixes(nested, pVisited);
     if (!pDocument->OwningDocument()) return;
-    const FbxString prefix = FbxString(pDocument->GetName()) + "::";
+    const FbxString prefix = pDocument->GetBareName() + "::";
     for (int i = 0; i < pDocument->GetSrcObjectCount(); ++i) {
         FbxObject* member = pDocument->GetSrcObject(i);
-        const char* name = member->GetName();
-        if (std::strncmp(name, prefix.Buffer(), prefix.GetLen()) != 0) continue;
-        const FbxString rest(name + prefix.GetLen());
+        const FbxString name = member->GetBareName();
+        if (std::strncmp(name.Buffer(), prefix.Buffer(), prefix.GetLen()) != 0) continue;
+        const FbxString rest(name.Buffer() + prefix.GetLen());
         member->SetInitialName(rest);
         member->SetName(rest);
     }

@@ -6,7 +6,7 @@ FbxDocumentInfo::FbxDocumentInfo(FbxManager& pManager, const char* pName) : FbxO
     const FbxString empty;
     Url.StaticInit(this, "DocumentUrl", FbxUrlDT, empty);
     LastSavedUrl.StaticInit(this, "SrcDocumentUrl", FbxUrlDT, empty);
-    EmbeddedUrl.StaticInit(this, "EmbeddedUrl", FbxUrlDT, empty, FbxPropertyFlags::eNotSavable);
+    EmbeddedUrl.StaticInit(this, "DocumentEmbeddedUrl", FbxUrlDT, empty, FbxPropertyFlags::eNotSavable);
 
     Original.StaticInit(this, "Original", FbxCompoundDT);
     Original_ApplicationVendor.StaticInit(Original, "ApplicationVendor", FbxStringDT, empty);
@@ -36,27 +36,16 @@ void FbxDocumentInfo::Clear() {
         property->SetValueInheritType(FbxPropertyFlags::eInherit);
 }
 
-void FbxDocumentInfo::CopyFrom(const FbxDocumentInfo& pOther) {
-    if (&pOther == this) return;
-    mTitle = pOther.mTitle;
-    mSubject = pOther.mSubject;
-    mAuthor = pOther.mAuthor;
-    mKeywords = pOther.mKeywords;
-    mRevision = pOther.mRevision;
-    mComment = pOther.mComment;
-    for (FbxProperty from = pOther.RootProperty.FirstInTree(); from.IsValid(); from = from.NextInTree()) {
-        FbxProperty to = RootProperty.FindDescendantByPath(from.GetHierarchicalName(), true, "|");
-        if (!to.IsValid()) {
-            const FbxProperty fromParent = from.GetParent();
-            const FbxProperty parent = fromParent.IsRoot()
-                                           ? RootProperty
-                                           : RootProperty.FindDescendantByPath(fromParent.GetHierarchicalName(), true, "|");
-            if (!parent.IsValid()) continue;
-            to = parent.IsRoot() ? FbxProperty::Create(this, from.GetPropertyDataType(), from.GetName(), "", false)
-                                 : FbxProperty::Create(parent, from.GetPropertyDataType(), from.GetName(), "", false);
-            if (!to.IsValid()) continue;
-            to.ModifyFlag(FbxPropertyFlags::eUserDefined, from.GetFlag(FbxPropertyFlags::eUserDefined));
-        }
-        to.CopyValue(from);
+bool FbxDocumentInfo::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxObject::CopyFrom(pSource)) return false;
+    if (const FbxDocumentInfo* source = FbxCast<FbxDocumentInfo>(&pSource)) {
+        mTitle = source->mTitle;
+        mSubject = source->mSubject;
+        mAuthor = source->mAuthor;
+        mKeywords = source->mKeywords;
+        mRevision = source->mRevision;
+        mComment = source->mComment;
     }
+    return true;
 }

@@ -10,13 +10,11 @@ class FbxDocumentInfo : public FbxObject {
 public:
     // Empties the six texts and sets the properties back to their defaults.
     void Clear();
-    // Takes the other's six texts and property values, and the properties
-    // it has that this one lacks.
-    void CopyFrom(const FbxDocumentInfo& pOther);
+    bool CopyFrom(const FbxObject& pSource) override;
 
     FbxPropertyString Url;           // "DocumentUrl"
     FbxPropertyString LastSavedUrl;  // "SrcDocumentUrl"
-    FbxPropertyString EmbeddedUrl;   // "EmbeddedUrl"
+    FbxPropertyString EmbeddedUrl;   // "DocumentEmbeddedUrl": where embedded media were extracted
 
     FbxProperty Original;  // compound "Original"
     FbxPropertyString Original_ApplicationVendor;

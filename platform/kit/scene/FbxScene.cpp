@@ -57,6 +57,31 @@ FbxScene::~FbxScene() {
     }
 }
 
+void FbxScene::Clear() {
+    SetCurrentAnimationStack(nullptr);
+    ClearTakeDescriptors();
+    FbxObject* info = reinterpret_cast<FbxObject*>(GetDocumentInfo());
+    // Newest first; an object may take others with it, so the list is read afresh each time.
+    for (int keep = 0; GetSrcObjectCount() > keep;) {
+        FbxObject* member = GetSrcObject(GetSrcObjectCount() - 1 - keep);
+        if (member == info) {
+            ++keep;
+            continue;
+        }
+        const int before = GetSrcObjectCount();
+        // A nested document takes its own members along.
+        member->Destroy(member->Is(FbxDocument::ClassId));
+        // An object already on its way out leaves only its link.
+        if (GetSrcObjectCount() == before) DisconnectSrcObject(member);
+    }
+    if (!mRootNode) {
+        mRootNode = FbxNode::Create(GetFbxManager(), "RootNode");
+        AddMember(mRootNode);
+        Watch(mRootNode, true);
+    }
+    GetGlobalSettings();
+}
+
 void FbxScene::Watch(FbxObject* pObject, bool pWatch) {
     if (pWatch)
         pObject->AddListener(FbxObject::eDestroyingEvent, &FbxScene::OnPartDestroying, this);
@@ -69,17 +94,6 @@ void FbxScene::OnPartDestroying(void* pScene, int, const void* pObject) {
     if (pObject == scene->mRootNode) scene->mRootNode = nullptr;
     if (pObject == scene->mGlobalSettings) scene->mGlobalSettings = nullptr;
     if (pObject == scene->mCurrentAnimStack) scene->mCurrentAnimStack = nullptr;
-}
-
-void FbxScene::Clear() {
-    FbxCollection::Clear();
-    ClearTakeDescriptors();
-    SetCurrentAnimationStack(nullptr);
-    for (FbxObject* part : {static_cast<FbxObject*>(mRootNode), static_cast<FbxObject*>(mGlobalSettings)}) {
-        if (!part) continue;
-        part->DisconnectAllSrcObject();
-        AddMember(part);
-    }
 }
 
 int FbxScene::GetNodeCount() const { return GetMemberCount<FbxNode>(); }

@@ -17,8 +17,10 @@ class FbxScene : public FbxDocument {
     FBXKIT_OBJECT_DECLARE(FbxScene, FbxDocument)
 public:
     FbxNode* GetRootNode() const { return mRootNode; }
-    // Lets every member go but the root node and the global settings, which
-    // lose their own connections to other members; forgets the takes.
+    // Empties the scene: destroys its members (the root node, the global
+    // settings, poses, stacks and nested documents included) and leaves a
+    // fresh root node and fresh global settings. The scene's own document
+    // information stays; the takes it stored go.
     void Clear() override;
     // Member nodes, the root node included.
     int GetNodeCount() const;
