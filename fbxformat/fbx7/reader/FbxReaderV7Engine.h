@@ -139,7 +139,7 @@ private:
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
     // Reads a take's comment and spans from the current block.
     void ReadTakeFields(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
-    void StripDocumentNamePrefixes(FbxDocument* pDocument, std::set<const FbxDocument*>& pVisited);
+    void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGenericObject(const FbxObjectRecord& pRecord);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);

@@ -4,6 +4,9 @@
 
 #include <cstring>
 #include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -159,13 +162,14 @@ bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxStr
         return true;
     }
     c.ReadIntField("Version", 0);
+    // A set beside the list: a file may name a great many types.
+    std::unordered_set<std::string> listedTypes;
+    for (const FbxString& listed : pObjectTypes) listedTypes.insert(listed.Buffer());
     while (c.FindField("ObjectType")) {
         FbxString typeName = c.TakeString();
         // Characters stand in "Constraint" object fields.
         if (typeName == "Character") typeName = "Constraint";
-        bool known = false;
-        for (const FbxString& listed : pObjectTypes) known = known || listed == typeName;
-        if (known) {
+        if (!listedTypes.insert(typeName.Buffer()).second) {
             c.CloseField();
             continue;
         }
@@ -327,15 +331,30 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
 // ---- names of nested documents' members
 
 void FbxReaderV7Engine::StripDocumentNamePrefixes(FbxDocument* pDocument) {
-    std::set<const FbxDocument*> visited;
-    StripDocumentNamePrefixes(pDocument, visited);
+    if (!pDocument) return;
+    // Nested documents first, each once: connections may make documents
+    // sources of one another, and a long chain must not exhaust the stack.
+    struct Visit {
+        FbxDocument* mDocument;
+        int mNext;  // the next source to look at
+    };
+    std::set<const FbxDocument*> visited{pDocument};
+    std::vector<Visit> stack{{pDocument, 0}};
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.mNext < top.mDocument->GetSrcObjectCount()) {
+            auto* nested = FbxCast<FbxDocument>(top.mDocument->GetSrcObject(top.mNext++));
+            if (nested && visited.insert(nested).second) stack.push_back({nested, 0});
+            continue;
+        }
+        FbxDocument* document = top.mDocument;
+        stack.pop_back();
+        StripMemberPrefixes(document);
+    }
 }
 
-void FbxReaderV7Engine::StripDocumentNamePrefixes(FbxDocument* pDocument, std::set<const FbxDocument*>& pVisited) {
-    // Connections may make documents sources of one another: each once.
-    if (!pDocument || !pVisited.insert(pDocument).second) return;
-    for (int i = 0; i < pDocument->GetSrcObjectCount(); ++i)
-        if (auto* nested = FbxCast<FbxDocument>(pDocument->GetSrcObject(i))) StripDocumentNamePrefixes(nested, pVisited);
+void FbxReaderV7Engine::StripMemberPrefixes(FbxDocument* pDocument) {
+    // The read target keeps its members' names.
     if (!pDocument->OwningDocument()) return;
     const FbxString prefix = pDocument->GetBareName() + "::";
     for (int i = 0; i < pDocument->GetSrcObjectCount(); ++i) {
