@@ -15,6 +15,7 @@
 #include "ReaderTestSupport.h"
 #include "StatedFbx.h"
 #include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
 #include "kit/scene/FbxGlobalSettings.h"
 
 namespace {
@@ -28,7 +29,7 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
     const auto files = Fbx7CorpusFiles(VANTREL_CORPUS_DIR);
     ASSERT_GT(files.size(), 100u) << "the corpus is missing at " << VANTREL_CORPUS_DIR;
     // The comparison is only as good as what it finds in the files.
-    int comparedSettings = 0, comparedTakes = 0;
+    int comparedSettings = 0, comparedTakes = 0, comparedInfos = 0;
     for (const auto& path : files) {
         const std::string name = path.filename().string();
         const bool mayFail = name.find("fail") != std::string::npos;
@@ -51,6 +52,13 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
         ASSERT_TRUE(ReadStated(path, stated)) << name;
         EXPECT_EQ(std::string(header.mCreator.Buffer()), stated.mCreator) << name;
         EXPECT_EQ(header.mFileVersion, stated.mVersion) << name;
+
+        if (stated.mHasSceneInfo) {
+            const FbxDocumentInfo* info = scene->GetDocumentInfo();
+            ASSERT_NE(info, nullptr) << name << ": the header's scene information goes to the scene";
+            EXPECT_EQ(std::string(info->Original_ApplicationName.Get().Buffer()), stated.mApplicationName) << name;
+            ++comparedInfos;
+        }
 
         const FbxGlobalSettings& settings = scene->GetGlobalSettings();
         const std::pair<const char*, double> read[] = {
@@ -82,7 +90,8 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
     }
     EXPECT_GT(comparedSettings, 8 * 100);
     EXPECT_GT(comparedTakes, 50);
-    std::printf("compared %d settings and %d takes\n", comparedSettings, comparedTakes);
+    EXPECT_GT(comparedInfos, 50);
+    std::printf("compared %d settings, %d takes, %d scene informations\n", comparedSettings, comparedTakes, comparedInfos);
 }
 
 }  // namespace

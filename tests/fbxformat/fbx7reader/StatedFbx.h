@@ -26,7 +26,43 @@ struct Stated {
     // "P" records of the global settings, by name, as numbers.
     std::map<std::string, double> mSettings;
     std::vector<StatedTake> mTakes;
+    // "Original|ApplicationName" of the header's scene information; empty
+    // when the header carries none.
+    std::string mApplicationName;
+    bool mHasSceneInfo = false;
 };
+
+// The scene information of the header extension, when the container shows
+// the extension among the top-level fields.
+inline void ReadHeaderSceneInfo(FbxFieldContainer& c, Stated& pStated) {
+    c.RewindBlock();
+    if (!c.FindField("FBXHeaderExtension")) return;
+    if (c.EnterBlock()) {
+        if (c.FindField("SceneInfo")) {
+            if (c.EnterBlock()) {
+                pStated.mHasSceneInfo = true;
+                if (c.FindField("Properties70")) {
+                    if (c.EnterBlock()) {
+                        while (c.FindField("P")) {
+                            if (std::string(c.TakeString()) == "Original|ApplicationName") {
+                                c.TakeString(), c.TakeString(), c.TakeString();
+                                pStated.mApplicationName = c.TakeString();
+                            }
+                            c.CloseField();
+                        }
+                        c.ExitBlock();
+                    }
+                    c.CloseField();
+                }
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+    }
+    c.CloseField();
+    c.RewindBlock();
+}
 
 inline void ReadSettingsRecords(FbxFieldContainer& c, Stated& pStated) {
     if (!c.FindField("Properties70")) return;
@@ -56,6 +92,7 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
         if (!c.OpenFile(pPath.string().c_str(), nullptr, false, true, &info)) continue;
         pStated.mCreator = info.mCreator.Buffer();
         pStated.mVersion = info.mFileVersion;
+        ReadHeaderSceneInfo(c, pStated);
         bool inObjects = false;
         if (!c.FindField("GlobalSettings") && c.FindField("Objects")) inObjects = c.EnterBlock();
         if (c.FindField("GlobalSettings")) {
