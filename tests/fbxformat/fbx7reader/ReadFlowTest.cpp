@@ -532,3 +532,36 @@ TEST(ReadFlow, StatisticsAndSettingsAtOpenAnswerFromTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ReadFlow, TheSummaryPublishesTopLevelCountsTheTemplateMarkAndTheLock) {
+    const auto path = readertest::TempDir() / "summary.fbx";
+    readertest::WriteFbx(path, {}, [&](FbxFieldContainer& c) {
+        ASSERT_TRUE(c.WritePasswordField("secret"));
+        for (const char* name : {"Model::Cube", "Take::~fbxexport~"}) {
+            c.StartField("Model");
+            c.PutString(name);
+            c.StartBlock();
+            c.FinishBlock();
+            c.FinishField();
+        }
+        c.StartField("Device");
+        c.PutString("Device::Pad");
+        c.StartBlock();
+        c.FinishBlock();
+        c.FinishField();
+    });
+    readertest::KitSession session;
+    FbxIOSettings& settings = *session.Settings();
+    settings.SetStringProp(kPasswordOption, "secret");
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    EXPECT_TRUE(settings.GetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Password_Enable", false));
+    EXPECT_EQ(settings.GetIntProp("Import|AdvOptGrp|FileFormat|Fbx|Model_Count", -1), 2);
+    EXPECT_EQ(settings.GetIntProp("Import|AdvOptGrp|FileFormat|Fbx|Device_Count", -1), 1);
+    EXPECT_TRUE(settings.GetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Template", false));
+    EXPECT_EQ(settings.GetStringProp(IMP_FBX_CURRENT_TAKE_NAME, "unset"), "") << "no takes, no current take";
+}
+
+}  // namespace
