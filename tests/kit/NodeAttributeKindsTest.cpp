@@ -36,7 +36,8 @@ TEST_F(NodeAttributeKinds, EachClassHasTheTypeCodeAndRecordNamesOfFiles) {
         EXPECT_TRUE(id.Is(FbxNodeAttribute::ClassId));
         EXPECT_STREQ(id.GetFbxFileTypeName(), c.type);
         EXPECT_STREQ(id.GetFbxFileSubTypeName(), c.subType);
-        EXPECT_EQ(FbxClassId::FindByName(id.GetName()), id);
+        EXPECT_EQ(manager->FindClassTag(id.GetName()), id);
+        EXPECT_EQ(manager->FindClassTagByFbxType(c.type, c.subType), id);
     }
     EXPECT_TRUE(FbxCameraStereo::ClassId.Is(FbxCamera::ClassId));
     EXPECT_TRUE(FbxSubDiv::ClassId.Is(FbxGeometry::ClassId));
