@@ -313,24 +313,31 @@ TEST_F(NodeAttributeKinds, LegacyInheritTypeIsCorrectedOnlyForMarkedSkeletonsUnd
     EXPECT_EQ(top->FindChild("hip")->InheritType.Get(), T::eInheritRrs);
 }
 
-TEST_F(NodeAttributeKinds, LimitSyncDirectionDecidesWhoWins) {
-    FbxNode* node = FbxNode::Create(manager, "node");
-    const FbxDouble3 fromLimits(1, 2, 3), fromProperties(4, 5, 6);
-    auto changeBoth = [&] {
-        node->GetTranslationLimits().SetMin(fromLimits);
-        node->TranslationMin.Set(fromProperties);
+TEST_F(NodeAttributeKinds, LimitSyncKeepsALoneEditAndTheDirectionSettlesConflicts) {
+    const FbxDouble3 original(0, 0, 0), fromLimits(1, 2, 3), fromProperties(4, 5, 6);
+    enum Direction { eFromProperties, eToProperties };
+    struct Case {
+        Direction direction;
+        bool editLimits, editProperties;
+        FbxDouble3 expected;
+    } cases[] = {
+        {eFromProperties, true, true, fromProperties}, {eToProperties, true, true, fromLimits},
+        {eFromProperties, true, false, fromLimits},    {eToProperties, true, false, fromLimits},
+        {eFromProperties, false, true, fromProperties}, {eToProperties, false, true, fromProperties},
+        {eFromProperties, false, false, original},      {eToProperties, false, false, original},
     };
-    changeBoth();
-    node->SyncPivotsAndLimitsFromProperties();
-    EXPECT_EQ(node->GetTranslationLimits().GetMin(), fromProperties);
-    EXPECT_EQ(node->TranslationMin.Get(), fromProperties);
-
-    node->TranslationMin.Set(FbxDouble3(0, 0, 0));
-    node->SyncLimits();
-    changeBoth();
-    node->SyncPropertiesFromPivotsAndLimits();
-    EXPECT_EQ(node->TranslationMin.Get(), fromLimits);
-    EXPECT_EQ(node->GetTranslationLimits().GetMin(), fromLimits);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.direction << c.editLimits << c.editProperties);
+        FbxNode* node = FbxNode::Create(manager, "node");
+        if (c.editLimits) node->GetTranslationLimits().SetMin(fromLimits);
+        if (c.editProperties) node->TranslationMin.Set(fromProperties);
+        if (c.direction == eFromProperties)
+            node->SyncPivotsAndLimitsFromProperties();
+        else
+            node->SyncPropertiesFromPivotsAndLimits();
+        EXPECT_EQ(node->TranslationMin.Get(), c.expected);
+        EXPECT_EQ(node->GetTranslationLimits().GetMin(), c.expected);
+    }
 }
 
 TEST_F(NodeAttributeKinds, AnimationIntervalCoversTheNodeAndItsAttributes) {

@@ -450,7 +450,7 @@ FbxLimits ReadLimits(const FbxBool& pActive, const FbxDouble3& pMin, const FbxDo
 }
 }  // namespace
 
-void FbxNode::SyncLimits() const { SyncLimitsFrom(eNewestWins); }
+void FbxNode::SyncLimits() const { SyncLimitsFrom(ePropertiesWinConflicts); }
 
 void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
     for (int kind = 0; kind < 3; ++kind) {
@@ -464,9 +464,10 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
         FbxLimits& held = *at.mLimits;
         const bool propertiesChanged = fromProperties != mSyncedLimits[kind];
         const bool limitsChanged = held != mSyncedLimits[kind];
-        if (pRule == eLimitsFromProperties || (pRule == eNewestWins && propertiesChanged)) {
-            held = fromProperties;
-        } else if (limitsChanged || (pRule == ePropertiesFromLimits && propertiesChanged)) {
+        // Whichever side changed alone wins, so no edit is lost; when both
+        // did, the rule decides.
+        const bool limitsWin = limitsChanged && (pRule == eLimitsWinConflicts || !propertiesChanged);
+        if (limitsWin) {
             // Written through the limits: the properties follow. They are
             // members of this node, written through their own handles.
             auto set = [](const FbxProperty& pProperty, auto pValue) { FbxProperty(pProperty).Set(pValue); };
@@ -477,6 +478,8 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
                 set(*at.mMinAxes[axis], held.GetMinActive(axis));
                 set(*at.mMaxAxes[axis], held.GetMaxActive(axis));
             }
+        } else if (propertiesChanged) {
+            held = fromProperties;
         }
         mSyncedLimits[kind] = held;
     }

@@ -199,17 +199,16 @@ public:
     FbxLimits& GetRotationLimits();
     FbxLimits& GetScalingLimits();
     // Brings limits and limit properties in step: whichever changed since
-    // they last were wins. Evaluation calls it.
+    // they last were wins; when both did, the properties. Evaluation calls it.
     void SyncLimits() const;
-    // After properties were written directly (a reader filling them): the
-    // limits take the properties' values, whatever changed before.
-    void SyncPivotsAndLimitsFromProperties() { SyncLimitsFrom(eLimitsFromProperties); }
-    void ApplyPivotsAndLimitsFromProperties() { SyncLimitsFrom(eLimitsFromProperties); }
-    // Before properties are read out (a writer): limits changed since the
-    // last sync win over the properties. The source pivot set lives in the
-    // properties themselves, so only limits need the copy.
-    void SyncPropertiesFromPivotsAndLimits() { SyncLimitsFrom(ePropertiesFromLimits); }
-    void StorePivotsAndLimitsInProperties() { SyncLimitsFrom(ePropertiesFromLimits); }
+    // The source pivot set lives in the properties themselves, so only the
+    // limits need copying. After properties were filled (a reader), they win
+    // where both sides changed; before properties are read out (a writer),
+    // the limits do. A side that changed alone always wins.
+    void SyncPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts); }
+    void ApplyPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts); }
+    void SyncPropertiesFromPivotsAndLimits() { SyncLimitsFrom(eLimitsWinConflicts); }
+    void StorePivotsAndLimitsInProperties() { SyncLimitsFrom(eLimitsWinConflicts); }
 
     // The evaluator's matrices (of the node's scene, else the manager's
     // default evaluator); see FbxAnimEvaluator.
@@ -241,7 +240,7 @@ public:
     FbxPropertyT<FbxInt> DefaultAttributeIndex;
 
 private:
-    enum ELimitSyncRule { eNewestWins, eLimitsFromProperties, ePropertiesFromLimits };
+    enum ELimitSyncRule { ePropertiesWinConflicts, eLimitsWinConflicts };
     void SyncLimitsFrom(ELimitSyncRule pRule) const;
 
     // The scene this node belongs to takes pObject (and a child's subtree) in.
