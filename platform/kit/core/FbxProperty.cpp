@@ -532,12 +532,12 @@ bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool
 
 bool FbxProperty::IsConnectedSrcObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().mSrcObjects.ContainsObject(pObject);
+    return node && node->Links().SrcObjects().ContainsObject(pObject);
 }
 
 bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().mDstObjects.ContainsObject(pObject);
+    return node && node->Links().DstObjects().ContainsObject(pObject);
 }
 
 bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
@@ -554,7 +554,7 @@ bool FbxProperty::DisconnectAllSrcObject() const {
     const FbxPropertyNode* shown = NodeOf(*this);
     if (!shown) return false;
     if (!shown->mLinks) return true;
-    for (auto& sources = EditOf(*this)->EditLinks().mSrcObjects; !sources.IsEmpty();)
+    for (auto& sources = EditOf(*this)->EditLinks().Edit(FbxPropertyNodeLinks::eSrcObjects); !sources.IsEmpty();)
         FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, mStore, mIndex); });
     return true;
 }
@@ -563,7 +563,7 @@ bool FbxProperty::DisconnectAllDstObject() const {
     const FbxPropertyNode* shown = NodeOf(*this);
     if (!shown) return false;
     if (!shown->mLinks) return true;
-    for (auto& destinations = EditOf(*this)->EditLinks().mDstObjects; !destinations.IsEmpty();)
+    for (auto& destinations = EditOf(*this)->EditLinks().Edit(FbxPropertyNodeLinks::eDstObjects); !destinations.IsEmpty();)
         FbxPropertyStore::DropLast(destinations,
                                    [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(mStore, mIndex, dst.mStore, 0); });
     return true;
@@ -571,52 +571,52 @@ bool FbxProperty::DisconnectAllDstObject() const {
 
 int FbxProperty::GetSrcObjectCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mSrcObjects.GetCount() : 0;
+    return node ? node->Links().SrcObjects().GetCount() : 0;
 }
 
 int FbxProperty::GetDstObjectCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mDstObjects.GetCount() : 0;
+    return node ? node->Links().DstObjects().GetCount() : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().mSrcObjects.IsValidIndex(pIndex) ? ObjectAt(node->Links().mSrcObjects[pIndex]) : nullptr;
+    return node && node->Links().SrcObjects().IsValidIndex(pIndex) ? ObjectAt(node->Links().SrcObjects()[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().mDstObjects.IsValidIndex(pIndex) ? ObjectAt(node->Links().mDstObjects[pIndex]) : nullptr;
+    return node && node->Links().DstObjects().IsValidIndex(pIndex) ? ObjectAt(node->Links().DstObjects()[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::FindSrcObject(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->Links().mSrcObjects, pName, pStartIndex) : nullptr;
+    return node ? FindObjectByName(node->Links().SrcObjects(), pName, pStartIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::FindDstObject(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->Links().mDstObjects, pName, pStartIndex) : nullptr;
+    return node ? FindObjectByName(node->Links().DstObjects(), pName, pStartIndex) : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId& pClassId) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mSrcObjects.CountOfClass(pClassId.GetInfo()) : 0;
+    return node ? node->Links().SrcObjects().CountOfClass(pClassId.GetInfo()) : 0;
 }
 
 int FbxProperty::GetDstObjectCount(const FbxClassId& pClassId) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mDstObjects.CountOfClass(pClassId.GetInfo()) : 0;
+    return node ? node->Links().DstObjects().CountOfClass(pClassId.GetInfo()) : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(const FbxClassId& pClassId, int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mSrcObjects.NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
+    return node ? node->Links().SrcObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(const FbxClassId& pClassId, int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mDstObjects.NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
+    return node ? node->Links().DstObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
 }
 
 // ---------------------------------------------------------------- property connections
@@ -635,7 +635,7 @@ bool FbxProperty::IsConnectedSrcProperty(const FbxProperty& pProperty) const {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node || !pProperty.IsValid()) return false;
     const FbxConnectionLink link{pProperty.mStore, pProperty.mIndex, 0};
-    return node->Links().mSrcProperties.Contains(link) || node->Links().mSrcObjects.Contains(link);
+    return node->Links().SrcProperties().Contains(link) || node->Links().SrcObjects().Contains(link);
 }
 
 bool FbxProperty::IsConnectedDstProperty(const FbxProperty& pProperty) const {
@@ -651,32 +651,32 @@ bool FbxProperty::DisconnectDstProperty(const FbxProperty& pProperty) const { re
 
 int FbxProperty::GetSrcPropertyCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mSrcProperties.GetCount() : 0;
+    return node ? node->Links().SrcProperties().GetCount() : 0;
 }
 
 int FbxProperty::GetDstPropertyCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().mDstProperties.GetCount() : 0;
+    return node ? node->Links().DstProperties().GetCount() : 0;
 }
 
 FbxProperty FbxProperty::GetSrcProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Links().mSrcProperties.IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->Links().mSrcProperties[pIndex].mStore, node->Links().mSrcProperties[pIndex].mIndex);
+    if (!node || !node->Links().SrcProperties().IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Links().SrcProperties()[pIndex].mStore, node->Links().SrcProperties()[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::GetDstProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Links().mDstProperties.IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->Links().mDstProperties[pIndex].mStore, node->Links().mDstProperties[pIndex].mIndex);
+    if (!node || !node->Links().DstProperties().IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Links().DstProperties()[pIndex].mStore, node->Links().DstProperties()[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::FindSrcProperty(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->Links().mSrcProperties, pName, pStartIndex) : FbxProperty();
+    return node ? FindPropertyByName(node->Links().SrcProperties(), pName, pStartIndex) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindDstProperty(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->Links().mDstProperties, pName, pStartIndex) : FbxProperty();
+    return node ? FindPropertyByName(node->Links().DstProperties(), pName, pStartIndex) : FbxProperty();
 }

@@ -175,6 +175,11 @@ struct FbxLinkList::Index {
 
 FbxLinkList::~FbxLinkList() { delete mIndex; }
 
+const FbxLinkList& FbxLinkList::Empty() {
+    static const FbxLinkList none;
+    return none;
+}
+
 const void* FbxLinkList::KeyOf(const FbxConnectionLink& pLink) {
     // Object ends are told apart by object, so that an object gone (whose
     // store cannot be read) is still compared by its address.
@@ -528,10 +533,11 @@ void FbxPropertyStore::DisconnectAll(int pIndex) {
     FbxPropertyNode* node = OwnAt(pIndex);
     if (!node || !node->mLinks) return;
     FbxPropertyNodeLinks& links = *node->mLinks;
-    for (auto* list : {&links.mSrcObjects, &links.mSrcProperties})
-        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
-    for (auto* list : {&links.mDstObjects, &links.mDstProperties})
-        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& dst) { Disconnect(this, pIndex, dst.mStore, dst.mIndex); });
+    using L = FbxPropertyNodeLinks;
+    for (FbxLinkList* list : {links.Find(L::eSrcObjects), links.Find(L::eSrcProperties)})
+        while (list && !list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
+    for (FbxLinkList* list : {links.Find(L::eDstObjects), links.Find(L::eDstProperties)})
+        while (list && !list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& dst) { Disconnect(this, pIndex, dst.mStore, dst.mIndex); });
 }
 
 void FbxPropertyStore::DropLast(FbxLinkList& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect) {
@@ -726,8 +732,9 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
     FbxPropertyNode* dst = pDstStore->Edit(pDst);
     if (!src || !dst) return;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, pType}, toDst{pDstStore, pDst, pType};
-    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->EditLinks().mSrcObjects : dst->EditLinks().mSrcProperties;
-    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->EditLinks().mDstObjects : src->EditLinks().mDstProperties;
+    using L = FbxPropertyNodeLinks;
+    auto& dstSide = dst->EditLinks().Edit(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
+    auto& srcSide = src->EditLinks().Edit(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
     if (pRepeat || !dstSide.Contains(toSrc)) dstSide.Add(toSrc);
     if (pRepeat || !srcSide.Contains(toDst)) srcSide.Add(toDst);
     FbxNoteKitChange();
@@ -740,9 +747,10 @@ bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxProp
     FbxPropertyNode* dst = pDstStore->OwnAt(pDst);
     if (!src || !dst || !src->mAlive || !dst->mAlive || !src->mLinks || !dst->mLinks) return false;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
-    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mLinks->mSrcObjects : dst->mLinks->mSrcProperties;
-    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mLinks->mDstObjects : src->mLinks->mDstProperties;
-    const bool removed = srcSide.Remove(toDst) | dstSide.Remove(toSrc);
+    using L = FbxPropertyNodeLinks;
+    FbxLinkList* dstSide = dst->mLinks->Find(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
+    FbxLinkList* srcSide = src->mLinks->Find(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
+    const bool removed = (srcSide && srcSide->Remove(toDst)) | (dstSide && dstSide->Remove(toSrc));
     if (removed) FbxNoteKitChange();
     return removed;
 }

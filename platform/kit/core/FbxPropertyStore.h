@@ -38,6 +38,7 @@ struct FbxConnectionLink {
 // Links leave by marking their slot; the list closes the gaps when it is
 // read by position again.
 class FbxLinkList {
+    FBXKIT_ALLOCATED_CLASS
 public:
     FbxLinkList() = default;
     FbxLinkList(const FbxLinkList&) = delete;
@@ -76,6 +77,8 @@ private:
     mutable int mGaps = 0;                       // gaps after mHead
     int mCount = 0;
     mutable Index* mIndex = nullptr;
+public:
+    static const FbxLinkList& Empty();
 };
 
 // What few properties have: kept apart so that the many plain ones stay small.
@@ -89,11 +92,31 @@ struct FbxPropertyNodeExtras {
 };
 
 // Connections of a node. Objects are connected through their root nodes;
-// the lists keep connection order.
+// the lists keep connection order. Most nodes use one list or two: each is
+// made when first linked.
 struct FbxPropertyNodeLinks {
     FBXKIT_ALLOCATED_CLASS
 
-    FbxLinkList mSrcObjects, mSrcProperties, mDstObjects, mDstProperties;
+    enum EList { eSrcObjects, eSrcProperties, eDstObjects, eDstProperties, eListCount };
+    FbxPropertyNodeLinks() = default;
+    FbxPropertyNodeLinks(const FbxPropertyNodeLinks&) = delete;
+    FbxPropertyNodeLinks& operator=(const FbxPropertyNodeLinks&) = delete;
+    ~FbxPropertyNodeLinks() {
+        for (FbxLinkList* list : mLists) delete list;
+    }
+    const FbxLinkList& Get(EList pList) const { return mLists[pList] ? *mLists[pList] : FbxLinkList::Empty(); }
+    FbxLinkList& Edit(EList pList) {
+        if (!mLists[pList]) mLists[pList] = new FbxLinkList();
+        return *mLists[pList];
+    }
+    // The list, or null when it was never made.
+    FbxLinkList* Find(EList pList) const { return mLists[pList]; }
+    const FbxLinkList& SrcObjects() const { return Get(eSrcObjects); }
+    const FbxLinkList& SrcProperties() const { return Get(eSrcProperties); }
+    const FbxLinkList& DstObjects() const { return Get(eDstObjects); }
+    const FbxLinkList& DstProperties() const { return Get(eDstProperties); }
+
+    FbxLinkList* mLists[eListCount] = {};
 };
 
 struct FbxPropertyNode {
