@@ -118,7 +118,7 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
 
 bool FbxProperty::SetDeclaredDefault(const void* pValue, EFbxType pValueType) {
     // Called right after the declaration, on a store that lives.
-    if (mStore && mStore->IgnoresWrite(mIndex)) return true;
+    if (pValueType != eFbxReference && mStore && mStore->IgnoresWrite(mIndex)) return true;
     return Set(pValue, pValueType, false);
 }
 

@@ -249,14 +249,23 @@ void FbxLinkList::Add(const FbxConnectionLink& pLink) {
 bool FbxLinkList::Remove(const FbxConnectionLink& pLink) {
     const int slot = FindSlot(pLink);
     if (slot < 0) return false;
+    RemoveSlot(slot);
+    return true;
+}
+
+void FbxLinkList::RemoveSlot(int slot) {
+    const FbxConnectionLink link = mItems[slot];
     if (mIndex) {
-        const int at = mIndex->Probe(KeyOf(pLink), pLink.mIndex);
+        const int at = mIndex->Probe(KeyOf(link), link.mIndex);
         Index::Entry& entry = mIndex->mTable[at];
-        if (entry.mCount > 1) {
+        if (entry.mSlot != slot) {
+            // A later repeat of the link goes; the first stays.
+            --entry.mCount;
+        } else if (entry.mCount > 1) {
             // The link repeats: its next occurrence becomes the first.
             --entry.mCount;
             for (int next = slot + 1; next < mItems.GetCount(); ++next)
-                if (Live(next) && mItems[next] == pLink) {
+                if (Live(next) && mItems[next] == link) {
                     entry.mSlot = next;
                     break;
                 }
@@ -275,12 +284,10 @@ bool FbxLinkList::Remove(const FbxConnectionLink& pLink) {
     --mCount;
     ++mGaps;
     DropGaps();
-    return true;
 }
 
 void FbxLinkList::RemoveLast() {
-    if (mCount == 0) return;
-    Remove(GetLast());
+    if (mCount > 0) RemoveSlot(mItems.GetCount() - 1);
 }
 
 void FbxLinkList::DropGaps() {

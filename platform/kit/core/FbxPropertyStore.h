@@ -68,6 +68,7 @@ private:
     static const void* KeyOf(const FbxConnectionLink& pLink);
     void Compact() const;
     void DropGaps();
+    void RemoveSlot(int pSlot);
     int FindSlot(const FbxConnectionLink& pLink) const;
     Index* BuildIndex() const;
     int Live(int pSlot) const { return mItems[pSlot].mStore != nullptr; }
