@@ -253,7 +253,8 @@ bool FbxLinkList::Remove(const FbxConnectionLink& pLink) {
     return true;
 }
 
-void FbxLinkList::RemoveSlot(int slot) {
+void FbxLinkList::RemoveSlot(int pSlot) {
+    const int slot = pSlot;
     const FbxConnectionLink link = mItems[slot];
     if (mIndex) {
         const int at = mIndex->Probe(KeyOf(link), link.mIndex);
