@@ -9,8 +9,8 @@
 #include "fbxformat/container/FbxFieldContainerState.h"
 
 namespace {
-// File-authenticity constants shared with the other FBX writers and readers,
-// so their files verify here and ours there.
+// File-authenticity constants of the format, the same in every FBX writer and
+// reader, so that files verify wherever they were written.
 constexpr uint8_t kStartByte = 0;
 constexpr uint8_t kTableA[16] = {0x18, 0xab, 0xa9, 0xf0, 0x6c, 0xa2, 0xd8, 0x3f,
                                  0x4d, 0x47, 0x49, 0xa3, 0xb4, 0xb2, 0xe7, 0x3d};
