@@ -216,6 +216,14 @@ TEST_F(AxisUnitConstraintExports, ParentOffsetsAndFailedChecks) {
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], (Report{1, "FbxObject is null", "pObject"}));
 
+    // A null offset buffer is reported and leaves the stored offset as it was.
+    Reports().clear();
+    Call<void>("FbxConstraintParent_SetTranslationOffset", parent, source, nullptr);
+    Call<void>("FbxConstraintParent_SetRotationOffset", parent, source, nullptr);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(Reports()[0], (Report{1, "FbxVector4 const & type is null", std::nullopt}));
+    EXPECT_EQ(Call<V4>("FbxConstraintParent_GetTranslationOffset", parent, source), offset);
+
     Handle* aim = Make("FbxConstraintAim", "a");
     Call<void>("FbxObject_Destroy__SWIG_1", aim);
     Reports().clear();
