@@ -14,6 +14,7 @@ namespace corpusfiles {
 // or _<version>_ascii....fbx.
 constexpr int kBinaryFiles = 126;
 constexpr int kAsciiFiles = 144;
+constexpr int kFbx7Files = 187;  // versions 7000 to 7999
 
 // How a stage ends for a file: read (code 0), or refused with a status code
 // and a message; the message ends in the file's full path or its name where
@@ -44,19 +45,21 @@ struct FailFile {
     Outcome container;
     // The importer's Initialize with the FBX entries registered.
     Outcome initialize;
+    // A whole import of an FBX 7 file: Initialize, then Import into a scene.
+    Outcome import;
 };
 
 inline constexpr FailFile kFailFiles[] = {
     // Infinities and NaNs in the wrong places: well-formed fields.
-    {"s_bad_inf_nan_fail_7500_ascii.fbx", kRead, kRead},
-    {"s_bad_inf_nan_fail_7700_ascii.fbx", kRead, kRead},
+    {"s_bad_inf_nan_fail_7500_ascii.fbx", kRead, kRead, kRead},
+    {"s_bad_inf_nan_fail_7700_ascii.fbx", kRead, kRead, kRead},
     // A geometry cache whose file is absent: well-formed fields.
-    {"s_missing_cache_fail_7500_ascii.fbx", kRead, kRead},
+    {"s_missing_cache_fail_7500_ascii.fbx", kRead, kRead, kRead},
     // More nested records than the record table holds.
-    {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kNoReader},
-    {"s_node_depth_fail_7500_ascii.fbx", kCorruptInABlock, kRead},
+    {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kNoReader, kNoReader},
+    {"s_node_depth_fail_7500_ascii.fbx", kCorruptInABlock, kRead, kRead},
     // A quoted text that runs to the end of the file: a text token ends there.
-    {"s_truncated_quot_fail_7500_ascii.fbx", kRead, kRead},
+    {"s_truncated_quot_fail_7500_ascii.fbx", kRead, kRead, kRead},
 };
 
 inline bool IsFailFile(const std::string& pName) { return pName.find("fail") != std::string::npos; }
