@@ -222,27 +222,27 @@ TEST_F(SharedStateTest, KeptGlobalTransformsFollowEveryChange) {
     };
     FbxAnimCurve* curve = nullptr;
     const Step steps[] = {
-        {"as built", [] {}, FBXSDK_TIME_INFINITE, 1, 2, 3},
-        {"an ancestor's value", [&] { top->LclTranslation.Set(FbxDouble3(5, 0, 0)); }, FBXSDK_TIME_INFINITE, 5, 2, 3},
+        {"as built", [] {}, FBXKIT_TIME_INFINITE, 1, 2, 3},
+        {"an ancestor's value", [&] { top->LclTranslation.Set(FbxDouble3(5, 0, 0)); }, FBXKIT_TIME_INFINITE, 5, 2, 3},
         // The root node, the leaf and its two ancestors each add the offset.
         {"an offset all nodes take from the template", [&] {
              FbxPropertyT<FbxDouble3>(manager->GetClassRootProperty(FbxNode::ClassId).FindChild("RotationOffset"))
                  .Set(FbxDouble3(0, 0, 1));
-         }, FBXSDK_TIME_INFINITE, 5, 2, 7},
+         }, FBXKIT_TIME_INFINITE, 5, 2, 7},
         {"the template's default again", [&] {
              FbxPropertyT<FbxDouble3>(manager->GetClassRootProperty(FbxNode::ClassId).FindChild("RotationOffset"))
                  .Set(FbxDouble3(0, 0, 0));
-         }, FBXSDK_TIME_INFINITE, 5, 2, 3},
+         }, FBXKIT_TIME_INFINITE, 5, 2, 3},
         {"an ancestor's limit through its properties", [&] {
              middle->TranslationActive.Set(true);
              middle->TranslationMaxY.Set(true);
              middle->TranslationMax.Set(FbxDouble3(0, 1, 0));
-         }, FBXSDK_TIME_INFINITE, 5, 1, 3},
+         }, FBXKIT_TIME_INFINITE, 5, 1, 3},
         {"an ancestor's limit written through its limits", [&] { middle->GetTranslationLimits().SetMax(FbxDouble3(0, 1.5, 0)); },
-         FBXSDK_TIME_INFINITE, 5, 1.5, 3},
-        {"limits off", [&] { middle->GetTranslationLimits().SetActive(false); }, FBXSDK_TIME_INFINITE, 5, 2, 3},
-        {"a new parent", [&] { elsewhere->AddChild(middle); }, FBXSDK_TIME_INFINITE, 100, 2, 3},
-        {"the old parent again", [&] { top->AddChild(middle); }, FBXSDK_TIME_INFINITE, 5, 2, 3},
+         FBXKIT_TIME_INFINITE, 5, 1.5, 3},
+        {"limits off", [&] { middle->GetTranslationLimits().SetActive(false); }, FBXKIT_TIME_INFINITE, 5, 2, 3},
+        {"a new parent", [&] { elsewhere->AddChild(middle); }, FBXKIT_TIME_INFINITE, 100, 2, 3},
+        {"the old parent again", [&] { top->AddChild(middle); }, FBXKIT_TIME_INFINITE, 5, 2, 3},
         {"an animated ancestor at a time", [&] {
              curve = top->LclTranslation.GetCurve(layer, "X", true);
              curve->KeyAdd(second);
@@ -250,7 +250,7 @@ TEST_F(SharedStateTest, KeptGlobalTransformsFollowEveryChange) {
          }, second, 7, 2, 3},
         {"the same time, without a change", [] {}, second, 7, 2, 3},
         {"a key's value at the same time", [&] { curve->KeySetValue(0, 9.0f); }, second, 9, 2, 3},
-        {"no time: the static values", [] {}, FBXSDK_TIME_INFINITE, 5, 2, 3},
+        {"no time: the static values", [] {}, FBXKIT_TIME_INFINITE, 5, 2, 3},
         {"another stack current", [&] { scene->SetCurrentAnimationStack(other); }, second, 5, 2, 3},
         {"the animated stack current", [&] { scene->SetCurrentAnimationStack(stack); }, second, 9, 2, 3},
         {"an ancestor's rotation offset", [&] { middle->RotationOffset.Set(FbxDouble3(0, 0, 10)); }, second, 9, 2, 13},
