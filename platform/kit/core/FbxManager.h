@@ -115,7 +115,7 @@ private:
     using ClassRootMap = std::unordered_map<const FbxClassIdInfo*, ClassRoot, std::hash<const FbxClassIdInfo*>,
                                             std::equal_to<>, FbxAllocator<std::pair<const FbxClassIdInfo* const, ClassRoot>>>;
     ClassRootMap mClassRoots;
-    // Runtime classes by name and by file type and sub-type ("type\nsub-type").
+    // Runtime classes by name and by file type and sub-type.
     using NameMap = std::unordered_map<std::string_view, FbxClassId, std::hash<std::string_view>, std::equal_to<>,
                                        FbxAllocator<std::pair<const std::string_view, FbxClassId>>>;
     NameMap mRuntimeByName;

@@ -8,6 +8,8 @@
 #include "kit/scene/FbxSkeleton.h"
 #include "kit/scene/FbxScene.h"
 
+#include <vector>
+
 FBXKIT_OBJECT_IMPLEMENT(FbxNode, "Model", nullptr, "Model::")
 
 namespace {
@@ -495,15 +497,18 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
 namespace {
 // Nodes whose limits were handed out for writing; the ordinary heap, an
 // index of the process.
-FbxArray<FbxNode*>& HandedOut() {
-    static auto* nodes = new FbxArray<FbxNode*>();
+std::vector<FbxNode*>& HandedOut() {
+    static auto* nodes = new std::vector<FbxNode*>();
     return *nodes;
 }
 }  // namespace
 
 FbxLimits& FbxNode::HandOutLimits(int pKind) {
     SyncLimits();
-    if (mHandedOutSlot < 0) mHandedOutSlot = HandedOut().Add(this);
+    if (mHandedOutSlot < 0) {
+        mHandedOutSlot = static_cast<int>(HandedOut().size());
+        HandedOut().push_back(this);
+    }
     return *LimitPropertiesOf(pKind).mLimits;
 }
 
@@ -532,11 +537,11 @@ void FbxNode::SyncHandedOutLimits() {
 FbxNode::~FbxNode() {
     if (mHandedOutSlot < 0) return;
     // The last node takes the slot of the one that goes.
-    FbxArray<FbxNode*>& nodes = HandedOut();
-    FbxNode* last = nodes.GetLast();
-    nodes[mHandedOutSlot] = last;
+    std::vector<FbxNode*>& nodes = HandedOut();
+    FbxNode* last = nodes.back();
+    nodes[static_cast<size_t>(mHandedOutSlot)] = last;
     last->mHandedOutSlot = mHandedOutSlot;
-    nodes.RemoveLast();
+    nodes.pop_back();
 }
 
 // ---------------------------------------------------------------- evaluation
