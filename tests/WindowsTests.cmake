@@ -18,9 +18,9 @@ set(VANTREL_WINE_ENVIRONMENT
 set(VANTREL_WINE_ENVIRONMENT_CHANGES "DISPLAY=unset:" "WAYLAND_DISPLAY=unset:")
 
 if(VANTREL_WINE64)
-  # The first start fills the prefix; the tests wait for it instead of racing
-  # to make it.
-  add_test(NAME wine_prefix COMMAND ${VANTREL_WINE64} wineboot --init)
+  # The first start fills the prefix (or brings it up to date); the tests
+  # wait for it instead of racing to make it.
+  add_test(NAME wine_prefix COMMAND ${VANTREL_WINE64} wineboot)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300
     ENVIRONMENT "${VANTREL_WINE_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "${VANTREL_WINE_ENVIRONMENT_CHANGES}")
 else()
@@ -44,9 +44,12 @@ function(vantrel_test name)
 endfunction()
 
 # A CTest test that runs a program of the Windows build under wine64 with the
-# given arguments.
+# given arguments; a filter that matches no test fails it. One wine program
+# runs at a time: wine 8 can hang a new thread for good while a second
+# process starts in the same prefix.
 function(vantrel_wine_test test program)
   add_test(NAME ${test} COMMAND ${program} ${ARGN})
-  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine
+  set_tests_properties(${test} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine
+    FAIL_REGULAR_EXPRESSION "\\] 0 tests from 0 test suites ran"
     ENVIRONMENT "${VANTREL_WINE_ENVIRONMENT}" ENVIRONMENT_MODIFICATION "${VANTREL_WINE_ENVIRONMENT_CHANGES}")
 endfunction()

@@ -1,15 +1,10 @@
 // Harlune as the host loads it: by name, binding its exports by name.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "HostLibrary.h"
 
@@ -70,35 +65,16 @@ TEST(HarluneHost, ThePackageSystemAnswersAProcessWithoutPackageIdentity) {
 }
 
 #if defined(_WIN32)
-// Runs a call on a thread of its own and says whether it returned within the
-// limit. A call that hangs is left behind; the process ends without it.
-bool ReturnsWithin(std::chrono::seconds pLimit, std::function<void()> pCall) {
-    struct Shared {
-        std::mutex lock;
-        std::condition_variable returned;
-        bool done = false;
-    };
-    auto shared = std::make_shared<Shared>();
-    std::thread([shared, call = std::move(pCall)] {
-        call();
-        std::lock_guard<std::mutex> guard(shared->lock);
-        shared->done = true;
-        shared->returned.notify_all();
-    }).detach();
-    std::unique_lock<std::mutex> guard(shared->lock);
-    return shared->returned.wait_for(guard, pLimit, [&] { return shared->done; });
-}
-
 // Where the platform lacks the Windows Runtime's package, deployment and
 // storage classes (as under wine), every export that needs them must answer
-// with its failure values and never crash or hang. Out-parameters start at a
-// value no export writes, so each one written shows.
+// with its failure values and never crash or hang: the test that runs this
+// one has a time limit. The calls stay on this thread, as the host's do.
+// Out-parameters start at a value no export writes, so each one written shows.
 TEST(HarluneHost, EveryExportFailsCleanlyWithoutThePlatformsPackageServices) {
     // Wine's loader says who it is through an export of its own.
     if (!GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version"))
         GTEST_SKIP() << "Windows itself has the package services; their answers there are no failure values";
     constexpr int32_t kUnwritten = -77;
-    constexpr auto kLimit = std::chrono::seconds(30);
     struct Row {
         const char* name;
         std::function<std::u16string(int32_t*)> call;  // fills up to four out-parameters
@@ -153,15 +129,12 @@ TEST(HarluneHost, EveryExportFailsCleanlyWithoutThePlatformsPackageServices) {
          u"", {0, 0, 0, kUnwritten}},
     };
     for (const Row& row : rows) {
-        // The thread may outlive this loop if the call hangs, so it owns what it writes.
-        auto out = std::make_shared<std::array<int32_t, 4>>();
-        out->fill(kUnwritten);
-        auto text = std::make_shared<std::u16string>();
-        auto call = row.call;
-        ASSERT_TRUE(ReturnsWithin(kLimit, [=] { *text = call(out->data()); }))
-            << row.name << " did not return within " << kLimit.count() << " s";
-        EXPECT_EQ(*text, row.text) << row.name;
-        for (int i = 0; i < 4; ++i) EXPECT_EQ((*out)[i], row.out[i]) << row.name << ", out-parameter " << i;
+        // Said before the call, so a run that the time limit ends shows where it stood.
+        std::printf("calling %s\n", row.name);
+        std::fflush(stdout);
+        int32_t out[4] = {kUnwritten, kUnwritten, kUnwritten, kUnwritten};
+        EXPECT_EQ(row.call(out), row.text) << row.name;
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(out[i], row.out[i]) << row.name << ", out-parameter " << i;
     }
 }
 #endif
