@@ -41,19 +41,6 @@ foreach(dir VANTREL_SHARED_DIR VANTREL_CORPUS_DIR VANTREL_REFERENCE_DIR)
   vantrel_windows_path(${dir} "${${dir}}")
 endforeach()
 
-# A GoogleTest program of the Windows build; wine64 runs it for CTest.
-function(vantrel_test name)
-  add_executable(${name} ${ARGN})
-  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
-  target_compile_definitions(${name} PRIVATE
-    VANTREL_SHARED_DIR="${VANTREL_SHARED_DIR}"
-    VANTREL_CORPUS_DIR="${VANTREL_CORPUS_DIR}"
-    VANTREL_REFERENCE_DIR="${VANTREL_REFERENCE_DIR}"
-    VANTREL_PYTHON="")
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${VANTREL_WINE64}")
-endfunction()
-
 # A CTest test that runs a program of the Windows build under wine64 with the
 # given arguments; a filter that matches no test fails it. One wine program
 # runs at a time: wine 8 can hang a new thread for good while a second
