@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fbxformat/container/FbxAsciiText.h"
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldFile.h"
@@ -20,6 +21,8 @@ struct FbxFieldContainerState {
     std::unique_ptr<FbxFieldBlock> sectionTree;
     FbxFieldBlock* currentBlock = nullptr;
     std::unique_ptr<FbxFieldBlock> cachedMainTree;
+    // Text form: the file's text, read once per open for every block.
+    std::shared_ptr<FbxAsciiText> asciiText;
 
     // Writing: 0 no field open, 1 a field open without values, n + 1 after n values.
     int fieldState = 0;
@@ -80,6 +83,14 @@ struct FbxFieldContainerState {
     // place only once it is complete.
     FbxString replaceTarget;
     FbxString replaceTemporary;
+
+    // Hands the file's text to a block about to read the text form.
+    bool ShareAsciiText(FbxFieldBlock& pBlock) {
+        if (binary) return true;
+        if (!asciiText && topFile) asciiText = FbxAsciiText::Load(*topFile);
+        pBlock.UseAsciiText(asciiText);
+        return asciiText != nullptr;
+    }
 
     bool Clean() const { return status->GetCode() == FbxStatus::eSuccess; }
     bool FileOpen() const { return topFile && topFile->IsOpen(); }

@@ -197,6 +197,10 @@ bool FbxFieldContainer::ReadHeaderExtension(int64_t* pPosition, FbxIOFileHeaderI
     FbxFieldContainerState& s = *mImpl->mState;
     FbxFieldBlock block(s.topFile.get(), *pPosition, s.binary, s.byteSwap, s.wide ? 1 : 0);
     int64_t after = *pPosition;
+    if (!s.ShareAsciiText(block)) {
+        mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
+        return false;
+    }
     if (!block.SeekFirstBlockNamed("FBXHeaderExtension", &after)) return true;
     if (!block.ParseBlock()) {
         mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
