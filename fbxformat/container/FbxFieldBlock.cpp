@@ -5,7 +5,6 @@
 #include <cstring>
 #include <limits>
 #include <new>
-#include <unordered_map>
 
 #include "fbxformat/container/FbxArrayCompressor.h"
 #include "fbxformat/container/FbxAsciiText.h"
@@ -586,24 +585,59 @@ FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) co
     return at->get();
 }
 
+// Names met so far in one parse: the fields in the order first met, a
+// short list searched in turn, a longer one through an open-addressing hash
+// table of (hash, index) pairs.
 class FbxFieldBlock::ParseNames {
 public:
-    struct Hash {
-        size_t operator()(std::string_view pName) const noexcept {
-            uint64_t h = 1469598103934665603ull;
-            for (unsigned char c : pName) {
-                if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-                h = (h ^ c) * 1099511628211ull;
-            }
-            return size_t(h ^ (h >> 32));
+    static constexpr size_t kListed = 12;
+
+    static uint32_t Hash(std::string_view pName) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : pName) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+            h = (h ^ c) * 1099511628211ull;
         }
-    };
-    struct Equal {
-        bool operator()(std::string_view a, std::string_view b) const noexcept { return SameNameIgnoringCase(a, b); }
-    };
-    // Keys view the names the fields own.
-    std::unordered_map<std::string_view, FbxField*, Hash, Equal> byName;
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+
+    // The index of the field of that name, or -1.
+    int64_t Find(const std::vector<std::unique_ptr<FbxField>>& pFields, std::string_view pName, uint32_t pHash) const {
+        if (mSlots.empty()) {
+            for (size_t i = pFields.size(); i-- > 0;)
+                if (SameNameIgnoringCase(pFields[i]->Name(), pName)) return int64_t(i);
+            return -1;
+        }
+        for (size_t at = pHash & mMask;; at = (at + 1) & mMask) {
+            const uint64_t slot = mSlots[at];
+            if (slot == 0) return -1;
+            const size_t index = size_t(uint32_t(slot)) - 1;
+            if (uint32_t(slot >> 32) == pHash && SameNameIgnoringCase(pFields[index]->Name(), pName)) return int64_t(index);
+        }
+    }
+
+    // Notes the field just appended at the end of the list.
+    void Added(const std::vector<std::unique_ptr<FbxField>>& pFields, uint32_t pHash) {
+        if (pFields.size() <= kListed) return;
+        if (mSlots.empty() || pFields.size() * 2 > mSlots.size()) {
+            mSlots.assign(std::max<size_t>(64, mSlots.size() * 4), 0);
+            mMask = mSlots.size() - 1;
+            for (size_t i = 0; i + 1 < pFields.size(); ++i) Insert(Hash(pFields[i]->Name()), i);
+        }
+        Insert(pHash, pFields.size() - 1);
+    }
+
+    bool Hashed() const { return !mSlots.empty(); }
     FbxField* last = nullptr;
+
+private:
+    void Insert(uint32_t pHash, size_t pIndex) {
+        size_t at = pHash & mMask;
+        while (mSlots[at] != 0) at = (at + 1) & mMask;
+        mSlots[at] = (uint64_t(pHash) << 32) | uint64_t(pIndex + 1);
+    }
+    std::vector<uint64_t> mSlots;
+    size_t mMask = 0;
 };
 
 void FbxFieldBlock::BeginParse() {
@@ -613,11 +647,36 @@ void FbxFieldBlock::BeginParse() {
     mParseNames = std::make_unique<ParseNames>();
 }
 
+namespace {
+// The first eight bytes of a name, letters folded, as a number that orders
+// like the names do; names equal there are compared whole.
+uint64_t OrderKey(std::string_view pName) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        unsigned char c = i < pName.size() ? static_cast<unsigned char>(pName[i]) : 0;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        key = (key << 8) | c;
+    }
+    return key;
+}
+}  // namespace
+
 void FbxFieldBlock::EndParse() {
     mParseNames.reset();
-    std::sort(mFields.begin(), mFields.end(),
-              [](const auto& a, const auto& b) { return CompareIgnoringCase(a->Name(), b->Name()) < 0; });
     mLastLookup = -1;
+    if (mFields.size() < 2) return;
+    struct Keyed {
+        uint64_t key;
+        FbxField* field;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(mFields.size());
+    for (auto& field : mFields) keyed.push_back({OrderKey(field->Name()), field.release()});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return CompareIgnoringCase(a.field->Name(), b.field->Name()) < 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) mFields[i].reset(keyed[i].field);
 }
 
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
@@ -627,12 +686,16 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
         ParseNames& names = *mParseNames;
         if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) {
             field = names.last;
-        } else if (auto at = names.byName.find(pName); at != names.byName.end()) {
-            field = at->second;
         } else {
-            mFields.push_back(std::make_unique<FbxField>(pName));
-            field = mFields.back().get();
-            names.byName.emplace(field->Name(), field);
+            const uint32_t hash = names.Hashed() || mFields.size() >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
+            const int64_t index = names.Find(mFields, pName, hash);
+            if (index >= 0) {
+                field = mFields[size_t(index)].get();
+            } else {
+                mFields.push_back(std::make_unique<FbxField>(pName));
+                field = mFields.back().get();
+                names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
+            }
         }
         names.last = field;
     } else {
