@@ -110,7 +110,7 @@ int64_t Lex(const unsigned char* d, int64_t n, int64_t p, bool& pLineStart, int6
 FbxAsciiText::FbxAsciiText(const char* pData, size_t pSize) : mData(pData), mSize(int64_t(pSize)) {}
 FbxAsciiText::~FbxAsciiText() = default;
 
-std::shared_ptr<FbxAsciiText> FbxAsciiText::Load(FbxFieldFile& pFile) {
+std::shared_ptr<FbxAsciiText> FbxAsciiText::Load(FbxFieldFile& pFile, int64_t pLimit) {
     std::shared_ptr<FbxAsciiText> text(new (std::nothrow) FbxAsciiText());
     if (!text) return nullptr;
     const int64_t size = pFile.GetSize();
@@ -123,14 +123,22 @@ std::shared_ptr<FbxAsciiText> FbxAsciiText::Load(FbxFieldFile& pFile) {
     }
     pFile.Seek(0, FbxFile::eBegin);
     if (size > 0) {
-        text->mOwned.reset(new (std::nothrow) char[size_t(size)]);
+        const int64_t wanted = pLimit > 0 ? std::min(size, pLimit) : size;
+        text->mPartial = wanted < size;
+        text->mOwned.reset(new (std::nothrow) char[size_t(wanted)]);
         if (!text->mOwned) return nullptr;
-        text->mSize = int64_t(pFile.Read(text->mOwned.get(), size_t(size)));
+        text->mSize = int64_t(pFile.Read(text->mOwned.get(), size_t(wanted)));
     } else {
-        // A stream that does not tell its size is read to its end.
+        // A stream that does not tell its size is read to its end (or limit).
         std::vector<char> all;
         char chunk[65536];
-        for (size_t got; (got = pFile.Read(chunk, sizeof chunk)) > 0;) all.insert(all.end(), chunk, chunk + got);
+        for (size_t got; (got = pFile.Read(chunk, sizeof chunk)) > 0;) {
+            all.insert(all.end(), chunk, chunk + got);
+            if (pLimit > 0 && int64_t(all.size()) >= pLimit) {
+                text->mPartial = true;
+                break;
+            }
+        }
         text->mOwned.reset(new (std::nothrow) char[std::max<size_t>(all.size(), 1)]);
         if (!text->mOwned) return nullptr;
         if (!all.empty()) std::memcpy(text->mOwned.get(), all.data(), all.size());

@@ -30,8 +30,10 @@ class FbxFieldFile;
 class FbxAsciiText {
 public:
     // The whole file, viewed where it lies when it is a block of memory,
-    // read into memory otherwise; null when it cannot be read.
-    static std::shared_ptr<FbxAsciiText> Load(FbxFieldFile& pFile);
+    // read into memory otherwise; null when it cannot be read. With a limit
+    // above 0, a file read into memory is read only that far (the text is
+    // then partial when the file is longer).
+    static std::shared_ptr<FbxAsciiText> Load(FbxFieldFile& pFile, int64_t pLimit = 0);
     // Text held by the caller, who keeps it alive (tests, tools).
     FbxAsciiText(const char* pData, size_t pSize);
     ~FbxAsciiText();
@@ -39,6 +41,7 @@ public:
     FbxAsciiText& operator=(const FbxAsciiText&) = delete;
 
     const char* Data() const { return mData; }
+    bool IsPartial() const { return mPartial; }
     int64_t Size() const { return mSize; }
     std::string_view Span(int64_t pOffset, int64_t pLength) const {
         return std::string_view(mData + pOffset, size_t(pLength));
@@ -61,6 +64,7 @@ private:
     const char* mData = nullptr;
     int64_t mSize = 0;
     std::unique_ptr<char[]> mOwned;
+    bool mPartial = false;
 
     struct Entry {
         int64_t open;

@@ -901,6 +901,7 @@ bool FbxFieldBlock::SeekFirstBlockNamed(const char* pName, int64_t* pAfter) {
         fbxascii::WalkLevel(*mText, mPosition, sink);
         if (sink.open < 0) return false;
         mPosition = sink.open;
+        mEnd = sink.close;
         return true;
     }
     const int headerBytes = HeaderBytes(mVariant);

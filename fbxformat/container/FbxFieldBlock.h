@@ -161,6 +161,9 @@ public:
     void ReleaseChildChain() { mChild.reset(); }
 
     int64_t GetPosition() const { return mPosition; }
+    // The parent record's end offset (binary), or where a block found by
+    // SeekFirstBlockNamed ends (text: its closing brace); 0 when unknown.
+    int64_t GetEnd() const { return mEnd; }
     // Where the block's data ends: after its closing null record (or at its
     // bound when it has none), or after its closing brace.
     int64_t GetParsedEnd() const { return mParsedEnd; }

@@ -84,10 +84,17 @@ struct FbxFieldContainerState {
     FbxString replaceTarget;
     FbxString replaceTemporary;
 
-    // Hands the file's text to a block about to read the text form.
-    bool ShareAsciiText(FbxFieldBlock& pBlock) {
+    // Text form: how much an open that reads only the header reads first.
+    static constexpr int64_t kHeaderTextBytes = 1 << 16;
+    // The open in progress reads the header only, not the main section.
+    bool headerOnly = false;
+
+    // Hands the file's text to a block about to read the text form: the
+    // start of it for the header alone, else the whole text.
+    bool ShareAsciiText(FbxFieldBlock& pBlock, bool pHeaderOnly = false) {
         if (binary) return true;
-        if (!asciiText && topFile) asciiText = FbxAsciiText::Load(*topFile);
+        if (topFile && (!asciiText || (asciiText->IsPartial() && !pHeaderOnly)))
+            asciiText = FbxAsciiText::Load(*topFile, pHeaderOnly ? kHeaderTextBytes : 0);
         pBlock.UseAsciiText(asciiText);
         return asciiText != nullptr;
     }
