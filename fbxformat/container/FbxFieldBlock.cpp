@@ -567,11 +567,13 @@ FbxField* FbxFieldBlock::FieldAt(int pIndex) const {
 }
 
 FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
-    // Records of one name tend to follow each other.
-    if (mLastLookup >= 0 && size_t(mLastLookup) < mFields.size() &&
-        SameNameIgnoringCase(mFields[size_t(mLastLookup)]->Name(), pName)) {
-        if (pIndex) *pIndex = mLastLookup;
-        return mFields[size_t(mLastLookup)].get();
+    // Readers look up one name again and again, or the names in list order.
+    for (int near = mLastLookup; near >= 0 && near <= mLastLookup + 1 && size_t(near) < mFields.size(); ++near) {
+        if (SameNameIgnoringCase(mFields[size_t(near)]->Name(), pName)) {
+            mLastLookup = near;
+            if (pIndex) *pIndex = near;
+            return mFields[size_t(near)].get();
+        }
     }
     auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
         return CompareIgnoringCase(field->Name(), name) < 0;
