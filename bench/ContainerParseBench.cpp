@@ -4,7 +4,7 @@
 // compressed arrays with zlib alone, the ASCII walk against the binary one.
 // Peak memory of a walk is measured in a fresh process that reads the file
 // from disk. Two tables show that the cost grows linearly: ASCII walks of
-// files of one size nested deeper and deeper, up to the nesting limit, and
+// files nested deeper and deeper, up to the nesting limit, at two sizes, and
 // opening files (through the container and through the importer) with more
 // and more distinct field names.
 //   containerparsebench [vertex count]
@@ -380,13 +380,18 @@ int main(int argc, char** argv) {
     std::filesystem::remove(binaryPath);
     std::filesystem::remove(asciiPath);
 
-    std::printf("ASCII walks of 20 MB files nested deeper and deeper (a linear cost keeps ns/byte flat):\n");
-    std::printf("  %6s %10s %10s %10s\n", "depth", "MB", "seconds", "ns/byte");
+    std::printf("ASCII walks of files nested deeper and deeper, at two sizes (linear: twice the size, twice the time;\n"
+                "the cost per byte does not grow with the depth):\n");
+    std::printf("  %6s %12s %12s %12s\n", "depth", "ns/B 10 MB", "ns/B 20 MB", "time ratio");
     for (const int depth : {1, 10, 50, 100, FbxFieldBlock::kMaxDepth - 1}) {
-        const std::vector<uint8_t> file = NestedFile(depth, 20u << 20);
-        Totals totals;
-        const double seconds = BestWalk(file, false, totals, rounds);
-        std::printf("  %6d %10.1f %10.3f %10.2f\n", depth, file.size() / 1e6, seconds, seconds * 1e9 / double(file.size()));
+        double perByte[2] = {}, seconds[2] = {};
+        for (int size = 0; size < 2; ++size) {
+            const std::vector<uint8_t> file = NestedFile(depth, size_t(10 + 10 * size) << 20);
+            Totals totals;
+            seconds[size] = BestWalk(file, false, totals, rounds);
+            perByte[size] = seconds[size] * 1e9 / double(file.size());
+        }
+        std::printf("  %6d %12.2f %12.2f %12.2f\n", depth, perByte[0], perByte[1], seconds[1] / seconds[0]);
     }
 
     std::printf("opening files of more and more distinct names (a linear cost keeps us/name flat):\n");
