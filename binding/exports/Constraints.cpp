@@ -64,12 +64,12 @@ VX_MEMBER(FbxConstraintAim, AffectZ)
 // ---------------------------------------------------------------- parent
 
 VX_KIND(FbxConstraintParent)
-// Offsets come from the host's buffer as they are.
-VX_EXPORT(FbxConstraintParent_SetTranslationOffset, RVoid, a0->SetTranslationOffset(a1, *a2), Parent, pObject,
-          Addr<FbxVector4>);
+// Offsets are copied from the host's buffer; a null buffer is reported, not read.
+VX_EXPORT(FbxConstraintParent_SetTranslationOffset, RVoid, a0->SetTranslationOffset(a1, a2), Parent, pObject,
+          Pod<FbxVector4>);
 VX_EXPORT(FbxConstraintParent_GetTranslationOffset, RPod<FbxVector4>, a0->GetTranslationOffset(a1), Parent, pObject);
-VX_EXPORT(FbxConstraintParent_SetRotationOffset, RVoid, a0->SetRotationOffset(a1, *a2), Parent, pObject,
-          Addr<FbxVector4>);
+VX_EXPORT(FbxConstraintParent_SetRotationOffset, RVoid, a0->SetRotationOffset(a1, a2), Parent, pObject,
+          Pod<FbxVector4>);
 VX_EXPORT(FbxConstraintParent_GetRotationOffset, RPod<FbxVector4>, a0->GetRotationOffset(a1), Parent, pObject);
 VX_EXPORT(FbxConstraintParent_GetTranslationOffsetProperty, RCopy<FbxProperty>, a0->GetTranslationOffsetProperty(a1),
           Parent, pObject);

@@ -26,6 +26,8 @@ public:
     KeyCurveNode(const KeyCurveNode&) = delete;
     KeyCurveNode& operator=(const KeyCurveNode&) = delete;
     static KeyCurveNode* Create(const char* pName) { return new KeyCurveNode(pName); }
+    // Releases the node with its children.
+    void Destroy() { delete this; }
 
     const char* GetName() const { return mName.Buffer(); }
     void SetName(const char* pName) { mName = pName; }
@@ -79,6 +81,9 @@ private:
     KeyCurveNode* mLayerNode = nullptr;
     KeyCurveNode* mTimeWarp = nullptr;
 };
+
+// The name the FBX 6 and FBX 5 readers and writers give the legacy curve node.
+using FbxLegacyCurveNode = KeyCurveNode;
 
 // Channels nested deeper than this are refused: real files nest two or
 // three levels, and a hostile file must not exhaust anything.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -19,27 +19,18 @@ namespace {
 using Obj = void*;
 constexpr int64_t kSecond = 141120000;
 
-class AnimationExports : public ::testing::Test {
+class AnimationExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    template <class R, class... A>
-    static R Call(const char* pName, A... pArgs) {
-        return Lib().Call<R>(pName, pArgs...);
-    }
     void SetUp() override {
-        host::Reports().clear();
-        manager = Call<Handle*>("FbxManager_Create");
+        ManagerTest::SetUp();
         owner = Call<Handle*>("FbxObject_Create__SWIG_0", manager, "owner");
         stack = Call<Handle*>("FbxAnimStack_Create__SWIG_0", manager, "take");
         layer = Call<Handle*>("FbxAnimLayer_Create__SWIG_1", stack, "base");
     }
     void TearDown() override {
-        Call<void>("FbxManager_Destroy", manager);
-        for (Handle* handle : {layer, stack, owner, manager}) Lib().Release(handle);
-        for (Obj time : times) Call<void>("delete_FbxTime", time);
+        for (Obj time : times) Call("delete_FbxTime", time);
+        times.clear();
+        ManagerTest::TearDown();
     }
     // Times live until the test ends.
     Obj Time(double pSeconds) {
@@ -58,7 +49,6 @@ protected:
         return node;
     }
 
-    Handle* manager = nullptr;
     Handle* owner = nullptr;
     Handle* stack = nullptr;
     Handle* layer = nullptr;
@@ -108,8 +98,6 @@ TEST_F(AnimationExports, ShortestKeySetPassesTheDefaults) {
         EXPECT_EQ(Call<float>("FbxAnimCurveKey_GetDataFloat", key, 4), 0.0f);
         EXPECT_EQ(Call<float>("FbxAnimCurveKey_GetDataFloat", key, 5), 0.0f);
     }
-    Lib().Release(curve);
-    Lib().Release(node);
 }
 
 TEST_F(AnimationExports, KeySetChecksSelfThenTime) {
@@ -122,8 +110,6 @@ TEST_F(AnimationExports, KeySetChecksSelfThenTime) {
                                                     {1, "FbxAnimCurve is null", "self"}}));
     EXPECT_EQ(Call<float>("FbxAnimCurve_KeyGetValue", curve, 0), 0.0f);
     EXPECT_EQ(Raw(Call<Obj>("FbxAnimCurveBase_KeyGetTime", curve, 0)), kSecond);
-    Lib().Release(curve);
-    Lib().Release(node);
 }
 
 TEST_F(AnimationExports, ChannelsByNameAndIndex) {
@@ -142,7 +128,6 @@ TEST_F(AnimationExports, ChannelsByNameAndIndex) {
     EXPECT_EQ(Text(Call<void*>("FbxAnimCurveNode_GetChannelName", node, 0)), "Amount");
     EXPECT_EQ(Text(Call<void*>("FbxAnimCurveNode_GetChannelName", node, 3)), "");
     EXPECT_TRUE(host::Reports().empty());
-    Lib().Release(node);
 }
 
 TEST_F(AnimationExports, KeyRangesAndDetachedKeys) {
@@ -150,7 +135,6 @@ TEST_F(AnimationExports, KeyRangesAndDetachedKeys) {
     Handle* curve = Call<Handle*>("FbxAnimCurveNode_CreateCurve__SWIG_1", node, "n", 0);
     Handle* again = Call<Handle*>("FbxAnimCurveNode_GetCurve__SWIG_2", node, 0);
     EXPECT_EQ(again, curve);  // one handle per object
-    Lib().Release(again);
     int32_t hint = 0;
     for (int i = 0; i < 3; ++i) Call<int32_t>("FbxAnimCurve_KeyAdd__SWIG_0", curve, Time(i), &hint);
     EXPECT_EQ(hint, 2);
@@ -169,8 +153,6 @@ TEST_F(AnimationExports, KeyRangesAndDetachedKeys) {
     // The copy outlives its curve.
     Call<void>("FbxObject_Destroy__SWIG_1", curve);
     EXPECT_EQ(Call<int32_t>("FbxAnimCurveKey_GetTangentMode__SWIG_1", key), 0xC00);
-    Lib().Release(curve);
-    Lib().Release(node);
 }
 
 TEST_F(AnimationExports, StacksKeepTheirLocalSpanAndReportDestruction) {
@@ -181,7 +163,6 @@ TEST_F(AnimationExports, StacksKeepTheirLocalSpanAndReportDestruction) {
     EXPECT_NE(Call<Obj>("FbxAnimStack_Description_get", stack), nullptr);
     Handle* member = Call<Handle*>("FbxCollection_GetAnimLayerMember__SWIG_1", stack);
     EXPECT_EQ(member, layer);
-    Lib().Release(member);
     Call<void>("FbxObject_Destroy__SWIG_1", stack);
     EXPECT_EQ(Call<Obj>("FbxAnimStack_GetLocalTimeSpan", stack), nullptr);
     EXPECT_EQ(host::Reports().back(), (Report{1, "Attempt to use destroyed FbxAnimStack self", std::nullopt}));
@@ -212,8 +193,6 @@ TEST_F(AnimationExports, PropertyValuesFollowTheirCurves) {
     EXPECT_EQ(Raw(Call<Obj>("FbxTimeSpan_GetStop", span)), 4 * kSecond);
     Call<void>("delete_FbxTimeSpan", span);
     EXPECT_TRUE(host::Reports().empty());
-    Lib().Release(curve);
-    Lib().Release(node);
 }
 
 TEST_F(AnimationExports, UnrollReportsThroughTheStatus) {
@@ -228,7 +207,6 @@ TEST_F(AnimationExports, UnrollReportsThroughTheStatus) {
     EXPECT_EQ(host::Reports().back(), (Report{1, "'this' is null (FbxAnimCurveFilterUnroll)", "this"}));
     Call<void>("delete_FbxAnimCurveFilterUnroll", unroll);
     Call<void>("delete_FbxStatus", status);
-    Lib().Release(node);
 }
 
 TEST_F(AnimationExports, CurvesAndTypedNodesNeedAScene) {

@@ -11,7 +11,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -19,50 +19,14 @@ using host::Text;
 
 namespace {
 
-struct V4 {
-    double v[4];
-    bool operator==(const V4&) const = default;
-};
+using V4 = host::Vec4;
 using Obj = void*;
 
-class AxisUnitConstraintExports : public ::testing::Test {
+class AxisUnitConstraintExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Call<Handle*>("FbxManager_Create");
-    }
-    void TearDown() override {
-        Call<void>("FbxManager_Destroy", manager);
-        for (Handle* handle : Handles()) Lib().Release(handle);
-        Handles().clear();
-    }
-    // Every handle the host receives is the host's to release.
-    static std::vector<Handle*>& Handles() {
-        static std::vector<Handle*> handles;
-        return handles;
-    }
-    template <class R = Handle*, class... A>
-    static R Call(const std::string& pShortName, A... pArgs) {
-        if constexpr (std::is_same_v<R, Handle*>) {
-            Handle* handle = Lib().Call<R>(pShortName, pArgs...);
-            if (handle) Handles().push_back(handle);
-            return handle;
-        } else {
-            return Lib().Call<R>(pShortName, pArgs...);
-        }
-    }
-    Handle* Make(const std::string& pClass, const char* pName = "") {
-        return Call(pClass + "_Create__SWIG_0", manager, pName);
-    }
     static Obj Axes(int32_t pUp, int32_t pFront, int32_t pCoord) {
         return Call<Obj>("new_FbxAxisSystem__SWIG_1", pUp, pFront, pCoord);
     }
-    std::vector<Report>& Reports() { return host::Reports(); }
-    Handle* manager = nullptr;
 };
 
 TEST_F(AxisUnitConstraintExports, EveryNameOfTheFamiliesResolves) {
@@ -161,15 +125,15 @@ TEST_F(AxisUnitConstraintExports, UnitHashesFactorsAndTexts) {
 
 TEST_F(AxisUnitConstraintExports, SceneConversionsThroughTheHost) {
     Handle* scene = Make("FbxScene", "scene");
-    Handle* node = Call("FbxNode_Create__SWIG_1", scene, "n");
-    Call<void>("FbxNode_AddChild", Call("FbxScene_GetRootNode", scene), node);
+    Handle* node = Call<Handle*>("FbxNode_Create__SWIG_1", scene, "n");
+    Call<void>("FbxNode_AddChild", Call<Handle*>("FbxScene_GetRootNode", scene), node);
     Obj options = Call<Obj>("new_FbxSystemUnit_ConversionOptions");
     Call<void>("FbxSystemUnit_ConvertScene__SWIG_0", Call<Obj>("FbxSystemUnit_m_get"), scene, options);
     Call<void>("FbxSystemUnit_ConvertScene__SWIG_1", Call<Obj>("FbxSystemUnit_mm_get"), scene);
     Call<void>("FbxAxisSystem_ConvertScene", Call<Obj>("FbxAxisSystem_MayaZUp_get"), scene);
     Call<void>("FbxAxisSystem_DeepConvertScene", Call<Obj>("FbxAxisSystem_DirectX_get"), scene);
     Call<void>("delete_FbxSystemUnit_ConversionOptions", options);
-    Handle* settings = Call("FbxScene_GetGlobalSettings", scene);
+    Handle* settings = Call<Handle*>("FbxScene_GetGlobalSettings", scene);
     Obj unit = Call<Obj>("FbxGlobalSettings_GetSystemUnit", settings);
     EXPECT_DOUBLE_EQ(Call<double>("FbxSystemUnit_GetScaleFactor", unit), 0.1);
     Obj axes = Call<Obj>("FbxGlobalSettings_GetAxisSystem", settings);
@@ -227,9 +191,9 @@ TEST_F(AxisUnitConstraintExports, ConstraintMembers) {
         Call<void>(cls + "_AddConstraintSource__SWIG_0", constraint, driven, 30.0);
         Call<void>(cls + "_SetConstrainedObject", constraint, driven);
         EXPECT_EQ(Call<int32_t>("FbxConstraint_GetConstraintSourceCount", constraint), 2);
-        EXPECT_EQ(Call("FbxConstraint_GetConstraintSource", constraint, 0)->mObject, source->mObject);
-        EXPECT_EQ(Call("FbxConstraint_GetConstraintSource", constraint, 5), nullptr);
-        EXPECT_EQ(Call("FbxConstraint_GetConstrainedObject", constraint)->mObject, driven->mObject);
+        EXPECT_EQ(Call<Handle*>("FbxConstraint_GetConstraintSource", constraint, 0)->mObject, source->mObject);
+        EXPECT_EQ(Call<Handle*>("FbxConstraint_GetConstraintSource", constraint, 5), nullptr);
+        EXPECT_EQ(Call<Handle*>("FbxConstraint_GetConstrainedObject", constraint)->mObject, driven->mObject);
         EXPECT_DOUBLE_EQ(Call<double>("FbxConstraint_GetSourceWeight", constraint, source), 100.0);
         EXPECT_DOUBLE_EQ(Call<double>("FbxConstraint_GetSourceWeight", constraint, driven), 30.0);
     }
@@ -251,6 +215,14 @@ TEST_F(AxisUnitConstraintExports, ParentOffsetsAndFailedChecks) {
     EXPECT_EQ(Call<V4>("FbxConstraintParent_GetTranslationOffset", parent, nullptr), (V4{{0, 0, 0, 0}}));
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], (Report{1, "FbxObject is null", "pObject"}));
+
+    // A null offset buffer is reported and leaves the stored offset as it was.
+    Reports().clear();
+    Call<void>("FbxConstraintParent_SetTranslationOffset", parent, source, nullptr);
+    Call<void>("FbxConstraintParent_SetRotationOffset", parent, source, nullptr);
+    ASSERT_EQ(Reports().size(), 2u);
+    EXPECT_EQ(Reports()[0], (Report{1, "FbxVector4 const & type is null", std::nullopt}));
+    EXPECT_EQ(Call<V4>("FbxConstraintParent_GetTranslationOffset", parent, source), offset);
 
     Handle* aim = Make("FbxConstraintAim", "a");
     Call<void>("FbxObject_Destroy__SWIG_1", aim);

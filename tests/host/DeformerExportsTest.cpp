@@ -2,53 +2,16 @@
 // blend shapes and channels, bind and rest poses.
 #include <gtest/gtest.h>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
 
 namespace {
 
-struct Vec4 {
-    double v[4];
-    bool operator==(const Vec4&) const = default;
-};
+using host::Vec4;
 
-class DeformerExports : public ::testing::Test {
-protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        for (Handle* h : made) Lib().Release(h);
-        Lib().Release(manager);
-    }
-    Handle* Make(const std::string& pClass, const char* pName = "") {
-        made.push_back(Lib().Call<Handle*>(pClass + "_Create__SWIG_0", manager, pName));
-        return made.back();
-    }
-    // Handles that exports return are the host's to release.
-    Handle* Keep(Handle* pHandle) {
-        if (pHandle) made.push_back(pHandle);
-        return pHandle;
-    }
-    template <class R = void, class... A>
-    static R Call(const std::string& pName, A... pArgs) {
-        return Lib().Call<R>(pName, pArgs...);
-    }
-
-    // Exports of the scene family that some cases lean on.
-    static bool Has(const char* pShortName) { return Lib().Symbol(host::Vantrel::FullName(pShortName)) != nullptr; }
-
-    Handle* manager = nullptr;
-    std::vector<Handle*> made;
-};
+class DeformerExports : public host::ManagerTest {};
 
 TEST_F(DeformerExports, ClusterEntriesAreReadInsideTheirArraysOnly) {
     Handle* cluster = Make("FbxCluster", "arm");
@@ -82,12 +45,11 @@ TEST_F(DeformerExports, ClusterEntriesAreReadInsideTheirArraysOnly) {
 }
 
 TEST_F(DeformerExports, ClusterLinksAndMatrices) {
-    if (!Has("FbxNode_Create__SWIG_0")) GTEST_SKIP() << "no node exports yet";
     Handle* cluster = Make("FbxCluster");
     Handle* bone = Make("FbxNode", "bone");
     EXPECT_EQ(Call<Handle*>("FbxCluster_GetLink", cluster), nullptr);
     Call("FbxCluster_SetLink", cluster, bone);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxCluster_GetLink", cluster)), bone);
+    EXPECT_EQ(Call<Handle*>("FbxCluster_GetLink", cluster), bone);
     Call("FbxCluster_SetLinkMode", cluster, 2);
     EXPECT_EQ(Call<int32_t>("FbxCluster_GetLinkMode", cluster), 2);
 
@@ -122,7 +84,7 @@ TEST_F(DeformerExports, SkinsAndBlendShapesAreDeformersOfTheirGeometry) {
     Handle* cluster = Make("FbxCluster");
     EXPECT_EQ(Call<int32_t>("FbxDeformer_GetDeformerType", skin), 1);
     EXPECT_EQ(Call<int32_t>("FbxSkin_AddCluster", skin, cluster), 1);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxSkin_GetCluster", skin, 0)), cluster);
+    EXPECT_EQ(Call<Handle*>("FbxSkin_GetCluster", skin, 0), cluster);
     EXPECT_EQ(Call<Handle*>("FbxSkin_GetCluster", skin, 1), nullptr);
     EXPECT_EQ(Call<Handle*>("FbxSkin_GetCluster", skin, -1), nullptr);
 
@@ -131,12 +93,12 @@ TEST_F(DeformerExports, SkinsAndBlendShapesAreDeformersOfTheirGeometry) {
     Handle* blendShape = Make("FbxBlendShape");
     EXPECT_EQ(Call<int32_t>("FbxDeformer_GetDeformerType", blendShape), 2);
     EXPECT_EQ(Call<int32_t>("FbxBlendShape_SetGeometry", blendShape, mesh), 1);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxBlendShape_GetGeometry", blendShape)), mesh);
+    EXPECT_EQ(Call<Handle*>("FbxBlendShape_GetGeometry", blendShape), mesh);
     EXPECT_EQ(Call<int32_t>("FbxGeometry_GetDeformerCount__SWIG_0", mesh), 2);
     EXPECT_EQ(Call<int32_t>("FbxGeometry_GetDeformerCount__SWIG_1", mesh, 2), 1);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxGeometry_GetBlendShapeDeformer__SWIG_1", mesh, 0)), blendShape);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxGeometry_GetDeformer__SWIG_3", mesh, 0, 1)), skin);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxGeometry_GetDeformer__SWIG_1", mesh, 1)), blendShape);
+    EXPECT_EQ(Call<Handle*>("FbxGeometry_GetBlendShapeDeformer__SWIG_1", mesh, 0), blendShape);
+    EXPECT_EQ(Call<Handle*>("FbxGeometry_GetDeformer__SWIG_3", mesh, 0, 1), skin);
+    EXPECT_EQ(Call<Handle*>("FbxGeometry_GetDeformer__SWIG_1", mesh, 1), blendShape);
 
     void* status = Call<void*>("new_FbxStatus__SWIG_0");
     EXPECT_EQ(Call<Handle*>("FbxGeometry_GetDeformer__SWIG_0", mesh, 2, status), nullptr);
@@ -155,8 +117,8 @@ TEST_F(DeformerExports, BlendShapeChannelsHoldTargetShapes) {
     Handle* channel = Make("FbxBlendShapeChannel", "smile");
     EXPECT_EQ(Call<int32_t>("FbxBlendShape_AddBlendShapeChannel", blendShape, channel), 1);
     EXPECT_EQ(Call<int32_t>("FbxBlendShape_GetBlendShapeChannelCount", blendShape), 1);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxBlendShape_GetBlendShapeChannel", blendShape, 0)), channel);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxBlendShapeChannel_GetBlendShapeDeformer", channel)), blendShape);
+    EXPECT_EQ(Call<Handle*>("FbxBlendShape_GetBlendShapeChannel", blendShape, 0), channel);
+    EXPECT_EQ(Call<Handle*>("FbxBlendShapeChannel_GetBlendShapeDeformer", channel), blendShape);
     EXPECT_EQ(Call<Handle*>("FbxBlendShape_GetBlendShapeChannel", blendShape, 1), nullptr);
 
     Handle* half = Make("FbxShape", "half");
@@ -166,7 +128,7 @@ TEST_F(DeformerExports, BlendShapeChannelsHoldTargetShapes) {
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_AddTargetShape__SWIG_1", channel, full), 1);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_AddTargetShape__SWIG_1", channel, full), 0);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_GetTargetShapeCount", channel), 2);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxBlendShapeChannel_GetTargetShape", channel, 1)), full);
+    EXPECT_EQ(Call<Handle*>("FbxBlendShapeChannel_GetTargetShape", channel, 1), full);
     EXPECT_EQ(Call<Handle*>("FbxBlendShapeChannel_GetTargetShape", channel, 2), nullptr);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_GetTargetShapeIndex", channel, full), 1);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_GetTargetShapeIndex", channel, stranger), -1);
@@ -179,10 +141,10 @@ TEST_F(DeformerExports, BlendShapeChannelsHoldTargetShapes) {
 
     EXPECT_EQ(Call<Handle*>("FbxBlendShapeChannel_RemoveTargetShape", channel, stranger), nullptr);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_GetTargetShapeCount", channel), 2);
-    EXPECT_EQ(Keep(Call<Handle*>("FbxBlendShapeChannel_RemoveTargetShape", channel, half)), half);
+    EXPECT_EQ(Call<Handle*>("FbxBlendShapeChannel_RemoveTargetShape", channel, half), half);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_GetTargetShapeIndex", channel, full), 0);
 
-    EXPECT_EQ(Keep(Call<Handle*>("FbxBlendShape_RemoveBlendShapeChannel", blendShape, channel)), channel);
+    EXPECT_EQ(Call<Handle*>("FbxBlendShape_RemoveBlendShapeChannel", blendShape, channel), channel);
     EXPECT_EQ(Call<Handle*>("FbxBlendShape_RemoveBlendShapeChannel", blendShape, channel), nullptr);
     EXPECT_EQ(Call<Handle*>("FbxBlendShapeChannel_GetBlendShapeDeformer", channel), nullptr);
     EXPECT_EQ(Call<int32_t>("FbxBlendShapeChannel_SetBlendShapeDeformer", channel, blendShape), 1);
@@ -194,7 +156,6 @@ TEST_F(DeformerExports, BlendShapeChannelsHoldTargetShapes) {
 }
 
 TEST_F(DeformerExports, PosesPairNodesWithMatrices) {
-    if (!Has("FbxNode_Create__SWIG_0")) GTEST_SKIP() << "no node exports yet";
     Handle* pose = Make("FbxPose", "bind");
     Handle* hip = Make("FbxNode", "hip");
     Handle* knee = Make("FbxNode", "knee");
@@ -211,7 +172,7 @@ TEST_F(DeformerExports, PosesPairNodesWithMatrices) {
     EXPECT_EQ(Call<int32_t>("FbxPose_Add__SWIG_0", pose, hip, matrix, 0, 1), 0);
     EXPECT_EQ(Call<int32_t>("FbxPose_GetCount", pose), 2);
 
-    EXPECT_EQ(Keep(Call<Handle*>("FbxPose_GetNode", pose, 1)), knee);
+    EXPECT_EQ(Call<Handle*>("FbxPose_GetNode", pose, 1), knee);
     EXPECT_EQ(Call<Handle*>("FbxPose_GetNode", pose, 2), nullptr);
     void* stored = Call<void*>("FbxPose_GetMatrix", pose, 1);
     EXPECT_EQ(Call<double>("FbxMatrix_Get", stored, 3, 1), 6.0);
@@ -242,7 +203,7 @@ TEST_F(DeformerExports, CreatorsInAContainerConnectTheNewObject) {
     Handle* mesh = Make("FbxMesh");
     for (const char* cls : {"FbxDeformer", "FbxSubDeformer", "FbxSkin", "FbxCluster", "FbxBlendShape", "FbxBlendShapeChannel",
                             "FbxPose"}) {
-        Handle* object = Keep(Call<Handle*>(std::string(cls) + "_Create__SWIG_1", mesh, "inner"));
+        Handle* object = Call<Handle*>(std::string(cls) + "_Create__SWIG_1", mesh, "inner");
         ASSERT_NE(object, nullptr) << cls;
         EXPECT_EQ(Call<int32_t>("FbxObject_IsConnectedSrcObject", mesh, object), 1) << cls;
     }

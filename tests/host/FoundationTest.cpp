@@ -6,7 +6,7 @@
 #include <limits>
 #include <set>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -14,25 +14,11 @@ using host::Text;
 
 namespace {
 
-class Foundation : public ::testing::Test {
+class Foundation : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-        ASSERT_NE(manager, nullptr);
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        Lib().Release(manager);
-    }
+    // Handles these tests release themselves, to watch the counts.
     Handle* CreateObject(const char* pName) { return Lib().Call<Handle*>("FbxObject_Create__SWIG_0", manager, pName); }
     std::string Name(Handle* pObject) { return Text(Lib().Call<void*>("FbxObject_GetName", pObject)); }
-
-    Handle* manager = nullptr;
 };
 
 TEST_F(Foundation, EveryListedExportResolves) {

@@ -6,22 +6,15 @@
 #include <array>
 #include <functional>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
 
 namespace {
 
-struct Vec2 {
-    double v[2];
-    bool operator==(const Vec2&) const = default;
-};
-struct Vec4 {
-    double v[4];
-    bool operator==(const Vec4&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Vec4& p) { return o << p.v[0] << "," << p.v[1] << "," << p.v[2] << "," << p.v[3]; }
+using host::Vec2;
+using host::Vec4;
 
 // Kit codes of the modes.
 enum Mapping { eNone = 0, eByControlPoint = 1, eByPolygonVertex = 2, eByPolygon = 3, eByEdge = 4, eAllSame = 5 };
@@ -34,29 +27,8 @@ Vec4 Corner(int i) { return {{double(i & 1), double((i >> 1) & 1), double((i >> 
 Vec4 CornerNormal(int i) { return {{i & 1 ? 1.0 : -1.0, i & 2 ? 1.0 : -1.0, i & 4 ? 1.0 : -1.0, 0}}; }
 const Vec2 kUVs[4] = {{{0, 0}}, {{1, 0}}, {{1, 1}}, {{0, 1}}};
 
-class GeometryExports : public ::testing::Test {
+class GeometryExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        for (Handle* h : made) Lib().Release(h);
-        Lib().Release(manager);
-    }
-    Handle* Make(const std::string& pClass, const char* pName = "") {
-        made.push_back(Lib().Call<Handle*>(pClass + "_Create__SWIG_0", manager, pName));
-        return made.back();
-    }
-    template <class R = void, class... A>
-    static R Call(const std::string& pName, A... pArgs) {
-        return Lib().Call<R>(pName, pArgs...);
-    }
     static void SetModes(void* pElement, int pMapping, int pReference) {
         Call("FbxLayerElement_SetMappingMode", pElement, pMapping);
         Call("FbxLayerElement_SetReferenceMode", pElement, pReference);
@@ -84,12 +56,6 @@ protected:
     static void* Layer(Handle* pMesh, int pIndex) { return Call<void*>("FbxLayerContainer_GetLayer", pMesh, pIndex); }
     static int32_t IntAt(void* pArray, int pIndex) { return Call<int32_t>("FbxLayerElementArrayTemplateInt_GetAtUnchecked", pArray, pIndex); }
     static int32_t CountOf(void* pArray) { return Call<int32_t>("FbxLayerElementArray_GetCount", pArray); }
-
-    // Exports of the scene family that some cases lean on.
-    static bool Has(const char* pShortName) { return Lib().Symbol(host::Vantrel::FullName(pShortName)) != nullptr; }
-
-    Handle* manager = nullptr;
-    std::vector<Handle*> made;
 };
 
 TEST_F(GeometryExports, CubeReadsBackItsPolygons) {
@@ -387,7 +353,6 @@ TEST_F(GeometryExports, NurbsCurveKnotsAreBoundChecked) {
 }
 
 TEST_F(GeometryExports, ShapesAreGeometryBases) {
-    if (!Has("FbxNodeAttribute_GetAttributeType")) GTEST_SKIP() << "no node attribute exports yet";
     Handle* shape = Make("FbxShape", "smile");
     Vec4 point{{0, 1, 0, 1}};
     Call("FbxGeometryBase_SetControlPointAt", shape, &point, 0);
@@ -397,9 +362,8 @@ TEST_F(GeometryExports, ShapesAreGeometryBases) {
     EXPECT_EQ(Call<int32_t>("FbxNodeAttribute_GetAttributeType", mesh), 4);
     Handle* curve = Make("FbxNurbsCurve");
     EXPECT_EQ(Call<int32_t>("FbxNodeAttribute_GetAttributeType", curve), 13);
-    Handle* inContainer = Lib().Call<Handle*>("FbxShape_Create__SWIG_1", mesh, "inner");
+    Handle* inContainer = Call<Handle*>("FbxShape_Create__SWIG_1", mesh, "inner");
     EXPECT_EQ(Call<int32_t>("FbxObject_IsConnectedSrcObject", mesh, inContainer), 1);
-    Lib().Release(inContainer);
 }
 
 }  // namespace

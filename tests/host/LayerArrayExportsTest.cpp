@@ -2,28 +2,17 @@
 // types that arrays refuse, reads outside the array.
 #include <gtest/gtest.h>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Report;
 
 namespace {
 
-struct Vec2 {
-    double v[2];
-    bool operator==(const Vec2&) const = default;
-};
-struct Vec4 {
-    double v[4];
-    bool operator==(const Vec4&) const = default;
-};
+using host::Vec2;
+using host::Vec4;
 
-class LayerArrayExports : public ::testing::Test {
+class LayerArrayExports : public host::HostTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override { host::Reports().clear(); }
     static int32_t Count(void* pArray) { return Lib().Call<int32_t>("FbxLayerElementArray_GetCount", pArray); }
 };
 

@@ -1,7 +1,7 @@
 // Object, collection and document exports as the host calls them.
 #include <gtest/gtest.h>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -9,28 +9,13 @@ using host::Text;
 
 namespace {
 
-class ObjectExports : public ::testing::Test {
+class ObjectExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        Lib().Release(manager);
-    }
-    Handle* Make(const char* pClass, const char* pName) { return Lib().Call<Handle*>(std::string(pClass) + "_Create__SWIG_0", manager, pName); }
     Handle* MakeIn(const char* pClass, Handle* pContainer, const char* pName) {
-        return Lib().Call<Handle*>(std::string(pClass) + "_Create__SWIG_1", pContainer, pName);
+        return Call<Handle*>(std::string(pClass) + "_Create__SWIG_1", pContainer, pName);
     }
     std::string Name(Handle* pObject) { return Text(Lib().Call<void*>("FbxObject_GetName", pObject)); }
     bool Destroyed(Handle* pObject) { return pObject->mObject == nullptr; }
-
-    Handle* manager = nullptr;
 };
 
 TEST_F(ObjectExports, DestroyTurnsTheRightHandlesDestroyed) {
@@ -55,7 +40,6 @@ TEST_F(ObjectExports, DestroyTurnsTheRightHandlesDestroyed) {
     EXPECT_EQ(Lib().Call<void*>("FbxObject_GetName", root), nullptr);
     ASSERT_EQ(host::Reports().size(), 1u);
     EXPECT_EQ(host::Reports()[0], (Report{1, "Attempt to use destroyed FbxObject self", std::nullopt}));
-    for (Handle* h : {root, child, grandchild, bystander}) Lib().Release(h);
 }
 
 TEST_F(ObjectExports, ReplacedDocumentInfoReadsDestroyed) {
@@ -79,7 +63,6 @@ TEST_F(ObjectExports, ReplacedDocumentInfoReadsDestroyed) {
     EXPECT_EQ(host::Reports(), (std::vector<Report>{{1, "Attempt to use destroyed FbxDocumentInfo pSceneInfo", std::nullopt},
                                                    {1, "FbxDocumentInfo is null", "pSceneInfo"}}));
     Lib().Release(got);
-    for (Handle* h : {document, first, second}) Lib().Release(h);
 }
 
 TEST_F(ObjectExports, DocumentInfoTexts) {
@@ -101,7 +84,6 @@ TEST_F(ObjectExports, DocumentInfoTexts) {
     EXPECT_NE(url, nullptr);
     EXPECT_EQ(Lib().Call<void*>("FbxDocumentInfo_Url_get", info), url);
     EXPECT_NE(Lib().Call<void*>("FbxDocumentInfo_LastSaved_ApplicationName_get", info), url);
-    Lib().Release(info);
 }
 
 TEST_F(ObjectExports, NamesNameSpacesAndSelection) {
@@ -124,7 +106,6 @@ TEST_F(ObjectExports, NamesNameSpacesAndSelection) {
     EXPECT_EQ(owner, manager);
     Lib().Release(owner);
     EXPECT_EQ(Lib().Call<Handle*>("FbxObject_GetScene", object), nullptr);
-    Lib().Release(object);
 }
 
 TEST_F(ObjectExports, ConnectionsAndMembers) {
@@ -154,7 +135,6 @@ TEST_F(ObjectExports, ConnectionsAndMembers) {
     EXPECT_EQ(host::Reports(), (std::vector<Report>{{1, "Attempt to use destroyed FbxObject pMember", std::nullopt}}));
     Lib().Call<void>("FbxCollection_Clear", collection);
     EXPECT_EQ(Lib().Call<int32_t>("FbxCollection_GetMemberCount", collection), 0);
-    for (Handle* h : {collection, a, b}) Lib().Release(h);
 }
 
 TEST_F(ObjectExports, PropertyResultsAreNewCopiesEvenOnAMiss) {
@@ -171,7 +151,6 @@ TEST_F(ObjectExports, PropertyResultsAreNewCopiesEvenOnAMiss) {
     EXPECT_EQ(host::Reports(), (std::vector<Report>{{1, "FbxObject is null", "self"},
                                                    {1, "FbxDataType const & type is null", std::nullopt},
                                                    {1, "FbxProperty const & type is null", std::nullopt}}));
-    Lib().Release(info);
 }
 
 TEST_F(ObjectExports, Implementations) {
@@ -180,7 +159,6 @@ TEST_F(ObjectExports, Implementations) {
     EXPECT_EQ(Lib().Call<int32_t>("FbxObject_SetDefaultImplementation", object, nullptr), 0);
     EXPECT_EQ(host::Reports(), (std::vector<Report>{{1, "FbxImplementation is null", "pImplementation"}}));
     EXPECT_EQ(Lib().Call<Handle*>("FbxObject_GetDefaultImplementation", object), nullptr);
-    Lib().Release(object);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -23,21 +23,11 @@ bool Equal(const double (&a)[N], std::initializer_list<double> b) {
     return std::equal(a, a + N, b.begin(), b.end());
 }
 
-class PropertyExports : public ::testing::Test {
+class PropertyExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
     void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-        object = Lib().Call<Handle*>("FbxObject_Create__SWIG_0", manager, "owner");
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        Lib().Release(object);
-        Lib().Release(manager);
+        ManagerTest::SetUp();
+        object = Call<Handle*>("FbxObject_Create__SWIG_0", manager, "owner");
     }
     static void* Type(const char* pGlobal) { return Lib().Call<void*>(std::string(pGlobal) + "_get"); }
     // A new property of the owner (a host copy naming it).
@@ -47,7 +37,6 @@ protected:
     static bool Valid(void* pProperty) { return Lib().Call<int32_t>("FbxProperty_IsValid", pProperty) != 0; }
     static bool Same(void* a, void* b) { return Lib().Call<int32_t>("FbxProperty__equals", a, b) != 0; }
 
-    Handle* manager = nullptr;
     Handle* object = nullptr;
 };
 

@@ -8,7 +8,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -16,50 +16,12 @@ using host::Text;
 
 namespace {
 
-struct V3 {
-    double v[3];
-    bool operator==(const V3&) const = default;
-};
-struct V4 {
-    double v[4];
-    bool operator==(const V4&) const = default;
-};
+using V3 = host::Vec3;
+using V4 = host::Vec4;
 
-class SceneExports : public ::testing::Test {
+class SceneExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        Lib().Release(manager);
-        for (Handle* handle : held) Lib().Release(handle);
-    }
-    // Every handle an export answers is one more host reference, given
-    // back when the test ends.
-    template <class R = Handle*, class... A>
-    R Call(const std::string& pShortName, A... pArgs) {
-        if constexpr (std::is_same_v<R, Handle*>) {
-            Handle* result = Lib().Call<Handle*>(pShortName, pArgs...);
-            if (result) held.push_back(result);
-            return result;
-        } else {
-            return Lib().Call<R>(pShortName, pArgs...);
-        }
-    }
-    Handle* Make(const char* pClass, const char* pName = "") {
-        return Call(std::string(pClass) + "_Create__SWIG_0", manager, pName);
-    }
     std::string PropertyName(void* pProperty) { return Text(Call<void*>("FbxProperty_GetName", pProperty)); }
-    std::vector<Report>& Reports() { return host::Reports(); }
-
-    Handle* manager = nullptr;
-    std::vector<Handle*> held;
 };
 
 // Short names of the reference list whose Part and name match.
@@ -88,8 +50,8 @@ TEST_F(SceneExports, EveryNameOfTheFamilyResolves) {
 
 TEST_F(SceneExports, HierarchyEditsAndLookUps) {
     Handle* scene = Make("FbxScene", "scene");
-    Handle* root = Call("FbxScene_GetRootNode", scene);
-    Handle* arm = Call("FbxNode_Create__SWIG_1", scene, "arm");
+    Handle* root = Call<Handle*>("FbxScene_GetRootNode", scene);
+    Handle* arm = Call<Handle*>("FbxNode_Create__SWIG_1", scene, "arm");
     Handle* hand = Make("FbxNode", "hand");
     EXPECT_EQ(Call<int32_t>("FbxNode_AddChild", root, arm), 1);
     EXPECT_EQ(Call<int32_t>("FbxNode_AddChild", arm, hand), 1);
@@ -97,20 +59,20 @@ TEST_F(SceneExports, HierarchyEditsAndLookUps) {
     EXPECT_EQ(Call<int32_t>("FbxScene_GetNodeCount", scene), 3);
     EXPECT_EQ(Call<int32_t>("FbxNode_GetChildCount__SWIG_1", root), 1);
     EXPECT_EQ(Call<int32_t>("FbxNode_GetChildCount__SWIG_0", root, 1), 2);
-    EXPECT_EQ(Call("FbxNode_GetChild", root, 0), arm);
-    EXPECT_EQ(Call("FbxNode_GetChild", root, 1), nullptr);
-    EXPECT_EQ(Call("FbxNode_GetParent", hand), arm);
-    EXPECT_EQ(Call("FbxNode_FindChild__SWIG_2", root, "hand"), hand);
-    EXPECT_EQ(Call("FbxNode_FindChild__SWIG_1", root, "hand", 0), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetChild", root, 0), arm);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetChild", root, 1), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetParent", hand), arm);
+    EXPECT_EQ(Call<Handle*>("FbxNode_FindChild__SWIG_2", root, "hand"), hand);
+    EXPECT_EQ(Call<Handle*>("FbxNode_FindChild__SWIG_1", root, "hand", 0), nullptr);
     Call<void>("FbxObject_SetName", hand, "palm");
-    EXPECT_EQ(Call("FbxNode_FindChild__SWIG_0", root, "hand", 1, 1), hand);
-    EXPECT_EQ(Call("FbxNode_FindChild__SWIG_2", root, nullptr), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_FindChild__SWIG_0", root, "hand", 1, 1), hand);
+    EXPECT_EQ(Call<Handle*>("FbxNode_FindChild__SWIG_2", root, nullptr), nullptr);
 
     // RemoveChild answers the child's handle with one more reference.
     const int32_t count = hand->mRefCount;
-    EXPECT_EQ(Call("FbxNode_RemoveChild", arm, hand), hand);
+    EXPECT_EQ(Call<Handle*>("FbxNode_RemoveChild", arm, hand), hand);
     EXPECT_EQ(hand->mRefCount, count + 1);
-    EXPECT_EQ(Call("FbxNode_GetParent", hand), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetParent", hand), nullptr);
     EXPECT_TRUE(Reports().empty());
 }
 
@@ -118,63 +80,63 @@ TEST_F(SceneExports, SetNodeAttributeReplacementRules) {
     Handle* node = Make("FbxNode", "n");
     Handle* camera = Make("FbxCamera", "camera");
     Handle* light = Make("FbxLight", "light");
-    EXPECT_EQ(Call("FbxNode_SetNodeAttribute", node, camera), nullptr);
-    EXPECT_EQ(Call("FbxNode_GetCamera", node), camera);
-    EXPECT_EQ(Call("FbxNode_GetLight", node), nullptr);
-    EXPECT_EQ(Call("FbxNode_SetNodeAttribute", node, camera), nullptr);  // held: only made default
-    EXPECT_EQ(Call("FbxNode_SetNodeAttribute", node, light), camera);    // the former default
-    EXPECT_EQ(Call("FbxNode_GetNodeAttribute", node), light);
+    EXPECT_EQ(Call<Handle*>("FbxNode_SetNodeAttribute", node, camera), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetCamera", node), camera);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetLight", node), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_SetNodeAttribute", node, camera), nullptr);  // held: only made default
+    EXPECT_EQ(Call<Handle*>("FbxNode_SetNodeAttribute", node, light), camera);    // the former default
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetNodeAttribute", node), light);
     EXPECT_EQ(Call<int32_t>("FbxNodeAttribute_GetNodeCount", camera), 0);
-    EXPECT_EQ(Call("FbxNodeAttribute_GetNode__SWIG_1", light), node);
-    EXPECT_EQ(Call("FbxNodeAttribute_GetNode__SWIG_0", light, 1), nullptr);
-    for (Handle* mesh : {Call("FbxNode_GetMesh", node), Call("FbxNode_GetGeometry", node), Call("FbxNode_GetSkeleton", node),
-                         Call("FbxNode_GetNurbsCurve", node)})
+    EXPECT_EQ(Call<Handle*>("FbxNodeAttribute_GetNode__SWIG_1", light), node);
+    EXPECT_EQ(Call<Handle*>("FbxNodeAttribute_GetNode__SWIG_0", light, 1), nullptr);
+    for (Handle* mesh : {Call<Handle*>("FbxNode_GetMesh", node), Call<Handle*>("FbxNode_GetGeometry", node), Call<Handle*>("FbxNode_GetSkeleton", node),
+                         Call<Handle*>("FbxNode_GetNurbsCurve", node)})
         EXPECT_EQ(mesh, nullptr);
     EXPECT_TRUE(Reports().empty());
 
-    Call("FbxNode_SetNodeAttribute", node, nullptr);
+    Call<Handle*>("FbxNode_SetNodeAttribute", node, nullptr);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], (Report{1, "FbxNodeAttribute is null", "pNodeAttribute"}));
 }
 
 TEST_F(SceneExports, MaterialsByIndexAndName) {
     Handle* scene = Make("FbxScene", "scene");
-    Handle* node = Call("FbxNode_Create__SWIG_1", scene, "n");
+    Handle* node = Call<Handle*>("FbxNode_Create__SWIG_1", scene, "n");
     Handle* red = Make("FbxSurfacePhong", "red");
     Handle* blue = Make("FbxSurfaceLambert", "blue");
     EXPECT_EQ(Call<int32_t>("FbxNode_AddMaterial", node, red), 0);
     EXPECT_EQ(Call<int32_t>("FbxNode_AddMaterial", node, blue), 1);
     EXPECT_EQ(Call<int32_t>("FbxNode_GetMaterialCount", node), 2);
-    EXPECT_EQ(Call("FbxNode_GetMaterial", node, 1), blue);
-    EXPECT_EQ(Call("FbxNode_GetMaterial", node, 2), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetMaterial", node, 1), blue);
+    EXPECT_EQ(Call<Handle*>("FbxNode_GetMaterial", node, 2), nullptr);
     EXPECT_EQ(Call<int32_t>("FbxNode_GetMaterialIndex", node, "blue"), 1);
     EXPECT_EQ(Call<int32_t>("FbxNode_GetMaterialIndex", node, "green"), -1);
 
     // Materials of the node's scene are the scene's materials.
     EXPECT_EQ(Call<int32_t>("FbxScene_GetMaterialCount", scene), 2);
-    EXPECT_EQ(Call("FbxScene_GetMaterial__SWIG_0", scene, 0), red);
-    EXPECT_EQ(Call("FbxScene_GetMaterial__SWIG_0", scene, 9), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetMaterial__SWIG_0", scene, 0), red);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetMaterial__SWIG_0", scene, 9), nullptr);
     const int32_t count = blue->mRefCount;
-    EXPECT_EQ(Call("FbxScene_GetMaterial__SWIG_1", scene, "blue"), blue);
-    EXPECT_EQ(Call("FbxScene_GetMaterial__SWIG_1", scene, "blue"), blue);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetMaterial__SWIG_1", scene, "blue"), blue);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetMaterial__SWIG_1", scene, "blue"), blue);
     EXPECT_EQ(blue->mRefCount, count + 2);
-    EXPECT_EQ(Call("FbxScene_GetMaterial__SWIG_1", scene, "green"), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetMaterial__SWIG_1", scene, "green"), nullptr);
     EXPECT_TRUE(Reports().empty());
-    EXPECT_EQ(Call("FbxScene_GetMaterial__SWIG_1", scene, nullptr), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetMaterial__SWIG_1", scene, nullptr), nullptr);
     ASSERT_EQ(Reports().size(), 1u);
     EXPECT_EQ(Reports()[0], (Report{1, "pName is null", "pName"}));
 }
 
 TEST_F(SceneExports, SceneInfoAndSettingsAreTheScenesOwn) {
     Handle* scene = Make("FbxScene", "scene");
-    Handle* settings = Call("FbxScene_GetGlobalSettings", scene);
+    Handle* settings = Call<Handle*>("FbxScene_GetGlobalSettings", scene);
     ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(Call("FbxObject_GetScene", settings), scene);
+    EXPECT_EQ(Call<Handle*>("FbxObject_GetScene", settings), scene);
     Handle* info = Make("FbxDocumentInfo", "info");
     Call<void>("FbxScene_SetSceneInfo", scene, info);
-    EXPECT_EQ(Call("FbxScene_GetSceneInfo", scene), info);
-    EXPECT_EQ(Call("FbxScene_GetCurrentAnimationStack", scene), nullptr);
-    EXPECT_EQ(Call("FbxScene_GetPose", scene, 0), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetSceneInfo", scene), info);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetCurrentAnimationStack", scene), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxScene_GetPose", scene, 0), nullptr);
     Call<void>("FbxScene_SetCurrentAnimationStack", scene, nullptr);
     EXPECT_EQ(Call<int32_t>("FbxScene_AddPose", scene, nullptr), 0);
     ASSERT_EQ(Reports().size(), 2u);
@@ -215,8 +177,8 @@ TEST_F(SceneExports, GlobalSettingsValues) {
 
 TEST_F(SceneExports, TransformEvaluationThroughTheHost) {
     Handle* scene = Make("FbxScene", "scene");
-    Handle* node = Call("FbxNode_Create__SWIG_1", scene, "n");
-    Call<int32_t>("FbxNode_AddChild", Call("FbxScene_GetRootNode", scene), node);
+    Handle* node = Call<Handle*>("FbxNode_Create__SWIG_1", scene, "n");
+    Call<int32_t>("FbxNode_AddChild", Call<Handle*>("FbxScene_GetRootNode", scene), node);
     void* translation = Call<void*>("FbxNode_LclTranslation_get", node);
     const V3 t{{1, 2, 3}};
     Call<void*>("FbxPropertyDouble3_Set", translation, &t);
@@ -361,17 +323,17 @@ TEST_F(SceneExports, CameraAndLight) {
     Handle* light = Make("FbxLight");
     EXPECT_EQ(PropertyName(Call<void*>("FbxLight_CastLight_get", light)), "CastLightOnObject");
     EXPECT_EQ(PropertyName(Call<void*>("FbxLight_BottomBarnDoor_get", light)), "BottomBarnDoor");
-    EXPECT_EQ(Call("FbxLight_GetShadowTexture", light), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxLight_GetShadowTexture", light), nullptr);
     Handle* texture = Make("FbxFileTexture", "shadow");
     Call<void>("FbxLight_SetShadowTexture", light, texture);
-    EXPECT_EQ(Call("FbxLight_GetShadowTexture", light), texture);
+    EXPECT_EQ(Call<Handle*>("FbxLight_GetShadowTexture", light), texture);
     EXPECT_TRUE(Reports().empty());
 
     Handle* gone = Make("FbxTexture", "gone");
     Lib().Call<void>("FbxObject_Destroy__SWIG_1", gone);
     Handle* other = Make("FbxLight");
     Call<void>("FbxLight_SetShadowTexture", other, gone);
-    EXPECT_EQ(Call("FbxLight_GetShadowTexture", other), nullptr);
+    EXPECT_EQ(Call<Handle*>("FbxLight_GetShadowTexture", other), nullptr);
     EXPECT_EQ(Call<double>("FbxCamera_ComputeFocalLength", nullptr, 90.0), 0.0);
     EXPECT_EQ(Reports(), (std::vector<Report>{{1, "Attempt to use destroyed FbxTexture pTexture", std::nullopt},
                                               {1, "FbxCamera is null", "self"}}));

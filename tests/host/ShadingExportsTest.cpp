@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Handle;
 using host::Report;
@@ -12,30 +12,10 @@ using host::Text;
 
 namespace {
 
-struct Double3 {
-    double v[3];
-    bool operator==(const Double3&) const = default;
-};
+using Double3 = host::Vec3;
 
-class ShadingExports : public ::testing::Test {
+class ShadingExports : public host::ManagerTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override {
-        host::Reports().clear();
-        manager = Lib().Call<Handle*>("FbxManager_Create");
-    }
-    void TearDown() override {
-        Lib().Call<void>("FbxManager_Destroy", manager);
-        for (Handle* h : made) Lib().Release(h);
-        Lib().Release(manager);
-    }
-    Handle* Make(const std::string& pClass, const char* pName = "") {
-        made.push_back(Lib().Call<Handle*>(pClass + "_Create__SWIG_0", manager, pName));
-        return made.back();
-    }
     static std::string PropertyName(void* pProperty) { return Text(Lib().Call<void*>("FbxProperty_GetName", pProperty)); }
     static std::string TypeName(void* pProperty) {
         void* type = Lib().Call<void*>("FbxProperty_GetPropertyDataType", pProperty);
@@ -43,9 +23,6 @@ protected:
         Lib().Call<void>("delete_FbxDataType", type);
         return name;
     }
-
-    Handle* manager = nullptr;
-    std::vector<Handle*> made;
 };
 
 TEST_F(ShadingExports, MaterialMembersAreTheFileProperties) {

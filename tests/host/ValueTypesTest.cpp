@@ -8,30 +8,18 @@
 #include <functional>
 #include <limits>
 
-#include "HostLibrary.h"
+#include "HostFixture.h"
 
 using host::Report;
 using host::Text;
 
 namespace {
 
-struct V4 {
-    double v[4];
-};
+using V4 = host::Vec4;
 using Obj = void*;  // a value object's address
 
-class ValueTypes : public ::testing::Test {
+class ValueTypes : public host::HostTest {
 protected:
-    static host::Vantrel& Lib() {
-        static host::Vantrel lib;
-        return lib;
-    }
-    void SetUp() override { host::Reports().clear(); }
-
-    template <class R, class... A>
-    static R Call(const char* pName, A... pArgs) {
-        return Lib().Call<R>(pName, pArgs...);
-    }
     static int64_t Raw(Obj pTime) { return Call<int64_t>("FbxTime_GetRaw", pTime); }
     static Obj Time(int64_t pRaw) { return Call<Obj>("FbxTime_FromRaw", pRaw); }
     static void Free(const char* pDelete, Obj pObject) { Call<void>(pDelete, pObject); }

@@ -208,7 +208,7 @@ TEST_F(ObjectModel, DocumentInfoPropertiesAsFilesNameThem) {
     std::vector<std::string> walk;
     for (FbxProperty p = info->GetFirstProperty(); p.IsValid(); p = info->GetNextProperty(p))
         walk.push_back(p.GetHierarchicalName().ToStd());
-    EXPECT_EQ(walk, (std::vector<std::string>{"DocumentUrl", "SrcDocumentUrl", "EmbeddedUrl", "Original",
+    EXPECT_EQ(walk, (std::vector<std::string>{"DocumentUrl", "SrcDocumentUrl", "DocumentEmbeddedUrl", "Original",
                                               "Original|ApplicationVendor", "Original|ApplicationName",
                                               "Original|ApplicationVersion", "Original|DateTime_GMT", "Original|FileName",
                                               "LastSaved", "LastSaved|ApplicationVendor", "LastSaved|ApplicationName",

@@ -50,10 +50,9 @@ static class Mesh {
 
     [CheckGroup]
     static void SquareWithNormalsAndMaterial() {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
-        IntPtr node = Host.Keep(Native.FbxNode_Create(scene, "square"));
-        Native.FbxNode_AddChild(Host.Keep(Native.FbxScene_GetRootNode(scene)), node);
+        IntPtr manager;
+        IntPtr scene = Build.Scene(out manager);
+        IntPtr node = Build.Node(scene, "square");
         IntPtr mesh = Host.Keep(Native.FbxMesh_Create(manager, "squareMesh"));
         Native.FbxNode_SetNodeAttribute(node, mesh);
         Check.Equal("the node's mesh is the same handle", mesh, Host.Keep(Native.FbxNode_GetMesh(node)));

@@ -62,6 +62,26 @@ static partial class Native {
     [DllImport(Lib, EntryPoint = P + "FbxLimits_Apply___")] public static extern FbxDouble3 FbxLimits_Apply(IntPtr self, ref FbxDouble3 value);
 }
 
+// Scenes as the groups build them; every handle is the group's.
+static class Build {
+    // A new manager with one scene in it.
+    public static IntPtr Scene(out IntPtr manager) {
+        manager = Host.Keep(Native.FbxManager_Create());
+        return Host.Keep(Native.FbxScene_Create(manager, "scene"));
+    }
+    public static IntPtr Scene() {
+        IntPtr manager;
+        return Scene(out manager);
+    }
+    public static IntPtr ManagerOf(IntPtr scene) { return Host.Keep(Native.FbxObject_GetFbxManager(scene)); }
+    // A new node under the parent, or under the scene's root.
+    public static IntPtr Node(IntPtr scene, string name, IntPtr parent = default(IntPtr)) {
+        IntPtr node = Host.Keep(Native.FbxNode_Create(scene, name));
+        Native.FbxNode_AddChild(parent == IntPtr.Zero ? Host.Keep(Native.FbxScene_GetRootNode(scene)) : parent, node);
+        return node;
+    }
+}
+
 static class Scene {
     const int SourcePivot = 0;
     const int EulerXYZ = 0, EulerZYX = 5;
@@ -74,13 +94,10 @@ static class Scene {
     // A manager with a scene whose root holds body -> arm; the caller owns
     // the returned handles through the group.
     static IntPtr BuildScene(out IntPtr root, out IntPtr body, out IntPtr arm) {
-        IntPtr manager = Host.Keep(Native.FbxManager_Create());
-        IntPtr scene = Host.Keep(Native.FbxScene_Create(manager, "scene"));
+        IntPtr scene = Build.Scene();
         root = Host.Keep(Native.FbxScene_GetRootNode(scene));
-        body = Host.Keep(Native.FbxNode_Create(scene, "body"));
-        arm = Host.Keep(Native.FbxNode_Create(scene, "arm"));
-        Native.FbxNode_AddChild(root, body);
-        Native.FbxNode_AddChild(body, arm);
+        body = Build.Node(scene, "body");
+        arm = Build.Node(scene, "arm", body);
         return scene;
     }
 
@@ -98,7 +115,7 @@ static class Scene {
         Check.Equal("no child past the end", IntPtr.Zero, Native.FbxNode_GetChild(root, 3));
         Check.Equal("nodes in the scene", 3, Native.FbxScene_GetNodeCount(scene));
 
-        IntPtr marker = Host.Keep(Native.FbxNull_Create(Host.Keep(Native.FbxObject_GetFbxManager(scene)), "marker"));
+        IntPtr marker = Host.Keep(Native.FbxNull_Create(Build.ManagerOf(scene), "marker"));
         Native.FbxNode_SetNodeAttribute(arm, marker);
         Check.Equal("the attribute is the same handle", marker, Host.Keep(Native.FbxNode_GetNodeAttribute(arm)));
         Check.Equal("a null attribute is no mesh", IntPtr.Zero, Native.FbxNode_GetMesh(arm));
@@ -113,14 +130,14 @@ static class Scene {
         Check.Reported("a destroyed node reports", "Attempt to use destroyed FbxNode self");
         Check.Equal("adding a destroyed child", 0, Native.FbxNode_AddChild(root, body));
         Check.Reported("adding a destroyed child reports", "Attempt to use destroyed FbxNode pNode");
-        Native.FbxManager_Destroy(Host.Keep(Native.FbxObject_GetFbxManager(scene)));
+        Native.FbxManager_Destroy(Build.ManagerOf(scene));
     }
 
     [CheckGroup]
     static void Materials() {
         IntPtr root, body, arm;
         IntPtr scene = BuildScene(out root, out body, out arm);
-        IntPtr manager = Host.Keep(Native.FbxObject_GetFbxManager(scene));
+        IntPtr manager = Build.ManagerOf(scene);
         IntPtr red = Host.Keep(Native.FbxSurfacePhong_Create__SWIG_0(manager, "red"));
         IntPtr blue = Host.Keep(Native.FbxSurfacePhong_Create__SWIG_0(manager, "blue"));
         Check.Equal("first material's index", 0, Native.FbxNode_AddMaterial(body, red));
@@ -176,7 +193,7 @@ static class Scene {
         Check.Near("a destroyed node's vector is zeros", new double[] {0, 0, 0, 0},
                    Native.FbxNode_GetGeometricRotation(arm, SourcePivot).ToArray(), 0);
         Check.Reported("... and reports", "Attempt to use destroyed FbxNode self");
-        Native.FbxManager_Destroy(Host.Keep(Native.FbxObject_GetFbxManager(scene)));
+        Native.FbxManager_Destroy(Build.ManagerOf(scene));
     }
 
     [CheckGroup]
@@ -206,7 +223,7 @@ static class Scene {
         Check.Equal("default camera set", 1, Native.FbxGlobalSettings_SetDefaultCamera(settings, "Producer Top"));
         Check.Equal("default camera", "Producer Top", Host.Text(Native.FbxGlobalSettings_GetDefaultCamera(settings)));
         Check.Equal("no default camera", 0, Native.FbxGlobalSettings_SetDefaultCamera(settings, null));
-        Native.FbxManager_Destroy(Host.Keep(Native.FbxObject_GetFbxManager(scene)));
+        Native.FbxManager_Destroy(Build.ManagerOf(scene));
         Check.Near("a destroyed settings' colour is zeros", new double[] {0, 0, 0, 0},
                    Native.FbxGlobalSettings_GetAmbientColor(settings).ToArray(), 0);
         Check.Reported("... and reports", "Attempt to use destroyed FbxGlobalSettings self");

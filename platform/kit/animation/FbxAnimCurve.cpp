@@ -304,6 +304,13 @@ bool FbxAnimCurve::GetTimeInterval(FbxTimeSpan& pTimeInterval) const {
     return true;
 }
 
-void FbxAnimCurve::CopyFrom(const FbxAnimCurve& pSource) {
+void FbxAnimCurve::CopyKeysFrom(const FbxAnimCurve& pSource) {
     if (&pSource != this) mCurve = pSource.mCurve;
+}
+
+bool FbxAnimCurve::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxAnimCurveBase::CopyFrom(pSource)) return false;
+    if (const FbxAnimCurve* source = FbxCast<FbxAnimCurve>(&pSource)) CopyKeysFrom(*source);
+    return true;
 }

@@ -156,7 +156,9 @@ public:
     bool GetTimeInterval(FbxTimeSpan& pTimeInterval) const override;
 
     // Copies keys, default value and extrapolation of another curve.
-    void CopyFrom(const FbxAnimCurve& pSource);
+    void CopyKeysFrom(const FbxAnimCurve& pSource);
+    // Properties and, from a curve, its keys.
+    bool CopyFrom(const FbxObject& pSource) override;
 
 private:
     template <class Edit>

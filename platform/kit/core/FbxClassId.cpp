@@ -16,11 +16,31 @@ bool FbxClassId::Is(const FbxClassId& pClassId) const {
     return false;
 }
 
+FbxClassId FbxClassId::GetCompiledClass() const {
+    const FbxClassIdInfo* at = mInfo;
+    while (at && at->mOwner) at = at->mParent;
+    return FbxClassId(at);
+}
+
 FbxObject* FbxClassId::Create(FbxManager& pManager, const char* pName) const {
     if (!mInfo || !mInfo->mConstruct) return nullptr;
+    if (mInfo->mOwner && mInfo->mOwner != &pManager) return nullptr;
     FbxObject* made = mInfo->mConstruct(pManager, pName);
-    if (made) made->JoinClass();
+    if (!made) return nullptr;
+    // A runtime class's constructor is given by its registrar; an object
+    // that is not of the class's compiled ancestor would answer casts it
+    // cannot honour.
+    if (mInfo->mOwner && !made->GetClassId().Is(GetCompiledClass())) {
+        made->Destroy();
+        return nullptr;
+    }
+    made->mClassInfo = mInfo;
+    made->JoinClass();
     return made;
+}
+
+FbxObject* FbxClassId::CreateObject(FbxManager* pManager, const char* pName, const FbxObject*) const {
+    return pManager ? Create(*pManager, pName) : nullptr;
 }
 
 const char* FbxClassId::GetFbxFileTypeName(bool pAskParent) const {
@@ -44,6 +64,16 @@ FbxClassId FbxClassId::FindByName(const char* pName) {
     for (const FbxClassIdInfo* at = gRegistered; at; at = at->mNextRegistered)
         if (std::strcmp(at->mName, pName) == 0) return FbxClassId(at);
     if (std::strcmp(pName, FbxObject::ClassInfo.mName) == 0) return FbxObject::ClassId;
+    return {};
+}
+
+FbxClassId FbxClassId::FindByFbxType(const char* pType, const char* pSubType) {
+    if (!pType || !pSubType) return {};
+    for (const FbxClassIdInfo* at = gRegistered; at; at = at->mNextRegistered) {
+        if (!at->mConstruct || !at->mFbxFileSubTypeName) continue;
+        if (std::strcmp(at->mFbxFileSubTypeName, pSubType) != 0) continue;
+        if (std::strcmp(FbxClassId(at).GetFbxFileTypeName(), pType) == 0) return FbxClassId(at);
+    }
     return {};
 }
 

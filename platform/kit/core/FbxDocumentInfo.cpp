@@ -6,7 +6,7 @@ FbxDocumentInfo::FbxDocumentInfo(FbxManager& pManager, const char* pName) : FbxO
     const FbxString empty;
     Url.StaticInit(this, "DocumentUrl", FbxUrlDT, empty);
     LastSavedUrl.StaticInit(this, "SrcDocumentUrl", FbxUrlDT, empty);
-    EmbeddedUrl.StaticInit(this, "EmbeddedUrl", FbxUrlDT, empty, FbxPropertyFlags::eNotSavable);
+    EmbeddedUrl.StaticInit(this, "DocumentEmbeddedUrl", FbxUrlDT, empty, FbxPropertyFlags::eNotSavable);
 
     Original.StaticInit(this, "Original", FbxCompoundDT);
     Original_ApplicationVendor.StaticInit(Original, "ApplicationVendor", FbxStringDT, empty);
@@ -34,4 +34,18 @@ void FbxDocumentInfo::Clear() {
                                   static_cast<FbxProperty*>(&LastSaved_ApplicationVersion),
                                   static_cast<FbxProperty*>(&LastSaved_DateTime_GMT)})
         property->SetValueInheritType(FbxPropertyFlags::eInherit);
+}
+
+bool FbxDocumentInfo::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxObject::CopyFrom(pSource)) return false;
+    if (const FbxDocumentInfo* source = FbxCast<FbxDocumentInfo>(&pSource)) {
+        mTitle = source->mTitle;
+        mSubject = source->mSubject;
+        mAuthor = source->mAuthor;
+        mKeywords = source->mKeywords;
+        mRevision = source->mRevision;
+        mComment = source->mComment;
+    }
+    return true;
 }

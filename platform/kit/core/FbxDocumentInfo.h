@@ -10,10 +10,11 @@ class FbxDocumentInfo : public FbxObject {
 public:
     // Empties the six texts and sets the properties back to their defaults.
     void Clear();
+    bool CopyFrom(const FbxObject& pSource) override;
 
     FbxPropertyString Url;           // "DocumentUrl"
     FbxPropertyString LastSavedUrl;  // "SrcDocumentUrl"
-    FbxPropertyString EmbeddedUrl;   // "EmbeddedUrl"
+    FbxPropertyString EmbeddedUrl;   // "DocumentEmbeddedUrl": where embedded media were extracted
 
     FbxProperty Original;  // compound "Original"
     FbxPropertyString Original_ApplicationVendor;

@@ -4,6 +4,17 @@
 #include "kit/io/FbxIOPluginRegistry.h"
 #include "kit/core/FbxObject.h"
 #include "kit/core/FbxPropertyStore.h"
+#include "kit/core/FbxString.h"
+
+#include <cstring>
+
+// A runtime class with the texts its info points at.
+struct FbxManager::RuntimeClass {
+    FBXKIT_ALLOCATED_CLASS
+public:
+    FbxClassIdInfo mInfo{};
+    FbxString mName, mType, mSubType, mPrefix;
+};
 
 FbxManager* FbxManager::Create() { return new FbxManager(); }
 
@@ -15,6 +26,7 @@ FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
     delete mDefaultEvaluator;
     for (ClassRoot& root : mClassRoots) delete root.mStore;
+    for (RuntimeClass* runtime : mRuntimeClasses) delete runtime;
     delete mIOPluginRegistry;
 }
 
@@ -60,9 +72,56 @@ void FbxManager::RegisterObject(FbxObject* pObject) {
 }
 
 void FbxManager::UnregisterObject(FbxObject* pObject) {
+    if (!pObject || (!pObject->mPrevInManager && mFirstObject != pObject)) return;  // not listed
     (pObject->mPrevInManager ? pObject->mPrevInManager->mNextInManager : mFirstObject) = pObject->mNextInManager;
     (pObject->mNextInManager ? pObject->mNextInManager->mPrevInManager : mLastObject) = pObject->mPrevInManager;
     pObject->mPrevInManager = pObject->mNextInManager = nullptr;
-    pObject->mManager = nullptr;
     --mObjectCount;
+}
+
+// ---------------------------------------------------------------- class registry
+
+FbxClassId FbxManager::FindClassTag(const char* pClassName) const {
+    if (!pClassName) return {};
+    for (const RuntimeClass* runtime : mRuntimeClasses)
+        if (runtime->mName.Compare(pClassName) == 0) return FbxClassId(&runtime->mInfo);
+    return FbxClassId::FindByName(pClassName);
+}
+
+FbxClassId FbxManager::FindClassTagByFbxType(const char* pFbxType, const char* pFbxSubType) const {
+    if (!pFbxType || !pFbxSubType) return {};
+    for (const RuntimeClass* runtime : mRuntimeClasses)
+        if (runtime->mType.Compare(pFbxType) == 0 && runtime->mSubType.Compare(pFbxSubType) == 0)
+            return FbxClassId(&runtime->mInfo);
+    return FbxClassId::FindByFbxType(pFbxType, pFbxSubType);
+}
+
+FbxClassId FbxManager::RegisterRuntimeClass(const char* pClassName, const FbxClassId& pParent,
+                                            FbxObjectConstructor pConstruct, const char* pFbxType,
+                                            const char* pFbxSubType) {
+    if (!pClassName || !*pClassName || !pParent.IsValid()) return {};
+    // Another manager's runtime class would die with that manager.
+    if (pParent.GetInfo()->mOwner && pParent.GetInfo()->mOwner != this) return {};
+    if (FbxClassId known = FindClassTag(pClassName); known.IsValid()) return known;
+    RuntimeClass* runtime = new RuntimeClass();
+    runtime->mName = pClassName;
+    runtime->mType = pFbxType ? pFbxType : "";
+    runtime->mSubType = pFbxSubType ? pFbxSubType : "";
+    runtime->mPrefix = runtime->mType.IsEmpty() ? FbxString() : runtime->mType + "::";
+    FbxClassIdInfo& info = runtime->mInfo;
+    info.mName = runtime->mName.Buffer();
+    info.mParent = pParent.GetInfo();
+    info.mConstruct = pConstruct ? pConstruct : pParent.GetInfo()->mConstruct;
+    info.mFbxFileTypeName = runtime->mType.IsEmpty() ? nullptr : runtime->mType.Buffer();
+    info.mFbxFileSubTypeName = runtime->mSubType.Buffer();
+    info.mObjectTypePrefix = runtime->mPrefix.IsEmpty() ? nullptr : runtime->mPrefix.Buffer();
+    info.mOwner = this;
+    mRuntimeClasses.Add(runtime);
+    return FbxClassId(&info);
+}
+
+FbxObject* FbxManager::CreateObjectByClassTag(const FbxClassId& pClassId, const char* pName, FbxObject* pContainer) {
+    FbxObject* made = pClassId.Create(*this, pName);
+    if (made && pContainer) pContainer->ConnectSrcObject(made);
+    return made;
 }

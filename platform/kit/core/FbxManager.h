@@ -7,6 +7,7 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/core/FbxEmitter.h"
+#include "kit/core/FbxProperty.h"
 
 class FbxAnimEvaluator;
 class FbxObject;
@@ -40,14 +41,45 @@ public:
     template <class Event>
     void BroadcastEvent(const Event& pEvent) const { mEvents.Emit(Event::Id, &pEvent); }
 
-    // Called by FbxObject's constructor and destructor.
+    // Called by FbxObject's constructor and destructor. An object taken out
+    // of the list (a template an importer keeps aside) keeps its manager, so
+    // it can still make properties and clones; it must be destroyed before
+    // the manager.
     void RegisterObject(FbxObject* pObject);
     void UnregisterObject(FbxObject* pObject);
+
+    // Class registry: the compiled classes and this manager's runtime classes.
+    // The class registered under a name, or the null tag.
+    FbxClassId FindClassTag(const char* pClassName) const;
+    // The class registered for a file type and sub-type (both matched exactly),
+    // this manager's runtime classes first; the null tag when none.
+    FbxClassId FindClassTagByFbxType(const char* pFbxType, const char* pFbxSubType) const;
+    // Registers a class known only at run time: its objects are built by
+    // pConstruct (the parent's constructor when null) and answer the new class
+    // from GetClassTag, with their own class template. Files name its objects
+    // pFbxType / pFbxSubType. A name already registered answers that class;
+    // an empty name or an invalid parent, the null tag.
+    FbxClassId RegisterRuntimeClass(const char* pClassName, const FbxClassId& pParent, FbxObjectConstructor pConstruct,
+                                    const char* pFbxType, const char* pFbxSubType);
+    FbxClassId RegisterRuntimeClass(const char* pClassName, const FbxClassId& pParent, const char* pFbxType,
+                                    const char* pFbxSubType) {
+        return RegisterRuntimeClass(pClassName, pParent, nullptr, pFbxType, pFbxSubType);
+    }
+    int GetRuntimeClassCount() const { return mRuntimeClasses.GetCount(); }
+    // A new object of the class (null when it cannot be made), connected to
+    // pContainer when one is given.
+    FbxObject* CreateObjectByClassTag(const FbxClassId& pClassId, const char* pName, FbxObject* pContainer = nullptr);
 
     // Class templates (see FbxObject): one property store per class, owned
     // by the manager and released after its objects.
     FbxPropertyStore* GetClassRootStore(const FbxClassId& pClassId) const;
     FbxPropertyStore* AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore);
+    // The root of a class's template values in this manager (the class's
+    // own, not a parent's); invalid until an object of the class was made here.
+    FbxProperty GetClassRootProperty(const FbxClassId& pClassId) const {
+        FbxPropertyStore* root = GetClassRootStore(pClassId);
+        return root ? FbxProperty(root, 0) : FbxProperty();
+    }
 
     // Evaluates nodes and properties that belong to no scene; made on first use.
     FbxAnimEvaluator* GetDefaultAnimationEvaluator();
@@ -72,4 +104,6 @@ private:
         FbxPropertyStore* mStore;
     };
     FbxArray<ClassRoot> mClassRoots;
+    struct RuntimeClass;
+    FbxArray<RuntimeClass*> mRuntimeClasses;
 };

@@ -1,7 +1,10 @@
 #include "kit/core/FbxObject.h"
 
 #include "kit/shading/FbxImplementation.h"
+#include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
+
+#include <cstring>
 
 const FbxClassIdInfo FbxObject::ClassInfo{"FbxObject", nullptr, &FbxConstructObject<FbxObject>, nullptr, nullptr, nullptr, nullptr};
 const FbxClassId FbxObject::ClassId{&FbxObject::ClassInfo};
@@ -15,6 +18,7 @@ FbxObject::FbxObject(FbxManager& pManager, const char* pName) : mManager(&pManag
 
 FbxObject::~FbxObject() {
     Emit(eDestroyingEvent, this);
+    SetReferencedObject(nullptr);
     mProperties.DisconnectEverything();
     if (mManager) mManager->UnregisterObject(this);
 }
@@ -103,22 +107,135 @@ void FbxObject::SetNameSpace(const FbxString& pNameSpace) {
     mName = pNameSpace.IsEmpty() ? base : pNameSpace + FbxString(1, kNameSpaceSeparator) + base;
 }
 
-FbxString FbxObject::StripPrefix(const char* pName) {
+FbxString FbxObject::StripPrefix(const char* pName, bool pAfterLast) {
     FbxString name(pName);
-    const size_t at = name.Find("::");
+    const size_t at = pAfterLast ? name.ReverseFind("::") : name.Find("::");
     return at == FbxString::npos ? name : name.Mid(at + 2);
+}
+
+FbxString FbxObject::TypeNameText() const { return FbxString(GetClassId().GetFbxFileSubTypeName()); }
+
+FbxArray<FbxString> FbxObject::TypeNameList() const {
+    FbxArray<FbxString> list;
+    list.Add(TypeNameText());
+    return list;
 }
 
 FbxString FbxObject::GetTypePrefixedName() const { return FbxString(GetClassId().GetObjectTypePrefix()) + mName; }
 
-// ---------------------------------------------------------------- connections
-
-bool FbxObject::ConnectSrcObject(FbxObject* pObject, int pConnectionType) {
-    return RootProperty.ConnectSrcObject(pObject, pConnectionType);
+FbxString FbxObject::GetBareName() const {
+    const char* prefix = GetClassId().GetObjectTypePrefix();
+    const size_t length = std::strlen(prefix);
+    if (length && std::strncmp(mName.Buffer(), prefix, length) == 0) return FbxString(mName.Buffer() + length);
+    return mName;
 }
 
-bool FbxObject::ConnectDstObject(FbxObject* pObject, int pConnectionType) {
-    return RootProperty.ConnectDstObject(pObject, pConnectionType);
+// ---------------------------------------------------------------- copies and instances
+
+namespace {
+// Copies the children of pFrom under pTo, making those pTo lacks. A value
+// that pFrom inherits from its class's template is inherited by pTo as well
+// when both objects share that template.
+void CopyPropertyChildren(const FbxProperty& pFrom, const FbxProperty& pTo, bool pSameTemplate) {
+    for (FbxProperty from = pFrom.GetChild(); from.IsValid(); from = from.GetSibling()) {
+        FbxProperty to = pTo.FindChild(from.GetName());
+        if (!to.IsValid() || to.GetPropertyDataType() != from.GetPropertyDataType()) {
+            if (to.IsValid()) continue;  // the copy's own property of another type stays
+            to = FbxProperty::CreateFrom(pTo, from);
+            if (!to.IsValid()) continue;
+        }
+        const bool inherited = pSameTemplate && from.IsValueInherited() && to.SetValueInheritType(FbxPropertyFlags::eInherit);
+        if (!inherited) to.CopyValue(from);
+        CopyPropertyChildren(from, to, pSameTemplate);
+    }
+}
+}  // namespace
+
+bool FbxObject::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    RootProperty.BeginPropertyBatch();
+    CopyPropertyChildren(pSource.RootProperty, RootProperty,
+                         mProperties.ClassRoot() && mProperties.ClassRoot() == pSource.mProperties.ClassRoot());
+    RootProperty.EndPropertyBatch();
+    mSelected = pSource.mSelected;
+    return true;
+}
+
+FbxObject* FbxObject::MakeClone(ECloneType pCloneType, FbxObject* pContainer) const {
+    if (!mManager) return nullptr;
+    FbxObject* clone = GetClassId().Create(*mManager, mName.Buffer());
+    if (!clone) return nullptr;
+    clone->SetInitialName(mInitialName.Buffer());
+    if (!clone->CopyFrom(*this)) {
+        clone->Destroy();
+        return nullptr;
+    }
+    if (pCloneType == eReferenceClone) clone->SetReferencedObject(const_cast<FbxObject*>(this));
+    if (pContainer) pContainer->ConnectSrcObject(clone);
+    return clone;
+}
+
+bool FbxObject::SetReferencedObject(FbxObject* pObject) {
+    for (const FbxObject* at = pObject; at; at = at->mReferencedObject)
+        if (at == this) return false;
+    if (mReferencedObject) mReferencedObject->RemoveListener(eDestroyingEvent, &OnReferencedObjectDestroying, this);
+    mReferencedObject = pObject;
+    if (mReferencedObject) mReferencedObject->AddListener(eDestroyingEvent, &OnReferencedObjectDestroying, this);
+    return true;
+}
+
+void FbxObject::OnReferencedObjectDestroying(void* pInstance, int, const void* pObject) {
+    auto* instance = static_cast<FbxObject*>(pInstance);
+    if (instance->mReferencedObject == pObject) instance->mReferencedObject = nullptr;
+}
+
+// ---------------------------------------------------------------- documents
+
+bool FbxObject::AttachToDocument(FbxDocument* pDocument) {
+    auto* target = reinterpret_cast<FbxObject*>(pDocument);
+    if (target == this) return false;
+    // Only direct memberships move; a node stays below its parent node.
+    for (int i = GetDstObjectCount() - 1; i >= 0; --i) {
+        FbxObject* destination = GetDstObject(i);
+        if (destination != target && destination->Is(FbxDocument::ClassId)) destination->DisconnectSrcObject(this);
+    }
+    return !pDocument || pDocument->IsMember(this) || pDocument->AddMember(this);
+}
+
+FbxArray<FbxDocument*> FbxObject::GetDocumentChain() const {
+    FbxArray<FbxDocument*> chain;
+    if (Is(FbxDocument::ClassId)) chain.Add(reinterpret_cast<FbxDocument*>(const_cast<FbxObject*>(this)));
+    for (const FbxObject* at = this; FbxDocument* up = at->GetDocument();) {
+        if (chain.Find(up) >= 0) break;  // documents inside each other
+        chain.Add(up);
+        at = reinterpret_cast<const FbxObject*>(up);
+    }
+    FbxArray<FbxDocument*> outermostFirst;
+    for (int i = chain.GetCount() - 1; i >= 0; --i) outermostFirst.Add(chain[i]);
+    return outermostFirst;
+}
+
+FbxString FbxObject::GetDocumentPath() const {
+    FbxString path;
+    for (FbxDocument* document : GetDocumentChain()) {
+        if (!path.IsEmpty()) path += "::";
+        path += reinterpret_cast<const FbxObject*>(document)->GetBareName();
+    }
+    if (!Is(FbxDocument::ClassId)) {
+        if (!path.IsEmpty()) path += "::";
+        path += GetBareName();
+    }
+    return path;
+}
+
+// ---------------------------------------------------------------- connections
+
+bool FbxObject::ConnectSrcObject(FbxObject* pObject, int pConnectionType, bool pRepeat) {
+    return RootProperty.ConnectSrcObject(pObject, pConnectionType, pRepeat);
+}
+
+bool FbxObject::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool pRepeat) {
+    return RootProperty.ConnectDstObject(pObject, pConnectionType, pRepeat);
 }
 
 bool FbxObject::DisconnectSrcObject(FbxObject* pObject) { return RootProperty.DisconnectSrcObject(pObject); }

@@ -29,7 +29,9 @@ class FbxObject : public FbxEmitter {
 public:
     static const FbxClassIdInfo ClassInfo;
     static const FbxClassId ClassId;
-    virtual FbxClassId GetClassId() const { return ClassId; }
+    // The object's class: the one it was created as, which for an object of
+    // a runtime class is that class although its parent's constructor built it.
+    virtual FbxClassId GetClassId() const { return ClassTagOr(ClassId); }
     static FbxObject* Create(FbxManager* pManager, const char* pName);
     static FbxObject* Create(FbxObject* pContainer, const char* pName);
 
@@ -45,7 +47,17 @@ public:
 
     FbxManager* GetFbxManager() const { return mManager; }
     FbxClassId GetClassTag() const { return GetClassId(); }
-    FbxClassId GetTypeClassTag() const { return GetClassId(); }
+    // The compiled class the object is built as (differs from GetClassTag
+    // only for objects of runtime classes).
+    FbxClassId GetTypeClassTag() const { return GetClassId().GetCompiledClass(); }
+    bool HasOwnClassTag() const { return !GetClassId().IsRuntime(); }
+
+    // The sub-type text files store for the object ("Mesh", "LimbNode",
+    // "BindPose"...): the class's own unless the object's state decides it.
+    virtual FbxString TypeNameText() const;
+    // The type flags files list for the object; the type name text alone
+    // unless a class says otherwise.
+    virtual FbxArray<FbxString> TypeNameList() const;
 
     // Object flags; objects start initialised and savable (written to files).
     enum EObjectFlag : uint32_t {
@@ -81,18 +93,63 @@ public:
     FbxString GetNameWithoutNameSpacePrefix() const;
     // Replaces the name space part; the empty text removes it.
     void SetNameSpace(const FbxString& pNameSpace);
-    // The part of a file name after its type prefix ("Model::Cube" -> "Cube").
-    static FbxString StripPrefix(const char* pName);
-    static FbxString StripPrefixCopy(const char* pName) { return StripPrefix(pName); }
+    // The part of a file name after its type prefix ("Model::Cube" -> "Cube"):
+    // after the first "::", the whole text without one. Texts whose prefix
+    // may itself hold "::" (texture and media names) cut after the last one
+    // with pAfterLast. StripPrefixCopy always cuts after the first.
+    static FbxString StripPrefix(const char* pName, bool pAfterLast = false);
+    static FbxString StripPrefixCopy(const char* pName) { return StripPrefix(pName, false); }
     // The class's name prefix in files followed by the name ("Model::Cube").
     FbxString GetTypePrefixedName() const;
+    // The name without the class's type prefix, should it carry one.
+    FbxString GetBareName() const;
+
+    // Copies. CopyFrom takes over another object's property values (and the
+    // properties it added) and what its class keeps beside them; name and
+    // connections stay. A class accepts sources of its own class or derived
+    // ones and answers false for others.
+    virtual bool CopyFrom(const FbxObject& pSource);
+    enum ECloneType {
+        eDeepClone = 0,       // an independent copy
+        eReferenceClone = 1,  // a copy that stands for this object as its instance
+    };
+    // A new object of this object's class and name holding a copy of it,
+    // connected to pContainer when one is given; null when the class cannot
+    // make one. A reference clone answers this object from GetReferencedObject.
+    FbxObject* MakeClone(ECloneType pCloneType = eDeepClone, FbxObject* pContainer = nullptr) const;
+    FbxObject* MakeClone(int pCloneType, FbxObject* pContainer = nullptr) const {
+        return MakeClone(pCloneType == eReferenceClone ? eReferenceClone : eDeepClone, pContainer);
+    }
+    // The object this one is an instance of, or null; forgotten when that
+    // object goes.
+    FbxObject* GetReferencedObject() const { return mReferencedObject; }
+    // Makes this object an instance of pObject (null: of none); refused when
+    // pObject already refers back to this one, directly or not.
+    bool SetReferencedObject(FbxObject* pObject);
+
+    // Content loaded on demand. Every kit object holds its content in memory:
+    // it is always loaded, loading answers 1 (available) and unloading keeps it.
+    virtual bool HasContentLoaded() const { return true; }
+    virtual int LoadContentOnDemand() { return 1; }
+    virtual void UnloadContentOnDemand() {}
+
+    // Moves the object from the document that owns it to pDocument (null:
+    // out of any document). False for a null object of its own.
+    bool AttachToDocument(FbxDocument* pDocument);
+    // The documents above the object, outermost first, down to the one that
+    // owns it (and the object itself when it is a document).
+    FbxArray<FbxDocument*> GetDocumentChain() const;
+    // The bare names of that chain joined by "::", followed by the object's
+    // own bare name when it is no document.
+    FbxString GetDocumentPath() const;
 
     virtual bool GetSelected() { return mSelected; }
     virtual void SetSelected(bool pSelected) { mSelected = pSelected; }
 
-    // Object connections: a source object feeds a destination.
-    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0);
-    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0);
+    // Object connections: a source object feeds a destination. Connecting
+    // again changes nothing unless pRepeat adds a second link.
+    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false);
+    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false);
     bool DisconnectSrcObject(FbxObject* pObject);
     bool DisconnectDstObject(FbxObject* pObject);
     bool IsConnectedSrcObject(const FbxObject* pObject) const { return RootProperty.IsConnectedSrcObject(pObject); }
@@ -170,6 +227,9 @@ protected:
     FbxObject(FbxManager& pManager, const char* pName);
     virtual ~FbxObject();
 
+    // The class the object was created as, or pCompiled while it is being built.
+    FbxClassId ClassTagOr(const FbxClassId& pCompiled) const { return mClassInfo ? FbxClassId(mClassInfo) : pCompiled; }
+
 private:
     friend class FbxManager;
     friend class FbxClassId;
@@ -178,6 +238,7 @@ private:
     void JoinClass();
 
     FbxPropertyStore mProperties{this};
+    const FbxClassIdInfo* mClassInfo = nullptr;
     FbxManager* mManager;
     FbxObject* mPrevInManager = nullptr;
     FbxObject* mNextInManager = nullptr;
@@ -187,6 +248,8 @@ private:
     uint32_t mObjectFlags = eInitialized | eSavable;
     bool mDestroying = false;
     FbxImplementation* mDefaultImplementation = nullptr;
+    FbxObject* mReferencedObject = nullptr;
+    static void OnReferencedObjectDestroying(void* pInstance, int pEventId, const void* pObject);
 };
 
 // Constructs a T in the manager; null when there is no manager.

@@ -96,6 +96,20 @@ FbxProperty FbxProperty::Create(FbxObject* pObject, const FbxDataType& pDataType
     return Create(pObject->RootProperty, pDataType, pName, pLabel, pCheckForDup, pWasFound);
 }
 
+FbxProperty FbxProperty::CreateFrom(const FbxProperty& pParent, const FbxProperty& pFrom, bool* pWasFound) {
+    if (pWasFound) *pWasFound = false;
+    if (!pFrom.IsValid() || pFrom.IsRoot()) return {};
+    bool found = false;
+    FbxProperty made = Create(pParent, pFrom.GetPropertyDataType(), pFrom.GetName(), pFrom.GetLabel(false).Buffer(), true, &found);
+    if (pWasFound) *pWasFound = found;
+    if (!made.IsValid() || found) return made;
+    made.ModifyFlag(pFrom.GetFlags(), true);
+    if (pFrom.HasLowerLimit()) made.SetLowerLimit(pFrom.GetLowerLimit());
+    if (pFrom.HasUpperLimit()) made.SetUpperLimit(pFrom.GetUpperLimit());
+    for (int i = 0, count = pFrom.GetEnumCount(); i < count; ++i) made.AddEnumValue(pFrom.GetEnumValue(i));
+    return made;
+}
+
 FbxProperty& FbxProperty::StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
                                      FbxPropertyFlags::EFlags pFlags) {
     return DeclareIn(StoreOf(pObject), 0, pName, pDataType, pFlags);
@@ -499,17 +513,17 @@ FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
 
 // ---------------------------------------------------------------- object connections
 
-bool FbxProperty::ConnectSrcObject(FbxObject* pObject, int pConnectionType) const {
+bool FbxProperty::ConnectSrcObject(FbxObject* pObject, int pConnectionType, bool pRepeat) const {
     FbxPropertyStore* store = StoreOf(pObject);
     if (!IsValid() || !store || (store == mStore && mIndex == 0)) return false;
-    FbxPropertyStore::Connect(store, 0, mStore, mIndex, pConnectionType);
+    FbxPropertyStore::Connect(store, 0, mStore, mIndex, pConnectionType, pRepeat);
     return true;
 }
 
-bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType) const {
+bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool pRepeat) const {
     FbxPropertyStore* store = StoreOf(pObject);
     if (!IsValid() || !store || (store == mStore && mIndex == 0)) return false;
-    FbxPropertyStore::Connect(mStore, mIndex, store, 0, pConnectionType);
+    FbxPropertyStore::Connect(mStore, mIndex, store, 0, pConnectionType, pRepeat);
     return true;
 }
 

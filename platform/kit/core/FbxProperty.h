@@ -33,6 +33,10 @@ public:
                               const char* pLabel = "", bool pCheckForDup = true, bool* pWasFound = nullptr);
     static FbxProperty Create(FbxObject* pObject, const FbxDataType& pDataType, const char* pName,
                               const char* pLabel = "", bool pCheckForDup = true, bool* pWasFound = nullptr);
+    // A child of pParent shaped like pFrom: its name, data type, label,
+    // flags, limits and enumeration items, not its value or connections.
+    // An existing child of that name is answered as it is.
+    static FbxProperty CreateFrom(const FbxProperty& pParent, const FbxProperty& pFrom, bool* pWasFound = nullptr);
 
     // Properties declared by the object's class (and the root) stay; the
     // others go with their children and connections.
@@ -172,8 +176,10 @@ public:
     void EndPropertyBatch() const;
 
     // Connections with objects.
-    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0) const;
-    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0) const;
+    // With pRepeat, a link already present is added once more (see
+    // FbxPropertyStore::Connect); otherwise connecting again changes nothing.
+    bool ConnectSrcObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false) const;
+    bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false) const;
     bool IsConnectedSrcObject(const FbxObject* pObject) const;
     bool IsConnectedDstObject(const FbxObject* pObject) const;
     bool DisconnectSrcObject(FbxObject* pObject) const;

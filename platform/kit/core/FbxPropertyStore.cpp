@@ -189,15 +189,16 @@ namespace {
 bool IsObjectEnd(const FbxPropertyStore* pStore, int pIndex) { return pIndex == 0 && pStore->Owner(); }
 }  // namespace
 
-void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType) {
+void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType,
+                               bool pRepeat) {
     FbxPropertyNode* src = pSrcStore->Node(pSrc);
     FbxPropertyNode* dst = pDstStore->Node(pDst);
     if (!src || !dst) return;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, pType}, toDst{pDstStore, pDst, pType};
     auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->Edit().mSrcObjects : dst->Edit().mSrcProperties;
     auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->Edit().mDstObjects : src->Edit().mDstProperties;
-    if (dstSide.Find(toSrc) < 0) dstSide.Add(toSrc);
-    if (srcSide.Find(toDst) < 0) srcSide.Add(toDst);
+    if (pRepeat || dstSide.Find(toSrc) < 0) dstSide.Add(toSrc);
+    if (pRepeat || srcSide.Find(toDst) < 0) srcSide.Add(toDst);
 }
 
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {

@@ -120,7 +120,11 @@ public:
     // Disconnects the last link of a list, and drops it from the list in any case.
     static void DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect);
 
-    static void Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType);
+    // A link already present is not added again unless pRepeat: some file
+    // layouts connect the same object twice (a texture used twice by one
+    // layered texture), and the two links then count apart.
+    static void Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType,
+                        bool pRepeat = false);
     static bool Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst);
 
 private:

@@ -56,6 +56,7 @@ public:
     size_t Find(char pChar, size_t pStart = 0) const { return mText.find(pChar, pStart); }
     size_t Find(const char* pText, size_t pStart = 0) const { return mText.find(pText, pStart); }
     size_t ReverseFind(char pChar) const { return mText.rfind(pChar); }
+    size_t ReverseFind(const char* pText) const { return mText.rfind(pText ? pText : ""); }
 
     FbxString Mid(size_t pFirst, size_t pCount = npos) const;
     FbxString Left(size_t pCount) const { return Mid(0, pCount); }

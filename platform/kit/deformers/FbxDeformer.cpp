@@ -4,11 +4,11 @@
 #include "kit/scene/FbxNode.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxDeformer, "Deformer", nullptr, "Deformer::")
-FBXKIT_OBJECT_IMPLEMENT(FbxSubDeformer, "SubDeformer", nullptr, "SubDeformer::")
-FBXKIT_OBJECT_IMPLEMENT(FbxCluster, "SubDeformer", "Cluster", "SubDeformer::")
+FBXKIT_OBJECT_IMPLEMENT(FbxSubDeformer, "Deformer", nullptr, "SubDeformer::")
+FBXKIT_OBJECT_IMPLEMENT(FbxCluster, "Deformer", "Cluster", "SubDeformer::")
 FBXKIT_OBJECT_IMPLEMENT(FbxSkin, "Deformer", "Skin", "Deformer::")
 FBXKIT_OBJECT_IMPLEMENT(FbxBlendShape, "Deformer", "BlendShape", "Deformer::")
-FBXKIT_OBJECT_IMPLEMENT(FbxBlendShapeChannel, "SubDeformer", "BlendShapeChannel", "SubDeformer::")
+FBXKIT_OBJECT_IMPLEMENT(FbxBlendShapeChannel, "Deformer", "BlendShapeChannel", "SubDeformer::")
 
 FbxDeformer::FbxDeformer(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {}
 FbxSubDeformer::FbxSubDeformer(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {}
@@ -16,6 +16,19 @@ FbxSubDeformer::FbxSubDeformer(FbxManager& pManager, const char* pName) : FbxObj
 // ------------------------------------------------------------------ cluster
 
 FbxCluster::FbxCluster(FbxManager& pManager, const char* pName) : FbxSubDeformer(pManager, pName) {}
+
+bool FbxCluster::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxSubDeformer::CopyFrom(pSource)) return false;
+    if (const FbxCluster* source = FbxCast<FbxCluster>(&pSource)) {
+        mLinkMode = source->mLinkMode;
+        mIndices = source->mIndices;
+        mWeights = source->mWeights;
+        mTransform = source->mTransform;
+        mTransformLink = source->mTransformLink;
+    }
+    return true;
+}
 
 FbxNode* FbxCluster::GetLink() const { return GetSrcObject<FbxNode>(0); }
 
@@ -77,44 +90,56 @@ FbxBlendShapeChannel::FbxBlendShapeChannel(FbxManager& pManager, const char* pNa
 }
 
 FbxBlendShapeChannel::~FbxBlendShapeChannel() {
-    while (!mFullWeights.IsEmpty()) RemoveFullWeight(mFullWeights.GetCount() - 1);
+    while (!mWatched.IsEmpty()) Unwatch(mWatched.GetLast());
 }
 
-int FbxBlendShapeChannel::FindFullWeight(const FbxShape* pShape) const {
-    for (int i = 0; i < mFullWeights.GetCount(); ++i)
-        if (mFullWeights[i].mShape == pShape) return i;
-    return -1;
-}
-
-void FbxBlendShapeChannel::AddFullWeight(const FbxShape* pShape, double pPercent) {
+void FbxBlendShapeChannel::Watch(const FbxShape* pShape) {
+    if (mWatched.Find(pShape) >= 0) return;
     const_cast<FbxShape*>(pShape)->AddListener(FbxObject::eDestroyingEvent, &FbxBlendShapeChannel::OnShapeDestroying, this);
-    mFullWeights.Add(FullWeight{pShape, pPercent});
+    mWatched.Add(pShape);
 }
 
-void FbxBlendShapeChannel::RemoveFullWeight(int pAt) {
-    if (!mFullWeights.IsValidIndex(pAt)) return;
-    const_cast<FbxShape*>(mFullWeights[pAt].mShape)
-        ->RemoveListener(FbxObject::eDestroyingEvent, &FbxBlendShapeChannel::OnShapeDestroying, this);
-    mFullWeights.RemoveAt(pAt);
+void FbxBlendShapeChannel::Unwatch(const FbxShape* pShape) {
+    if (!mWatched.RemoveIt(pShape)) return;
+    const_cast<FbxShape*>(pShape)->RemoveListener(FbxObject::eDestroyingEvent, &FbxBlendShapeChannel::OnShapeDestroying, this);
+}
+
+int FbxBlendShapeChannel::TargetIndexOf(const void* pShape) const {
+    // Compared before asking the class: a shape on its way out is compared only.
+    for (int i = 0, targets = 0; i < GetSrcObjectCount(); ++i) {
+        const FbxObject* source = GetSrcObject(i);
+        if (static_cast<const void*>(source) == pShape) return targets;
+        if (source->Is(FbxShape::ClassId)) ++targets;
+    }
+    return -1;
 }
 
 void FbxBlendShapeChannel::OnShapeDestroying(void* pChannel, int, const void* pShape) {
     auto* channel = static_cast<FbxBlendShapeChannel*>(pChannel);
-    for (int i = channel->mFullWeights.GetCount() - 1; i >= 0; --i)
-        if (static_cast<const void*>(channel->mFullWeights[i].mShape) == pShape) channel->mFullWeights.RemoveAt(i);
+    const int at = channel->TargetIndexOf(pShape);
+    if (at >= 0 && at < channel->mFullWeights.GetCount()) channel->mFullWeights.RemoveAt(at);
+    channel->mWatched.RemoveIt(static_cast<const FbxShape*>(pShape));
+}
+
+void FbxBlendShapeChannel::GrowFullWeights(int pCount) {
+    while (mFullWeights.GetCount() < pCount) mFullWeights.Add(100.0);
 }
 
 bool FbxBlendShapeChannel::AddTargetShape(FbxShape* pShape, double pFullDeformPercent) {
     if (!pShape || IsConnectedSrcObject(pShape) || !ConnectSrcObject(pShape)) return false;
-    RemoveFullWeight(FindFullWeight(pShape));
-    AddFullWeight(pShape, pFullDeformPercent);
+    const int at = GetTargetShapeIndex(pShape);
+    GrowFullWeights(at + 1);
+    mFullWeights[at] = pFullDeformPercent;
+    Watch(pShape);
     return true;
 }
 
 FbxShape* FbxBlendShapeChannel::RemoveTargetShape(FbxShape* pShape) {
-    if (!pShape || GetTargetShapeIndex(pShape) < 0) return nullptr;
+    const int at = GetTargetShapeIndex(pShape);
+    if (at < 0) return nullptr;
     DisconnectSrcObject(pShape);
-    RemoveFullWeight(FindFullWeight(pShape));
+    if (at < mFullWeights.GetCount()) mFullWeights.RemoveAt(at);
+    Unwatch(pShape);
     return pShape;
 }
 
@@ -131,20 +156,34 @@ int FbxBlendShapeChannel::GetTargetShapeIndex(const FbxShape* pShape) const {
 }
 
 double FbxBlendShapeChannel::GetTargetShapeFullWeight(int pIndex) const {
-    const FbxShape* shape = GetTargetShape(pIndex);
-    if (!shape) return 0.0;
-    int at = FindFullWeight(shape);
-    return at < 0 ? 100.0 : mFullWeights[at].mPercent;
+    if (!GetTargetShape(pIndex)) return 0.0;
+    return pIndex < mFullWeights.GetCount() ? mFullWeights[pIndex] : 100.0;
 }
 
 bool FbxBlendShapeChannel::SetTargetShapeFullWeight(int pIndex, double pPercent) {
     const FbxShape* shape = GetTargetShape(pIndex);
     if (!shape) return false;
-    int at = FindFullWeight(shape);
-    if (at < 0)
-        AddFullWeight(shape, pPercent);
-    else
-        mFullWeights[at].mPercent = pPercent;
+    GrowFullWeights(pIndex + 1);
+    mFullWeights[pIndex] = pPercent;
+    Watch(shape);
+    return true;
+}
+
+void FbxBlendShapeChannel::SetFullWeightsCount(int pCount) {
+    if (pCount < 0) pCount = 0;
+    while (mFullWeights.GetCount() > pCount) mFullWeights.RemoveLast();
+    GrowFullWeights(pCount);
+}
+
+double* FbxBlendShapeChannel::FullWeightsData() {
+    GrowFullWeights(GetTargetShapeCount());
+    return mFullWeights.GetArray();
+}
+
+bool FbxBlendShapeChannel::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxSubDeformer::CopyFrom(pSource)) return false;
+    if (const FbxBlendShapeChannel* source = FbxCast<FbxBlendShapeChannel>(&pSource)) mFullWeights = source->mFullWeights;
     return true;
 }
 

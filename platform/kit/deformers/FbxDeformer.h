@@ -52,6 +52,9 @@ public:
     FbxAMatrix& GetTransformLinkMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransformLink; }
     void SetTransformLinkMatrix(const FbxAMatrix& pMatrix) { mTransformLink = pMatrix; }
 
+    // The link node is a connection and is not copied.
+    bool CopyFrom(const FbxObject& pSource) override;
+
 private:
     ELinkMode mLinkMode = eNormalize;
     FbxArray<int> mIndices;
@@ -108,6 +111,15 @@ public:
     // The full-deform percentage of target pIndex (0 outside the targets).
     double GetTargetShapeFullWeight(int pIndex) const;
     bool SetTargetShapeFullWeight(int pIndex, double pPercent);
+    // The percentages by target index, as files store them: a reader sizes
+    // and fills the list before any target is connected. Targets without an
+    // entry apply fully at 100.
+    void SetFullWeightsCount(int pCount);
+    int GetFullWeightsCount() const { return mFullWeights.GetCount(); }
+    // At least one entry per target.
+    double* FullWeightsData();
+
+    bool CopyFrom(const FbxObject& pSource) override;
 
     bool SetBlendShapeDeformer(FbxBlendShape* pBlendShape);
     FbxBlendShape* GetBlendShapeDeformer() const;
@@ -116,16 +128,13 @@ protected:
     ~FbxBlendShapeChannel() override;
 
 private:
-    struct FullWeight {
-        const FbxShape* mShape;
-        double mPercent;
-    };
-    // A percentage leaves with its shape, so a later object at the same
-    // address never inherits it; shapes connected by other means apply
-    // fully at 100.
-    FbxArray<FullWeight> mFullWeights;
-    int FindFullWeight(const FbxShape* pShape) const;
-    void AddFullWeight(const FbxShape* pShape, double pPercent);
-    void RemoveFullWeight(int pAt);
+    // Entry i belongs to target i. Targets placed through this class are
+    // watched, so that the list closes up when one of them is destroyed.
+    FbxArray<double> mFullWeights;
+    FbxArray<const FbxShape*> mWatched;
+    void GrowFullWeights(int pCount);
+    void Watch(const FbxShape* pShape);
+    void Unwatch(const FbxShape* pShape);
+    int TargetIndexOf(const void* pShape) const;
     static void OnShapeDestroying(void* pChannel, int pEventId, const void* pShape);
 };

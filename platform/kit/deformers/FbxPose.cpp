@@ -49,3 +49,20 @@ FbxMatrix& FbxPose::GetMatrix(int pIndex) {
     static FbxMatrix sFallback;
     return sFallback = FbxMatrix();
 }
+
+bool FbxPose::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxObject::CopyFrom(pSource)) return false;
+    const FbxPose* source = FbxCast<FbxPose>(&pSource);
+    if (!source) return true;
+    while (!mEntries.IsEmpty()) {
+        if (FbxNode* node = mEntries.GetLast().mNode) Watch(node, false);
+        mEntries.RemoveLast();
+    }
+    mType[0] = source->mType[0];
+    for (const Entry& entry : source->mEntries) {
+        mEntries.Add(entry);
+        if (entry.mNode) Watch(entry.mNode, true);
+    }
+    return true;
+}

@@ -10,6 +10,10 @@ class FbxNode;
 class FbxPose : public FbxObject {
     FBXKIT_OBJECT_DECLARE(FbxPose, FbxObject)
 public:
+    // "BindPose" or "RestPose".
+    FbxString TypeNameText() const override { return IsBindPose() ? "BindPose" : "RestPose"; }
+    // The kind and the entries (the same nodes, their matrices).
+    bool CopyFrom(const FbxObject& pSource) override;
     // The type letter: "b" bind pose, "r" rest pose.
     void SetIsBindPose(bool pIsBindPose) { mType[0] = pIsBindPose ? 'b' : 'r'; }
     bool IsBindPose() const { return mType[0] == 'b'; }

@@ -268,3 +268,40 @@ bool FbxNurbsCurve::IsBezier() const {
 }
 
 FbxShape::FbxShape(FbxManager& pManager, const char* pName) : FbxGeometryBase(pManager, pName) {}
+
+// ---------------------------------------------------------------- copies
+
+bool FbxGeometryBase::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    const FbxGeometryBase* source = FbxCast<FbxGeometryBase>(&pSource);
+    if (!source || !FbxLayerContainer::CopyFrom(pSource)) return false;
+    mControlPoints = source->mControlPoints;
+    return true;
+}
+
+bool FbxMesh::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxGeometry::CopyFrom(pSource)) return false;
+    if (const FbxMesh* source = FbxCast<FbxMesh>(&pSource)) {
+        mPolygons = source->mPolygons;
+        mPolygonVertices = source->mPolygonVertices;
+    } else {
+        mPolygons.Clear();
+        mPolygonVertices.Clear();
+    }
+    mBuilding = false;
+    return true;
+}
+
+bool FbxNurbsCurve::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxGeometry::CopyFrom(pSource)) return false;
+    if (const FbxNurbsCurve* source = FbxCast<FbxNurbsCurve>(&pSource)) {
+        mKnots = source->mKnots;
+        mOrder = source->mOrder;
+        mDimension = source->mDimension;
+        mStep = source->mStep;
+        mCurveType = source->mCurveType;
+    }
+    return true;
+}

@@ -21,6 +21,7 @@ public:
     // changes nothing.
     virtual void SetControlPointAt(const FbxVector4& pControlPoint, int pIndex);
     FbxVector4* GetControlPoints() { return mControlPoints.GetArray(); }
+    bool CopyFrom(const FbxObject& pSource) override;
 
     // Each installs a new element on every layer that has none of its kind
     // (on a new layer when all have one) and answers the last one made.
@@ -93,6 +94,9 @@ public:
     // mapping and reference modes; false when there is none.
     bool GetPolygonVertexNormal(int pPolyIndex, int pVertexIndex, FbxVector4& pNormal) const;
 
+    // A mesh takes the polygons of a mesh source besides what any geometry copies.
+    bool CopyFrom(const FbxObject& pSource) override;
+
 private:
     struct Polygon {
         int mIndex;  // first vertex in mPolygonVertices
@@ -139,6 +143,7 @@ public:
 
     // Knot count of a curve of a type, order and control-point count.
     static int KnotCountFor(EType pType, int pOrder, int pControlPointCount);
+    bool CopyFrom(const FbxObject& pSource) override;
 
 private:
     FbxArray<double> mKnots;

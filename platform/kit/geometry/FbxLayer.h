@@ -6,6 +6,8 @@
 #include "kit/core/FbxAlloc.h"
 #include "kit/geometry/FbxLayerElement.h"
 
+#include <type_traits>
+
 class FbxLayer {
     FBXKIT_ALLOCATED_CLASS
 public:
@@ -37,8 +39,15 @@ public:
     void SetPolygonGroups(FbxLayerElementPolygonGroup* pElement) { mPolygonGroups = pElement; }
     void SetVertexColors(FbxLayerElementVertexColor* pElement) { mVertexColors = pElement; }
     void SetSmoothing(FbxLayerElementSmoothing* pElement) { mSmoothing = pElement; }
-    void SetVertexCrease(FbxLayerElementCrease* pElement) { mVertexCrease = pElement; }
-    void SetEdgeCrease(FbxLayerElementCrease* pElement) { mEdgeCrease = pElement; }
+    // A crease element takes the kind of the slot it is put in.
+    void SetVertexCrease(FbxLayerElementCrease* pElement) {
+        if (pElement) pElement->SetVertexCrease(true);
+        mVertexCrease = pElement;
+    }
+    void SetEdgeCrease(FbxLayerElementCrease* pElement) {
+        if (pElement) pElement->SetVertexCrease(false);
+        mEdgeCrease = pElement;
+    }
     void SetHole(FbxLayerElementHole* pElement) { mHole = pElement; }
     void SetUserData(FbxLayerElementUserData* pElement) { mUserData = pElement; }
     void SetVisibility(FbxLayerElementVisibility* pElement) { mVisibility = pElement; }
@@ -61,6 +70,22 @@ public:
     FbxLayerElement* GetLayerElementOfType(int pType, bool pIsUV = false) const;
     // Empties every slot that points at pElement.
     void Forget(const FbxLayerElement* pElement);
+    // Fills every slot with the counterpart (pCopyOf) of pOther's element there.
+    template <class Map>
+    void CopySlotsFrom(const FbxLayer& pOther, Map&& pCopyOf) {
+        auto copy = [&](auto*& pMine, auto* pTheirs) {
+            pMine = pTheirs ? static_cast<std::remove_reference_t<decltype(pMine)>>(pCopyOf(pTheirs)) : nullptr;
+        };
+        copy(mNormals, pOther.mNormals), copy(mBinormals, pOther.mBinormals), copy(mTangents, pOther.mTangents);
+        copy(mMaterials, pOther.mMaterials), copy(mPolygonGroups, pOther.mPolygonGroups);
+        copy(mVertexColors, pOther.mVertexColors), copy(mSmoothing, pOther.mSmoothing);
+        copy(mVertexCrease, pOther.mVertexCrease), copy(mEdgeCrease, pOther.mEdgeCrease), copy(mHole, pOther.mHole);
+        copy(mUserData, pOther.mUserData), copy(mVisibility, pOther.mVisibility);
+        for (int i = 0; i < FbxLayerElement::sTypeTextureCount; ++i) {
+            copy(mUVs[i], pOther.mUVs[i]);
+            copy(mTextures[i], pOther.mTextures[i]);
+        }
+    }
 
 private:
     FbxLayerElementNormal* mNormals = nullptr;

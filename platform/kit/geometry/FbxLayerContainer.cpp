@@ -9,6 +9,26 @@ FbxLayerContainer::~FbxLayerContainer() {
     for (FbxLayerElement* element : mElements) delete element;
 }
 
+bool FbxLayerContainer::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    const FbxLayerContainer* source = FbxCast<FbxLayerContainer>(&pSource);
+    if (!source || !FbxNodeAttribute::CopyFrom(pSource)) return false;
+    for (FbxLayer* layer : mLayers) delete layer;
+    for (FbxLayerElement* element : mElements) delete element;
+    mLayers.Clear();
+    mElements.Clear();
+    FbxArray<FbxLayerElement*> copies;  // in step with source->mElements
+    for (const FbxLayerElement* element : source->mElements) copies.Add(element->Duplicate(this));
+    for (const FbxLayer* layer : source->mLayers) {
+        FbxLayer* copy = mLayers[CreateLayer()];
+        copy->CopySlotsFrom(*layer, [&](const FbxLayerElement* pElement) -> FbxLayerElement* {
+            const int at = source->mElements.Find(const_cast<FbxLayerElement*>(pElement));
+            return at < 0 ? nullptr : copies[at];
+        });
+    }
+    return true;
+}
+
 int FbxLayerContainer::CreateLayer() { return mLayers.Add(new FbxLayer); }
 
 int FbxLayerContainer::GetLayerCount(int pType, bool pUVCount) const {
@@ -40,6 +60,11 @@ E* AdoptNew(FbxLayerContainer* pOwner, E* pElement) {
 #define FBXKIT_LAYER_ELEMENT_CREATE(Class)                                     \
     Class* Class::Create(FbxLayerContainer* pOwner, const char* pName) {       \
         return pOwner ? AdoptNew(pOwner, new Class(pOwner, pName)) : nullptr;  \
+    }                                                                          \
+    Class* Class::Duplicate(FbxLayerContainer* pOwner) const {                 \
+        Class* copy = Create(pOwner, GetName());                               \
+        if (copy) copy->CopyContents(*this);                                   \
+        return copy;                                                           \
     }
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementNormal)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementBinormal)
@@ -52,10 +77,32 @@ FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementSmoothing)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementHole)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementVisibility)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementTexture)
-FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementCrease)
 
 FbxLayerElementUserData::FbxLayerElementUserData(FbxLayerContainer* pOwner, const char* pName, int pId)
     : FbxLayerElementTemplate<void*>(pOwner, pName), mId(pId) {}
+
+FbxLayerElementCrease* FbxLayerElementCrease::Create(FbxLayerContainer* pOwner, const char* pName, bool pVertexCrease) {
+    if (!pOwner) return nullptr;
+    auto* element = new FbxLayerElementCrease(pOwner, pName);
+    element->mVertexCrease = pVertexCrease;
+    return AdoptNew(pOwner, element);
+}
+
+FbxLayerElementCrease* FbxLayerElementCrease::Duplicate(FbxLayerContainer* pOwner) const {
+    FbxLayerElementCrease* copy = Create(pOwner, GetName(), mVertexCrease);
+    if (copy) copy->CopyContents(*this);
+    return copy;
+}
+
+FbxLayerElementUserData* FbxLayerElementUserData::Duplicate(FbxLayerContainer* pOwner) const {
+    if (!pOwner) return nullptr;
+    auto* copy = new FbxLayerElementUserData(pOwner, GetName(), mId);
+    copy->SetMappingMode(GetMappingMode());
+    copy->SetReferenceMode(GetReferenceMode());
+    copy->GetIndexArray() = GetIndexArray();
+    copy->mColumns = mColumns;
+    return AdoptNew(pOwner, copy);
+}
 
 FbxLayerElementUserData* FbxLayerElementUserData::Create(FbxLayerContainer* pOwner, const char* pName, int pId,
                                                          const FbxArray<FbxDataType>& pDataTypes,

@@ -24,6 +24,9 @@ public:
     void AdoptLayerElement(FbxLayerElement* pElement) { mElements.Add(pElement); }
     int GetLayerElementCount() const { return mElements.GetCount(); }
 
+    // Replaces the layers and elements by copies of another container's.
+    bool CopyFrom(const FbxObject& pSource) override;
+
 protected:
     ~FbxLayerContainer() override;
 

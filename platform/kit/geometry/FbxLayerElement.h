@@ -65,6 +65,8 @@ public:
 
     virtual ~FbxLayerElement() = default;
     virtual EType GetType() const = 0;
+    // A copy of the element (modes and values) kept by pOwner; null without one.
+    virtual FbxLayerElement* Duplicate(FbxLayerContainer* pOwner) const = 0;
 
     EMappingMode GetMappingMode() const { return mMappingMode; }
     void SetMappingMode(EMappingMode pMode) { mMappingMode = pMode; }
@@ -109,6 +111,12 @@ public:
 
 protected:
     using FbxLayerElement::FbxLayerElement;
+    void CopyContents(const FbxLayerElementTemplate& pOther) {
+        SetMappingMode(pOther.GetMappingMode());
+        SetReferenceMode(pOther.GetReferenceMode());
+        mDirectArray = pOther.mDirectArray;
+        mIndexArray = pOther.mIndexArray;
+    }
 
 private:
     FbxLayerElementArrayTemplate<T> mDirectArray;
@@ -122,6 +130,7 @@ private:
     public:                                                                         \
         static Class* Create(FbxLayerContainer* pOwner, const char* pName);         \
         EType GetType() const override { return TypeCode; }                         \
+        Class* Duplicate(FbxLayerContainer* pOwner) const override;                 \
                                                                                     \
     protected:                                                                      \
         using BaseType = Base;                                                      \
@@ -143,8 +152,23 @@ FBXKIT_LAYER_ELEMENT(FbxLayerElementHole, FbxLayerElementTemplate<bool>, eHole)
 FBXKIT_LAYER_ELEMENT(FbxLayerElementVisibility, FbxLayerElementTemplate<bool>, eVisibility)
 FBXKIT_LAYER_ELEMENT(FbxLayerElementTexture, FbxLayerElementTemplate<FbxTexture*>, eTextureDiffuse)
 
-// Creases are one kind for vertices and for edges; the layer slot says which.
-FBXKIT_LAYER_ELEMENT(FbxLayerElementCrease, FbxLayerElementTemplate<double>, eEdgeCrease)
+// Creases of vertices or of edges: one class, whose kind a reader sets from
+// the record it reads and a layer from the slot it is put in.
+class FbxLayerElementCrease : public FbxLayerElementTemplate<double> {
+public:
+    // An edge crease; pVertexCrease makes a vertex crease.
+    static FbxLayerElementCrease* Create(FbxLayerContainer* pOwner, const char* pName, bool pVertexCrease = false);
+    EType GetType() const override { return mVertexCrease ? eVertexCrease : eEdgeCrease; }
+    FbxLayerElementCrease* Duplicate(FbxLayerContainer* pOwner) const override;
+    bool IsVertexCrease() const { return mVertexCrease; }
+    void SetVertexCrease(bool pVertexCrease) { mVertexCrease = pVertexCrease; }
+
+protected:
+    using FbxLayerElementTemplate<double>::FbxLayerElementTemplate;
+
+private:
+    bool mVertexCrease = false;
+};
 
 // User data: named columns of booleans, integers, floats or doubles, one
 // value per mapped entry, with an index array for the indexed modes.
@@ -155,6 +179,7 @@ public:
                                            const FbxArray<FbxDataType>& pDataTypes,
                                            const FbxArray<const char*>& pDataNames);
     EType GetType() const override { return eUserData; }
+    FbxLayerElementUserData* Duplicate(FbxLayerContainer* pOwner) const override;
 
     int GetId() const { return mId; }
     int GetDirectArrayCount() const { return mColumns.GetCount(); }

@@ -77,3 +77,20 @@ double FbxMarker::GetDefaultIKPull() const { return ReadDefault(sIKPull); }
 void FbxMarker::SetDefaultIKPull(double pValue) { WriteDefault(sIKPull, pValue); }
 double FbxMarker::GetDefaultIKPullHips() const { return ReadDefault(sIKPullHips); }
 void FbxMarker::SetDefaultIKPullHips(double pValue) { WriteDefault(sIKPullHips, pValue); }
+
+FbxString FbxMarker::TypeNameText() const {
+    switch (GetMarkerType()) {
+        case eStandard: return "Marker";
+        case eOptical: return "OpticalMarker";
+        case eEffectorFK: return "FKEffector";
+        case eEffectorIK: return "IKEffector";
+    }
+    return "Marker";
+}
+
+bool FbxMarker::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxNodeAttribute::CopyFrom(pSource)) return false;
+    if (const FbxMarker* source = FbxCast<FbxMarker>(&pSource)) mType = source->mType;
+    return true;
+}

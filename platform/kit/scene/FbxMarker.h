@@ -9,6 +9,9 @@ class FbxMarker : public FbxNodeAttribute {
     FBXKIT_OBJECT_DECLARE(FbxMarker, FbxNodeAttribute)
 public:
     enum EType { eStandard = 0, eOptical = 1, eEffectorFK = 2, eEffectorIK = 3 };
+    // "Marker", "OpticalMarker", "FKEffector" or "IKEffector" after the marker type.
+    FbxString TypeNameText() const override;
+    bool CopyFrom(const FbxObject& pSource) override;
     enum ELook {
         eCube = 0,
         eHardCross = 1,

@@ -444,3 +444,27 @@ FbxVector4 FbxNode::EvaluateLocalRotation(FbxTime pTime, EPivotSet pPivotSet) {
 FbxVector4 FbxNode::EvaluateLocalScaling(FbxTime pTime, EPivotSet pPivotSet) {
     return EvaluateLocalTransform(pTime, pPivotSet).GetS();
 }
+
+FbxString FbxNode::TypeNameText() const {
+    const FbxNodeAttribute* attribute = GetNodeAttribute();
+    return attribute ? attribute->TypeNameText() : FbxString("Null");
+}
+
+FbxArray<FbxString> FbxNode::TypeNameList() const {
+    const FbxNodeAttribute* attribute = GetNodeAttribute();
+    if (attribute) return attribute->TypeNameList();
+    FbxArray<FbxString> list;
+    list.Add("Null");
+    return list;
+}
+
+bool FbxNode::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxObject::CopyFrom(pSource)) return false;
+    if (const FbxNode* source = FbxCast<FbxNode>(&pSource)) {
+        mDestination = source->mDestination;
+        mSourceState = source->mSourceState;
+        mShadingMode = source->mShadingMode;
+    }
+    return true;
+}

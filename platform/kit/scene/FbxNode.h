@@ -27,6 +27,12 @@ enum EFbxRotationOrder { eEulerXYZ, eEulerXZY, eEulerYZX, eEulerYXZ, eEulerZXY, 
 class FbxNode : public FbxObject {
     FBXKIT_OBJECT_DECLARE(FbxNode, FbxObject)
 public:
+    // A node is stored under its attribute's type names; "Null" without one.
+    FbxString TypeNameText() const override;
+    FbxArray<FbxString> TypeNameList() const override;
+    // Properties, pivots and shading mode; parent, children and attributes
+    // are connections and stay.
+    bool CopyFrom(const FbxObject& pSource) override;
     enum EShadingMode { eHardShading, eWireFrame, eFlatShading, eLightShading, eTextureShading, eFullShading };
     // The source set is what files carry (the node's properties); the
     // destination set is a second, internal set of the same values.

@@ -57,6 +57,30 @@ FbxScene::~FbxScene() {
     }
 }
 
+void FbxScene::Clear() {
+    SetCurrentAnimationStack(nullptr);
+    FbxObject* info = reinterpret_cast<FbxObject*>(GetDocumentInfo());
+    // Newest first; an object may take others with it, so the list is read afresh each time.
+    for (int keep = 0; GetSrcObjectCount() > keep;) {
+        FbxObject* member = GetSrcObject(GetSrcObjectCount() - 1 - keep);
+        if (member == info) {
+            ++keep;
+            continue;
+        }
+        const int before = GetSrcObjectCount();
+        // A nested document takes its own members along.
+        member->Destroy(member->Is(FbxDocument::ClassId));
+        // An object already on its way out leaves only its link.
+        if (GetSrcObjectCount() == before) DisconnectSrcObject(member);
+    }
+    if (!mRootNode) {
+        mRootNode = FbxNode::Create(GetFbxManager(), "RootNode");
+        AddMember(mRootNode);
+        Watch(mRootNode, true);
+    }
+    GetGlobalSettings();
+}
+
 void FbxScene::Watch(FbxObject* pObject, bool pWatch) {
     if (pWatch)
         pObject->AddListener(FbxObject::eDestroyingEvent, &FbxScene::OnPartDestroying, this);

@@ -17,6 +17,11 @@ class FbxScene : public FbxDocument {
     FBXKIT_OBJECT_DECLARE(FbxScene, FbxDocument)
 public:
     FbxNode* GetRootNode() const { return mRootNode; }
+    // Empties the scene: destroys its members (the root node, the global
+    // settings, poses, stacks and nested documents included) and leaves a
+    // fresh root node and fresh global settings. The scene's own document
+    // information stays.
+    void Clear() override;
     // Member nodes, the root node included.
     int GetNodeCount() const;
     FbxNode* GetNode(int pIndex) const;

@@ -44,3 +44,30 @@ bool FbxSkeleton::IsSkeletonRoot() const {
     const FbxNode* parent = node->GetParent();
     return !parent || !parent->GetSkeleton();
 }
+
+FbxString FbxSkeleton::TypeNameText() const {
+    switch (GetSkeletonType()) {
+        case eRoot: return "Root";
+        case eLimb: return "Limb";
+        case eLimbNode: return "LimbNode";
+        case eEffector: return "Effector";
+    }
+    return "LimbNode";
+}
+
+FbxArray<FbxString> FbxSkeleton::TypeNameList() const {
+    FbxArray<FbxString> list;
+    list.Add("Skeleton");
+    return list;
+}
+
+bool FbxSkeleton::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxNodeAttribute::CopyFrom(pSource)) return false;
+    if (const FbxSkeleton* source = FbxCast<FbxSkeleton>(&pSource)) {
+        mSkeletonType = source->mSkeletonType;
+        mSkeletonTypeIsSet = source->mSkeletonTypeIsSet;
+        mLimbNodeColorIsSet = source->mLimbNodeColorIsSet;
+    }
+    return true;
+}

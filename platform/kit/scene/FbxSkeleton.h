@@ -8,6 +8,11 @@ class FbxSkeleton : public FbxNodeAttribute {
     FBXKIT_OBJECT_DECLARE(FbxSkeleton, FbxNodeAttribute)
 public:
     enum EType { eRoot = 0, eLimb = 1, eLimbNode = 2, eEffector = 3 };
+    // "Root", "Limb", "LimbNode" or "Effector" after the skeleton type; files
+    // flag every kind "Skeleton".
+    FbxString TypeNameText() const override;
+    FbxArray<FbxString> TypeNameList() const override;
+    bool CopyFrom(const FbxObject& pSource) override;
 
     FbxNodeAttribute::EType GetAttributeType() const override { return FbxNodeAttribute::eSkeleton; }
     void Reset();

@@ -1,6 +1,9 @@
 // A length unit as centimetres per unit (the scale factor), with a
-// multiplier on top.
+// multiplier on top. A plain value of those two doubles: the host reads and
+// passes units by address as exactly that, so nothing may come before them.
 #pragma once
+
+#include <type_traits>
 
 #include "kit/core/FbxString.h"
 
@@ -22,7 +25,6 @@ public:
 
     explicit FbxSystemUnit(double pScaleFactor = 1.0, double pMultiplier = 1.0)
         : mScaleFactor(pScaleFactor), mMultiplier(pMultiplier) {}
-    virtual ~FbxSystemUnit() = default;
     FbxSystemUnit(const FbxSystemUnit&) = default;
     FbxSystemUnit& operator=(const FbxSystemUnit&) = default;
 
@@ -58,3 +60,6 @@ private:
     double mScaleFactor;
     double mMultiplier;
 };
+
+static_assert(sizeof(FbxSystemUnit) == 2 * sizeof(double) && std::is_standard_layout_v<FbxSystemUnit>,
+              "a unit crosses to the host as two doubles");

@@ -100,3 +100,44 @@ bool FbxFileTexture::SetRelativeFileName(const char* pName) {
     mRelativeFileName = pName ? pName : "";
     return true;
 }
+
+namespace {
+constexpr const char* kBlendModeNames[] = {
+    "Translucent", "Add", "Modulate", "Modulate2", "Over", "Normal", "Dissolve", "Darken",
+    "Colorburn", "Linearburn", "Darkercolor", "Lighten", "Screen\t", "Colordodge", "Lineardodge", "Lightercolor",
+    "Softlight", "Hardlight\t", "Vividlight", "Linearlight", "Pinlight", "Hardmix", "Difference", "Exclusion",
+    "Subtract", "Divide", "Hue", "Saturation", "Color", "Luminosity", "Overlay", "MaxBlend",
+};
+}  // namespace
+
+const char* FbxTexture::BlendModeName(int pMode) {
+    return pMode >= 0 && pMode <= eBlendModeCount ? kBlendModeNames[pMode] : nullptr;
+}
+
+int FbxTexture::BlendModeFromName(const char* pName) {
+    if (!pName) return -1;
+    for (int i = 0; i <= eBlendModeCount; ++i)
+        if (FbxString(kBlendModeNames[i]) == pName) return i;
+    return -1;
+}
+
+bool FbxTexture::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxObject::CopyFrom(pSource)) return false;
+    if (const FbxTexture* source = FbxCast<FbxTexture>(&pSource)) {
+        mAlphaSource = source->mAlphaSource;
+        mPlanarMappingNormal = source->mPlanarMappingNormal;
+        for (int i = 0; i < 4; ++i) mCropping[i] = source->mCropping[i];
+    }
+    return true;
+}
+
+bool FbxFileTexture::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxTexture::CopyFrom(pSource)) return false;
+    if (const FbxFileTexture* source = FbxCast<FbxFileTexture>(&pSource)) {
+        mFileName = source->mFileName;
+        mRelativeFileName = source->mRelativeFileName;
+    }
+    return true;
+}

@@ -11,7 +11,21 @@ public:
                                eUMT_PROJECTION, eUMT_BOX, eUMT_FACE, eUMT_NO_MAPPING, eUMT_DEPTH };
     enum ETextureUse6 { eTEXTURE_USE_6_STANDARD = 0 };
     enum EWrapMode : int { eRepeat = 0, eClamp = 1 };
-    enum EBlendMode : int { eTranslucent = 0, eAdditive = 1, eModulate = 2, eModulate2 = 3, eOver = 4 };
+    // Blend modes of textures and of layered-texture entries, codes as files
+    // store them; eBlendModeCount ends the table.
+    enum EBlendMode : int {
+        eTranslucent = 0, eAdditive = 1, eModulate = 2, eModulate2 = 3, eOver = 4, eNormal = 5, eDissolve = 6,
+        eDarken = 7, eColorBurn = 8, eLinearBurn = 9, eDarkerColor = 10, eLighten = 11, eScreen = 12,
+        eColorDodge = 13, eLinearDodge = 14, eLighterColor = 15, eSoftLight = 16, eHardLight = 17,
+        eVividLight = 18, eLinearLight = 19, ePinLight = 20, eHardMix = 21, eDifference = 22, eExclusion = 23,
+        eSubtract = 24, eDivide = 25, eHue = 26, eSaturation = 27, eColor = 28, eLuminosity = 29, eOverlay = 30,
+        eBlendModeCount = 31
+    };
+    // The name files use for a blend-mode code ("Screen\t" and "Hardlight\t"
+    // end in a tab), "MaxBlend" for the count; null for any other code.
+    static const char* BlendModeName(int pMode);
+    // The code of an exactly matching name, or -1.
+    static int BlendModeFromName(const char* pName);
     enum ETextureUse : int { eStandard = 0, eShadowMap, eLightMap, eSphericalReflectionMap, eSphereReflectionMap,
                              eBumpNormalMap };
     enum EAlphaSource : int { eNone = 0, eRGBIntensity = 1, eBlack = 2 };
@@ -85,6 +99,8 @@ public:
     double GetScaleV() const { return Scaling.Get()[1]; }
     void SetScale(double pU, double pV);
 
+    bool CopyFrom(const FbxObject& pSource) override;
+
 private:
     EAlphaSource mAlphaSource = eNone;
     EPlanarMappingNormal mPlanarMappingNormal = ePlanarNormalX;
@@ -108,6 +124,8 @@ public:
     // Whether the texture takes its material from the model or a default one.
     EMaterialUse GetMaterialUse() const { return UseMaterial.Get() ? eDefaultMaterial : eModelMaterial; }
     void SetMaterialUse(EMaterialUse pUse) { UseMaterial.Set(pUse == eDefaultMaterial); }
+
+    bool CopyFrom(const FbxObject& pSource) override;
 
 private:
     FbxString mFileName;

@@ -1,0 +1,49 @@
+// What the readers of files before 7.0 share: each opens its own container
+// with 32-bit records and no FBX 7 mode (so the header refuses 7.0 and
+// later), keeps the file's header information, answers the version of the
+// open file and closes the container. A reader adds what it learns at open
+// time through Opened().
+#pragma once
+
+#include <memory>
+
+#include "kit/io/FbxFormatReader.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
+
+class FbxImporter;
+class FbxFieldContainer;
+
+class FbxReaderBeforeV7 : public FbxFormatReader {
+public:
+    FbxReaderBeforeV7(FbxManager& pManager, FbxImporter& pImporter, int pPluginID, FbxStatus& pStatus);
+    ~FbxReaderBeforeV7() override;
+
+    void QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) override;
+    bool OpenFromKitFile(FbxDiskFile* pFile) override;
+    bool OpenUserStream(FbxStream* pStream, void* pStreamData) override;
+    bool OpenByName(const char* pFileName) override;
+    bool CloseFile() override;
+    bool HasOpenFile() const override { return mFileOpen; }
+    bool AcceptsStreams() const override { return true; }
+
+    FbxIOFileHeaderInfo& GetHeaderInfo() { return mHeaderInfo; }
+
+protected:
+    // Called after every open attempt with its outcome, which it returns.
+    virtual bool Opened(bool pOpened);
+
+    FbxImporter& GetImporter() { return mImporter; }
+    // The open file's container; null when no file is open.
+    FbxFieldContainer* GetContainer() { return mFileOpen ? mContainer.get() : nullptr; }
+
+private:
+    // The container of this reader, made on the first open and kept until
+    // CloseFile.
+    FbxFieldContainer& Container();
+    bool Open(bool pOpened);
+
+    FbxImporter& mImporter;
+    std::unique_ptr<FbxFieldContainer> mContainer;
+    FbxIOFileHeaderInfo mHeaderInfo;
+    bool mFileOpen = false;
+};
