@@ -14,6 +14,7 @@
 
 #include "ContainerTestSupport.h"
 #include "FieldWalker.h"
+#include "StringStream.h"
 #include "fbxformat/container/FbxAsciiText.h"
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -241,6 +242,57 @@ TEST(AsciiText, WideLinesAndDeepWalksFinish) {
     testsupport::WalkBlock(r.container, counts);
     EXPECT_EQ(counts.deepest, FbxFieldBlock::kMaxDepth - 1);
     EXPECT_EQ(counts.failedBlocks, 0);
+}
+
+// A stream that counts the bytes it hands out.
+class CountingStream : public testsupport::StringStream {
+public:
+    size_t Read(void* pData, size_t pSize) const override {
+        const size_t got = StringStream::Read(pData, pSize);
+        mBytesRead += got;
+        return got;
+    }
+    mutable size_t mBytesRead = 0;
+};
+
+TEST(AsciiText, AnOpenForTheHeaderAloneReadsOnlyAsFarAsTheHeader) {
+    const std::string body = [] {
+        std::string b;
+        for (int i = 0; i < 40000; ++i) b += "Item: " + std::to_string(i) + "\n";
+        return b + "Last: 42\n";
+    }();
+    struct Case {
+        const char* what;
+        std::string header;
+        bool readsAll;  // when only the whole text holds the header
+    } cases[] = {
+        {"short header", "FBXHeaderExtension: {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 7400\n}\n", false},
+        {"header longer than the first part read",
+         "FBXHeaderExtension: {\n\tPadding: \"" + std::string(100000, 'p') + "\"\n\tFBXVersion: 7400\n}\n", true},
+        {"no header first", "Other: 1\nFBXHeaderExtension: {\n\tFBXVersion: 7400\n}\n", false},
+    };
+    for (const Case& c : cases) {
+        // The banner says 7.3: only the header says 7.4.
+        const std::string text = "; FBX 7.3.0 project file\n" + c.header + body;
+        CountingStream stream;
+        stream.mBytes = text;
+        FbxStatus status;
+        FbxFieldContainer container(&status, false);
+        container.SetFbx7Mode(true);
+        ASSERT_TRUE(container.OpenStream(&stream, nullptr, nullptr, false, false)) << c.what;
+        const bool hasHeader = c.header.rfind("FBXHeaderExtension", 0) == 0;
+        EXPECT_EQ(container.GetFileVersion(), hasHeader ? 7400 : 7300) << c.what;
+        if (c.readsAll) {
+            EXPECT_GE(stream.mBytesRead, text.size()) << c.what;
+        } else if (hasHeader) {
+            EXPECT_LT(stream.mBytesRead, text.size() / 2) << c.what;
+        }
+        ASSERT_TRUE(container.OpenMainSection()) << c.what;
+        EXPECT_EQ(container.ReadIntField("Last"), 42) << c.what << ": the main section reads the whole text";
+        ASSERT_TRUE(container.FindField("Item")) << c.what;
+        EXPECT_EQ(container.GetValueCount(), 1);
+        EXPECT_EQ(container.CountFieldOccurrences("Item"), 40000) << c.what;
+    }
 }
 
 TEST(FuzzRegressions, EveryKeptInputReadsAgain) {
