@@ -935,23 +935,38 @@ bool FbxFieldBlock::EnsureAsciiText() {
 }
 
 namespace {
-// Fills a block's fields from the walk over its level.
+// Fills a block's fields from the walk over its level. The values of one
+// occurrence follow each other, so they are collected first and handed
+// over in one piece when the next name comes.
 struct FieldSink {
+    FieldSink(FbxFieldBlock& pBlock, FbxAsciiText* pText) : block(pBlock), text(pText) {}
     FbxFieldBlock& block;
     FbxAsciiText* text;
     FbxField* current = nullptr;
+    FbxFieldValueList* collecting = nullptr;
+    std::vector<std::pair<int64_t, int64_t>> values;
 
     // Values and blocks before any name belong to the empty name.
     FbxFieldValueList* Occurrence() {
         if (!current) current = block.FindOrAddOccurrence("");
         return current->LastAddedOccurrence();
     }
+    void HandOver() {
+        if (collecting) {
+            collecting->ReserveTextTokens(values.size());
+            for (const auto& value : values) collecting->AddTextToken(text, value.first, value.second);
+        }
+        values.clear();
+        collecting = nullptr;
+    }
     bool Name(std::string_view pName) {
+        HandOver();
         current = block.FindOrAddOccurrence(pName);
         return true;
     }
     bool Value(int64_t pOffset, int64_t pLength) {
-        Occurrence()->AddTextToken(text, pOffset, pLength);
+        if (!collecting) collecting = Occurrence();
+        values.emplace_back(pOffset, pLength);
         return true;
     }
     bool Block(int64_t pOpen, int64_t pClose) {
@@ -964,7 +979,8 @@ struct FieldSink {
 bool FbxFieldBlock::ParseAsciiBlock() {
     if (!EnsureAsciiText() || mPosition < 0) return false;
     mText->NoteLevelStart(mPosition);
-    FieldSink sink{*this, mText.get()};
+    FieldSink sink(*this, mText.get());
     mParsedEnd = fbxascii::WalkLevel(*mText, mPosition, sink);
+    sink.HandOver();
     return true;
 }

@@ -27,6 +27,7 @@ public:
     bool IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap);
     // A text value: that many bytes of the text from the offset on.
     void AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength);
+    void ReserveTextTokens(size_t pCount) { mTokens.reserve(mTokens.size() + pCount); }
     bool IsBinary() const { return mData != nullptr || mBinary; }
 
     void SetSubBlock(int64_t pPosition, int64_t pEnd) {
