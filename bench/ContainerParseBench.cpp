@@ -380,18 +380,27 @@ int main(int argc, char** argv) {
     std::filesystem::remove(binaryPath);
     std::filesystem::remove(asciiPath);
 
-    std::printf("ASCII walks of files nested deeper and deeper, at two sizes (linear: twice the size, twice the time;\n"
-                "the cost per byte does not grow with the depth):\n");
-    std::printf("  %6s %12s %12s %12s\n", "depth", "ns/B 10 MB", "ns/B 20 MB", "time ratio");
+    // Deeper lines carry more indentation, so the cost is set against the
+    // records walked rather than the bytes.
+    std::printf("ASCII walks of files nested deeper and deeper, at two sizes (linear: twice the size, twice the\n"
+                "time, and the cost per record does not grow with the depth):\n");
+    std::printf("  %6s %10s %10s %12s %12s %12s\n", "depth", "records", "MB", "ns/record", "at twice", "time ratio");
     for (const int depth : {1, 10, 50, 100, FbxFieldBlock::kMaxDepth - 1}) {
-        double perByte[2] = {}, seconds[2] = {};
+        double perRecord[2] = {}, seconds[2] = {};
+        long records = 0;
+        double megabytes = 0;
         for (int size = 0; size < 2; ++size) {
             const std::vector<uint8_t> file = NestedFile(depth, size_t(10 + 10 * size) << 20);
             Totals totals;
             seconds[size] = BestWalk(file, false, totals, rounds);
-            perByte[size] = seconds[size] * 1e9 / double(file.size());
+            perRecord[size] = seconds[size] * 1e9 / double(totals.records);
+            if (size == 0) {
+                records = totals.records;
+                megabytes = file.size() / 1e6;
+            }
         }
-        std::printf("  %6d %12.2f %12.2f %12.2f\n", depth, perByte[0], perByte[1], seconds[1] / seconds[0]);
+        std::printf("  %6d %10ld %10.1f %12.1f %12.1f %12.2f\n", depth, records, megabytes, perRecord[0], perRecord[1],
+                    seconds[1] / seconds[0]);
     }
 
     std::printf("opening files of more and more distinct names (a linear cost keeps us/name flat):\n");
