@@ -286,25 +286,17 @@ std::string SaveTemporary(const std::vector<uint8_t>& pBytes, const char* pName)
 // ---- linearity tables
 
 // A file of about pBytes of ASCII text made of chains of blocks nested
-// pDepth deep, each level holding a few fields.
+// pDepth deep, each level holding a few fields. Written without indentation,
+// so that every level takes the same bytes at any depth.
 std::vector<uint8_t> NestedFile(int pDepth, size_t pBytes) {
-    return WriteFile(false, [&](FbxFieldContainer& w) {
-        for (int chain = 0; w.TopFile()->Tell() < int64_t(pBytes); ++chain) {
-            for (int d = 0; d < pDepth; ++d) {
-                w.StartField("Level");
-                w.PutInt(d);
-                w.PutString("Model::Chain");
-                w.StartBlock();
-                w.WriteIntField("Version", 232);
-                w.WriteDoubleField("Weight", d * 0.25);
-                w.WriteStringField("Name", "a level of the chain");
-            }
-            for (int d = 0; d < pDepth; ++d) {
-                w.FinishBlock();
-                w.FinishField();
-            }
-        }
-    });
+    std::string text = "; FBX 7.4.0 project file\n";
+    while (text.size() < pBytes) {
+        for (int d = 0; d < pDepth; ++d)
+            text += "Level: " + std::to_string(d % 10) + ", \"Model::Chain\" {\nVersion: 232\nWeight: 0.25\n"
+                    "Name: \"a level of the chain\"\n";
+        for (int d = 0; d < pDepth; ++d) text += "}\n";
+    }
+    return std::vector<uint8_t>(text.begin(), text.end());
 }
 
 // A file whose main section holds pNames fields of distinct names.
@@ -380,11 +372,9 @@ int main(int argc, char** argv) {
     std::filesystem::remove(binaryPath);
     std::filesystem::remove(asciiPath);
 
-    // Deeper lines carry more indentation, so the cost is set against the
-    // records walked rather than the bytes.
     std::printf("ASCII walks of files nested deeper and deeper, at two sizes (linear: twice the size, twice the\n"
                 "time, and the cost per record does not grow with the depth):\n");
-    std::printf("  %6s %10s %10s %12s %12s %12s\n", "depth", "records", "MB", "ns/record", "at twice", "time ratio");
+    std::printf("  %6s %10s %10s %12s %12s %12s\n", "depth", "records", "MB", "ns/record", "twice the MB", "time ratio");
     for (const int depth : {1, 10, 50, 100, FbxFieldBlock::kMaxDepth - 1}) {
         double perRecord[2] = {}, seconds[2] = {};
         long records = 0;
