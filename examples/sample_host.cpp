@@ -1,22 +1,35 @@
 // A small host for Vantrel: loads the library by name, registers its
-// callbacks, installs the allocators and works on a few kit objects the way
-// the product's managed host does, printing what it sees. Given a file, it
-// opens it for import and prints the file's version, or why it cannot.
+// callbacks and installs the allocators as the product's managed host does,
+// then imports an FBX file through the exports and prints the scene: the node
+// tree with each node's attribute kind and local translation, rotation and
+// scaling, then how many meshes, materials, textures and animation stacks it
+// holds. A file that cannot be imported prints the reason and exits with 1.
 //
-//   sample_host [file.fbx]
+//   sample_host [file.fbx]     (default: the small scene in examples/data)
 #include <dlfcn.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
+#include <initializer_list>
 #include <string>
+#include <vector>
+
+#ifndef VANTREL_SAMPLE_SCENE
+#define VANTREL_SAMPLE_SCENE "examples/data/small_scene.fbx"
+#endif
 
 namespace {
 
 struct Handle {
     void* object;
     int32_t refCount;
+};
+
+struct Double3 {
+    double v[3];
 };
 
 void* gLibrary = nullptr;
@@ -41,52 +54,26 @@ R Call(const std::string& pShortName, A... pArgs) {
 // The host's string callback: the library hands us texts we own.
 void* MakeHostString(const char* pText) { return strdup(pText); }
 std::string TakeString(void* pHostString) {
-    if (!pHostString) return "(none)";
+    if (!pHostString) return "";
     std::string text(static_cast<char*>(pHostString));
     std::free(pHostString);
     return text;
 }
 
 void OnArgumentError(const char* pMessage, const char* pParam) {
-    std::printf("  host callback: %s (parameter: %s)\n", pMessage, pParam ? pParam : "null");
+    std::fprintf(stderr, "host callback: %s (parameter: %s)\n", pMessage, pParam ? pParam : "null");
 }
-void OnException(const char*) {}
+void OnException(const char* pMessage) { std::fprintf(stderr, "host callback: %s\n", pMessage ? pMessage : ""); }
 
-void Release(Handle* pHandle) { Export<void(Handle*)>("CSharp_Globals_Release_WeakPointerHandle")(pHandle); }
-
-// Initialises an importer on the file, as the host does before importing,
-// and prints the file's version or the status text of the failure.
-void OpenForImport(Handle* pManager, const char* pFileName) {
-    void* root = Call<void*>("IOSROOT_get");
-    Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", pManager, static_cast<const char*>(root));
-    std::free(root);
-    Call<void>("FbxManager_SetIOSettings", pManager, settings);
-    Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", pManager, "");
-    std::printf("initialising an importer on %s\n", pFileName);
-    if (Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, pFileName, -1, settings)) {
-        int32_t major = 0, minor = 0, revision = 0;
-        Call<void>("FbxImporter_GetFileVersion", importer, &major, &minor, &revision);
-        std::printf("  file version %d.%d.%d\n", major, minor, revision);
-    } else {
-        void* status = Call<void*>("FbxIOBase_GetStatus", importer);
-        // Status texts come through the status exports, when the library has them.
-        using ErrorString = void*(void*);
-        if (auto* errorString = reinterpret_cast<ErrorString*>(dlsym(gLibrary, FullName("FbxStatus_GetErrorString").c_str())))
-            std::printf("  cannot open it: %s\n", TakeString(errorString(status)).c_str());
-        else
-            std::printf("  cannot open it (this library has no status text export)\n");
-    }
-    Release(importer);
-    Release(settings);
+void Release(Handle* pHandle) {
+    if (pHandle) Export<void(Handle*)>("CSharp_Globals_Release_WeakPointerHandle")(pHandle);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+void LoadVantrel() {
     gLibrary = dlopen("libVantrel.so", RTLD_NOW);
     if (!gLibrary) {
         std::fprintf(stderr, "cannot load Vantrel: %s\n", dlerror());
-        return 1;
+        std::exit(2);
     }
     using Ex = void (*)(const char*);
     Export<void(Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex)>("SWIGRegisterExceptionCallbacks_Globals")(
@@ -97,28 +84,132 @@ int main(int argc, char** argv) {
                                                                                   OnArgumentError);
     Export<void(void* (*)(const char*))>("SWIGRegisterStringCallback_Globals")(MakeHostString);
     Export<int32_t()>("CSharp_Globals_InitFbxAllocators")();
-    std::printf("Vantrel loaded; allocators installed\n");
+}
+
+std::string StatusText(Handle* pIOObject) {
+    void* status = Call<void*>("FbxIOBase_GetStatus", pIOObject);
+    std::string text = status ? TakeString(Call<void*>("FbxStatus_GetErrorString", status)) : "";
+    return text.empty() ? "no reason given" : text;
+}
+
+// Kinds by attribute-type code.
+const char* AttributeKind(Handle* pNode) {
+    static const char* const kKinds[] = {
+        "attribute",         "null",         "marker",   "skeleton",      "mesh",
+        "nurbs",             "patch",        "camera",   "stereo camera", "camera switcher",
+        "light",             "optical reference", "optical marker", "nurbs curve", "trim nurbs surface",
+        "boundary",          "nurbs surface", "shape",   "LOD group",     "subdivision",
+        "cached effect",     "line",
+    };
+    Handle* attribute = Call<Handle*>("FbxNode_GetNodeAttribute", pNode);
+    if (!attribute) return "-";
+    const int32_t code = Call<int32_t>("FbxNodeAttribute_GetAttributeType", attribute);
+    Release(attribute);
+    return code >= 0 && code < static_cast<int32_t>(sizeof kKinds / sizeof *kKinds) ? kKinds[code] : "unknown";
+}
+
+std::string Vector(Handle* pNode, const char* pAccessor) {
+    const Double3 value = Call<Double3>("FbxPropertyDouble3_Get", Call<void*>(pAccessor, pNode));
+    char text[96];
+    std::snprintf(text, sizeof text, "(%g, %g, %g)", value.v[0], value.v[1], value.v[2]);
+    return text;
+}
+
+struct Totals {
+    std::set<void*> meshes;
+};
+
+// Depth-first, children in their order; iterative, so that deep hierarchies
+// print as well as shallow ones.
+void PrintTree(Handle* pRoot, Totals& pTotals) {
+    struct Pending {
+        Handle* node;
+        int depth;
+    };
+    std::vector<Pending> pending{{pRoot, 0}};
+    while (!pending.empty()) {
+        const Pending at = pending.back();
+        pending.pop_back();
+        const std::string name = TakeString(Call<void*>("FbxObject_GetName", at.node));
+        std::printf("%*s%s [%s] T%s R%s S%s\n", at.depth * 2, "", name.c_str(), AttributeKind(at.node),
+                    Vector(at.node, "FbxNode_LclTranslation_get").c_str(),
+                    Vector(at.node, "FbxNode_LclRotation_get").c_str(), Vector(at.node, "FbxNode_LclScaling_get").c_str());
+        if (Handle* mesh = Call<Handle*>("FbxNode_GetMesh", at.node)) {
+            pTotals.meshes.insert(mesh->object);
+            Release(mesh);
+        }
+        const int32_t children = Call<int32_t>("FbxNode_GetChildCount__SWIG_1", at.node);
+        for (int32_t i = children - 1; i >= 0; --i)
+            if (Handle* child = Call<Handle*>("FbxNode_GetChild", at.node, i)) pending.push_back({child, at.depth + 1});
+        if (at.node != pRoot) Release(at.node);
+    }
+}
+
+// The exports have no class test: a scene member is taken for a texture or an
+// animation stack when it has properties only those classes declare.
+bool HasProperties(Handle* pObject, std::initializer_list<const char*> pNames) {
+    for (const char* name : pNames) {
+        void* property = Call<void*>("FbxObject_FindProperty__SWIG_1", pObject, name);
+        if (!property || !Call<int32_t>("FbxProperty_IsValid", property)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* fileName = argc > 1 ? argv[1] : VANTREL_SAMPLE_SCENE;
+    LoadVantrel();
 
     Handle* manager = Call<Handle*>("FbxManager_Create");
-    const char* names[] = {"Root", "Body", "Wheel"};
-    Handle* objects[3];
-    for (int i = 0; i < 3; ++i) {
-        objects[i] = Call<Handle*>("FbxObject_Create__SWIG_0", manager, names[i]);
-        std::printf("created %-6s handle %p (object %p, references %d)\n",
-                    TakeString(Call<void*>("FbxObject_GetName", objects[i])).c_str(), static_cast<void*>(objects[i]),
-                    objects[i]->object, objects[i]->refCount);
+    void* root = Call<void*>("IOSROOT_get");
+    Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", manager, static_cast<const char*>(root));
+    std::free(root);
+    Call<void>("FbxManager_SetIOSettings", manager, settings);
+    Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", manager, "");
+    Handle* scene = nullptr;
+
+    int exitCode = 0;
+    if (!Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, fileName, -1, settings)) {
+        std::printf("cannot open %s: %s\n", fileName, StatusText(importer).c_str());
+        exitCode = 1;
+    } else {
+        int32_t major = 0, minor = 0, revision = 0;
+        Call<void>("FbxImporter_GetFileVersion", importer, &major, &minor, &revision);
+        std::printf("importing %s (FBX %d.%d.%d)\n", fileName, major, minor, revision);
+        scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
+        if (!Call<int32_t>("FbxImporter_Import", importer, scene)) {
+            std::printf("cannot import %s: %s\n", fileName, StatusText(importer).c_str());
+            exitCode = 1;
+        }
     }
 
-    std::printf("destroying %s\n", names[2]);
-    Call<void>("FbxObject_Destroy__SWIG_1", objects[2]);
-    std::printf("its handle now reads object %p; asking for its name:\n", objects[2]->object);
-    std::printf("  name: %s\n", TakeString(Call<void*>("FbxObject_GetName", objects[2])).c_str());
-
-    if (argc > 1) OpenForImport(manager, argv[1]);
+    if (exitCode == 0) {
+        Totals totals;
+        Handle* rootNode = Call<Handle*>("FbxScene_GetRootNode", scene);
+        if (rootNode) {
+            PrintTree(rootNode, totals);
+            Release(rootNode);
+        }
+        int textures = 0, stacks = 0;
+        const int32_t members = Call<int32_t>("FbxCollection_GetMemberCount", scene);
+        for (int32_t i = 0; i < members; ++i) {
+            Handle* member = Call<Handle*>("FbxCollection_GetMember__SWIG_0", scene, i);
+            if (!member) continue;
+            textures += HasProperties(member, {"TextureTypeUse", "WrapModeU", "WrapModeV"});
+            stacks += HasProperties(member, {"LocalStart", "LocalStop", "ReferenceStart", "ReferenceStop"});
+            Release(member);
+        }
+        std::printf("meshes: %zu\n", totals.meshes.size());
+        std::printf("materials: %d\n", Call<int32_t>("FbxScene_GetMaterialCount", scene));
+        std::printf("textures: %d\n", textures);
+        std::printf("animation stacks: %d\n", stacks);
+    }
 
     Call<void>("FbxManager_Destroy", manager);
-    for (Handle* h : objects) Release(h);
+    Release(scene);
+    Release(importer);
+    Release(settings);
     Release(manager);
-    std::printf("done\n");
-    return 0;
+    return exitCode;
 }

@@ -1,5 +1,8 @@
 #include "kit/core/FbxDocument.h"
 
+#include <cstring>
+
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxDocument, "Document", nullptr, "Document::")
@@ -29,3 +32,27 @@ void FbxDocument::OnInfoDestroying(void* pDocument, int, const void* pInfo) {
     auto* document = static_cast<FbxDocument*>(pDocument);
     if (document->mDocumentInfo == pInfo) document->mDocumentInfo = nullptr;
 }
+
+void FbxDocument::TakeDeleter::operator()(FbxTakeDescriptor* pTake) const { delete pTake; }
+
+void FbxDocument::StoreTakeDescriptor(const FbxTakeDescriptor& pTake) {
+    for (auto& take : mTakes)
+        if (take->mName == pTake.mName) {
+            *take = pTake;
+            return;
+        }
+    mTakes.emplace_back(new FbxTakeDescriptor(pTake));
+}
+
+const FbxTakeDescriptor* FbxDocument::GetTakeDescriptor(int pIndex) const {
+    return pIndex >= 0 && pIndex < GetTakeDescriptorCount() ? mTakes[static_cast<size_t>(pIndex)].get() : nullptr;
+}
+
+const FbxTakeDescriptor* FbxDocument::GetTakeDescriptor(const char* pName) const {
+    if (!pName) return nullptr;
+    for (const auto& take : mTakes)
+        if (std::strcmp(take->mName.Buffer(), pName) == 0) return take.get();
+    return nullptr;
+}
+
+void FbxDocument::ClearTakeDescriptors() { mTakes.clear(); }

@@ -2,9 +2,13 @@
 // where it came from), which it owns.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "kit/core/FbxCollection.h"
 
 class FbxDocumentInfo;
+class FbxTakeDescriptor;
 
 class FbxDocument : public FbxCollection {
     FBXKIT_OBJECT_DECLARE(FbxDocument, FbxCollection)
@@ -12,6 +16,13 @@ public:
     FbxDocumentInfo* GetDocumentInfo() const { return mDocumentInfo; }
     // Takes the information over; the one held before is destroyed.
     void SetDocumentInfo(FbxDocumentInfo* pDocumentInfo);
+
+    // Takes a file offered, kept by name: a take of a stored name replaces it.
+    void StoreTakeDescriptor(const FbxTakeDescriptor& pTake);
+    int GetTakeDescriptorCount() const { return static_cast<int>(mTakes.size()); }
+    const FbxTakeDescriptor* GetTakeDescriptor(int pIndex) const;
+    const FbxTakeDescriptor* GetTakeDescriptor(const char* pName) const;
+    void ClearTakeDescriptors();
 
 protected:
     ~FbxDocument() override;
@@ -21,4 +32,8 @@ private:
     void Watch(FbxDocumentInfo* pInfo, bool pWatch);
 
     FbxDocumentInfo* mDocumentInfo = nullptr;
+    struct TakeDeleter {
+        void operator()(FbxTakeDescriptor* pTake) const;
+    };
+    std::vector<std::unique_ptr<FbxTakeDescriptor, TakeDeleter>> mTakes;
 };

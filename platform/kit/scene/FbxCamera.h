@@ -13,6 +13,15 @@ public:
     // vertical one, or the focal length.
     enum EApertureMode { eHorizAndVert = 0, eHorizontal = 1, eVertical = 2, eFocalLength = 3 };
     enum EAspectRatioMode { eWindowSize, eFixedRatio, eFixedResolution, eFixedWidth, eFixedHeight };
+    // Resolution formats ("CameraFormat").
+    enum EFormat {
+        eCustomFormat, eD1NTSC, eNTSC, ePAL, eD1PAL, eHD, e640x480, e320x200, e320x240, e128x128, eFullscreen
+    };
+    // Film formats ("FilmFormatIndex").
+    enum EApertureFormat {
+        eCustomAperture, e16mmTheatrical, eSuper16mm, e35mmAcademy, e35mmTVProjection, e35mmFullAperture,
+        e35mm185Projection, e35mmAnamorphic, e70mmProjection, eVistaVision, eDynaVision, eIMAX
+    };
 
     FbxNodeAttribute::EType GetAttributeType() const override { return FbxNodeAttribute::eCamera; }
 
@@ -26,6 +35,25 @@ public:
     double GetApertureWidth() const { return FilmWidth.Get(); }
     void SetApertureHeight(double pHeight);
     double GetApertureHeight() const { return FilmHeight.Get(); }
+
+    // The format codes are stored as they come; they do not resize the
+    // aspect or the film, whose own values a file carries beside them.
+    void SetFormat(EFormat pFormat) { FindProperty("CameraFormat").Set(static_cast<int>(pFormat)); }
+    EFormat GetFormat() const { return static_cast<EFormat>(FindProperty("CameraFormat").Get<int>()); }
+    void SetApertureFormat(EApertureFormat pFormat) { FindProperty("FilmFormatIndex").Set(static_cast<int>(pFormat)); }
+    EApertureFormat GetApertureFormat() const {
+        return static_cast<EApertureFormat>(FindProperty("FilmFormatIndex").Get<int>());
+    }
+    void SetPixelRatio(double pRatio) { PixelAspectRatio.Set(pRatio); }
+    double GetPixelRatio() const { return PixelAspectRatio.Get(); }
+    void SetSqueezeRatio(double pRatio) { FilmSqueezeRatio.Set(pRatio); }
+    double GetSqueezeRatio() const { return FilmSqueezeRatio.Get(); }
+    // The background picture of older files, by file and by media name;
+    // newer files connect a texture to "Background Texture" instead.
+    void SetBackgroundFileName(const char* pFileName) { mBackgroundFileName = pFileName ? pFileName : ""; }
+    const char* BackgroundFileName() const { return mBackgroundFileName.Buffer(); }
+    void SetBackgroundMediaName(const char* pMediaName) { mBackgroundMediaName = pMediaName ? pMediaName : ""; }
+    const char* BackgroundMediaName() const { return mBackgroundMediaName.Buffer(); }
 
     void SetNearPlane(double pDistance) { NearPlane.Set(pDistance); }
     double GetNearPlane() const { return NearPlane.Get(); }
@@ -56,4 +84,6 @@ public:
 
 private:
     double KeptAperture() const;
+
+    FbxString mBackgroundFileName, mBackgroundMediaName;
 };

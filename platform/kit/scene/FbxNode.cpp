@@ -1,8 +1,11 @@
 #include "kit/scene/FbxNode.h"
 
+#include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimEvaluator.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxSkeleton.h"
 #include "kit/scene/FbxScene.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxNode, "Model", nullptr, "Model::")
@@ -250,6 +253,13 @@ FbxNurbsCurve* FbxNode::GetNurbsCurve() const {
     return DefaultOfType<FbxNurbsCurve>(*this, FbxNodeAttribute::eNurbsCurve);
 }
 
+FbxNull* FbxNode::GetNull() const { return DefaultOfType<FbxNull>(*this, FbxNodeAttribute::eNull); }
+FbxMarker* FbxNode::GetMarker() const { return DefaultOfType<FbxMarker>(*this, FbxNodeAttribute::eMarker); }
+FbxCameraSwitcher* FbxNode::GetCameraSwitcher() const {
+    return DefaultOfType<FbxCameraSwitcher>(*this, FbxNodeAttribute::eCameraSwitcher);
+}
+FbxSubDiv* FbxNode::GetSubdiv() const { return DefaultOfType<FbxSubDiv>(*this, FbxNodeAttribute::eSubDiv); }
+
 FbxGeometry* FbxNode::GetGeometry() const {
     FbxNodeAttribute* attribute = GetNodeAttribute();
     return attribute && attribute->Is(GeometryClass()) ? AsKitClass<FbxGeometry>(attribute) : nullptr;
@@ -288,6 +298,74 @@ int FbxNode::GetMaterialIndex(const char* pName) const {
 bool FbxNode::GetVisibility() const { return Visibility.Get() >= 0.5; }
 
 void FbxNode::SetVisibility(bool pIsVisible) { Visibility.Set(pIsVisible ? 1.0 : 0.0); }
+
+// ---------------------------------------------------------------- targets
+
+namespace {
+void AssignTarget(FbxNode& pNode, const char* pPropertyName, FbxNode* pTarget) {
+    const FbxProperty property = pNode.FindProperty(pPropertyName);
+    if (!property.IsValid()) return;
+    property.DisconnectAllSrcObject();
+    if (pTarget && pTarget != &pNode) property.ConnectSrcObject(pTarget);
+}
+
+FbxNode* FetchTarget(const FbxNode& pNode, const char* pPropertyName) {
+    const FbxProperty property = pNode.FindProperty(pPropertyName);
+    return property.IsValid() ? property.GetSrcObject<FbxNode>(0) : nullptr;
+}
+}  // namespace
+
+void FbxNode::AssignLookAtTarget(FbxNode* pTarget) { AssignTarget(*this, "LookAtProperty", pTarget); }
+FbxNode* FbxNode::FetchLookAtTarget() const { return FetchTarget(*this, "LookAtProperty"); }
+void FbxNode::AssignUpVectorTarget(FbxNode* pTarget) { AssignTarget(*this, "UpVectorProperty", pTarget); }
+FbxNode* FbxNode::FetchUpVectorTarget() const { return FetchTarget(*this, "UpVectorProperty"); }
+
+// ---------------------------------------------------------------- legacy inherit type
+
+void FbxNode::CorrectLegacyInheritType() {
+    // Iterative: hierarchies from files can be deeper than the stack.
+    FbxArray<FbxNode*> pending;
+    pending.Add(this);
+    while (pending.GetCount() > 0) {
+        FbxNode* node = pending[pending.GetCount() - 1];
+        pending.RemoveAt(pending.GetCount() - 1);
+        if (node->mLegacyInheritTypeMark) {
+            node->mLegacyInheritTypeMark = false;
+            const FbxNode* parent = node->GetParent();
+            if (node->GetSkeleton() && node->InheritType.Get() == FbxTransform::eInheritRrs && parent &&
+                !parent->GetSkeleton())
+                node->InheritType.Set(FbxTransform::eInheritRSrs);
+        }
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.Add(node->GetChild(i));
+    }
+}
+
+// ---------------------------------------------------------------- animation interval
+
+namespace {
+bool WidenByCurves(const FbxObject& pObject, FbxAnimLayer* pLayer, FbxTimeSpan& pInterval) {
+    bool found = false;
+    for (FbxProperty property = pObject.GetFirstProperty(); property.IsValid();
+         property = pObject.GetNextProperty(property)) {
+        if (FbxAnimCurveNode* curveNode = property.GetCurveNode(pLayer))
+            found = curveNode->GetAnimationInterval(pInterval) || found;
+    }
+    return found;
+}
+}  // namespace
+
+bool FbxNode::GetAnimationInterval(FbxTimeSpan& pInterval, FbxAnimStack* pAnimStack, int pAnimLayerId) const {
+    if (!pAnimStack) {
+        const FbxScene* scene = GetScene();
+        pAnimStack = scene ? scene->GetCurrentAnimationStack() : nullptr;
+    }
+    FbxAnimLayer* layer = pAnimStack ? pAnimStack->GetLayer(pAnimLayerId) : nullptr;
+    if (!layer) return false;
+    bool found = WidenByCurves(*this, layer, pInterval);
+    for (int i = 0; i < GetNodeAttributeCount(); ++i)
+        found = WidenByCurves(*GetNodeAttributeByIndex(i), layer, pInterval) || found;
+    return found;
+}
 
 // ---------------------------------------------------------------- pivot sets
 
@@ -372,7 +450,9 @@ FbxLimits ReadLimits(const FbxBool& pActive, const FbxDouble3& pMin, const FbxDo
 }
 }  // namespace
 
-void FbxNode::SyncLimits() const {
+void FbxNode::SyncLimits() const { SyncLimitsFrom(ePropertiesWinConflicts); }
+
+void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties at = LimitPropertiesOf(kind);
         bool minAxes[3], maxAxes[3];
@@ -382,9 +462,12 @@ void FbxNode::SyncLimits() const {
         }
         const FbxLimits fromProperties = ReadLimits(at.mActive->Get(), at.mMin->Get(), at.mMax->Get(), minAxes, maxAxes);
         FbxLimits& held = *at.mLimits;
-        if (fromProperties != mSyncedLimits[kind]) {
-            held = fromProperties;
-        } else if (held != mSyncedLimits[kind]) {
+        const bool propertiesChanged = fromProperties != mSyncedLimits[kind];
+        const bool limitsChanged = held != mSyncedLimits[kind];
+        // Whichever side changed alone wins, so no edit is lost; when both
+        // did, the rule decides.
+        const bool limitsWin = limitsChanged && (pRule == eLimitsWinConflicts || !propertiesChanged);
+        if (limitsWin) {
             // Written through the limits: the properties follow. They are
             // members of this node, written through their own handles.
             auto set = [](const FbxProperty& pProperty, auto pValue) { FbxProperty(pProperty).Set(pValue); };
@@ -395,6 +478,8 @@ void FbxNode::SyncLimits() const {
                 set(*at.mMinAxes[axis], held.GetMinActive(axis));
                 set(*at.mMaxAxes[axis], held.GetMaxActive(axis));
             }
+        } else if (propertiesChanged) {
+            held = fromProperties;
         }
         mSyncedLimits[kind] = held;
     }

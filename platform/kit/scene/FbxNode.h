@@ -19,6 +19,11 @@ class FbxMesh;
 class FbxSkeleton;
 class FbxNurbsCurve;
 class FbxGeometry;
+class FbxNull;
+class FbxMarker;
+class FbxCameraSwitcher;
+class FbxSubDiv;
+class FbxAnimStack;
 
 // Euler rotation orders, as files store "RotationOrder" (the values of
 // FbxEuler::EOrder).
@@ -34,6 +39,8 @@ public:
     // are connections and stay.
     bool CopyFrom(const FbxObject& pSource) override;
     enum EShadingMode { eHardShading, eWireFrame, eFlatShading, eLightShading, eTextureShading, eFullShading };
+    // Which polygon faces are not drawn: none, counter-clockwise or clockwise ones.
+    enum ECullingType { eCullingOff = 0, eCullingOnCCW = 1, eCullingOnCW = 2 };
     // The source set is what files carry (the node's properties); the
     // destination set is a second, internal set of the same values.
     enum EPivotSet { eSourcePivot = 0, eDestinationPivot = 1 };
@@ -91,6 +98,11 @@ public:
     FbxSkeleton* GetSkeleton() const;
     FbxNurbsCurve* GetNurbsCurve() const;
     FbxGeometry* GetGeometry() const;
+    FbxNull* GetNull() const;
+    FbxMarker* GetMarker() const;
+    FbxCameraSwitcher* GetCameraSwitcher() const;
+    FbxSubDiv* GetSubdiv() const;
+    int NodeAttributeCount() const { return GetNodeAttributeCount(); }
 
     // ------------------------------------------------------------ materials
     // Connects the material (once) and answers the material count less one.
@@ -106,6 +118,40 @@ public:
     void SetVisibility(bool pIsVisible);
     EShadingMode GetShadingMode() const { return mShadingMode; }
     void SetShadingMode(EShadingMode pShadingMode) { mShadingMode = pShadingMode; }
+    // Kept as given: files of other programs may carry codes we do not know.
+    ECullingType GetCullingType() const { return mCullingType; }
+    void SetCullingType(ECullingType pCullingType) { mCullingType = pCullingType; }
+
+    // ------------------------------------------------------------ targets
+    // The node the look-at and up-vector constraints of the node aim at:
+    // the object connected to "LookAtProperty" / "UpVectorProperty". Null
+    // clears the target.
+    void AssignLookAtTarget(FbxNode* pTarget);
+    FbxNode* FetchLookAtTarget() const;
+    void AssignUpVectorTarget(FbxNode* pTarget);
+    FbxNode* FetchUpVectorTarget() const;
+    // Rotations applied after aiming at the look-at target and at the up
+    // target; files of older programs carry them beside the node.
+    void AssignPostTargetRotation(const FbxVector4& pRotation) { mPostTargetRotation = pRotation; }
+    FbxVector4 FetchPostTargetRotation() const { return mPostTargetRotation; }
+    void AssignUpTargetRotation(const FbxVector4& pRotation) { mUpTargetRotation = pRotation; }
+    FbxVector4 FetchUpTargetRotation() const { return mUpTargetRotation; }
+
+    // ------------------------------------------------- legacy inherit type
+    // Nodes read from files written before skeleton segments kept their own
+    // scaling are marked; CorrectLegacyInheritType then walks the subtree
+    // from this node and gives every marked node that carries a skeleton,
+    // inherits Rrs and hangs under a node without a skeleton the inherit
+    // type RSrs. The walk consumes the marks.
+    void SetLegacyInheritTypeMark(bool pMarked) { mLegacyInheritTypeMark = pMarked; }
+    bool GetLegacyInheritTypeMark() const { return mLegacyInheritTypeMark; }
+    void CorrectLegacyInheritType();
+
+    // ------------------------------------------------------------ animation
+    // Widens pInterval to cover the keys of every curve animating the
+    // node's properties and its attributes' properties in a layer of the
+    // stack (the scene's current stack when null); true when a key was found.
+    bool GetAnimationInterval(FbxTimeSpan& pInterval, FbxAnimStack* pAnimStack = nullptr, int pAnimLayerId = 0) const;
 
     // ------------------------------------------------------------ transform
     FbxVector4 GetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich) const;
@@ -153,8 +199,16 @@ public:
     FbxLimits& GetRotationLimits();
     FbxLimits& GetScalingLimits();
     // Brings limits and limit properties in step: whichever changed since
-    // they last were wins. Evaluation calls it.
+    // they last were wins; when both did, the properties. Evaluation calls it.
     void SyncLimits() const;
+    // The source pivot set lives in the properties themselves, so only the
+    // limits need copying. After properties were filled (a reader), they win
+    // where both sides changed; before properties are read out (a writer),
+    // the limits do. A side that changed alone always wins.
+    void SyncPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts); }
+    void ApplyPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts); }
+    void SyncPropertiesFromPivotsAndLimits() { SyncLimitsFrom(eLimitsWinConflicts); }
+    void StorePivotsAndLimitsInProperties() { SyncLimitsFrom(eLimitsWinConflicts); }
 
     // The evaluator's matrices (of the node's scene, else the manager's
     // default evaluator); see FbxAnimEvaluator.
@@ -186,6 +240,9 @@ public:
     FbxPropertyT<FbxInt> DefaultAttributeIndex;
 
 private:
+    enum ELimitSyncRule { ePropertiesWinConflicts, eLimitsWinConflicts };
+    void SyncLimitsFrom(ELimitSyncRule pRule) const;
+
     // The scene this node belongs to takes pObject (and a child's subtree) in.
     void JoinScene(FbxObject* pObject) const;
     bool IsAncestorOrSelf(const FbxNode* pNode) const;
@@ -205,5 +262,8 @@ private:
     mutable FbxLimits mSyncedLimits[3];  // limits as they stood at the last sync
 
     EShadingMode mShadingMode = eHardShading;
+    ECullingType mCullingType = eCullingOff;
+    FbxVector4 mPostTargetRotation, mUpTargetRotation;
+    bool mLegacyInheritTypeMark = false;
     int mDefaultAttributeIndex = -1;
 };

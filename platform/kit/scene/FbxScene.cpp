@@ -59,6 +59,7 @@ FbxScene::~FbxScene() {
 
 void FbxScene::Clear() {
     SetCurrentAnimationStack(nullptr);
+    ClearTakeDescriptors();
     FbxObject* info = reinterpret_cast<FbxObject*>(GetDocumentInfo());
     // Newest first; an object may take others with it, so the list is read afresh each time.
     for (int keep = 0; GetSrcObjectCount() > keep;) {

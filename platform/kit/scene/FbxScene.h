@@ -20,7 +20,7 @@ public:
     // Empties the scene: destroys its members (the root node, the global
     // settings, poses, stacks and nested documents included) and leaves a
     // fresh root node and fresh global settings. The scene's own document
-    // information stays.
+    // information stays; the takes it stored go.
     void Clear() override;
     // Member nodes, the root node included.
     int GetNodeCount() const;

@@ -89,4 +89,20 @@ TEST(Corpus, EveryBinaryFileWalksCleanly) { WalkCorpus(true); }
 
 namespace {
 TEST(Corpus, EveryAsciiFileWalksCleanly) { WalkCorpus(false); }
+
+// The scene the sample host shows by default ships with the sources.
+TEST(Corpus, BundledSampleSceneWalksCleanly) {
+    FbxStatus wideStatus, narrowStatus;
+    FbxFieldContainer wide(&wideStatus, true), narrow(&narrowStatus, false);
+    FbxFieldContainer* opened = nullptr;
+    ASSERT_TRUE(OpenEither(wide, narrow, VANTREL_SAMPLE_SCENE, opened));
+    EXPECT_FALSE(opened->IsBinary());
+    EXPECT_EQ(opened->GetFileVersion(), 7400);
+    testsupport::WalkCounts counts;
+    testsupport::WalkBlock(*opened, counts);
+    EXPECT_EQ(counts.failedBlocks, 0);
+    EXPECT_EQ(counts.failedArrays, 0);
+    EXPECT_EQ(counts.arrayElements, 24 + 24 + 1);  // vertices, polygon indices, material index
+    EXPECT_EQ(opened->GetStatus().GetCode(), FbxStatus::eSuccess) << opened->GetStatus().GetErrorString();
+}
 }  // namespace

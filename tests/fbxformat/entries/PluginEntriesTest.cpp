@@ -16,7 +16,7 @@
 #include "fbxformat/fbx5/FbxReaderV5.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "fbxformat/fbx6/FbxWriterV6.h"
-#include "fbxformat/fbx7/FbxReaderV7.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxFile.h"

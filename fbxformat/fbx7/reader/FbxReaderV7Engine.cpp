@@ -1,0 +1,339 @@
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+
+#include <cstring>
+#include <filesystem>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxReaderStatistics.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/io/FbxProgress.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+constexpr const char* kCacheSizeOption = "Import|AdvOptGrp|Cache|CacheSize";
+constexpr int kDefaultCacheSize = 8;
+constexpr const char* kPasswordEnableOption = "Import|AdvOptGrp|FileFormat|Fbx|Password_Enable";
+constexpr const char* kModelCountOption = "Import|AdvOptGrp|FileFormat|Fbx|Model_Count";
+constexpr const char* kTemplateOption = "Import|AdvOptGrp|FileFormat|Fbx|Template";
+constexpr const char* kDeviceCountOption = "Import|AdvOptGrp|FileFormat|Fbx|Device_Count";
+constexpr const char* kCurrentTakeOption = "Import|AdvOptGrp|FileFormat|Fbx|Current_Take_Name";
+
+// The name a writer gives the model of a template file.
+constexpr const char* kTemplateModelName = "~fbxexport~";
+
+}  // namespace
+
+FbxReaderV7Engine::FbxReaderV7Engine(FbxReaderV7& pReader, FbxManager& pManager, FbxImporter& pImporter,
+                                     FbxStatus& pStatus)
+    : mReader(pReader), mManager(pManager), mImporter(pImporter), mStatus(pStatus) {
+    GetTemporaryGlobalSettings();
+}
+
+FbxGlobalSettings& FbxReaderV7Engine::GetTemporaryGlobalSettings() {
+    if (!mTemporaryGlobalSettings) mTemporaryGlobalSettings.Reset(FbxGlobalSettings::Create(&mManager, "TempGlobalSettings"));
+    return *mTemporaryGlobalSettings;
+}
+
+FbxReaderV7Engine::~FbxReaderV7Engine() {
+    if (mContainer) CloseFile();
+    mStatistics.reset();
+    mTemporaryGlobalSettings.Reset(nullptr);
+    mSceneInfoCopy.Reset(nullptr);
+    ClearTakeList();
+    mTemplates.DestroyTemplates();
+    mHeaderSceneInfo.Reset(nullptr);
+}
+
+void FbxReaderV7Engine::ClearTakeList() {
+    for (int i = 0; i < mTakeList.GetCount(); ++i) delete mTakeList[i];
+    mTakeList.Clear();
+}
+
+bool FbxReaderV7Engine::ReadOption(const char* pPath, bool pDefault) const {
+    return mIOSettings ? mIOSettings->GetBoolProp(pPath, pDefault) : pDefault;
+}
+
+FbxString FbxReaderV7Engine::ReadStringOption(const char* pPath, const char* pDefault) const {
+    return mIOSettings ? mIOSettings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
+}
+
+void FbxReaderV7Engine::AdvanceProgress(const FbxObject* pObject) {
+    if (mProgress && !mOutsideObjects) mProgress->Advance(1.0f, pObject ? pObject->GetName() : "");
+}
+
+// ---- opening and closing
+
+bool FbxReaderV7Engine::Open(OpenOperation pOpen, void* pSource, void (*pReopen)(void* pSource)) {
+    const int cacheSize = mIOSettings ? mIOSettings->GetIntProp(kCacheSizeOption, kDefaultCacheSize) : kDefaultCacheSize;
+    FbxStatus firstRefusal;
+    // A read that was cancelled or stopped on a damaged file held the
+    // reader back; a new open starts afresh.
+    mStop = false;
+    for (const bool wideRecords : {true, false}) {
+        // A second open of the same reader starts from a fresh container of
+        // the width the attempt needs, never one left at the other width.
+        if (mContainer) CloseFile();
+        mContainer = std::make_unique<FbxFieldContainer>(&mStatus, wideRecords);
+        mContainer->SetCacheSize(cacheSize);
+        mContainer->SetFbx7Mode(true);
+        mActive = mContainer.get();
+        FbxReaderV7HeaderInfo header(*this);
+        if (pOpen(*mContainer, pSource, &header)) {
+            mHeaderSceneInfo.Reset(header.ExchangeSceneInfo(nullptr));
+            if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings(GetTemporaryGlobalSettings(), true);
+            if (mGatherStatisticsAtOpen) PreReadDefinitionCounts();
+            if (FbxIOFileHeaderInfo* target = mImporter.GetFileHeaderInfo()) {
+                target->mCurrentCameraResolution = header.mCurrentCameraResolution;
+                target->mFileVersion = header.mFileVersion;
+                target->mFlagIOPlugin = header.mFlagIOPlugin;
+                target->mFlagPLE = header.mFlagPLE;
+                target->mCreationTimeStampPresent = header.mCreationTimeStampPresent;
+                target->mCreationTimeStamp = header.mCreationTimeStamp;
+                target->mCreator = header.mCreator;
+            }
+            return true;
+        }
+        // A container of the wrong record width refuses without a word: keep
+        // the reason the first attempt gave when the second gives none.
+        if (wideRecords) {
+            firstRefusal = mStatus;
+            if (pReopen) pReopen(pSource);
+        }
+    }
+    if (!mStatus.Error()) mStatus = firstRefusal;
+    return false;
+}
+
+bool FbxReaderV7Engine::CloseFile() {
+    if (!mContainer) {
+        mStatus.SetCode(FbxStatus::eFailure, "File not opened");
+        return false;
+    }
+    const bool closed = mContainer->CloseFile();
+    if (mActive == mContainer.get()) mActive = nullptr;
+    mContainer.reset();
+    return closed;
+}
+
+// ---- ids
+
+void FbxReaderV7Engine::RegisterObjectId(int64_t pId, FbxObject* pObject) {
+    if (!pObject) return;
+    mIdToObject.emplace(pId, pObject);
+    mObjectToId.emplace(pObject, pId);
+}
+
+void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner) {
+    if (!pObject) return;
+    RegisterObjectId(pId, pObject);
+    if (pOwner && pOwner != pObject) pOwner->RootProperty.ConnectSrcObject(pObject);
+}
+
+FbxObject* FbxReaderV7Engine::FindObjectById(int64_t pId) const {
+    if (pId == 0 && mScene) return mScene->GetRootNode();
+    const auto found = mIdToObject.find(pId);
+    return found == mIdToObject.end() ? nullptr : found->second;
+}
+
+void FbxReaderV7Engine::ForgetObjectId(FbxObject* pObject) {
+    const auto found = mObjectToId.find(pObject);
+    if (found == mObjectToId.end()) return;
+    const auto byId = mIdToObject.find(found->second);
+    if (byId != mIdToObject.end() && byId->second == pObject) mIdToObject.erase(byId);
+    mObjectToId.erase(found);
+}
+
+// ---- summary of the file
+
+bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
+    FbxFieldContainer* own = mActive;
+    if (pContainer) mActive = pContainer;
+    else mActive = mContainer.get();
+    if (!mActive) {
+        mActive = own;
+        mStatus.SetCode(FbxStatus::eFailure, "File not opened");
+        return false;
+    }
+    if (mHeaderSceneInfo) {
+        mSceneInfoCopy.Reset(FbxDocumentInfo::Create(&mManager, ""));
+        if (mSceneInfoCopy) mSceneInfoCopy->CopyFrom(*mHeaderSceneInfo);
+    }
+    bool result = false;
+    FbxFieldContainer& container = *mActive;
+    if (container.GetSectionIndex() == -1) {
+        if (pParseFileAsNeeded && container.OpenMainSection()) {
+            ParseMainSectionSummary();
+            container.CloseSection();
+            result = true;
+        }
+    } else if (pParseFileAsNeeded) {
+        ParseMainSectionSummary();
+        result = true;
+    }
+    mActive = pContainer ? own : mContainer.get();
+    return result;
+}
+
+void FbxReaderV7Engine::ParseMainSectionSummary() {
+    FbxFieldContainer& c = Active();
+    c.RewindBlock();
+    if (mIOSettings) {
+        mIOSettings->SetBoolProp(kPasswordEnableOption, c.IsPasswordLocked());
+        mIOSettings->SetIntProp(kModelCountOption, c.CountFieldOccurrences("Model"));
+    }
+    while (c.FindField("Model")) {
+        const char* name = c.TakeString();
+        const char* colon = std::strrchr(name, ':');
+        const bool isTemplate = std::strcmp(colon ? colon + 1 : name, kTemplateModelName) == 0;
+        c.CloseField();
+        if (isTemplate) {
+            if (mIOSettings) mIOSettings->SetBoolProp(kTemplateOption, true);
+            break;
+        }
+    }
+    if (mIOSettings) mIOSettings->SetIntProp(kDeviceCountOption, c.CountFieldOccurrences("Device"));
+    ParseTakeSummaries();
+    c.RewindBlock();
+}
+
+namespace {
+
+// A take file may only be one beside the FBX file or below its folder: a
+// file cannot make the reader parse files elsewhere on the machine.
+bool IsConfinedRelativePath(const char* pName) {
+    if (!pName || !*pName) return false;
+    const std::filesystem::path path(pName);
+    if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
+    if (pName[0] == '/' || pName[0] == '\\') return false;
+    for (const auto& part : path)
+        if (part == "..") return false;
+    // Windows separators count as separators in stored names too.
+    if (std::strstr(pName, "..\\") || std::strstr(pName, "\\..") || std::strchr(pName, ':')) return false;
+    return true;
+}
+
+}  // namespace
+
+void FbxReaderV7Engine::ReadTakeFields(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake) {
+    pTake.mDescription = pContainer.ReadStringField("Comments", "");
+    FbxTime start, stop;
+    pContainer.ReadTimeSpanField("LocalTime", start, stop);
+    pTake.mLocalTimeSpan.Set(start, stop);
+    pContainer.ReadTimeSpanField("ReferenceTime", start, stop);
+    pTake.mReferenceTimeSpan.Set(start, stop);
+}
+
+void FbxReaderV7Engine::ParseTakeSummaries() {
+    FbxFieldContainer& c = Active();
+    ClearTakeList();
+    if (mIOSettings) mIOSettings->SetStringProp(kCurrentTakeOption, "");
+    if (!c.FindField("Takes")) return;
+    FbxString current;
+    bool currentFound = false;
+    if (c.EnterBlock()) {
+        current = c.ReadStringField("Current", "");
+        if (mIOSettings) mIOSettings->SetStringProp(kCurrentTakeOption, current);
+        while (c.FindField("Take")) {
+            auto* take = new FbxTakeDescriptor(c.TakeString());
+            if (c.FieldHasBlock() && c.EnterBlock()) {
+                if (c.FindField("FileName")) {
+                    const FbxString fileName = c.TakeString();
+                    c.CloseField();
+                    bool fromTakeFile = false;
+                    if (IsConfinedRelativePath(fileName)) {
+                        const FbxString path = c.MakeAbsolutePath(fileName);
+                        FbxStatus localStatus;
+                        FbxFieldContainer takeFile(&localStatus, false);
+                        if (takeFile.OpenFile(path, nullptr, false, true)) {
+                            ReadTakeFields(takeFile, *take);
+                            takeFile.CloseFile();
+                            fromTakeFile = true;
+                        }
+                    }
+                    if (!fromTakeFile && c.IsVersionAtLeast2000()) ReadTakeFields(c, *take);
+                } else {
+                    ReadTakeFields(c, *take);
+                }
+                c.ExitBlock();
+            }
+            take->mImportName = take->mName;
+            mTakeList.Add(take);
+            c.CloseField();
+            if (take->mName == current) currentFound = true;
+        }
+        c.ExitBlock();
+    }
+    c.CloseField();
+    if (!currentFound && mIOSettings)
+        mIOSettings->SetStringProp(kCurrentTakeOption, mTakeList.GetCount() > 0 ? mTakeList[0]->mName.Buffer() : "");
+}
+
+void FbxReaderV7Engine::PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool pOpenSection) {
+    FbxFieldContainer& c = Active();
+    bool inObjects = false;
+    bool found = true;
+    if (pOpenSection) {
+        if (!c.OpenMainSection()) return;
+        int major = 0, minor = 0, revision = 0;
+        FbxFieldContainer::SplitFileVersion(c.GetSectionVersionAt(0), &major, &minor, &revision);
+        // 7.0 files keep the settings among the objects.
+        if (minor == 0) {
+            found = c.FindField("Objects");
+            if (found) {
+                inObjects = c.EnterBlock();
+                if (!inObjects) c.CloseField();
+                found = inObjects;
+            }
+        }
+    }
+    if (found && c.FindField("GlobalSettings")) {
+        if (c.EnterBlock()) {
+            ParseGlobalSettings(pTarget);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    if (pOpenSection) {
+        // Leave only the block that was entered.
+        if (inObjects) {
+            c.ExitBlock();
+            c.CloseField();
+        }
+        c.RewindBlock();
+        c.CloseSection();
+    }
+}
+
+void FbxReaderV7Engine::PreReadDefinitionCounts() {
+    FbxFieldContainer& c = Active();
+    // Each open counts afresh: a second open of the same reader must not
+    // double the counts the importer reports.
+    mStatistics = std::make_unique<FbxReaderStatistics>();
+    if (!c.OpenMainSection()) return;
+    if (c.FindField("Definitions")) {
+        if (c.EnterBlock()) {
+            c.ReadIntField("Version", 0);
+            while (c.FindField("ObjectType")) {
+                const FbxString typeName = c.TakeString();
+                if (c.EnterBlock()) {
+                    mStatistics->AddItem(typeName, c.ReadIntField("Count", 0));
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    c.RewindBlock();
+    c.CloseSection();
+}

@@ -1,0 +1,174 @@
+// The reading state of one FBX 7 reader and the readers of the file's
+// sections. Every section reader walks the active container's fields and
+// returns at the field level where it started.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fbxformat/fbx6/FbxTemplateObjectMap.h"
+#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
+#include "kit/core/FbxArray.h"
+#include "kit/core/FbxClassId.h"
+#include "kit/core/FbxString.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
+
+class FbxDocument;
+class FbxDocumentInfo;
+class FbxExternalReferenceList;
+class FbxFieldContainer;
+class FbxGlobalSettings;
+class FbxImporter;
+class FbxIOSettings;
+class FbxManager;
+class FbxNode;
+class FbxObject;
+class FbxProgressTracker;
+class FbxReaderStatistics;
+class FbxReaderV7;
+class FbxScene;
+class FbxStatus;
+class FbxTakeDescriptor;
+class FbxBinaryChunkPort;
+class FbxProperty;
+
+// What the record header of an object in "Objects" says about it.
+struct FbxObjectRecord {
+    FbxDocument* mOwner = nullptr;
+    FbxString mTypeName;
+    FbxString mSubClass;
+    FbxString mName;
+    int64_t mId = 0;
+    FbxObject* mReferencedObject = nullptr;
+    bool mInScene = false;
+};
+
+class FbxReaderV7Engine {
+public:
+    FbxReaderV7Engine(FbxReaderV7& pReader, FbxManager& pManager, FbxImporter& pImporter, FbxStatus& pStatus);
+    ~FbxReaderV7Engine();
+    FbxReaderV7Engine(const FbxReaderV7Engine&) = delete;
+    FbxReaderV7Engine& operator=(const FbxReaderV7Engine&) = delete;
+
+    // ---- the open file
+    using OpenOperation = bool (*)(FbxFieldContainer& pContainer, void* pSource, FbxIOFileHeaderInfo* pHeaderInfo);
+    // A 64-bit container first, then a 32-bit one: the header decides which
+    // of them may read the file. pReopen prepares the source again.
+    bool Open(OpenOperation pOpen, void* pSource, void (*pReopen)(void* pSource) = nullptr);
+    bool CloseFile();
+    bool HasOpenFile() const { return mContainer != nullptr; }
+    FbxFieldContainer* GetContainer() const { return mContainer.get(); }
+    // The container the section readers walk: the reader's own, or one a
+    // caller lent for one call.
+    FbxFieldContainer& Active() const { return *mActive; }
+
+    // ---- settings and summary
+    bool LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded);
+    void ParseMainSectionSummary();
+    void ParseTakeSummaries();
+    void PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool pOpenSection);
+    void PreReadDefinitionCounts();
+
+    // ---- reading a document
+    bool ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer);
+
+    // ---- object ids of this read; id 0 is the root node of the scene read
+    void RegisterObjectId(int64_t pId, FbxObject* pObject);
+    void RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner);
+    FbxObject* FindObjectById(int64_t pId) const;
+    void ForgetObjectId(FbxObject* pObject);
+
+    // ---- property records
+    bool ParsePropertiesBlock(FbxObject* pObject);
+    bool ParseObjectProperties(FbxObject* pObject);
+    // The current field's chunked binary value into a sink.
+    bool ParseBinaryData(FbxBinaryChunkPort& pSink);
+    // The value (and, for user properties, the limits or enumeration items)
+    // of the current "P" record by the property's own value type.
+    void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
+
+    // ---- frame sections
+    FbxDocumentInfo* ParseSceneInfo();
+    FbxDocumentInfo* ParseSceneInfoFields(const char* pType);
+    bool ParseGlobalSettings(FbxGlobalSettings& pSettings);
+    bool ParseDocumentsSection(FbxDocument* pDocument);
+    bool ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
+    bool ParseDefinitionsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes);
+    bool ParseConnectionsSection(FbxDocument* pDocument);
+    bool ParseTakesSection(FbxDocument* pDocument);
+    bool ParseEmbeddingSection(FbxDocument* pDocument);
+    void StripDocumentNamePrefixes(FbxDocument* pDocument);
+    FbxObject* CreateInstanceObject(const char* pName, FbxObject* pReferencedObject, const FbxClassId& pClassId);
+
+    // ---- objects
+    bool ParseObjectsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes,
+                             FbxExternalReferenceList& pReferences);
+    static void OrderObjectTypes(std::vector<FbxString>& pObjectTypes);
+    bool ParseObject(const FbxObjectRecord& pRecord);
+
+    // ---- what the reader's slots answer from
+    // Made again should its manager have destroyed it.
+    FbxGlobalSettings& GetTemporaryGlobalSettings();
+    FbxReaderStatistics* GetStatistics() const { return mStatistics.get(); }
+    FbxDocumentInfo* GetSceneInfoCopy() const { return mSceneInfoCopy.Get(); }
+    FbxArray<FbxTakeDescriptor*>& GetTakeList() { return mTakeList; }
+    const FbxTemplateObjectMap& GetTemplates() const { return mTemplates; }
+    FbxIOSettings* GetIOSettings() const { return mIOSettings; }
+    void SetIOSettings(FbxIOSettings* pSettings) { mIOSettings = pSettings; }
+    void SetProgress(FbxProgressTracker* pProgress) { mProgress = pProgress; }
+    FbxProgressTracker* GetProgress() const { return mProgress; }
+    bool IsOutsideObjects() const { return mOutsideObjects; }
+    void SetOpenFlags(bool pReadGlobalSettings, bool pGatherStatistics) {
+        mReadGlobalSettingsAtOpen = pReadGlobalSettings;
+        mGatherStatisticsAtOpen = pGatherStatistics;
+    }
+    // The header's scene information picked up at open (null when none).
+    FbxDocumentInfo* GetHeaderSceneInfo() const { return mHeaderSceneInfo.Get(); }
+    FbxManager& GetManager() const { return mManager; }
+    FbxStatus& GetStatus() const { return mStatus; }
+    // One progress step named after the object, while objects are read.
+    void AdvanceProgress(const FbxObject* pObject);
+
+private:
+    void ClearTakeList();
+    bool ReadOption(const char* pPath, bool pDefault) const;
+    FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    // Reads a take's comment and spans from the current block.
+    void ReadTakeFields(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
+    void StripMemberPrefixes(FbxDocument* pDocument);
+    bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
+    bool ParseGenericObject(const FbxObjectRecord& pRecord);
+    bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
+
+    FbxReaderV7& mReader;
+    FbxManager& mManager;
+    FbxImporter& mImporter;
+    FbxStatus& mStatus;
+
+    std::unique_ptr<FbxFieldContainer> mContainer;
+    FbxFieldContainer* mActive = nullptr;
+    FbxIOSettings* mIOSettings = nullptr;
+    FbxProgressTracker* mProgress = nullptr;
+
+    std::map<int64_t, FbxObject*> mIdToObject;
+    std::map<const FbxObject*, int64_t> mObjectToId;
+    // Nodes read for "Model" records, by name.
+    std::multimap<std::string, FbxNode*> mModelNames;
+
+    FbxOwnedObject<FbxDocumentInfo> mHeaderSceneInfo;
+    FbxOwnedObject<FbxDocumentInfo> mSceneInfoCopy;
+    bool mReadGlobalSettingsAtOpen = false;
+    FbxOwnedObject<FbxGlobalSettings> mTemporaryGlobalSettings;
+    bool mGatherStatisticsAtOpen = true;
+    std::unique_ptr<FbxReaderStatistics> mStatistics;
+    FbxTemplateObjectMap mTemplates;
+    FbxScene* mScene = nullptr;
+    FbxDocument* mDocument = nullptr;
+    FbxArray<FbxTakeDescriptor*> mTakeList;
+    bool mOutsideObjects = true;
+    bool mStop = false;
+};

@@ -1,0 +1,141 @@
+// The "Objects" section: one field per object, read in the order of the
+// object types, each through the reader of its kind.
+
+#include <algorithm>
+#include <cstring>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/FbxObjectClassResolver.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/io/FbxProgress.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+// One row per record kind with a reader of its own. A reader answers false
+// to pass the record on to the rows below it and, past the last row, to
+// the generic path that reads any object by its class and properties.
+struct ObjectKind {
+    const char* mTypeName;
+    bool (*mRead)(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+};
+
+bool ReadNothing(FbxReaderV7Engine&, const FbxObjectRecord&) { return true; }
+
+bool ReadSceneGlobalSettings(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* scene = FbxCast<FbxScene>(pRecord.mOwner);
+    if (!scene || !pRecord.mInScene) return false;
+    pEngine.ParseGlobalSettings(scene->GetGlobalSettings());
+    return true;
+}
+
+constexpr ObjectKind kObjectKinds[] = {
+    // The header extension carries the scene information.
+    {"SceneInfo", &ReadNothing},
+    {"GlobalSettings", &ReadSceneGlobalSettings},
+};
+
+}  // namespace
+
+void FbxReaderV7Engine::OrderObjectTypes(std::vector<FbxString>& pObjectTypes) {
+    // What others link to is read first, what links to others last.
+    for (const char* first : {"Video", "Texture", "ProceduralTexture", "Material", "Model", "NodeAttribute"}) {
+        const auto found = std::find(pObjectTypes.begin(), pObjectTypes.end(), FbxString(first));
+        if (found == pObjectTypes.end()) continue;
+        FbxString type = *found;
+        pObjectTypes.erase(found);
+        pObjectTypes.insert(pObjectTypes.begin(), type);
+    }
+    for (const char* last : {"Constraint", "TimelineX", "TimelineXTrack", "Clip", "Folder"}) {
+        const auto found = std::find(pObjectTypes.begin(), pObjectTypes.end(), FbxString(last));
+        if (found == pObjectTypes.end()) continue;
+        FbxString type = *found;
+        pObjectTypes.erase(found);
+        pObjectTypes.push_back(type);
+    }
+}
+
+bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget,
+                                               FbxExternalReferenceList& pReferences) {
+    FbxFieldContainer& c = Active();
+    pRecord.mId = c.TakeLong();
+    pRecord.mName = FbxObject::StripPrefixCopy(c.TakeString());
+    pRecord.mSubClass = c.TakeString();
+    pRecord.mOwner = pTarget;
+    pRecord.mReferencedObject = nullptr;
+    FbxString word = c.TakeString();
+    if (word == "ReferenceTo") {
+        if (const FbxExternalReference* reference = pReferences.Find(c.TakeString()))
+            pRecord.mReferencedObject = reference->mExternal ? reference->mObject : FindObjectById(reference->mObjectId);
+    }
+    if (!word.IsEmpty() && !(word == "Doc")) word = c.TakeString();
+    if (word == "Doc") {
+        if (auto* document = FbxCast<FbxDocument>(FindObjectById(c.TakeLong()))) pRecord.mOwner = document;
+    }
+    pRecord.mInScene = pRecord.mOwner && pRecord.mOwner->Is<FbxScene>();
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes,
+                                            FbxExternalReferenceList& pReferences) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Objects")) return !mStop;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return !mStop;
+    }
+    OrderObjectTypes(pObjectTypes);
+    for (const FbxString& type : pObjectTypes) {
+        if (mStop) break;
+        while (!mStop && c.FindField(type)) {
+            FbxObjectRecord record;
+            record.mTypeName = type;
+            ReadObjectRecordHeader(record, pDocument, pReferences);
+            if (c.FieldHasBlock() && c.EnterBlock()) {
+                ParseObject(record);
+                if (mProgress && mProgress->IsCanceled()) mStop = true;
+                c.ExitBlock();
+            }
+            if (mStatus.GetCode() == FbxStatus::eInvalidFile) mStop = true;
+            c.CloseField();
+        }
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return !mStop;
+}
+
+bool FbxReaderV7Engine::ParseObject(const FbxObjectRecord& pRecord) {
+    const FbxStatus before = mStatus;
+    bool read = false;
+    for (const ObjectKind& kind : kObjectKinds) {
+        if (std::strcmp(kind.mTypeName, pRecord.mTypeName.Buffer()) != 0) continue;
+        read = kind.mRead(*this, pRecord);
+        if (read) break;
+    }
+    if (!read) ParseGenericObject(pRecord);
+    // An error reported before this object outlives a success while reading it.
+    if (!mStatus.Error() && before.Error()) mStatus = before;
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseGenericObject(const FbxObjectRecord& pRecord) {
+    const FbxClassId classId = ResolveObjectClass(pRecord.mTypeName, pRecord.mSubClass, mManager);
+    FbxObject* object = nullptr;
+    if (pRecord.mReferencedObject) {
+        object = CreateInstanceObject(pRecord.mName, pRecord.mReferencedObject, classId);
+    } else {
+        object = mManager.CreateObjectByClassTag(classId, pRecord.mName);
+        if (object) mTemplates.ApplyTemplate(object);
+    }
+    if (!object) return false;
+    ParseObjectProperties(object);
+    RegisterObjectInDocument(pRecord.mId, object, pRecord.mOwner);
+    return true;
+}

@@ -1,0 +1,348 @@
+// "Properties70" blocks: one "P" record per property of an object or of a
+// property template.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/io/FbxBase64.h"
+#include "kit/math/FbxTime.h"
+
+namespace {
+
+using Flags = FbxPropertyFlags;
+
+// The member set after the first occurrence of the letter: "1".."9" and
+// "a".."e" give 1..14, anything else (the letter alone) all four members.
+uint32_t MemberSet(const char* pFlags, char pLetter) {
+    const char* at = std::strchr(pFlags, pLetter);
+    if (!at) return 0;
+    const char digit = at[1];
+    if (digit >= '1' && digit <= '9') return static_cast<uint32_t>(digit - '0');
+    if (digit >= 'a' && digit <= 'e') return static_cast<uint32_t>(digit - 'a' + 10);
+    return 15;
+}
+
+struct RecordFlags {
+    bool mAnimatable, mUser, mAnimated, mHidden;
+    uint32_t mLocked, mMuted;
+};
+
+RecordFlags DecodeFlags(const char* pFlags) {
+    return RecordFlags{std::strchr(pFlags, 'A') != nullptr, std::strchr(pFlags, 'U') != nullptr,
+                       std::strchr(pFlags, '+') != nullptr, std::strchr(pFlags, 'H') != nullptr,
+                       MemberSet(pFlags, 'L') << 7, MemberSet(pFlags, 'M') << 11};
+}
+
+void MatchFlag(FbxProperty& pProperty, Flags::EFlags pFlag, bool pValue) {
+    if (pProperty.GetFlag(pFlag) != pValue) pProperty.ModifyFlag(pFlag, pValue);
+}
+
+void MatchMemberFlags(FbxProperty& pProperty, uint32_t pMask, uint32_t pWanted) {
+    if ((static_cast<uint32_t>(pProperty.GetFlags()) & pMask) == pWanted) return;
+    for (int bit = 0; bit < 32; ++bit) {
+        const uint32_t flag = 1u << bit;
+        if (pMask & flag) pProperty.ModifyFlag(static_cast<Flags::EFlags>(flag), (pWanted & flag) != 0);
+    }
+}
+
+void ApplyFlags(FbxProperty& pProperty, const RecordFlags& pFlags) {
+    MatchFlag(pProperty, Flags::eAnimatable, pFlags.mAnimatable);
+    MatchFlag(pProperty, Flags::eUserDefined, pFlags.mUser);
+    MatchFlag(pProperty, Flags::eAnimated, pFlags.mAnimated);
+    MatchFlag(pProperty, Flags::eHidden, pFlags.mHidden);
+    MatchMemberFlags(pProperty, Flags::eLockedAll, pFlags.mLocked);
+    MatchMemberFlags(pProperty, Flags::eMutedAll, pFlags.mMuted);
+}
+
+FbxDataType ResolveRecordType(const FbxManager& pManager, const char* pType, const char* pLabel) {
+    if (*pLabel) {
+        FbxDataType type = pManager.LookupDataType(pLabel);
+        if (type.Valid()) return type;
+    }
+    return pManager.LookupDataType(pType);
+}
+
+FbxProperty FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType) {
+    FbxProperty property = pObject.RootProperty.FindDescendantByPath(pName, true, "|");
+    if (property.IsValid()) return property;
+    const char* bar = std::strrchr(pName, '|');
+    if (!bar) {
+        property = FbxProperty::Create(&pObject, pType, pName, "", false);
+    } else {
+        const std::string parentPath(pName, static_cast<size_t>(bar - pName));
+        const FbxProperty parent = pObject.RootProperty.FindDescendantByPath(parentPath.c_str(), true, "|");
+        if (!parent.IsValid()) return {};
+        property = FbxProperty::Create(parent, pType, bar + 1, "", false);
+    }
+    if (property.IsValid()) property.ModifyFlag(Flags::eImported, true);
+    return property;
+}
+
+}  // namespace
+
+bool FbxReaderV7Engine::ParseObjectProperties(FbxObject* pObject) {
+    AdvanceProgress(pObject);
+    return ParsePropertiesBlock(pObject);
+}
+
+bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
+    FbxFieldContainer& c = Active();
+    if (!pObject || !c.FindField("Properties70")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    const int count = c.CountFieldOccurrences("P");
+    pObject->RootProperty.BeginPropertyBatch();
+    std::string name, type, label, flagText;
+    for (int i = 0; i < count; ++i) {
+        const bool current = c.FindFieldOccurrence("P", i);
+        if (!current) continue;
+        name = c.TakeString();
+        type = c.TakeString();
+        label = c.TakeString();
+        flagText = c.TakeString();
+        const RecordFlags flags = DecodeFlags(flagText.c_str());
+        const FbxDataType recordType = ResolveRecordType(mManager, type.c_str(), label.c_str());
+        FbxProperty property;
+        if (recordType.Valid()) property = FindOrCreate(*pObject, name.c_str(), recordType);
+        if (property.IsValid()) {
+            ApplyFlags(property, flags);
+            const bool noValue =
+                recordType.Is(FbxEventDT) || recordType.Is(FbxActionDT) || recordType.Is(FbxCompoundDT);
+            if (!noValue) ReadPropertyValue(property, flags.mUser);
+        }
+        c.CloseField();
+    }
+    pObject->RootProperty.EndPropertyBatch();
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}
+
+void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
+    FbxFieldContainer& c = Active();
+    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
+    // Limits stand only in records that carry them: a user property whose
+    // record ends with its value keeps the limits it has.
+    auto setLimits = [&](double pLower, double pUpper) {
+        pProperty.SetLowerLimit(pLower);
+        pProperty.SetUpperLimit(pUpper);
+    };
+    auto limitsPresent = [&] { return pUserDefined && c.GetRemainingValueCount() >= 2; };
+    auto doubleLimits = [&] {
+        if (!limitsPresent()) return;
+        const double lower = c.TakeDouble();
+        setLimits(lower, c.TakeDouble());
+    };
+    switch (code) {
+        case eFbxChar: {
+            const int8_t value = c.TakeByte();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const int8_t lower = c.TakeByte();
+                setLimits(lower, c.TakeByte());
+            }
+            break;
+        }
+        case eFbxUChar: {
+            const uint8_t value = c.TakeUByte();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const uint8_t lower = c.TakeUByte();
+                setLimits(lower, c.TakeUByte());
+            }
+            break;
+        }
+        case eFbxShort: {
+            const int16_t value = c.TakeShort();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const int16_t lower = c.TakeShort();
+                setLimits(lower, c.TakeShort());
+            }
+            break;
+        }
+        case eFbxUShort: {
+            const uint16_t value = c.TakeUShort();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const uint16_t lower = c.TakeUShort();
+                setLimits(lower, c.TakeUShort());
+            }
+            break;
+        }
+        case eFbxUInt: {
+            const unsigned value = c.TakeUInt();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const unsigned lower = c.TakeUInt();
+                setLimits(lower, c.TakeUInt());
+            }
+            break;
+        }
+        case eFbxLongLong: {
+            const int64_t value = c.TakeLong();
+            pProperty.Set(&value, code);
+            break;
+        }
+        case eFbxULongLong: {
+            const uint64_t value = c.TakeULong();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const uint64_t lower = c.TakeULong();
+                setLimits(static_cast<double>(lower), static_cast<double>(c.TakeULong()));
+            }
+            break;
+        }
+        case eFbxHalfFloat: {
+            const FbxHalfFloat value(c.TakeFloat());
+            pProperty.Set(&value, code);
+            doubleLimits();
+            break;
+        }
+        case eFbxBool: {
+            const bool value = c.TakeBool();
+            pProperty.Set(&value, code);
+            doubleLimits();
+            break;
+        }
+        case eFbxInt: {
+            const int value = c.TakeInt();
+            pProperty.Set(&value, code);
+            if (limitsPresent()) {
+                const int lower = c.TakeInt();
+                setLimits(lower, c.TakeInt());
+            }
+            break;
+        }
+        case eFbxFloat: {
+            const float value = c.TakeFloat();
+            pProperty.Set(&value, code);
+            doubleLimits();
+            break;
+        }
+        case eFbxDouble: {
+            const double value = c.TakeDouble();
+            pProperty.Set(&value, code);
+            doubleLimits();
+            break;
+        }
+        case eFbxDouble2:
+        case eFbxDouble3:
+        case eFbxDouble4:
+        case eFbxDouble4x4: {
+            double values[16] = {};
+            c.TakeDoubles(values, FbxDoubleCountOf(code));
+            pProperty.Set(static_cast<const void*>(values), code);
+            break;
+        }
+        case eFbxEnum:
+        case eFbxEnumM: {
+            const int index = c.TakeInt();
+            pProperty.Set(&index, eFbxInt);
+            if (pUserDefined && c.GetRemainingValueCount() >= 1) {
+                const std::string items = c.TakeString();
+                size_t start = 0;
+                while (start <= items.size()) {
+                    size_t end = items.find('~', start);
+                    if (end == std::string::npos) end = items.size();
+                    if (end > start) pProperty.AppendEnumItem(items.substr(start, end - start).c_str());
+                    start = end + 1;
+                }
+                pProperty.Set(&index, eFbxInt);
+            }
+            break;
+        }
+        case eFbxString: {
+            const FbxString value(c.TakeString());
+            pProperty.Set(&value, code);
+            break;
+        }
+        case eFbxTime: {
+            const FbxTime value = c.TakeTime();
+            pProperty.Set(&value, code);
+            break;
+        }
+        case eFbxBlob: {
+            FbxBlobChunkSink sink;
+            if (ParseBinaryData(sink)) {
+                const FbxBlob value(sink.Data().data(), static_cast<int>(sink.Data().size()));
+                pProperty.Set(&value, code);
+            }
+            break;
+        }
+        case eFbxDistance: {
+            const float value = c.TakeFloat();
+            const FbxDistance distance(value, c.TakeString());
+            pProperty.Set(&distance, code);
+            break;
+        }
+        case eFbxDateTime: {
+            FbxDateTime value;
+            const char* text = c.TakeString();
+            if (*text && value.ParseText(text)) pProperty.Set(&value, code);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
+    FbxFieldContainer& c = Active();
+    const int total = c.TakeInt();
+    if (!pSink.Reserve(total)) {
+        mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. Cannot write data.");
+        return false;
+    }
+    if (!c.EnterBlock()) return false;
+    int64_t remaining = total;
+    bool ok = true;
+    const int count = c.CountFieldOccurrences("BinaryData");
+    for (int i = 0; i < count && remaining > 0 && ok; ++i) {
+        if (!c.FindField("BinaryData")) break;
+        const int values = c.GetValueCount();
+        for (int v = 0; v < values && remaining > 0 && ok; ++v) {
+            int size = 0;
+            const void* data = nullptr;
+            std::vector<uint8_t> decoded;
+            if (c.IsBinary()) {
+                data = c.TakeRawBytes(&size);
+            } else {
+                // Text files carry the pieces as base64; some writers put a
+                // piece's bytes as plain text instead, which is kept as it is.
+                const char* text = c.TakeString();
+                const size_t length = std::strlen(text);
+                if (FbxBase64Decode(text, length, decoded) && !decoded.empty()) {
+                    data = decoded.data();
+                    size = static_cast<int>(decoded.size());
+                } else if (length > 0 && length <= static_cast<size_t>(remaining)) {
+                    data = text;
+                    size = static_cast<int>(length);
+                }
+            }
+            if (!data || size <= 0) {
+                ok = false;
+                break;
+            }
+            const int piece = static_cast<int>(remaining < size ? remaining : size);
+            if (!pSink.Append(data, piece)) {
+                ok = false;
+                break;
+            }
+            remaining -= piece;
+        }
+        if (!ok) mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. The file may be corrupted.");
+        c.CloseField();
+    }
+    c.ExitBlock();
+    return ok;
+}

@@ -1,0 +1,141 @@
+// Reading a document: the sections in their fixed order, each step gated
+// by the result of the steps before it.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/io/FbxIOEvents.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSceneValidator.h"
+
+namespace {
+
+constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
+constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
+
+bool IsBlank(const char* pText) {
+    for (; pText && *pText; ++pText)
+        if (*pText != ' ' && *pText != '\t') return false;
+    return true;
+}
+
+}  // namespace
+
+bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
+    if (!pDocument) {
+        mStatus.SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    bool ok = true;
+    mDocument = pDocument;
+    mScene = FbxCast<FbxScene>(pDocument);
+    FbxManager* manager = pDocument->GetFbxManager();
+    if (manager) manager->BroadcastEvent(FbxEventPreImport{pDocument});
+
+    mTemplates.DestroyTemplates();
+    mIdToObject.clear();
+
+    FbxFieldContainer* own = mContainer.get();
+    mActive = pContainer ? pContainer : own;
+    if (!mActive) {
+        mStatus.SetCode(FbxStatus::eFailure, "File not opened");
+        ok = false;
+    }
+
+    if (ok) {
+        FbxFieldContainer& c = Active();
+        bool opened = true;
+        if (c.GetSectionIndex() == -1) {
+            opened = c.OpenMainSection();
+            if (!opened) {
+                mStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
+                ok = false;
+            }
+        } else if (!pContainer) {
+            c.RewindBlock();
+        }
+        if (opened && !pContainer && c.IsPasswordLocked() &&
+            !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
+            mStatus.SetCode(FbxStatus::ePasswordError, "Wrong password");
+            ok = false;
+        }
+    }
+
+    if (mScene) {
+        mScene->Clear();
+        mModelNames.clear();
+    }
+    if (mHeaderSceneInfo) pDocument->SetDocumentInfo(mHeaderSceneInfo.Release());
+
+    if (mScene && ok) {
+        FbxFieldContainer& c = Active();
+        if (c.FindField("GlobalSettings")) {
+            if (c.EnterBlock()) {
+                ParseGlobalSettings(mScene->GetGlobalSettings());
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+    }
+
+    if (ok) ok = ParseDocumentsSection(pDocument);
+
+    FbxExternalReferenceList references;
+    if (ok) {
+        ok = ParseReferencesSection(pDocument, references);
+        // Resolution against the manager's other documents comes with the
+        // reference readers; what stays unresolved is reported, not fatal.
+        if (ok && !references.AllResolved())
+            mStatus.SetCode(FbxStatus::eFailure, "Unresolved external references");
+    }
+
+    std::vector<FbxString> objectTypes;
+    if (ok) ok = ParseDefinitionsSection(pDocument, objectTypes);
+
+    mOutsideObjects = false;
+    if (ok) {
+        FbxFieldContainer& c = Active();
+        c.RewindBlock();
+        ok = ParseObjectsSection(pDocument, objectTypes, references);
+    }
+    mOutsideObjects = true;
+
+    if (ok) {
+        ParseConnectionsSection(pDocument);
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ok) ok = ParseEmbeddingSection(pDocument);
+        if (ok && !ReadOption(kRelaxedCheckOption, false)) {
+            FbxSceneValidator validator(mScene, &mStatus);
+            ok = validator.Validate(FbxSceneValidator::eCycleCheck);
+        }
+    }
+
+    if (ok) {
+        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
+        const char* folder = Active().GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
+        if (!IsBlank(folder)) {
+            FbxDocumentInfo* info = pDocument->GetDocumentInfo();
+            if (!info) {
+                info = FbxDocumentInfo::Create(&mManager, "");
+                pDocument->SetDocumentInfo(info);
+            }
+            if (info) info->EmbeddedUrl.Set(FbxString(folder));
+        }
+        StripDocumentNamePrefixes(pDocument);
+    }
+
+    mActive = own;
+    if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
+    mScene = nullptr;
+    mDocument = nullptr;
+    if (ok && !ReadOption(kRelaxedCheckOption, false) && mStatus.GetCode() == FbxStatus::eInvalidFile) ok = false;
+    return ok;
+}

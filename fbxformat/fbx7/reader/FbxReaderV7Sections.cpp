@@ -1,0 +1,368 @@
+// The frame sections of an FBX 7 file: scene information, global settings,
+// documents, definitions with their property templates, connections and
+// takes.
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+#include <strings.h>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/FbxObjectClassResolver.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace {
+
+bool EqualsIgnoringCase(const char* pA, const char* pB) { return strcasecmp(pA, pB) == 0; }
+
+}  // namespace
+
+// ---- scene information
+
+FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfo() {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("SceneInfo")) return nullptr;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return nullptr;
+    }
+    const FbxString type = c.ReadStringField("Type", "");
+    FbxDocumentInfo* info = ParseSceneInfoFields(type);
+    c.ExitBlock();
+    c.CloseField();
+    return info;
+}
+
+FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
+    if (!pType || !EqualsIgnoringCase(pType, "UserData")) return nullptr;
+    FbxFieldContainer& c = Active();
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(&mManager, "");
+    if (!info) return nullptr;
+    c.ReadIntField("Version", 0);
+    // A thumbnail image needs the thumbnail object of the media readers;
+    // until then its block is stepped over.
+    if (c.FindField("MetaData")) {
+        if (c.EnterBlock()) {
+            c.ReadIntField("Version", 0);
+            info->mTitle = c.ReadStringField("Title", "");
+            info->mSubject = c.ReadStringField("Subject", "");
+            info->mAuthor = c.ReadStringField("Author", "");
+            info->mKeywords = c.ReadStringField("Keywords", "");
+            info->mRevision = c.ReadStringField("Revision", "");
+            info->mComment = c.ReadStringField("Comment", "");
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    AdvanceProgress(info);
+    ParsePropertiesBlock(info);
+    return info;
+}
+
+// ---- global settings
+
+bool FbxReaderV7Engine::ParseGlobalSettings(FbxGlobalSettings& pSettings) {
+    Active().ReadIntField("Version", 1000);
+    AdvanceProgress(&pSettings);
+    ParsePropertiesBlock(&pSettings);
+    return true;
+}
+
+// ---- documents
+
+bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Documents")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    if (c.ReadIntField("Count", 0) < 1) {
+        mStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFullPath());
+        c.ExitBlock();
+        c.CloseField();
+        return false;
+    }
+    bool result = true;
+    for (int i = 0; result && c.FindField("Document"); ++i) {
+        const int64_t id = c.TakeLong();
+        const FbxString name = c.TakeString();
+        const FbxString classText = c.TakeString();
+        if (!c.EnterBlock()) {
+            c.CloseField();
+            continue;
+        }
+        const int64_t rootNodeId = c.ReadLongField("RootNode", -1);
+        FbxDocument* document = pDocument;
+        if (i > 0) {
+            // A class text no registered class fits makes a document or, with
+            // a root node, a scene; never a class made up for the text.
+            FbxClassId classId = FindObjectClass(classText, "", mManager);
+            if (!classId.IsValid()) classId = rootNodeId == -1 ? FbxDocument::ClassId : FbxScene::ClassId;
+            FbxObject* created = mManager.CreateObjectByClassTag(classId, name);
+            document = FbxCast<FbxDocument>(created);
+            if (!document) {
+                if (created) created->Destroy();
+                result = false;
+            }
+        } else {
+            pDocument->SetInitialName(name);
+            pDocument->SetName(name);
+        }
+        if (document) {
+            RegisterObjectId(id, document);
+            if (rootNodeId != -1) {
+                if (auto* scene = FbxCast<FbxScene>(document)) {
+                    RegisterObjectId(rootNodeId, scene->GetRootNode());
+                } else if (FbxNode* root = FbxNode::Create(&mManager, "RootNode")) {
+                    document->AddMember(root);
+                    RegisterObjectId(rootNodeId, root);
+                }
+            }
+            AdvanceProgress(document);
+            ParsePropertiesBlock(document);
+            if (FbxDocumentInfo* info = ParseSceneInfo()) document->SetDocumentInfo(info);
+        }
+        c.ExitBlock();
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return result;
+}
+
+// ---- references to other documents
+
+bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument*, FbxExternalReferenceList&) {
+    // Objects instancing other documents' objects come with the reference
+    // readers; a file that lists references still reads without them.
+    return true;
+}
+
+// ---- definitions and property templates
+
+bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Definitions")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    c.ReadIntField("Version", 0);
+    // A set beside the list: a file may name a great many types.
+    std::unordered_set<std::string> listedTypes;
+    for (const FbxString& listed : pObjectTypes) listedTypes.insert(listed.Buffer());
+    while (c.FindField("ObjectType")) {
+        FbxString typeName = c.TakeString();
+        // Characters stand in "Constraint" object fields.
+        if (typeName == "Character") typeName = "Constraint";
+        if (!listedTypes.insert(typeName.Buffer()).second) {
+            c.CloseField();
+            continue;
+        }
+        pObjectTypes.push_back(typeName);
+        if (c.EnterBlock()) {
+            while (c.FindField("PropertyTemplate")) {
+                const FbxString className = c.TakeString();
+                if (c.EnterBlock()) {
+                    const FbxClassId classId = mManager.FindClassTag(className);
+                    FbxObject* templateObject =
+                        classId.IsValid() ? mManager.CreateObjectByClassTag(classId, className + "_TemplateObject") : nullptr;
+                    if (templateObject) {
+                        // A template never counts among the objects of the scene.
+                        mManager.UnregisterObject(templateObject);
+                        ParsePropertiesBlock(templateObject);
+                        mTemplates.Insert(classId, templateObject);
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}
+
+FbxObject* FbxReaderV7Engine::CreateInstanceObject(const char* pName, FbxObject* pReferencedObject,
+                                                  const FbxClassId& pClassId) {
+    if (pReferencedObject && (pReferencedObject->HasContentLoaded() || pReferencedObject->LoadContentOnDemand() != 0)) {
+        if (FbxObject* clone = pReferencedObject->MakeClone(FbxObject::eReferenceClone)) {
+            clone->SetInitialName(pName);
+            clone->SetName(pName);
+            mTemplates.ApplyTemplate(clone);
+            return clone;
+        }
+    }
+    // A referenced object whose content cannot be had is never made to stand
+    // for the record: the record's properties would land on the shared
+    // object. The record becomes a plain object of its class.
+    if (!pClassId.IsValid()) return nullptr;
+    FbxObject* object = mManager.CreateObjectByClassTag(pClassId, pName);
+    if (object) mTemplates.ApplyTemplate(object);
+    return object;
+}
+
+// ---- connections
+
+namespace {
+
+FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
+    return pObject ? pObject->RootProperty.FindDescendantByPath(pName, true, "|") : FbxProperty();
+}
+
+// Repeated links that files may carry on purpose: the same texture twice in
+// one layered texture, the same material twice on one node.
+bool AllowsRepeatedLink(const FbxObject* pSource, const FbxObject* pDestination) {
+    const FbxManager* manager = pDestination->GetFbxManager();
+    const FbxClassId layered = manager ? manager->FindClassTag("FbxLayeredTexture") : FbxClassId();
+    if (layered.IsValid() && pDestination->Is(layered) && pSource->Is<FbxTexture>()) return true;
+    return pDestination->Is<FbxNode>() && pSource->Is<FbxSurfaceMaterial>();
+}
+
+}  // namespace
+
+bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Connections")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    while (c.FindField("C")) {
+        const std::string kind = std::string(c.TakeString()).substr(0, 31);
+        FbxObject* sourceObject = nullptr;
+        FbxObject* destinationObject = nullptr;
+        FbxProperty sourceProperty, destinationProperty;
+        bool sourceIsProperty = false, destinationIsProperty = false;
+        if (kind == "OO" || kind == "OD") {
+            sourceObject = FindObjectById(c.TakeLong());
+            destinationObject = FindObjectById(c.TakeLong());
+        } else if (kind == "PO") {
+            sourceIsProperty = true;
+            if (FbxObject* owner = FindObjectById(c.TakeLong())) sourceProperty = FindProperty(owner, c.TakeString());
+            else c.TakeString();
+            destinationObject = FindObjectById(c.TakeLong());
+        } else if (kind == "OP") {
+            destinationIsProperty = true;
+            sourceObject = FindObjectById(c.TakeLong());
+            if (FbxObject* owner = FindObjectById(c.TakeLong())) destinationProperty = FindProperty(owner, c.TakeString());
+        } else if (kind == "PP") {
+            sourceIsProperty = destinationIsProperty = true;
+            if (FbxObject* owner = FindObjectById(c.TakeLong())) sourceProperty = FindProperty(owner, c.TakeString());
+            else c.TakeString();
+            if (FbxObject* owner = FindObjectById(c.TakeLong())) destinationProperty = FindProperty(owner, c.TakeString());
+        } else if (kind == "EP") {
+            destinationIsProperty = true;
+            sourceObject = pDocument;
+            if (FbxObject* owner = FindObjectById(c.TakeLong())) destinationProperty = FindProperty(owner, c.TakeString());
+        } else {
+            c.CloseField();
+            continue;
+        }
+        const bool haveSource = sourceIsProperty ? sourceProperty.IsValid() : sourceObject != nullptr;
+        const bool haveDestination = destinationIsProperty ? destinationProperty.IsValid() : destinationObject != nullptr;
+        if (haveSource && haveDestination) {
+            if (sourceIsProperty) {
+                const FbxProperty destination = destinationIsProperty ? destinationProperty : destinationObject->RootProperty;
+                if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
+            } else if (destinationIsProperty) {
+                if (!destinationProperty.IsConnectedSrcObject(sourceObject)) destinationProperty.ConnectSrcObject(sourceObject);
+            } else if (!destinationObject->RootProperty.IsConnectedSrcObject(sourceObject)) {
+                destinationObject->RootProperty.ConnectSrcObject(sourceObject);
+            } else if (AllowsRepeatedLink(sourceObject, destinationObject)) {
+                destinationObject->RootProperty.ConnectSrcObject(sourceObject, 0, true);
+            }
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}
+
+// ---- takes
+
+bool FbxReaderV7Engine::ParseTakesSection(FbxDocument* pDocument) {
+    FbxFieldContainer& c = Active();
+    if (!FbxCast<FbxScene>(pDocument) || !c.FindField("Takes")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    while (c.FindField("Take")) {
+        const FbxString name = c.TakeString();
+        if (!name.IsEmpty()) {
+            for (int i = 0; i < mTakeList.GetCount(); ++i) {
+                if (!(mTakeList[i]->mName == name)) continue;
+                if (mTakeList[i]->mSelect) pDocument->StoreTakeDescriptor(*mTakeList[i]);
+                break;
+            }
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
+    // Media embedded in a top-level "Embedding" section come with the media
+    // readers; the objects that use them still read.
+    return true;
+}
+
+// ---- names of nested documents' members
+
+void FbxReaderV7Engine::StripDocumentNamePrefixes(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    // Nested documents first, each once: connections may make documents
+    // sources of one another, and a long chain must not exhaust the stack.
+    struct Visit {
+        FbxDocument* mDocument;
+        int mNext;  // the next source to look at
+    };
+    std::set<const FbxDocument*> visited{pDocument};
+    std::vector<Visit> stack{{pDocument, 0}};
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.mNext < top.mDocument->GetSrcObjectCount()) {
+            auto* nested = FbxCast<FbxDocument>(top.mDocument->GetSrcObject(top.mNext++));
+            if (nested && visited.insert(nested).second) stack.push_back({nested, 0});
+            continue;
+        }
+        FbxDocument* document = top.mDocument;
+        stack.pop_back();
+        StripMemberPrefixes(document);
+    }
+}
+
+void FbxReaderV7Engine::StripMemberPrefixes(FbxDocument* pDocument) {
+    // The read target keeps its members' names.
+    if (!pDocument->OwningDocument()) return;
+    const FbxString prefix = pDocument->GetBareName() + "::";
+    for (int i = 0; i < pDocument->GetSrcObjectCount(); ++i) {
+        FbxObject* member = pDocument->GetSrcObject(i);
+        const FbxString name = member->GetBareName();
+        if (std::strncmp(name.Buffer(), prefix.Buffer(), prefix.GetLen()) != 0) continue;
+        const FbxString rest(name.Buffer() + prefix.GetLen());
+        member->SetInitialName(rest);
+        member->SetName(rest);
+    }
+}

@@ -1,0 +1,113 @@
+// Helpers of the FBX 7 reader tests: a manager with import settings, files
+// written field by field through the container, and imports of them.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxOptionTrees.h"
+#include "fbxformat/container/FbxPluginEntries.h"
+#include "kit/core/FbxManager.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/scene/FbxScene.h"
+
+namespace readertest {
+
+inline std::filesystem::path TempDir() {
+    std::filesystem::path dir = std::filesystem::path(VANTREL_TEST_TMP) / std::to_string(getpid());
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A file written through the container: the header, then whatever the body
+// puts into the main section.
+struct FileForm {
+    bool mBinary = true;
+    bool mEncrypted = false;
+    int mVersion = 7500;
+};
+
+inline void WriteFbx(const std::filesystem::path& pPath, const FileForm& pForm,
+                     const std::function<void(FbxFieldContainer&)>& pBody) {
+    FbxStatus status;
+    FbxFieldContainer c(&status, pForm.mVersion >= 7500);
+    c.SetFbx7Mode(pForm.mVersion >= 7000);
+    FbxIOFileHeaderInfo info;
+    info.mFileVersion = pForm.mVersion;
+    info.mCreator = "reader tests";
+    ASSERT_TRUE(c.CreateFile(pPath.string().c_str(), nullptr, pForm.mBinary,
+                             pForm.mEncrypted, &info))
+        << status.GetErrorString();
+    pBody(c);
+    c.CloseFile();
+    ASSERT_FALSE(status.Error()) << status.GetErrorString();
+}
+
+// A "P" record of texts and then the values the caller puts.
+inline void StartP(FbxFieldContainer& c, const char* pName, const char* pType, const char* pLabel, const char* pFlags) {
+    c.StartField("P");
+    c.PutString(pName);
+    c.PutString(pType);
+    c.PutString(pLabel);
+    c.PutString(pFlags);
+}
+
+inline void StartBlockField(FbxFieldContainer& c, const char* pName) {
+    c.StartField(pName);
+    c.StartBlock();
+}
+
+inline void EndBlockField(FbxFieldContainer& c) {
+    c.FinishBlock();
+    c.FinishField();
+}
+
+// A manager whose settings carry the FBX import options.
+class KitSession {
+public:
+    KitSession() {
+        static const bool installed = (InstallFbxPluginEntries(), true);
+        (void)installed;
+        mManager = FbxManager::Create();
+        mSettings = FbxIOSettings::Create(mManager, "IOSRoot");
+        mManager->SetIOSettings(mSettings);
+    }
+    ~KitSession() { mManager->Destroy(); }
+    KitSession(const KitSession&) = delete;
+
+    FbxManager* Manager() const { return mManager; }
+    FbxIOSettings* Settings() const { return mSettings; }
+
+    struct Result {
+        bool mInitialized = false;
+        bool mImported = false;
+        FbxStatus mStatus;
+    };
+    // Opens and imports the file into the scene; pBeforeImport sees the
+    // importer between the two.
+    Result Import(const std::filesystem::path& pPath, FbxScene* pScene,
+                  const std::function<void(FbxImporter&)>& pBeforeImport = {}) {
+        Result result;
+        FbxImporter* importer = FbxImporter::Create(mManager, "");
+        result.mInitialized = importer->Initialize(pPath.string().c_str(), -1, mSettings);
+        if (result.mInitialized) {
+            if (pBeforeImport) pBeforeImport(*importer);
+            result.mImported = importer->Import(pScene);
+        }
+        result.mStatus = importer->GetStatus();
+        importer->Destroy();
+        return result;
+    }
+
+private:
+    FbxManager* mManager = nullptr;
+    FbxIOSettings* mSettings = nullptr;
+};
+
+}  // namespace readertest

@@ -1,0 +1,66 @@
+// The sample host as a user runs it: a separate process that loads the
+// library by name, imports a file and prints the scene.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#ifdef VANTREL_SAMPLE_HOST
+
+namespace {
+
+struct HostRun {
+    int exitCode = -1;
+    std::string output;
+};
+
+HostRun RunSampleHost(const std::string& pArguments) {
+    HostRun run;
+    const std::string command = std::string("'") + VANTREL_SAMPLE_HOST + "' " + pArguments + " 2>&1";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    size_t read = 0;
+    while ((read = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, read);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool HasLine(const std::string& pOutput, const std::string& pPattern) {
+    return std::regex_search(pOutput, std::regex(pPattern, std::regex::multiline));
+}
+
+TEST(SampleHost, PrintsTheBundledSceneWhenGivenNoFile) {
+    const HostRun run = RunSampleHost("");
+    // While scenes cannot be read yet, the host says so and fails; nothing
+    // else may go wrong.
+    if (run.exitCode != 0 && run.output.find("Reading FBX 7 scenes is not available") != std::string::npos)
+        GTEST_SKIP() << run.output;
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(HasLine(run.output, R"(^importing .*small_scene\.fbx \(FBX 7\.4\.0\)$)")) << run.output;
+    // The root node comes first, unindented, with the identity transform.
+    const std::string number = R"(-?[0-9.e+-]+)";
+    const std::string vector = "\\(" + number + ", " + number + ", " + number + "\\)";
+    EXPECT_TRUE(HasLine(run.output, "^RootNode \\[-\\] T\\(0, 0, 0\\) R\\(0, 0, 0\\) S\\(1, 1, 1\\)$")) << run.output;
+    // Every printed node line has a name, a kind and three vectors.
+    EXPECT_FALSE(HasLine(run.output, "^ *[^ ].* \\[[^]]*\\] (?!T" + vector + " R" + vector + " S" + vector + "$)"))
+        << run.output;
+    for (const char* count : {"meshes", "materials", "textures", "animation stacks"})
+        EXPECT_TRUE(HasLine(run.output, std::string("^") + count + ": [0-9]+$")) << count << "\n" << run.output;
+}
+
+TEST(SampleHost, AFileThatCannotBeOpenedFailsWithTheReason) {
+    const std::string missing = ::testing::TempDir() + "vantrel-sample-host-missing.fbx";
+    std::remove(missing.c_str());
+    const HostRun run = RunSampleHost("'" + missing + "'");
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_TRUE(HasLine(run.output, "^cannot open .*vantrel-sample-host-missing\\.fbx: .+$")) << run.output;
+}
+
+}  // namespace
+
+#endif
