@@ -66,7 +66,7 @@ TEST_F(AnimationExports, EveryAnimationExportResolves) {
         EXPECT_NE(Lib().Symbol(host::Vantrel::FullName(name)), nullptr) << name;
         ++found;
     }
-    EXPECT_GT(found, 100);
+    EXPECT_EQ(found, 121);  // every animation export of the reference list, each walked
 }
 
 TEST_F(AnimationExports, KeyConstantsReturnTheirNumbers) {

@@ -48,7 +48,7 @@ TEST_F(ValueTypes, EveryTimeAndMatrixExportResolves) {
                 ++found;
             }
     }
-    EXPECT_GT(found, 160);
+    EXPECT_EQ(found, 166);  // every time and matrix export of the reference list, each walked
 }
 
 TEST_F(ValueTypes, HashCodes) {

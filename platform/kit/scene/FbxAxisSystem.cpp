@@ -77,10 +77,6 @@ EFbxRotationOrder PermutedOrder(EFbxRotationOrder pOrder, const SignedPermutatio
     return eEulerXYZ;
 }
 
-FbxDouble3 Scaled(const FbxDouble3& pValue, const double pSign[3]) {
-    return FbxDouble3(pValue[0] * pSign[0], pValue[1] * pSign[1], pValue[2] * pSign[2]);
-}
-
 void PermuteVector(FbxPropertyT<FbxDouble3>& pProperty, const SignedPermutation& pMap) {
     fbxkit::conversion::RemapVector(pProperty, pMap, FbxDouble3(pMap.mSign[0], pMap.mSign[1], pMap.mSign[2]), Zero());
 }
