@@ -11,6 +11,7 @@
 #include "kit/io/FbxIOEvents.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSceneValidator.h"
 
@@ -110,6 +111,9 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
 
     if (ok) {
         ParseConnectionsSection(pDocument);
+        // Nodes of older models were marked while read; the tree they sit in
+        // is known only now.
+        if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
