@@ -129,6 +129,9 @@ public:
     // ---- models and node attributes
     bool ParseModel(FbxNode& pNode);
     void AddModelName(const char* pName, FbxNode* pNode);
+    // Once connections are read: each node read with attributes and no
+    // default one gets its default attribute.
+    void ChooseDefaultNodeAttributes();
     FbxObject* ParseNodeAttribute(const FbxObjectRecord& pRecord);
     // The class of a node attribute no reader knows: a registered one, else
     // a runtime class derived from the node attribute.

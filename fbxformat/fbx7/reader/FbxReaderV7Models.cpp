@@ -91,6 +91,17 @@ void FbxReaderV7Engine::AddModelName(const char* pName, FbxNode* pNode) {
     if (pNode) mModelNames.emplace(pName ? pName : "", pNode);
 }
 
+void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
+    for (const auto& [name, node] : mModelNames) {
+        const int count = node->GetNodeAttributeCount();
+        if (count == 0 || node->GetDefaultNodeAttributeIndex() >= 0) continue;
+        // Attributes arrive through connections; the node's stored choice
+        // counts when it names one of them, else the first one is taken.
+        const int stored = node->DefaultAttributeIndex.Get();
+        node->SetDefaultNodeAttributeIndex(stored >= 0 && stored < count ? stored : 0);
+    }
+}
+
 bool FbxReaderV7Engine::ParseModel(FbxNode& pNode) {
     FbxFieldContainer& c = Active();
     if (c.ReadIntField("Version", 100) < kFirstModelVersionWithCurrentInheritType) pNode.SetLegacyInheritTypeMark(true);
