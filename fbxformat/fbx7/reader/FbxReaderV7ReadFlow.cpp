@@ -111,10 +111,10 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
 
     if (ok) {
         ParseConnectionsSection(pDocument);
-        // Nodes of older models were marked while read; the tree they sit in
-        // is known only now.
-        if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
         ChooseDefaultNodeAttributes();
+        // Nodes of older models were marked while read; the tree they sit in
+        // and their attributes are known only now.
+        if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
