@@ -243,4 +243,134 @@ TEST(Fbx7TreeHost, EveryCorpusFileReadsTheTreeItStates) {
     std::printf("compared %zu nodes, %d text and binary pairs\n", comparedNodes, pairs);
 }
 
+// A small scene whose global transforms are worked out by hand: a parent
+// rotated a quarter turn about Z and stretched along X, children of each
+// inherit type, and nodes with pivots, offsets and pre/post rotation.
+struct FixtureNode {
+    const char* mName;
+    int64_t mParent;  // 0: the root
+    std::vector<std::pair<const char*, std::vector<double>>> mValues;
+    // Rows of the global matrix: the images of X, Y, Z, then the translation.
+    double mRows[4][3];
+};
+
+const FixtureNode kFixture[] = {
+    {"P", 0, {{"Lcl Translation", {10, 0, 0}}, {"Lcl Rotation", {0, 0, 90}}, {"Lcl Scaling", {2, 1, 1}}},
+     {{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 0, 0}}},
+    {"A", 1, {{"Lcl Translation", {1, 0, 0}}, {"InheritType", {1}}}, {{0, 2, 0}, {-1, 0, 0}, {0, 0, 1}, {10, 2, 0}}},
+    {"I0", 1, {{"Lcl Rotation", {0, 0, 90}}, {"InheritType", {0}}}, {{-2, 0, 0}, {0, -1, 0}, {0, 0, 1}, {10, 0, 0}}},
+    {"I1", 1, {{"Lcl Rotation", {0, 0, 90}}, {"InheritType", {1}}}, {{-1, 0, 0}, {0, -2, 0}, {0, 0, 1}, {10, 0, 0}}},
+    {"I2", 1, {{"Lcl Rotation", {0, 0, 90}}, {"InheritType", {2}}}, {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}, {10, 0, 0}}},
+    {"Pivot", 0, {{"Lcl Rotation", {0, 0, 90}}, {"RotationPivot", {1, 0, 0}}}, {{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}, {1, -1, 0}}},
+    {"Offsets",
+     0,
+     {{"Lcl Translation", {1, 0, 0}},
+      {"RotationOffset", {2, 0, 0}},
+      {"ScalingOffset", {0, 3, 0}},
+      {"ScalingPivot", {1, 0, 0}},
+      {"Lcl Scaling", {2, 2, 2}}},
+     {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {2, 3, 0}}},
+    {"Pre", 0, {{"PreRotation", {0, 0, 90}}, {"Lcl Rotation", {90, 0, 0}}}, {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {0, 0, 0}}},
+    {"Post", 0, {{"PostRotation", {0, 0, 90}}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, 0}}},
+};
+
+void WriteFixture(const std::string& pPath, bool pBinary) {
+    FbxStatus status;
+    FbxFieldContainer c(&status, true);
+    c.SetFbx7Mode(true);
+    FbxIOFileHeaderInfo info;
+    info.mFileVersion = 7500;
+    info.mCreator = "transform fixture";
+    ASSERT_TRUE(c.CreateFile(pPath.c_str(), nullptr, pBinary, false, &info)) << status.GetErrorString();
+    c.StartField("Definitions");
+    c.StartBlock();
+    c.StartField("ObjectType");
+    c.PutString("Model");
+    c.StartBlock();
+    c.WriteIntField("Count", static_cast<int>(std::size(kFixture)));
+    c.FinishBlock();
+    c.FinishField();
+    c.FinishBlock();
+    c.FinishField();
+    c.StartField("Objects");
+    c.StartBlock();
+    int64_t id = 1;
+    for (const FixtureNode& node : kFixture) {
+        c.StartField("Model");
+        c.PutLong(id++);
+        c.PutString((std::string("Model::") + node.mName).c_str());
+        c.PutString("Null");
+        c.StartBlock();
+        c.WriteIntField("Version", 232);
+        c.StartField("Properties70");
+        c.StartBlock();
+        c.StartField("P");
+        for (const char* text : {"RotationActive", "bool", "", ""}) c.PutString(text);
+        c.PutInt(1);
+        c.FinishField();
+        for (const auto& [name, values] : node.mValues) {
+            c.StartField("P");
+            const bool inherit = std::string(name) == "InheritType";
+            const bool local = std::string(name).rfind("Lcl ", 0) == 0;
+            c.PutString(name);
+            c.PutString(inherit ? "enum" : local ? name : "Vector3D");
+            c.PutString(inherit || local ? "" : "Vector");
+            c.PutString(local ? "A" : "");
+            if (inherit) c.PutInt(static_cast<int>(values[0]));
+            else for (double value : values) c.PutDouble(value);
+            c.FinishField();
+        }
+        c.FinishBlock();
+        c.FinishField();
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    c.StartField("Connections");
+    c.StartBlock();
+    id = 1;
+    for (const FixtureNode& node : kFixture) {
+        c.StartField("C");
+        c.PutString("OO");
+        c.PutLong(id++);
+        c.PutLong(node.mParent);
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    c.CloseFile();
+    ASSERT_FALSE(status.Error()) << status.GetErrorString();
+}
+
+TEST(Fbx7TreeHost, GlobalTransformsOfPivotsOffsetsAndInheritTypes) {
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        const std::string path = ::testing::TempDir() + (binary ? "transform-fixture-bin.fbx" : "transform-fixture.fbx");
+        WriteFixture(path, binary);
+        Handle* manager = Call<Handle*>("FbxManager_Create");
+        Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", manager, "");
+        Handle* scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
+        ASSERT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, path.c_str(), -1, nullptr));
+        ASSERT_TRUE(Call<int32_t>("FbxImporter_Import", importer, scene));
+        Handle* root = Call<Handle*>("FbxScene_GetRootNode", scene);
+        for (const FixtureNode& expected : kFixture) {
+            SCOPED_TRACE(expected.mName);
+            Handle* node = Call<Handle*>("FbxNode_FindChild__SWIG_2", root, expected.mName);
+            ASSERT_NE(node, nullptr);
+            void* global = Call<void*>("FbxNode_EvaluateGlobalTransform__SWIG_4", node);
+            ASSERT_NE(global, nullptr);
+            for (int32_t row = 0; row < 4; ++row) {
+                const V4 read = Call<V4>("FbxAMatrix_GetRow", global, row);
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_NEAR(read.v[column], expected.mRows[row][column], 1e-9) << "row " << row << " column " << column;
+            }
+            Lib().Release(node);
+        }
+        Lib().Release(root);
+        Call<void>("FbxManager_Destroy", manager);
+        for (Handle* handle : {scene, importer, manager}) Lib().Release(handle);
+    }
+}
+
 }  // namespace
