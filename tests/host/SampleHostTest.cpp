@@ -49,6 +49,15 @@ TEST(SampleHost, PrintsTheBundledSceneWhenGivenNoFile) {
     // Every printed node line has a name, a kind and three vectors.
     EXPECT_FALSE(HasLine(run.output, "^ *[^ ].* \\[[^]]*\\] (?!T" + vector + " R" + vector + " S" + vector + "$)"))
         << run.output;
+    // The bundled scene's tree, each node with its kind and local transform.
+    for (const char* line : {
+             "^  Group \\[null\\] T\\(0, 1, 0\\) R\\(0, 0, 0\\) S\\(1, 1, 1\\)$",
+             "^    Cube \\[mesh\\] T\\(0, 0, 0\\) R\\(0, 45, 0\\) S\\(2, 2, 2\\)$",
+             "^  Camera \\[camera\\] T\\(0, 2, 8\\) R\\(0, 0, 0\\) S\\(1, 1, 1\\)$",
+             "^  Light \\[light\\] T\\(4, 6, 2\\) R\\(-60, 30, 0\\) S\\(1, 1, 1\\)$",
+             "^meshes: 1$",
+         })
+        EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
     for (const char* count : {"meshes", "materials", "textures", "animation stacks"})
         EXPECT_TRUE(HasLine(run.output, std::string("^") + count + ": [0-9]+$")) << count << "\n" << run.output;
 }
