@@ -8,15 +8,19 @@
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAudioLayer.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
+#include "kit/core/FbxObjectMetaData.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxProgress.h"
 #include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxImplementation.h"
 
@@ -66,8 +70,36 @@ bool ReadVersionedObject(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRec
     return true;
 }
 
+// Objects whose record holds their properties alone.
+template <class T>
+bool ReadPlainObject(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    pEngine.ReadPropertiesAndRegister(pEngine.CreateTypedObject<T>(pRecord), pRecord);
+    return true;
+}
+
+bool ReadGenericNode(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    // Generic nodes stand alone: no instance, no template.
+    FbxGenericNode* node = FbxGenericNode::Create(&pEngine.GetManager(), pRecord.mName);
+    if (!node) return true;
+    pEngine.Active().ReadIntField("Version", 100);
+    pEngine.ReadPropertiesAndRegister(node, pRecord);
+    return true;
+}
+
+bool ReadSelectionSet(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* set = pEngine.CreateTypedObject<FbxSelectionSet>(pRecord);
+    if (!set) return true;
+    FbxFieldContainer& c = pEngine.Active();
+    c.ReadIntField("Collection", 100);
+    pEngine.ParseObjectProperties(set);
+    c.ReadIntField("NbSelectionNodes", 0);
+    pEngine.RegisterObjectInDocument(pRecord.mId, set, pRecord.mOwner);
+    return true;
+}
+
+template <class T>
 bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
-    auto* table = pEngine.CreateTypedObject<FbxBindingTable>(pRecord);
+    auto* table = pEngine.CreateTypedObject<T>(pRecord);
     if (!table) return true;
     FbxFieldContainer& c = pEngine.Active();
     c.ReadIntField("Version", 100);
@@ -91,10 +123,15 @@ constexpr ObjectKind kObjectKinds[] = {
     {"Model", nullptr, &ReadModel},
     {"NodeAttribute", nullptr, &ReadNodeAttribute},
     {"GlobalSettings", nullptr, &ReadSceneGlobalSettings},
+    {"GenericNode", nullptr, &ReadGenericNode},
     {"Implementation", nullptr, &ReadVersionedObject<FbxImplementation>},
-    {"BindingTable", nullptr, &ReadBindingTable},
+    {"BindingTable", nullptr, &ReadBindingTable<FbxBindingTable>},
+    {"BindingOperator", nullptr, &ReadBindingTable<FbxBindingOperator>},
+    {"Collection", "SelectionSet", &ReadSelectionSet},
     {"Collection", nullptr, &ReadVersionedObject<FbxCollection>},
     {"Document", nullptr, &ReadVersionedObject<FbxDocument>},
+    {"ObjectMetaData", nullptr, &ReadPlainObject<FbxObjectMetaData>},
+    {"AudioLayer", nullptr, &ReadPlainObject<FbxAudioLayer>},
 };
 
 }  // namespace

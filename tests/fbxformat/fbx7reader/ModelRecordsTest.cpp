@@ -3,6 +3,7 @@
 // in which object types are read, and a cancel from the progress callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
 #include "kit/scene/FbxSkeleton.h"
+#include "kit/shading/FbxBindingTable.h"
 
 namespace {
 
@@ -328,6 +330,71 @@ TEST(ModelRecords, ACancelFromTheProgressStopsAfterTheCurrentObject) {
     EXPECT_NE(scene->FindSrcObject("m1"), nullptr);
     EXPECT_EQ(scene->FindSrcObject("m2"), nullptr);
     EXPECT_EQ(scene->FindSrcObject("m3"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Records read from their property block alone become objects of their
+// kit classes, binding tables with their entries.
+TEST(ObjectRows, PropertyOnlyRecordsBecomeObjectsOfTheirClasses) {
+    struct Row {
+        const char* mType;
+        const char* mSubClass;
+        const char* mClass;
+    };
+    const Row rows[] = {
+        {"GenericNode", "", "FbxGenericNode"},       {"Implementation", "", "FbxImplementation"},
+        {"BindingTable", "", "FbxBindingTable"},     {"BindingOperator", "", "FbxBindingOperator"},
+        {"Collection", "SelectionSet", "FbxSelectionSet"}, {"Collection", "", "FbxCollection"},
+        {"ObjectMetaData", "", "FbxObjectMetaData"}, {"AudioLayer", "", "FbxAudioLayer"},
+    };
+    Read read("rows.fbx", true, [&](FbxFieldContainer& c) {
+        std::vector<const char*> types;
+        for (const Row& row : rows)
+            if (std::find_if(types.begin(), types.end(), [&](const char* t) { return std::string(t) == row.mType; }) ==
+                types.end())
+                types.push_back(row.mType);
+        WriteDefinitions(c, types);
+        StartBlockField(c, "Objects");
+        int64_t id = 50;
+        for (const Row& row : rows) {
+            const std::string name = std::string("o") + std::to_string(id);
+            WriteObject(c, row.mType, id++, name.c_str(), row.mSubClass, [&](FbxFieldContainer& b) {
+                StartBlockField(b, "Properties70");
+                StartP(b, "Note", "KString", "", "U");
+                b.PutString(name.c_str());
+                b.FinishField();
+                EndBlockField(b);
+                if (std::string(row.mType).rfind("Binding", 0) == 0) {
+                    b.StartField("Entry");
+                    for (const char* text : {"Diffuse", "FbxPropertyEntry", "diffuseColor", "FbxSemanticEntry"})
+                        b.PutString(text);
+                    b.FinishField();
+                }
+            });
+        }
+        EndBlockField(c);
+    });
+    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+    int64_t id = 50;
+    for (const Row& row : rows) {
+        const std::string name = std::string("o") + std::to_string(id++);
+        SCOPED_TRACE(name + " " + row.mType);
+        FbxObject* object = read.mScene->FindSrcObject(name.c_str());
+        ASSERT_NE(object, nullptr);
+        EXPECT_STREQ(object->GetClassTag().GetName(), row.mClass);
+        EXPECT_EQ(object->FindProperty("Note").Get<FbxString>(), FbxString(name.c_str()));
+        if (auto* table = FbxCast<FbxBindingTableBase>(object)) {
+            ASSERT_EQ(table->GetEntryCount(), 1u);
+            FbxBindingTableEntry& entry = table->GetEntry(0);
+            EXPECT_STREQ(entry.GetSource(), "Diffuse");
+            EXPECT_STREQ(entry.GetEntryType(true), "FbxPropertyEntry");
+            EXPECT_STREQ(entry.GetDestination(), "diffuseColor");
+            EXPECT_STREQ(entry.GetEntryType(false), "FbxSemanticEntry");
+        }
+    }
 }
 
 }  // namespace
