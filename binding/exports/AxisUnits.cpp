@@ -66,13 +66,13 @@ T* Static(const T& pObject) {
 
 // ---------------------------------------------------------------- axis systems
 
-VX_EXPORT(FbxAxisSystem_MayaZUp_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::MayaZUp));
-VX_EXPORT(FbxAxisSystem_MayaYUp_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::MayaYUp));
-VX_EXPORT(FbxAxisSystem_Max_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::Max));
+VX_EXPORT(FbxAxisSystem_MayaZUp_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::ModelerZUp));
+VX_EXPORT(FbxAxisSystem_MayaYUp_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::ModelerYUp));
+VX_EXPORT(FbxAxisSystem_Max_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::DesignerZUp));
 VX_EXPORT(FbxAxisSystem_Motionbuilder_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::AnimationStudio));
-VX_EXPORT(FbxAxisSystem_OpenGL_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::OpenGL));
-VX_EXPORT(FbxAxisSystem_DirectX_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::DirectX));
-VX_EXPORT(FbxAxisSystem_Lightwave_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::Lightwave));
+VX_EXPORT(FbxAxisSystem_OpenGL_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::RightHandedYUp));
+VX_EXPORT(FbxAxisSystem_DirectX_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::LeftHandedYUp));
+VX_EXPORT(FbxAxisSystem_Lightwave_get, RAddr<FbxAxisSystem>, Static(FbxAxisSystem::RendererYUp));
 
 VX_EXPORT(FbxAxisSystem_GetUpVector, R<int32_t>, SignedUp(*a0), Axes);
 VX_EXPORT(FbxAxisSystem_GetFrontVector, R<int32_t>, SignedFront(*a0), Axes);

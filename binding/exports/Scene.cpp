@@ -124,7 +124,7 @@ VX_EXPORT(FbxNode_SetTransformationInheritType, RVoid, a0->SetTransformationInhe
     VX_EXPORT(FbxNode_Evaluate##Kind##Transform__SWIG_3, RAddr<FbxAMatrix>,                                           \
               &a0->Evaluate##Kind##Transform(a1, FbxNode::eSourcePivot, false, false), Node, Time);                    \
     VX_EXPORT(FbxNode_Evaluate##Kind##Transform__SWIG_4, RAddr<FbxAMatrix>,                                           \
-              &a0->Evaluate##Kind##Transform(FBXSDK_TIME_INFINITE, FbxNode::eSourcePivot, false, false), Node);
+              &a0->Evaluate##Kind##Transform(FBXKIT_TIME_INFINITE, FbxNode::eSourcePivot, false, false), Node);
 VX_NODE_EVALUATION(Global)
 VX_NODE_EVALUATION(Local)
 #undef VX_NODE_EVALUATION

@@ -95,7 +95,7 @@ VX_EXPORT(FbxTimeSpan_GetDuration, RCopy<FbxTime>, a0->GetDuration(), Span);
 VX_EXPORT(FbxTimeSpan_IsInside, RBool, a0->IsInside(a1), Span, Time);
 VX_EXPORT(FbxTimeSpan_Intersect, RCopy<FbxTimeSpan>, a0->Intersect(a1), Span, CRef<FbxTimeSpan>);
 VX_EXPORT(FbxTimeSpan_UnionAssignment__SWIG_0, RVoid, a0->UnionAssignment(a1, a2), Span, CRef<FbxTimeSpan>, Int);
-VX_EXPORT(FbxTimeSpan_UnionAssignment__SWIG_1, RVoid, a0->UnionAssignment(a1, FBXSDK_TIME_FORWARD), Span, CRef<FbxTimeSpan>);
+VX_EXPORT(FbxTimeSpan_UnionAssignment__SWIG_1, RVoid, a0->UnionAssignment(a1, FBXKIT_TIME_FORWARD), Span, CRef<FbxTimeSpan>);
 VX_EXPORT(FbxTimeSpan__equals, RBool, *a0 == a1, Span, CRef<FbxTimeSpan>);
 
 VX_EXPORT(new_FbxTime, RCopy<FbxTime>, FbxTime());

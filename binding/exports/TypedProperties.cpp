@@ -84,7 +84,7 @@ P* Write(P* pProperty, const V& pValue) {
     VX_EXPORT(Class##_EvaluateValue__SWIG_0, C::Result, Evaluate<C>(*a0, a1, a2), Class##This, CRef<FbxTime>,          \
               Bool);                                                                                                    \
     VX_EXPORT(Class##_EvaluateValue__SWIG_1, C::Result, Evaluate<C>(*a0, a1, false), Class##This, CRef<FbxTime>); \
-    VX_EXPORT(Class##_EvaluateValue__SWIG_2, C::Result, Evaluate<C>(*a0, FBXSDK_TIME_INFINITE, false), Class##This);
+    VX_EXPORT(Class##_EvaluateValue__SWIG_2, C::Result, Evaluate<C>(*a0, FBXKIT_TIME_INFINITE, false), Class##This);
 
 using IntCrossing = PlainCrossing<int32_t, eFbxInt>;
 using FloatCrossing = PlainCrossing<float, eFbxFloat>;

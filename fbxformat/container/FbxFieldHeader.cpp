@@ -15,7 +15,8 @@ namespace {
 constexpr char kBinaryMagic[21] = "Kaydara FBX Binary  ";
 constexpr uint8_t kOtherBinaryMagic[21] = {0x41, 0x75, 0x74, 0x6F, 0x64, 0x65, 0x73, 0x6B, 0x20, 0x46, 0x42,
                                            0x58, 0x20, 0x42, 0x69, 0x6E, 0x61, 0x72, 0x79, 0x20, 0x00};
-constexpr const char* kCreator = "FBX SDK/FBX Plugins version 2020.0.1";
+// Our engine names itself as the maker of every file it writes.
+constexpr const char* kCreator = "Vantrel FBX engine version 2020.0.1";
 }  // namespace
 
 bool FbxFieldContainer::WriteFileMagic() {

@@ -9,8 +9,8 @@
 #include "fbxformat/container/FbxFieldContainerState.h"
 
 namespace {
-// File-authenticity constants shared with the other FBX writers and readers,
-// so their files verify here and ours there.
+// File-authenticity constants of the format, the same in every FBX writer and
+// reader, so that files verify wherever they were written.
 constexpr uint8_t kStartByte = 0;
 constexpr uint8_t kTableA[16] = {0x18, 0xab, 0xa9, 0xf0, 0x6c, 0xa2, 0xd8, 0x3f,
                                  0x4d, 0x47, 0x49, 0xa3, 0xb4, 0xb2, 0xe7, 0x3d};
@@ -18,7 +18,7 @@ constexpr uint8_t kTableB[16] = {0xe2, 0x0f, 0x7b, 0x5f, 0xcd, 0xe4, 0xc8, 0x6d,
                                  0xdb, 0xd8, 0xfb, 0xd7, 0x40, 0x58, 0xc6, 0x78};
 constexpr uint8_t kFooterTrailer[16] = {0xf8, 0x5a, 0x8c, 0x6a, 0xde, 0xf5, 0xd9, 0x7e,
                                         0xec, 0xe9, 0x0c, 0xe3, 0x75, 0x8f, 0x29, 0x0b};
-constexpr const char* kSectionCreator = "FBX SDK/FBX Plugins version 2020.0.1 build=a950256aa";
+constexpr const char* kSectionCreator = "Vantrel FBX engine version 2020.0.1 build=a950256aa";
 constexpr int kFooterBlockBytes = 128;
 
 void Mix(uint8_t pBuffer[16], const uint8_t* pKey, bool pForward) {

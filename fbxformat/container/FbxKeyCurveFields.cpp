@@ -353,7 +353,7 @@ private:
             const int64_t ticks = pTime - mCurve.KeyGetTime(Previous());
             // A zero or negative step would give an endless slope.
             if (ticks <= 0) return false;
-            const double seconds = static_cast<double>(ticks) / static_cast<double>(FBXSDK_TC_SECOND);
+            const double seconds = static_cast<double>(ticks) / static_cast<double>(FBXKIT_TC_SECOND);
             const double previousValue = mCurve.KeyGetValue(Previous());
             previous->SetFloat(0, static_cast<float>((previous->GetFloat(0) - previousValue) * 3.0 / seconds));
             previous->SetFloat(1, pLetter == 'B' ? static_cast<float>((previous->GetFloat(1) - pValue) * -3.0 / seconds)
@@ -432,7 +432,7 @@ private:
 
 double SecondsBetween(const KFCurve& pCurve, int pFrom, int pTo) {
     return static_cast<double>(pCurve.KeyGetTime(pTo) - pCurve.KeyGetTime(pFrom)) /
-           static_cast<double>(FBXSDK_TC_SECOND);
+           static_cast<double>(FBXKIT_TC_SECOND);
 }
 
 bool IsUser(const KFCurveKeyAttr& pAttr) { return pAttr.IsCubic() && !pAttr.IsTCB() && (pAttr.mFlags & kUser); }

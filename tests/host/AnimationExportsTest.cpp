@@ -57,7 +57,7 @@ protected:
 
 TEST_F(AnimationExports, EveryAnimationExportResolves) {
     std::ifstream reference(VANTREL_REFERENCE_EXPORTS);
-    if (!reference) GTEST_SKIP() << "no reference list beside the project";
+    ASSERT_TRUE(reference.is_open()) << "missing reference list " VANTREL_REFERENCE_EXPORTS;
     int found = 0;
     for (std::string line; std::getline(reference, line);) {
         const std::string name = line.substr(0, line.find('\t'));

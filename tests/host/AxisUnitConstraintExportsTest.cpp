@@ -31,7 +31,7 @@ protected:
 
 TEST_F(AxisUnitConstraintExports, EveryNameOfTheFamiliesResolves) {
     std::ifstream reference(VANTREL_REFERENCE_EXPORTS);
-    if (!reference) GTEST_SKIP() << "no reference list beside the project";
+    ASSERT_TRUE(reference.is_open()) << "missing reference list " VANTREL_REFERENCE_EXPORTS;
     int count = 0;
     for (std::string line; std::getline(reference, line);) {
         const size_t tab = line.find('\t');

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
 #include "HostLibrary.h"
+#include "SharedInputs.h"
 
 using host::Handle;
 using host::Text;
@@ -74,6 +76,7 @@ protected:
 };
 
 TEST_F(FbxEntriesHost, EveryCorpusFileReportsTheVersionItsNameStates) {
+    ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS));
     const std::regex named(R"(_(\d)(\d)(\d\d)_)");
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VANTREL_CORPUS)) {
@@ -81,20 +84,19 @@ TEST_F(FbxEntriesHost, EveryCorpusFileReportsTheVersionItsNameStates) {
         std::smatch version;
         if (entry.path().extension() != ".fbx" || !std::regex_search(name, version, named)) continue;
         ++files;
+        const corpusfiles::FailFile* fail = corpusfiles::FindFailFile(name);
+        const corpusfiles::Outcome expected = fail ? fail->initialize : corpusfiles::kRead;
         const Opened opened = OpenForImport(entry.path().string());
-        if (!opened.mInitialized && name.find("fail") != std::string::npos) {
-            EXPECT_NE(opened.mStatusCode, 0) << name << ": a refusal says why";
-            EXPECT_FALSE(opened.mStatusText.empty()) << name;
-            continue;
-        }
-        ASSERT_TRUE(opened.mInitialized) << name << ": " << opened.mStatusText;
+        EXPECT_EQ(opened.mInitialized, expected.Read()) << name;
+        // The readers that did not fit leave no trace on a file that opens.
+        EXPECT_EQ(opened.mStatusCode, expected.code) << name;
+        EXPECT_EQ(opened.mStatusText, expected.Message(entry.path())) << name;
+        if (!expected.Read()) continue;
         EXPECT_EQ(opened.mMajor, std::stoi(version[1])) << name;
         EXPECT_EQ(opened.mMinor, std::stoi(version[2])) << name;
         EXPECT_EQ(opened.mRevision, std::stoi(version[3])) << name;
-        EXPECT_EQ(opened.mStatusCode, 0) << name << ": the readers that did not fit leave no trace: " << opened.mStatusText;
-        EXPECT_EQ(opened.mStatusText, "") << name;
     }
-    EXPECT_GT(files, 100);
+    EXPECT_EQ(files, corpusfiles::kBinaryFiles + corpusfiles::kAsciiFiles);
 }
 
 TEST_F(FbxEntriesHost, AFileOfAnUnsupportedMajorVersionIsRefused) {

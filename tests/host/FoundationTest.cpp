@@ -29,7 +29,7 @@ TEST_F(Foundation, EveryListedExportResolves) {
 
 TEST_F(Foundation, ListedNamesAreKnownExports) {
     std::ifstream reference(VANTREL_REFERENCE_EXPORTS);
-    if (!reference) GTEST_SKIP() << "no reference list beside the project";
+    ASSERT_TRUE(reference.is_open()) << "missing reference list " VANTREL_REFERENCE_EXPORTS;
     std::set<std::string> known;
     for (std::string line; std::getline(reference, line);) {
         std::string name = line.substr(0, line.find('\t'));

@@ -43,7 +43,7 @@ TEST_F(SceneExports, EveryNameOfTheFamilyResolves) {
         return part == "1.105" || part == "1.114" || part == "1.115" ||
                (part == "1.116" && name.starts_with("FbxSkeleton_"));
     });
-    if (names.empty()) GTEST_SKIP() << "no reference list beside the project";
+    ASSERT_FALSE(names.empty()) << "missing or empty reference list " VANTREL_REFERENCE_EXPORTS;
     EXPECT_EQ(names.size(), 241u);
     for (const std::string& name : names) EXPECT_NE(Lib().Symbol(host::Vantrel::FullName(name)), nullptr) << name;
 }

@@ -34,7 +34,7 @@ bool Same(const V4& a, const V4& b, double pTolerance = 0.0) {
 
 TEST_F(ValueTypes, EveryTimeAndMatrixExportResolves) {
     std::ifstream reference(VANTREL_REFERENCE_EXPORTS);
-    if (!reference) GTEST_SKIP() << "no reference list beside the project";
+    ASSERT_TRUE(reference.is_open()) << "missing reference list " VANTREL_REFERENCE_EXPORTS;
     const char* families[] = {"FbxTime_", "FbxTimeSpan_", "FbxAMatrix_", "FbxMatrix_", "FbxQuaternion_", "FbxDouble4x4_"};
     int found = 0;
     for (std::string line; std::getline(reference, line);) {

@@ -170,6 +170,7 @@ TEST_F(PluginRegistry, EachExtensionOfAPluginIsOneEntry) {
 TEST_F(PluginRegistry, LookUpsIgnoreLetterCase) {
     FbxIOPluginRegistry& registry = Registry();
     const int text = registry.FindWriterIDByDescription(vxt::kTextWriterDescription);
+    ASSERT_GE(text, 0);
     EXPECT_EQ(registry.FindWriterIDByDescription("vXt TEXT (*.VXT)"), text);
     EXPECT_EQ(registry.FindWriterIDByDescription("VXT text"), -1);
     EXPECT_EQ(registry.FindWriterIDByDescription(nullptr), -1);
@@ -179,6 +180,7 @@ TEST_F(PluginRegistry, LookUpsIgnoreLetterCase) {
 TEST_F(PluginRegistry, TheReaderForAFileGoesByItsExtension) {
     FbxIOPluginRegistry& registry = Registry();
     const int reader = registry.FindReaderIDByDescription(vxt::kReaderDescription);
+    ASSERT_GE(reader, 0);
     struct Case {
         const char* fileName;
         int expected;

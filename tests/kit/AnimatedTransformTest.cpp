@@ -73,7 +73,7 @@ TEST_F(AnimatedTransformTest, GlobalTransformsFollowTheCurvesAtEachTime) {
 
 TEST_F(AnimatedTransformTest, WithoutATimeTheStaticValuesHold) {
     ExpectVector(child->EvaluateGlobalTransform().GetT(), 1, -4, 0);
-    ExpectVector(child->EvaluateLocalTransform(FBXSDK_TIME_INFINITE).GetT(), -4, 0, 0);
+    ExpectVector(child->EvaluateLocalTransform(FBXKIT_TIME_INFINITE).GetT(), -4, 0, 0);
 }
 
 TEST_F(AnimatedTransformTest, TheCurrentStackDecides) {

@@ -268,8 +268,8 @@ TEST_F(AnimCurveTest, ExtrapolationSurvivesTheFarEndsOfTime) {
     Keys({{0, 0}, {1, 2}}, Def::eInterpolationLinear);
     curve->SetPostExtrapolation(FbxAnimCurveBase::eRepetition);
     curve->SetPreExtrapolation(FbxAnimCurveBase::eMirrorRepetition);
-    EXPECT_TRUE(std::isfinite(curve->Evaluate(FBXSDK_TIME_INFINITE)));
-    EXPECT_TRUE(std::isfinite(curve->Evaluate(FbxTime(-FBXSDK_TC_INFINITY))));
+    EXPECT_TRUE(std::isfinite(curve->Evaluate(FBXKIT_TIME_INFINITE)));
+    EXPECT_TRUE(std::isfinite(curve->Evaluate(FbxTime(-FBXKIT_TC_INFINITY))));
 }
 
 TEST_F(AnimCurveTest, KeySetDefaultsAreACubicAutomaticKeyWithDefaultWeights) {
@@ -467,7 +467,7 @@ TEST_F(AnimNodeTest, PropertiesEvaluateThroughTheirCurveNode) {
     EXPECT_DOUBLE_EQ(atOne[2], 7.0);
     EXPECT_DOUBLE_EQ(position.EvaluateValue(Sec(5))[0], 30.0);
     // The infinite time reads the property's own value.
-    EXPECT_DOUBLE_EQ(position.EvaluateValue(FBXSDK_TIME_INFINITE)[0], 1.0);
+    EXPECT_DOUBLE_EQ(position.EvaluateValue(FBXKIT_TIME_INFINITE)[0], 1.0);
     EXPECT_DOUBLE_EQ(position.Get()[0], 1.0);
 }
 
@@ -521,17 +521,17 @@ TEST(KeyCurveTest, KeysBuiltFromStoredAttributesEvaluateAsTheirFlagsSay) {
     KFCurveKeyAttr* linear = new KFCurveKeyAttr;
     linear->mFlags = KFCurveFlag::kLinear;
     curve.KeyAppendShared(0, 0.0f, user);
-    curve.KeyAppendShared(FBXSDK_TC_SECOND, 4.0f, user);
-    curve.KeyAppendShared(2 * FBXSDK_TC_SECOND, 1.0f, linear);
-    curve.KeyAppendShared(3 * FBXSDK_TC_SECOND, 3.0f, linear);
+    curve.KeyAppendShared(FBXKIT_TC_SECOND, 4.0f, user);
+    curve.KeyAppendShared(2 * FBXKIT_TC_SECOND, 1.0f, linear);
+    curve.KeyAppendShared(3 * FBXKIT_TC_SECOND, 3.0f, linear);
     EXPECT_EQ(user->mRefCount, 2);
     EXPECT_EQ(linear->mRefCount, 2);
-    EXPECT_NEAR(curve.Evaluate(FBXSDK_TC_SECOND / 2), Unweighted(0, 4, 2, -1, 1, 0.5), 1e-5);
+    EXPECT_NEAR(curve.Evaluate(FBXKIT_TC_SECOND / 2), Unweighted(0, 4, 2, -1, 1, 0.5), 1e-5);
     // Key 1 is a user key behind a user key: its arriving slope is key 0's
     // data word 1, its own slope its data word 0.
     EXPECT_EQ(curve.LeftDerivativeAt(1), -1.0f);
-    EXPECT_NEAR(curve.Evaluate(3 * FBXSDK_TC_SECOND / 2), Unweighted(4, 1, 2, -1, 1, 0.5), 1e-5);
-    EXPECT_NEAR(curve.Evaluate(5 * FBXSDK_TC_SECOND / 2), 2.0, 1e-6);
+    EXPECT_NEAR(curve.Evaluate(3 * FBXKIT_TC_SECOND / 2), Unweighted(4, 1, 2, -1, 1, 0.5), 1e-5);
+    EXPECT_NEAR(curve.Evaluate(5 * FBXKIT_TC_SECOND / 2), 2.0, 1e-6);
     // Copies share attributes; a change to one curve leaves the other alone.
     KFCurve copy(curve);
     EXPECT_EQ(user->mRefCount, 4);

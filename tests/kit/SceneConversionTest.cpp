@@ -25,8 +25,8 @@ struct Basis {
 };
 // Y up (front +Z) to Z up (front -Y), both right-handed: (x, y, z) -> (x, -z, y).
 constexpr Basis kYUpToZUp{{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}};
-// Y up right-handed to Y up left-handed (DirectX): the side axis flips.
-constexpr Basis kOpenGLToDirectX{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+// Y up right-handed to Y up left-handed: the side axis flips.
+constexpr Basis kRightToLeftHanded{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 FbxTime Sec(double s) {
     FbxTime t;
@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         manager = FbxManager::Create();
         scene = FbxScene::Create(manager, "scene");
-        scene->GetGlobalSettings().SetAxisSystem(FbxAxisSystem::MayaYUp);
+        scene->GetGlobalSettings().SetAxisSystem(FbxAxisSystem::ModelerYUp);
         scene->GetGlobalSettings().SetSystemUnit(FbxSystemUnit::cm);
         FbxAnimStack* stack = FbxAnimStack::Create(scene, "take");
         layer = FbxAnimLayer::Create(stack, "base");
@@ -116,9 +116,9 @@ TEST_F(SceneConversion, PredefinedSystemsAndTheirMatrices) {
         int mUp, mFront, mCoord;
     };
     const Case cases[] = {
-        {FbxAxisSystem::MayaZUp, 3, -2, 0},      {FbxAxisSystem::MayaYUp, 2, 2, 0}, {FbxAxisSystem::Max, 3, -2, 0},
-        {FbxAxisSystem::AnimationStudio, 2, 2, 0}, {FbxAxisSystem::OpenGL, 2, 2, 0},  {FbxAxisSystem::DirectX, 2, 2, 1},
-        {FbxAxisSystem::Lightwave, 2, 2, 1},
+        {FbxAxisSystem::ModelerZUp, 3, -2, 0},      {FbxAxisSystem::ModelerYUp, 2, 2, 0}, {FbxAxisSystem::DesignerZUp, 3, -2, 0},
+        {FbxAxisSystem::AnimationStudio, 2, 2, 0}, {FbxAxisSystem::RightHandedYUp, 2, 2, 0},  {FbxAxisSystem::LeftHandedYUp, 2, 2, 1},
+        {FbxAxisSystem::RendererYUp, 2, 2, 1},
     };
     for (const Case& c : cases) {
         int upSign = 0, frontSign = 0;
@@ -130,8 +130,8 @@ TEST_F(SceneConversion, PredefinedSystemsAndTheirMatrices) {
         // A basis of unit axes with the handedness it claims.
         EXPECT_NEAR(fbxkit::math::Determinant(m), c.mCoord == 0 ? 1.0 : -1.0, 1e-12);
     }
-    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::eMayaZUp), FbxAxisSystem::MayaZUp);
-    EXPECT_NE(FbxAxisSystem::OpenGL, FbxAxisSystem::DirectX);
+    EXPECT_EQ(FbxAxisSystem(FbxAxisSystem::eModelerZUp), FbxAxisSystem::ModelerZUp);
+    EXPECT_NE(FbxAxisSystem::RightHandedYUp, FbxAxisSystem::LeftHandedYUp);
     FbxAMatrix m;
     EXPECT_FALSE(FbxAxisSystem(7, 2, FbxAxisSystem::eRightHanded).GetMatrix(m));
 }
@@ -140,14 +140,14 @@ TEST_F(SceneConversion, AxisConversionKeepsWorldPlacementsAndRoundTrips) {
     const std::vector<P3> before = Snapshot();
     const FbxDouble3 translationBefore = a->LclTranslation.Get();
 
-    FbxAxisSystem::MayaZUp.ConvertScene(scene);
-    EXPECT_EQ(scene->GetGlobalSettings().GetAxisSystem(), FbxAxisSystem::MayaZUp);
+    FbxAxisSystem::ModelerZUp.ConvertScene(scene);
+    EXPECT_EQ(scene->GetGlobalSettings().GetAxisSystem(), FbxAxisSystem::ModelerZUp);
     // Only the root's children change.
     EXPECT_DOUBLE_EQ(b->LclTranslation.Get()[1], 4.0);
     ExpectMapped(before, Snapshot(), kYUpToZUp);
 
-    FbxAxisSystem::MayaYUp.ConvertScene(scene);
-    EXPECT_EQ(scene->GetGlobalSettings().GetAxisSystem(), FbxAxisSystem::MayaYUp);
+    FbxAxisSystem::ModelerYUp.ConvertScene(scene);
+    EXPECT_EQ(scene->GetGlobalSettings().GetAxisSystem(), FbxAxisSystem::ModelerYUp);
     const std::vector<P3> back = Snapshot();
     for (size_t i = 0; i < before.size(); ++i) ExpectNear(back[i], before[i], "round trip");
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(a->LclTranslation.Get()[k], translationBefore[k], 1e-9);
@@ -156,8 +156,8 @@ TEST_F(SceneConversion, AxisConversionKeepsWorldPlacementsAndRoundTrips) {
 
 TEST_F(SceneConversion, ConvertingToTheSameSystemChangesNothing) {
     const std::vector<P3> before = Snapshot();
-    FbxAxisSystem::OpenGL.ConvertScene(scene);
-    FbxAxisSystem::OpenGL.DeepConvertScene(scene);
+    FbxAxisSystem::RightHandedYUp.ConvertScene(scene);
+    FbxAxisSystem::RightHandedYUp.DeepConvertScene(scene);
     EXPECT_DOUBLE_EQ(a->PreRotation.Get()[0], 5.0);
     const std::vector<P3> after = Snapshot();
     for (size_t i = 0; i < before.size(); ++i) ExpectNear(after[i], before[i], "unchanged");
@@ -171,12 +171,12 @@ TEST_F(SceneConversion, DeepConversionReexpressesEveryNode) {
     };
     // A change of handedness cannot ride on a rotation: the plain
     // conversion takes the deep path for it.
-    const Case cases[] = {{&FbxAxisSystem::MayaZUp, &kYUpToZUp, true},
-                          {&FbxAxisSystem::DirectX, &kOpenGLToDirectX, true},
-                          {&FbxAxisSystem::DirectX, &kOpenGLToDirectX, false}};
+    const Case cases[] = {{&FbxAxisSystem::ModelerZUp, &kYUpToZUp, true},
+                          {&FbxAxisSystem::LeftHandedYUp, &kRightToLeftHanded, true},
+                          {&FbxAxisSystem::LeftHandedYUp, &kRightToLeftHanded, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mDeep ? "deep" : "plain");
-        scene->GetGlobalSettings().SetAxisSystem(FbxAxisSystem::MayaYUp);
+        scene->GetGlobalSettings().SetAxisSystem(FbxAxisSystem::ModelerYUp);
         const std::vector<P3> before = Snapshot();
         const double preRotation = a->PreRotation.Get()[0];
         if (c.mDeep)
@@ -187,7 +187,7 @@ TEST_F(SceneConversion, DeepConversionReexpressesEveryNode) {
         // The whole frame changes: a probe given in the new axes lands where
         // the old probe did, seen in the new axes.
         ExpectMapped(before, Snapshot(c.mBasis), *c.mBasis);
-        FbxAxisSystem::MayaYUp.DeepConvertScene(scene);
+        FbxAxisSystem::ModelerYUp.DeepConvertScene(scene);
         const std::vector<P3> back = Snapshot();
         for (size_t i = 0; i < before.size(); ++i) ExpectNear(back[i], before[i], "round trip");
         EXPECT_NEAR(a->PreRotation.Get()[0], preRotation, 1e-9);

@@ -188,7 +188,7 @@ TEST_F(SceneGraph, AxisSystemsStoreAsFilesDo) {
         FbxAxisSystem axes;
         int up, upSign, front, frontSign, coord, coordSign;
     } cases[] = {
-        // Z up, front -Y, X right-handed: what a Max or Maya Z-up file stores.
+        // Z up, front -Y, X right-handed: what a Z-up modelling file stores.
         {FbxAxisSystem(FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded), 2, 1, 1, -1, 0, 1},
         {FbxAxisSystem(FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded), 1, 1, 2, 1, 0, 1},
         {FbxAxisSystem(FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded), 1, 1, 2, 1, 0, -1},

@@ -145,7 +145,7 @@ TEST_F(Time, WholeUnitCounts) {
     EXPECT_EQ(negative.GetHourCount(), -1);
     EXPECT_EQ(negative.GetMinuteCount(), -62);
     EXPECT_EQ(negative.GetSecondCount(), -3723);
-    EXPECT_EQ(FBXSDK_TIME_INFINITE.GetSecondCount(), std::numeric_limits<int>::max());
+    EXPECT_EQ(FBXKIT_TIME_INFINITE.GetSecondCount(), std::numeric_limits<int>::max());
 }
 
 TEST_F(Time, ConversionsRoundAndSaturate) {
@@ -153,16 +153,16 @@ TEST_F(Time, ConversionsRoundAndSaturate) {
     EXPECT_EQ(FbxTime(-141119).GetMilliSeconds(), 0);
     EXPECT_EQ(FbxTime(-141120).GetMilliSeconds(), -1);
     EXPECT_EQ(FbxTime::FromMilliSeconds(65358361939163LL).Get(), 65358361939163LL * 141120);
-    EXPECT_EQ(FbxTime::FromMilliSeconds(65358361939164LL).Get(), FBXSDK_TC_INFINITY);
-    EXPECT_EQ(FbxTime::FromMilliSeconds(-65358361939164LL).Get(), FBXSDK_TC_MINFINITY);
+    EXPECT_EQ(FbxTime::FromMilliSeconds(65358361939164LL).Get(), FBXKIT_TC_INFINITY);
+    EXPECT_EQ(FbxTime::FromMilliSeconds(-65358361939164LL).Get(), FBXKIT_TC_MINFINITY);
     EXPECT_EQ(FbxTime::FromSecondDouble(1.0 / 30).Get(), 4704000);  // nearest tick, not truncated
     EXPECT_EQ(FbxTime::FromSecondDouble(-2.5).Get(), -5 * kSecond / 2);
     EXPECT_EQ(FbxTime::FromSecondDouble(std::nan("")).Get(), 0);
-    EXPECT_EQ(FbxTime::FromSecondDouble(1e300).Get(), FBXSDK_TC_INFINITY);
+    EXPECT_EQ(FbxTime::FromSecondDouble(1e300).Get(), FBXKIT_TC_INFINITY);
     EXPECT_EQ(FbxTime::FromFramePrecise(1.5, FbxTime::eFrames30).Get(), 7056000);
     EXPECT_EQ(FbxTime::FromFramePrecise(0.1, FbxTime::eNTSCFullFrame).Get(), 470870);
     EXPECT_DOUBLE_EQ(FbxTime(7056000).GetFrameCountPrecise(FbxTime::eFrames30), 1.5);
-    EXPECT_EQ(FbxTime::FromFrame(std::numeric_limits<FbxLongLong>::max() / 1000, FbxTime::eFrames24).Get(), FBXSDK_TC_INFINITY);
+    EXPECT_EQ(FbxTime::FromFrame(std::numeric_limits<FbxLongLong>::max() / 1000, FbxTime::eFrames24).Get(), FBXKIT_TC_INFINITY);
 }
 
 TEST_F(Time, ArithmeticStopsAtInfinity) {
@@ -170,19 +170,19 @@ TEST_F(Time, ArithmeticStopsAtInfinity) {
     EXPECT_EQ((FbxTime(5) - FbxTime(7)).Get(), -2);
     EXPECT_EQ((FbxTime(5) * 3).Get(), 15);
     EXPECT_EQ((FbxTime(15) / FbxTime(4)).Get(), 3);
-    EXPECT_EQ(FBXSDK_TIME_INFINITE + FbxTime(1), FBXSDK_TIME_INFINITE);
-    EXPECT_EQ(FBXSDK_TIME_INFINITE - FBXSDK_TIME_MINUS_INFINITE, FBXSDK_TIME_INFINITE);
-    EXPECT_EQ(FBXSDK_TIME_MINUS_INFINITE - FbxTime(1), FBXSDK_TIME_MINUS_INFINITE);
-    EXPECT_EQ(FBXSDK_TIME_INFINITE * -2, FBXSDK_TIME_MINUS_INFINITE);
+    EXPECT_EQ(FBXKIT_TIME_INFINITE + FbxTime(1), FBXKIT_TIME_INFINITE);
+    EXPECT_EQ(FBXKIT_TIME_INFINITE - FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_INFINITE);
+    EXPECT_EQ(FBXKIT_TIME_MINUS_INFINITE - FbxTime(1), FBXKIT_TIME_MINUS_INFINITE);
+    EXPECT_EQ(FBXKIT_TIME_INFINITE * -2, FBXKIT_TIME_MINUS_INFINITE);
     const FbxTime lowest(std::numeric_limits<FbxLongLong>::min());
-    EXPECT_EQ(-lowest, FBXSDK_TIME_INFINITE);
-    EXPECT_EQ((lowest / FbxTime(-1)), FBXSDK_TIME_INFINITE);
+    EXPECT_EQ(-lowest, FBXKIT_TIME_INFINITE);
+    EXPECT_EQ((lowest / FbxTime(-1)), FBXKIT_TIME_INFINITE);
     EXPECT_EQ((FbxTime(5) / FbxTime(0)).Get(), 0);
     FbxTime sum(1);
     sum += FbxTime(2);
     sum -= FbxTime(5);
     EXPECT_EQ(sum.Get(), -2);
-    EXPECT_EQ(FbxTimeSpan(FBXSDK_TIME_MINUS_INFINITE, FBXSDK_TIME_INFINITE).GetDuration(), FBXSDK_TIME_INFINITE);
+    EXPECT_EQ(FbxTimeSpan(FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_INFINITE).GetDuration(), FBXKIT_TIME_INFINITE);
 }
 
 TEST_F(Time, FramedTime) {
@@ -361,7 +361,7 @@ TEST(TimeSpan, InsideIntersectAndUnion) {
     FbxTimeSpan widened = forward;
     widened.UnionAssignment(FbxTimeSpan(25, 30));
     EXPECT_EQ(widened, FbxTimeSpan(10, 30));
-    widened.UnionAssignment(FbxTimeSpan(-5, 0), FBXSDK_TIME_BACKWARD);
+    widened.UnionAssignment(FbxTimeSpan(-5, 0), FBXKIT_TIME_BACKWARD);
     EXPECT_EQ(widened, FbxTimeSpan(30, -5));
     widened.UnionAssignment(FbxTimeSpan(12, 13));
     EXPECT_EQ(widened, FbxTimeSpan(-5, 30));

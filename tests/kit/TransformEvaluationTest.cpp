@@ -228,12 +228,12 @@ TEST_F(TransformEvaluation, DestinationPivotSetHoldsItsOwnValues) {
     EXPECT_EQ(node->GetRotationPivot(FbxNode::eSourcePivot), FbxVector4(0, 0, 0));
 
     const Mat expected = T({1, 0, 0}) * R({0, 0, 90}, "ZYX") * Tinv({1, 0, 0});
-    EXPECT_TRUE(Near(expected, FromKit(node->EvaluateLocalTransform(FBXSDK_TIME_INFINITE, FbxNode::eDestinationPivot))));
+    EXPECT_TRUE(Near(expected, FromKit(node->EvaluateLocalTransform(FBXKIT_TIME_INFINITE, FbxNode::eDestinationPivot))));
     EXPECT_TRUE(Near(R({0, 0, 90}), FromKit(node->EvaluateLocalTransform())));
 
     // A set in reference state keeps its pivots without applying them.
     node->SetPivotState(FbxNode::eDestinationPivot, FbxNode::ePivotReference);
-    EXPECT_TRUE(Near(R({0, 0, 90}, "ZYX"), FromKit(node->EvaluateLocalTransform(FBXSDK_TIME_INFINITE, FbxNode::eDestinationPivot))));
+    EXPECT_TRUE(Near(R({0, 0, 90}, "ZYX"), FromKit(node->EvaluateLocalTransform(FBXKIT_TIME_INFINITE, FbxNode::eDestinationPivot))));
 }
 
 TEST_F(TransformEvaluation, ActiveLimitsClampTheEvaluatedValues) {

@@ -279,7 +279,7 @@ float FbxAnimCurve::EvaluateIndex(double pIndex) {
 
 namespace {
 // One millisecond: the step of the curve's one-sided difference quotients.
-constexpr FbxLongLong kDerivativeStep = FBXSDK_TC_MILLISECOND;
+constexpr FbxLongLong kDerivativeStep = FBXKIT_TC_MILLISECOND;
 }  // namespace
 
 float FbxAnimCurve::EvaluateLeftDerivative(FbxTime pTime, int* pLast) {
@@ -287,7 +287,7 @@ float FbxAnimCurve::EvaluateLeftDerivative(FbxTime pTime, int* pLast) {
     if (pLast) *pLast = std::max(before, 0);
     if (before >= 0 && mCurve.KeyGetTime(before) == pTime.Get()) return mCurve.LeftDerivativeAt(before);
     const double rise = static_cast<double>(mCurve.Evaluate(pTime.Get())) - mCurve.Evaluate(pTime.Get() - kDerivativeStep);
-    return static_cast<float>(rise * FBXSDK_TC_SECOND / kDerivativeStep);
+    return static_cast<float>(rise * FBXKIT_TC_SECOND / kDerivativeStep);
 }
 
 float FbxAnimCurve::EvaluateRightDerivative(FbxTime pTime, int* pLast) {
@@ -295,7 +295,7 @@ float FbxAnimCurve::EvaluateRightDerivative(FbxTime pTime, int* pLast) {
     if (pLast) *pLast = std::max(before, 0);
     if (before >= 0 && mCurve.KeyGetTime(before) == pTime.Get()) return mCurve.RightDerivativeAt(before);
     const double rise = static_cast<double>(mCurve.Evaluate(pTime.Get() + kDerivativeStep)) - mCurve.Evaluate(pTime.Get());
-    return static_cast<float>(rise * FBXSDK_TC_SECOND / kDerivativeStep);
+    return static_cast<float>(rise * FBXKIT_TC_SECOND / kDerivativeStep);
 }
 
 bool FbxAnimCurve::GetTimeInterval(FbxTimeSpan& pTimeInterval) const {

@@ -267,7 +267,7 @@ namespace {
 // The property's value with each component its channel's value at the
 // time. The infinite time stands for no time at all: the static value.
 bool EvaluateAnimated(const FbxProperty& pProperty, const FbxTime& pTime, bool, void* pValue, EFbxType pValueType) {
-    if (pTime == FBXSDK_TIME_INFINITE) return false;
+    if (pTime == FBXKIT_TIME_INFINITE) return false;
     const FbxAnimCurveNode* node = FbxFindActiveCurveNode(pProperty);
     if (!node || node->GetChannelsCount() == 0) return false;
     const EFbxType type = pProperty.GetPropertyDataType().ToEnum();

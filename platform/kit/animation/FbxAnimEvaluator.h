@@ -30,9 +30,9 @@ public:
     // Global: the node's placement in the scene; local: relative to its
     // parent. pPivotSet picks the pivot set (FbxNode::EPivotSet). The look-at
     // target is not applied.
-    FbxAMatrix& GetNodeGlobalTransform(FbxNode* pNode, const FbxTime& pTime = FBXSDK_TIME_INFINITE, int pPivotSet = 0,
+    FbxAMatrix& GetNodeGlobalTransform(FbxNode* pNode, const FbxTime& pTime = FBXKIT_TIME_INFINITE, int pPivotSet = 0,
                                        bool pApplyTarget = false, bool pForceEval = false);
-    FbxAMatrix& GetNodeLocalTransform(FbxNode* pNode, const FbxTime& pTime = FBXSDK_TIME_INFINITE, int pPivotSet = 0,
+    FbxAMatrix& GetNodeLocalTransform(FbxNode* pNode, const FbxTime& pTime = FBXKIT_TIME_INFINITE, int pPivotSet = 0,
                                       bool pApplyTarget = false, bool pForceEval = false);
 
     // The single point where evaluation reads a property's value at a time:

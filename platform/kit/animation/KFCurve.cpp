@@ -182,7 +182,7 @@ int KFCurve::KeyFindBefore(FbxLongLong pTime) const {
 // ------------------------------------------------------------------- slopes
 
 double KFCurve::Seconds(int pFrom, int pTo) const {
-    return static_cast<double>(mKeys[pTo].mTime - mKeys[pFrom].mTime) / static_cast<double>(FBXSDK_TC_SECOND);
+    return static_cast<double>(mKeys[pTo].mTime - mKeys[pFrom].mTime) / static_cast<double>(FBXKIT_TC_SECOND);
 }
 
 float KFCurve::SegmentSlope(int pIndex) const {
@@ -356,7 +356,7 @@ float KFCurve::EvaluateSegment(int pIndex, FbxLongLong pTime) const {
                        ? next.mValue
                        : key.mValue;
     }
-    const double seconds = span / static_cast<double>(FBXSDK_TC_SECOND);
+    const double seconds = span / static_cast<double>(FBXKIT_TC_SECOND);
     const double rise0 = RightDerivativeAt(pIndex) * seconds;
     const double rise1 = LeftDerivativeAt(pIndex + 1) * seconds;
     const bool weighted = key.mAttr->mFlags & KFCurveFlag::kWeightedMask && !key.mAttr->IsTCB();
@@ -380,7 +380,7 @@ float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {
     switch (mPostExtrapolation) {
         case KFCURVE_EXTRAPOLATION_KEEP_SLOPE:
             return static_cast<float>(lastValue + LeftDerivativeAt(KeyGetCount() - 1) *
-                                                      (static_cast<double>(pTime - last) / static_cast<double>(FBXSDK_TC_SECOND)));
+                                                      (static_cast<double>(pTime - last) / static_cast<double>(FBXKIT_TC_SECOND)));
         case KFCURVE_EXTRAPOLATION_REPETITION:
         case KFCURVE_EXTRAPOLATION_MIRROR_REPETITION:
         case KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION:
@@ -407,7 +407,7 @@ float KFCurve::ExtrapolateBefore(FbxLongLong pTime) const {
     switch (mPreExtrapolation) {
         case KFCURVE_EXTRAPOLATION_KEEP_SLOPE:
             return static_cast<float>(firstValue - LeftDerivativeAt(0) *
-                                                       (static_cast<double>(first - pTime) / static_cast<double>(FBXSDK_TC_SECOND)));
+                                                       (static_cast<double>(first - pTime) / static_cast<double>(FBXKIT_TC_SECOND)));
         case KFCURVE_EXTRAPOLATION_REPETITION:
         case KFCURVE_EXTRAPOLATION_MIRROR_REPETITION:
         case KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION:

@@ -85,7 +85,7 @@ public:
     // Translation and scaling interpolated linearly, rotation spherically.
     FbxAMatrix Slerp(const FbxAMatrix& pOther, double pWeight) const;
 
-    bool IsIdentity(double pThreshold = FBXSDK_TOLERANCE) const;
+    bool IsIdentity(double pThreshold = FBXKIT_TOLERANCE) const;
     // True when the x, y, z axes form a right-handed frame.
     bool IsRightHand() const;
 

@@ -59,6 +59,6 @@ public:
     FbxVector4 DecomposeSphericalXYZ() const;
 
     // 0 when each component lies within the threshold of the other's, else 1.
-    int Compare(const FbxQuaternion& pOther, double pThreshold = FBXSDK_TOLERANCE) const;
+    int Compare(const FbxQuaternion& pOther, double pThreshold = FBXKIT_TOLERANCE) const;
     bool IsZero() const { return mData[0] == 0.0 && mData[1] == 0.0 && mData[2] == 0.0 && mData[3] == 0.0; }
 };

@@ -52,7 +52,7 @@ FbxTime::EMode gGlobalMode = FbxTime::eFrames30;
 double gGlobalCustomRate = 30.0;
 FbxTime::EProtocol gGlobalProtocol = FbxTime::eSMPTE;
 
-constexpr FbxLongLong kMax = FBXSDK_TC_INFINITY;
+constexpr FbxLongLong kMax = FBXKIT_TC_INFINITY;
 // Slower custom rates would need frames longer than the count can hold.
 constexpr double kMinCustomRate = 1.0e-6;
 
@@ -122,12 +122,12 @@ Split SplitTime(FbxLongLong pTime, FbxTime::EMode pMode, Count pCount = Count::k
         s.part[1] = (label / (60 * kDropNominalRate)) % 60;
         s.part[0] = label / (3600 * kDropNominalRate);
     } else {
-        s.part[0] = t / FBXSDK_TC_HOUR;
-        t -= s.part[0] * FBXSDK_TC_HOUR;
-        s.part[1] = t / FBXSDK_TC_MINUTE;
-        t -= s.part[1] * FBXSDK_TC_MINUTE;
-        s.part[2] = t / FBXSDK_TC_SECOND;
-        t -= s.part[2] * FBXSDK_TC_SECOND;
+        s.part[0] = t / FBXKIT_TC_HOUR;
+        t -= s.part[0] * FBXKIT_TC_HOUR;
+        s.part[1] = t / FBXKIT_TC_MINUTE;
+        t -= s.part[1] * FBXKIT_TC_MINUTE;
+        s.part[2] = t / FBXKIT_TC_SECOND;
+        t -= s.part[2] * FBXKIT_TC_SECOND;
         s.part[3] = t / oneFrame;
         t -= s.part[3] * oneFrame;
     }
@@ -161,7 +161,7 @@ bool ParseNumber(const std::string& pText, FbxLongLong& pValue) {
 
 void FbxTime::SetGlobalTimeMode(EMode pTimeMode, double pFrameRate) {
     if (pTimeMode <= eDefaultMode || pTimeMode >= eModesCount) return;
-    if (pTimeMode == eCustom && pFrameRate >= kMinCustomRate && pFrameRate <= static_cast<double>(FBXSDK_TC_SECOND))
+    if (pTimeMode == eCustom && pFrameRate >= kMinCustomRate && pFrameRate <= static_cast<double>(FBXKIT_TC_SECOND))
         gGlobalCustomRate = pFrameRate;
     gGlobalMode = pTimeMode;
 }
@@ -180,7 +180,7 @@ double FbxTime::GetFrameRate(EMode pTimeMode) {
 FbxLongLong FbxTime::GetOneFrameValue(EMode pTimeMode) {
     const EMode mode = Resolve(pTimeMode);
     if (mode != eCustom) return kModes[mode].oneFrame;
-    const FbxLongLong ticks = std::llround(static_cast<double>(FBXSDK_TC_SECOND) / gGlobalCustomRate);
+    const FbxLongLong ticks = std::llround(static_cast<double>(FBXKIT_TC_SECOND) / gGlobalCustomRate);
     return ticks > 0 ? ticks : 1;
 }
 
@@ -198,9 +198,9 @@ FbxTime::EMode FbxTime::ConvertFrameRateToTimeMode(double pFrameRate, double pPr
 
 // ------------------------------------------------------------ conversions
 
-void FbxTime::SetMilliSeconds(FbxLongLong pMilliSeconds) { mTime = SatMul(pMilliSeconds, FBXSDK_TC_MILLISECOND); }
+void FbxTime::SetMilliSeconds(FbxLongLong pMilliSeconds) { mTime = SatMul(pMilliSeconds, FBXKIT_TC_MILLISECOND); }
 
-void FbxTime::SetSecondDouble(double pSeconds) { mTime = Saturate(pSeconds * static_cast<double>(FBXSDK_TC_SECOND)); }
+void FbxTime::SetSecondDouble(double pSeconds) { mTime = Saturate(pSeconds * static_cast<double>(FBXKIT_TC_SECOND)); }
 
 void FbxTime::SetFrame(FbxLongLong pFrames, EMode pTimeMode) { mTime = SatMul(pFrames, GetOneFrameValue(pTimeMode)); }
 
@@ -242,8 +242,8 @@ void FbxTime::SetTime(int pHour, int pMinute, int pSecond, int pFrame, int pFiel
         const FbxLongLong frames = label - kDropPerMinute * (minutes - minutes / 10);
         t = SatMul(frames, oneFrame);
     } else {
-        t = SatAdd(SatAdd(SatMul(pHour, FBXSDK_TC_HOUR), SatMul(pMinute, FBXSDK_TC_MINUTE)),
-                   SatAdd(SatMul(pSecond, FBXSDK_TC_SECOND), SatMul(pFrame, oneFrame)));
+        t = SatAdd(SatAdd(SatMul(pHour, FBXKIT_TC_HOUR), SatMul(pMinute, FBXKIT_TC_MINUTE)),
+                   SatAdd(SatMul(pSecond, FBXKIT_TC_SECOND), SatMul(pFrame, oneFrame)));
     }
     mTime = SatAdd(SatAdd(t, SatMul(pField, oneFrame / 2)), pResidual);
 }
@@ -264,9 +264,9 @@ FbxTime FbxTime::GetFramedTime(bool pRound) const {
     return SatMul(frames, oneFrame);
 }
 
-int FbxTime::GetHourCount() const { return ClampToInt(mTime / FBXSDK_TC_HOUR); }
-int FbxTime::GetMinuteCount() const { return ClampToInt(mTime / FBXSDK_TC_MINUTE); }
-int FbxTime::GetSecondCount() const { return ClampToInt(mTime / FBXSDK_TC_SECOND); }
+int FbxTime::GetHourCount() const { return ClampToInt(mTime / FBXKIT_TC_HOUR); }
+int FbxTime::GetMinuteCount() const { return ClampToInt(mTime / FBXKIT_TC_MINUTE); }
+int FbxTime::GetSecondCount() const { return ClampToInt(mTime / FBXKIT_TC_SECOND); }
 
 FbxLongLong FbxTime::GetFrameCount(EMode pTimeMode) const { return mTime / GetOneFrameValue(pTimeMode); }
 
@@ -379,20 +379,20 @@ bool FbxTime::SetTimeString(const char* pTime, EMode pTimeMode, EProtocol pTimeF
 // ------------------------------------------------------------------- spans
 
 bool FbxTimeSpan::IsInside(FbxTime pTime) const {
-    return GetDirection() == FBXSDK_TIME_FORWARD ? mStart <= pTime && pTime <= mStop : mStop <= pTime && pTime <= mStart;
+    return GetDirection() == FBXKIT_TIME_FORWARD ? mStart <= pTime && pTime <= mStop : mStop <= pTime && pTime <= mStart;
 }
 
 FbxTimeSpan FbxTimeSpan::Intersect(const FbxTimeSpan& pTime) const {
     const FbxTime low = std::max(std::min(mStart, mStop), std::min(pTime.mStart, pTime.mStop));
     const FbxTime high = std::min(std::max(mStart, mStop), std::max(pTime.mStart, pTime.mStop));
     if (high < low) return FbxTimeSpan();
-    return GetDirection() == FBXSDK_TIME_FORWARD ? FbxTimeSpan(low, high) : FbxTimeSpan(high, low);
+    return GetDirection() == FBXKIT_TIME_FORWARD ? FbxTimeSpan(low, high) : FbxTimeSpan(high, low);
 }
 
 void FbxTimeSpan::UnionAssignment(const FbxTimeSpan& pSpan, int pDirection) {
     const FbxTime low = std::min({mStart, mStop, pSpan.mStart, pSpan.mStop});
     const FbxTime high = std::max({mStart, mStop, pSpan.mStart, pSpan.mStop});
-    if (pDirection == FBXSDK_TIME_BACKWARD)
+    if (pDirection == FBXKIT_TIME_BACKWARD)
         Set(high, low);
     else
         Set(low, high);

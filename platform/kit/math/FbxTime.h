@@ -7,18 +7,18 @@
 #include "kit/core/FbxString.h"
 #include "kit/core/FbxTypes.h"
 
-constexpr FbxLongLong FBXSDK_TC_ZERO = 0;
-constexpr FbxLongLong FBXSDK_TC_EPSILON = 1;
-constexpr FbxLongLong FBXSDK_TC_MILLISECOND = 141120;
-constexpr FbxLongLong FBXSDK_TC_SECOND = FBXSDK_TC_MILLISECOND * 1000;
-constexpr FbxLongLong FBXSDK_TC_MINUTE = FBXSDK_TC_SECOND * 60;
-constexpr FbxLongLong FBXSDK_TC_HOUR = FBXSDK_TC_MINUTE * 60;
-constexpr FbxLongLong FBXSDK_TC_DAY = FBXSDK_TC_HOUR * 24;
-constexpr FbxLongLong FBXSDK_TC_INFINITY = 0x7fffffffffffffffLL;
-constexpr FbxLongLong FBXSDK_TC_MINFINITY = -0x7fffffffffffffffLL;
+constexpr FbxLongLong FBXKIT_TC_ZERO = 0;
+constexpr FbxLongLong FBXKIT_TC_EPSILON = 1;
+constexpr FbxLongLong FBXKIT_TC_MILLISECOND = 141120;
+constexpr FbxLongLong FBXKIT_TC_SECOND = FBXKIT_TC_MILLISECOND * 1000;
+constexpr FbxLongLong FBXKIT_TC_MINUTE = FBXKIT_TC_SECOND * 60;
+constexpr FbxLongLong FBXKIT_TC_HOUR = FBXKIT_TC_MINUTE * 60;
+constexpr FbxLongLong FBXKIT_TC_DAY = FBXKIT_TC_HOUR * 24;
+constexpr FbxLongLong FBXKIT_TC_INFINITY = 0x7fffffffffffffffLL;
+constexpr FbxLongLong FBXKIT_TC_MINFINITY = -0x7fffffffffffffffLL;
 
-constexpr int FBXSDK_TIME_FORWARD = 1;
-constexpr int FBXSDK_TIME_BACKWARD = -1;
+constexpr int FBXKIT_TIME_FORWARD = 1;
+constexpr int FBXKIT_TIME_BACKWARD = -1;
 
 class FbxTime {
 public:
@@ -54,14 +54,14 @@ public:
     void Set(FbxLongLong pTime) { mTime = pTime; }
     FbxLongLong Get() const { return mTime; }
 
-    // Times too large for the count stop at FBXSDK_TC_INFINITY or
-    // FBXSDK_TC_MINFINITY.
+    // Times too large for the count stop at FBXKIT_TC_INFINITY or
+    // FBXKIT_TC_MINFINITY.
     void SetMilliSeconds(FbxLongLong pMilliSeconds);
     // Truncated toward zero.
-    FbxLongLong GetMilliSeconds() const { return mTime / FBXSDK_TC_MILLISECOND; }
+    FbxLongLong GetMilliSeconds() const { return mTime / FBXKIT_TC_MILLISECOND; }
     // Rounded to the nearest tick; NaN gives 0.
     void SetSecondDouble(double pSeconds);
-    double GetSecondDouble() const { return static_cast<double>(mTime) / static_cast<double>(FBXSDK_TC_SECOND); }
+    double GetSecondDouble() const { return static_cast<double>(mTime) / static_cast<double>(FBXKIT_TC_SECOND); }
 
     // From hours, minutes, seconds, frames, fields (two per frame) and
     // residual ticks. Hours, minutes and seconds are real time and frames
@@ -127,7 +127,7 @@ public:
     // modes first; eDefaultMode when none does.
     static EMode ConvertFrameRateToTimeMode(double pFrameRate, double pPrecision = 0.00000001);
 
-    // Arithmetic stops at FBXSDK_TC_INFINITY and FBXSDK_TC_MINFINITY instead
+    // Arithmetic stops at FBXKIT_TC_INFINITY and FBXKIT_TC_MINFINITY instead
     // of wrapping, so infinite times stay infinite; a quotient by zero is 0.
     FbxTime operator+(const FbxTime& o) const;
     FbxTime operator-(const FbxTime& o) const;
@@ -142,16 +142,16 @@ public:
 
 private:
     // The count with its one value that has no negation moved inward.
-    FbxLongLong Clamped() const { return mTime < -FBXSDK_TC_INFINITY ? -FBXSDK_TC_INFINITY : mTime; }
+    FbxLongLong Clamped() const { return mTime < -FBXKIT_TC_INFINITY ? -FBXKIT_TC_INFINITY : mTime; }
 
     FbxLongLong mTime;
 };
 
-inline constexpr FbxTime FBXSDK_TIME_INFINITE(FBXSDK_TC_INFINITY);
-inline constexpr FbxTime FBXSDK_TIME_MINUS_INFINITE(FBXSDK_TC_MINFINITY);
-inline constexpr FbxTime FBXSDK_TIME_ZERO(FBXSDK_TC_ZERO);
-inline constexpr FbxTime FBXSDK_TIME_EPSILON(FBXSDK_TC_EPSILON);
-inline constexpr FbxTime FBXSDK_TIME_ONE_SECOND(FBXSDK_TC_SECOND);
+inline constexpr FbxTime FBXKIT_TIME_INFINITE(FBXKIT_TC_INFINITY);
+inline constexpr FbxTime FBXKIT_TIME_MINUS_INFINITE(FBXKIT_TC_MINFINITY);
+inline constexpr FbxTime FBXKIT_TIME_ZERO(FBXKIT_TC_ZERO);
+inline constexpr FbxTime FBXKIT_TIME_EPSILON(FBXKIT_TC_EPSILON);
+inline constexpr FbxTime FBXKIT_TIME_ONE_SECOND(FBXKIT_TC_SECOND);
 
 // An interval from a start to a stop time; the stop may lie before the
 // start (a backward span).
@@ -169,15 +169,15 @@ public:
     // The larger time minus the smaller.
     FbxTime GetDuration() const { return mStop >= mStart ? mStop - mStart : mStart - mStop; }
     FbxTime GetSignedDuration() const { return mStop - mStart; }
-    // FBXSDK_TIME_BACKWARD when the stop lies before the start.
-    int GetDirection() const { return mStop >= mStart ? FBXSDK_TIME_FORWARD : FBXSDK_TIME_BACKWARD; }
+    // FBXKIT_TIME_BACKWARD when the stop lies before the start.
+    int GetDirection() const { return mStop >= mStart ? FBXKIT_TIME_FORWARD : FBXKIT_TIME_BACKWARD; }
     // Between the two ends, both included, whatever the direction.
     bool IsInside(FbxTime pTime) const;
     // The times both spans cover, in this span's direction; an empty span
     // (0, 0) when they do not meet.
     FbxTimeSpan Intersect(const FbxTimeSpan& pTime) const;
     // Widens this span to cover pSpan as well, running in pDirection.
-    void UnionAssignment(const FbxTimeSpan& pSpan, int pDirection = FBXSDK_TIME_FORWARD);
+    void UnionAssignment(const FbxTimeSpan& pSpan, int pDirection = FBXKIT_TIME_FORWARD);
 
     bool operator==(const FbxTimeSpan& o) const { return mStart == o.mStart && mStop == o.mStop; }
     bool operator!=(const FbxTimeSpan& o) const { return !(*this == o); }

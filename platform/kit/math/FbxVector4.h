@@ -10,7 +10,7 @@
 #include "kit/core/FbxTypes.h"
 
 // Tolerance the kit's approximate comparisons use by default.
-constexpr double FBXSDK_TOLERANCE = 1.0e-6;
+constexpr double FBXKIT_TOLERANCE = 1.0e-6;
 
 class FbxVector2 : public FbxDouble2 {
 public:
@@ -46,7 +46,7 @@ public:
     }
     bool IsZero() const { return mData[0] == 0.0 && mData[1] == 0.0; }
     // 0 when every component lies within the threshold of the other's, else 1.
-    int Compare(const FbxVector2& o, double pThreshold = FBXSDK_TOLERANCE) const {
+    int Compare(const FbxVector2& o, double pThreshold = FBXKIT_TOLERANCE) const {
         return std::fabs(mData[0] - o[0]) <= pThreshold && std::fabs(mData[1] - o[1]) <= pThreshold ? 0 : 1;
     }
 };
@@ -103,7 +103,7 @@ public:
     }
     // 0 when each of the first pSize components lies within the threshold of
     // the other's, else 1.
-    int Compare(const FbxVector4& o, double pThreshold = FBXSDK_TOLERANCE, int pSize = 4) const {
+    int Compare(const FbxVector4& o, double pThreshold = FBXKIT_TOLERANCE, int pSize = 4) const {
         for (int i = 0; i < pSize && i < 4; ++i)
             if (!(std::fabs(mData[i] - o[i]) <= pThreshold)) return 1;
         return 0;

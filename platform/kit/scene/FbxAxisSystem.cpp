@@ -9,13 +9,13 @@
 
 using fbxkit::conversion::SignedPermutation;
 
-const FbxAxisSystem FbxAxisSystem::MayaZUp(eMayaZUp);
-const FbxAxisSystem FbxAxisSystem::MayaYUp(eMayaYUp);
-const FbxAxisSystem FbxAxisSystem::Max(eMax);
+const FbxAxisSystem FbxAxisSystem::ModelerZUp(eModelerZUp);
+const FbxAxisSystem FbxAxisSystem::ModelerYUp(eModelerYUp);
+const FbxAxisSystem FbxAxisSystem::DesignerZUp(eDesignerZUp);
 const FbxAxisSystem FbxAxisSystem::AnimationStudio(eAnimationStudio);
-const FbxAxisSystem FbxAxisSystem::OpenGL(eOpenGL);
-const FbxAxisSystem FbxAxisSystem::DirectX(eDirectX);
-const FbxAxisSystem FbxAxisSystem::Lightwave(eLightwave);
+const FbxAxisSystem FbxAxisSystem::RightHandedYUp(eRightHandedYUp);
+const FbxAxisSystem FbxAxisSystem::LeftHandedYUp(eLeftHandedYUp);
+const FbxAxisSystem FbxAxisSystem::RendererYUp(eRendererYUp);
 
 namespace {
 struct Predefined {
@@ -23,16 +23,16 @@ struct Predefined {
     FbxAxisSystem::ECoordSystem mCoord;
 };
 constexpr Predefined kPredefined[] = {
-    {FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},  // MayaZUp
-    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // MayaYUp
-    {FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},  // Max
+    {FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},  // modeler Z up
+    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // modeler Y up
+    {FbxAxisSystem::eZAxis, -FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},  // designer Z up
     {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // animation studio
-    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // OpenGL
-    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded},    // DirectX
-    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded},    // Lightwave
+    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eRightHanded},   // right-handed Y up
+    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded},    // left-handed Y up
+    {FbxAxisSystem::eYAxis, FbxAxisSystem::eParityOdd, FbxAxisSystem::eLeftHanded},    // renderer Y up
 };
 
-// Reference directions as axis indexes of the OpenGL frame.
+// Reference directions as axis indexes of the right-handed Y-up frame.
 constexpr int kReferenceUp = 1, kReferenceFront = 2, kReferenceSide = 0;
 
 // The sign of pThird in the cross product of unit axes pFirst x pSecond.
@@ -138,7 +138,7 @@ FbxGlobalSettings* SettingsOf(FbxScene* pScene) { return pScene ? &pScene->GetGl
 }  // namespace
 
 FbxAxisSystem::FbxAxisSystem(EPreDefinedAxisSystem pAxisSystem) {
-    if (pAxisSystem < eMayaZUp || pAxisSystem > eLightwave) return;
+    if (pAxisSystem < eModelerZUp || pAxisSystem > eRendererYUp) return;
     const Predefined& entry = kPredefined[pAxisSystem];
     mUpVector = entry.mUp;
     mFrontVector = entry.mFront;

@@ -13,7 +13,15 @@ public:
     // Of the two axes other than up, the even one comes first in X, Y, Z.
     enum EFrontVector { eParityEven = 1, eParityOdd = 2 };
     enum ECoordSystem { eRightHanded = 0, eLeftHanded = 1 };
-    enum EPreDefinedAxisSystem { eMayaZUp = 0, eMayaYUp, eMax, eAnimationStudio, eOpenGL, eDirectX, eLightwave };
+    enum EPreDefinedAxisSystem {
+        eModelerZUp = 0,
+        eModelerYUp,
+        eDesignerZUp,
+        eAnimationStudio,
+        eRightHandedYUp,
+        eLeftHandedYUp,
+        eRendererYUp
+    };
 
     // Y up, front odd (Z), right-handed.
     FbxAxisSystem() = default;
@@ -41,7 +49,7 @@ public:
     bool operator!=(const FbxAxisSystem& pOther) const { return !(*this == pOther); }
 
     // The directions of this system's X, Y and Z axes (rows 0 to 2) in the
-    // reference frame whose up is +Y, front +Z and side +X (OpenGL's).
+    // reference frame whose up is +Y, front +Z and side +X.
     // False, with the identity, for vectors outside the enumerations.
     bool GetMatrix(FbxAMatrix& pMatrix) const;
     // The rotation, or mirror where the handedness differs, that maps
@@ -60,13 +68,14 @@ public:
     // this system's axes, so no extra rotation remains on any node.
     void DeepConvertScene(FbxScene* pScene) const;
 
-    static const FbxAxisSystem MayaZUp;
-    static const FbxAxisSystem MayaYUp;
-    static const FbxAxisSystem Max;
-    static const FbxAxisSystem AnimationStudio;  // the host reaches it by its export name
-    static const FbxAxisSystem OpenGL;
-    static const FbxAxisSystem DirectX;
-    static const FbxAxisSystem Lightwave;
+    // The predefined systems; the host reaches each by its export name.
+    static const FbxAxisSystem ModelerZUp;
+    static const FbxAxisSystem ModelerYUp;
+    static const FbxAxisSystem DesignerZUp;
+    static const FbxAxisSystem AnimationStudio;
+    static const FbxAxisSystem RightHandedYUp;
+    static const FbxAxisSystem LeftHandedYUp;
+    static const FbxAxisSystem RendererYUp;
 
 private:
     int mUpVector = eYAxis;

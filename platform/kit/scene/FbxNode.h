@@ -212,13 +212,13 @@ public:
 
     // The evaluator's matrices (of the node's scene, else the manager's
     // default evaluator); see FbxAnimEvaluator.
-    FbxAMatrix& EvaluateGlobalTransform(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot,
+    FbxAMatrix& EvaluateGlobalTransform(FbxTime pTime = FBXKIT_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot,
                                         bool pApplyTarget = false, bool pForceEval = false);
-    FbxAMatrix& EvaluateLocalTransform(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot,
+    FbxAMatrix& EvaluateLocalTransform(FbxTime pTime = FBXKIT_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot,
                                        bool pApplyTarget = false, bool pForceEval = false);
-    FbxVector4 EvaluateLocalTranslation(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
-    FbxVector4 EvaluateLocalRotation(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
-    FbxVector4 EvaluateLocalScaling(FbxTime pTime = FBXSDK_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
+    FbxVector4 EvaluateLocalTranslation(FbxTime pTime = FBXKIT_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
+    FbxVector4 EvaluateLocalRotation(FbxTime pTime = FBXKIT_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
+    FbxVector4 EvaluateLocalScaling(FbxTime pTime = FBXKIT_TIME_INFINITE, EPivotSet pPivotSet = eSourcePivot);
 
     FbxPropertyT<FbxDouble3> LclTranslation;
     FbxPropertyT<FbxDouble3> LclRotation;

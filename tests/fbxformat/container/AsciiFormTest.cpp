@@ -26,7 +26,7 @@ std::string AsciiOf(const std::function<void(FbxFieldContainer&)>& pBody, bool p
 // The text written for the body alone, after the header extension.
 std::string BodyOf(const std::function<void(FbxFieldContainer&)>& pBody, bool pFbx7 = true) {
     const std::string text = AsciiOf(pBody, pFbx7);
-    const std::string after = "FBX SDK/FBX Plugins version 2020.0.1\"\n}\n";
+    const std::string after = "Vantrel FBX engine version 2020.0.1\"\n}\n";
     const size_t at = text.find(after);
     return at == std::string::npos ? text : text.substr(at + after.size());
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ContainerTestSupport.h"
+#include "SharedInputs.h"
 #include "StringStream.h"
 #include "TestSupport.h"
 #include "fbxformat/container/FbxFieldBlock.h"
@@ -426,7 +427,7 @@ TEST(BinaryRecords, DamagedArraysAreRefused) {
 
 // ---- big-endian files
 
-std::string Corpus(const char* pName) { return std::string(VANTREL_CORPUS_DIR) + "/" + pName; }
+std::string Corpus(const char* pName) { return sharedinputs::CorpusFile(pName).string(); }
 
 std::vector<double> VerticesOf(const std::string& pPath, bool pWide) {
     FbxStatus status;
@@ -444,7 +445,7 @@ std::vector<double> VerticesOf(const std::string& pPath, bool pWide) {
 }
 
 TEST(BinaryRecords, BigEndianFilesReadLikeLittleEndianOnes) {
-    if (!std::filesystem::exists(Corpus("a_cube_7400_binary.fbx"))) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(sharedinputs::Present(Corpus("a_cube_7400_binary.fbx")));
     const auto little = VerticesOf(Corpus("a_cube_7400_binary.fbx"), false);
     ASSERT_EQ(little.size(), 24u);
     EXPECT_EQ(VerticesOf(Corpus("a_cube_big_endian_7400_binary.fbx"), false), little);
@@ -453,7 +454,7 @@ TEST(BinaryRecords, BigEndianFilesReadLikeLittleEndianOnes) {
 
 TEST(BinaryRecords, SectionsAppendedToABigEndianFileAreWrittenBigEndian) {
     const auto path = Corpus("a_cube_big_endian_7400_binary.fbx");
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+    ASSERT_TRUE(sharedinputs::Present(path));
     Bytes original = testsupport::ReadWholeFile(path);
     Bytes appended;
     {

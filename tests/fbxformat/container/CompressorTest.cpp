@@ -28,7 +28,7 @@ std::vector<double> Ramp(size_t pCount) {
 
 // Python's zlib inflates our stream back into exactly the expected bytes.
 void ExpectPythonInflatesTo(const std::vector<uint8_t>& pStream, const void* pExpected, size_t pSize) {
-    if (!testsupport::HavePython()) GTEST_SKIP() << "python3 is not available";
+    ASSERT_TRUE(testsupport::HavePython()) << "python3 was not found when the build was configured: run scripts/install-deps";
     const auto stream = testsupport::UniquePath("stream.z");
     const auto expected = testsupport::UniquePath("expected.bin");
     testsupport::WriteWholeFile(stream, pStream.data(), pStream.size());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -118,9 +119,63 @@ TEST(FileHeader, ExtensionCarriesTheHeaderInfo) {
     EXPECT_EQ(info.mCurrentCameraResolution.mCameraResolutionH, 480);
     EXPECT_TRUE(info.mCreationTimeStampPresent);
     EXPECT_EQ(info.mCreationTimeStamp.mMillisecond, 345);
-    EXPECT_EQ(info.mCreator, "FBX SDK/FBX Plugins version 2020.0.1");
+    EXPECT_EQ(info.mCreator, "Vantrel FBX engine version 2020.0.1");
     EXPECT_EQ(r.GetTCDefinition(), 127) << "7700 files carry the time-code definition";
     EXPECT_FALSE(info.mFlagIOPlugin);
+}
+
+// How many times the bytes of pNeedle occur in pHaystack.
+int CountOccurrences(const Bytes& pHaystack, const std::string& pNeedle) {
+    int count = 0;
+    for (auto at = pHaystack.begin();; ++at) {
+        at = std::search(at, pHaystack.end(), pNeedle.begin(), pNeedle.end());
+        if (at == pHaystack.end()) return count;
+        ++count;
+    }
+}
+
+// A binary string record's value as it lies in the file: 'S', the length as
+// four little-endian bytes, the text.
+std::string BinaryStringValue(const std::string& pText) {
+    std::string value = "S";
+    for (int i = 0; i < 4; ++i) value += static_cast<char>((pText.size() >> (8 * i)) & 0xFF);
+    return value + pText;
+}
+
+TEST(FileHeader, OurEngineIsTheCreatorOfWhatItWrites) {
+    const std::string header = "Vantrel FBX engine version 2020.0.1";
+    const std::string section = header + " build=a950256aa";
+    struct Case {
+        int version;
+        bool binary;
+        std::string headerBytes, sectionBytes;
+        int sectionCount;  // text files carry no section identity
+    };
+    const Case cases[] = {
+        {7400, true, BinaryStringValue(header), BinaryStringValue(section), 1},
+        {7700, true, BinaryStringValue(header), BinaryStringValue(section), 1},
+        {7400, false, "Creator: \"" + header + "\"\n", "Creator: \"" + section + "\"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.version) + (c.binary ? " binary" : " ascii"));
+        const Bytes file = SmallFile(c.version, c.binary);
+        EXPECT_EQ(CountOccurrences(file, c.headerBytes), 1);
+        EXPECT_EQ(CountOccurrences(file, c.sectionBytes), c.sectionCount);
+        if (c.binary) {
+            // Both records follow their 7-byte name "Creator".
+            EXPECT_EQ(CountOccurrences(file, "\x07" "Creator" + c.headerBytes), 1);
+            EXPECT_EQ(CountOccurrences(file, "\x07" "Creator" + c.sectionBytes), 1);
+        }
+
+        FbxStatus status;
+        FbxFieldContainer r(&status, c.version >= 7500);
+        r.SetFbx7Mode(true);
+        FbxIOFileHeaderInfo info;
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, file, &info)) << status.GetErrorString();
+        EXPECT_EQ(info.mCreator, header.c_str());
+        EXPECT_STREQ(r.ReadStringField("Creator", "<none>"), c.sectionCount ? section.c_str() : "<none>");
+        EXPECT_EQ(r.ReadIntField("Answer"), 42);
+    }
 }
 
 TEST(FileHeader, OtherFlagsStayOutOfOlderFilesOfFbxWriters) {

@@ -18,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 bool HaveAssimp() { return std::system("assimp version >/dev/null 2>&1") == 0; }
+constexpr const char* kNoAssimp = "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
 
 std::string RunCommand(const std::string& pCommand) {
     std::string output;
@@ -93,7 +94,7 @@ struct OurForm {
 class OursReadByAssimp : public ::testing::TestWithParam<OurForm> {};
 
 TEST_P(OursReadByAssimp, WithTheRightCounts) {
-    if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
     const OurForm& form = GetParam();
     const fs::path path = testsupport::TempDir() / (std::string("ours_") + form.name + ".fbx");
     FbxStatus status;
@@ -151,7 +152,7 @@ Arrays ReadArrays(const fs::path& pPath) {
 }
 
 TEST(AssimpReadByUs, BinaryAndAsciiExportsGiveTheSameArrays) {
-    if (!HaveAssimp()) GTEST_SKIP() << "assimp is not installed";
+    ASSERT_TRUE(HaveAssimp()) << kNoAssimp;
     const fs::path dir = testsupport::TempDir();
     {
         std::ofstream obj(dir / "peer_cube.obj");

@@ -34,26 +34,16 @@ inline void WriteWholeFile(const std::filesystem::path& pPath, const void* pData
     out.write(static_cast<const char*>(pData), static_cast<std::streamsize>(pSize));
 }
 
-inline bool HavePython() {
-#ifdef VANTREL_PYTHON
-    return true;
-#else
-    return false;
-#endif
-}
+// The python3 found when the build was configured; empty when none was.
+inline bool HavePython() { return std::string(VANTREL_PYTHON).size() > 0; }
 
 // Runs a python3 program with the given arguments; its exit status.
 inline int RunPython(const std::string& pProgram, const std::string& pArguments) {
-#ifdef VANTREL_PYTHON
+    if (!HavePython()) return -1;
     std::filesystem::path script = UniquePath("oracle.py");
     std::ofstream(script) << pProgram;
     std::string command = std::string(VANTREL_PYTHON) + " " + script.string() + " " + pArguments;
     return std::system(command.c_str());
-#else
-    (void)pProgram;
-    (void)pArguments;
-    return -1;
-#endif
 }
 
 }  // namespace testsupport

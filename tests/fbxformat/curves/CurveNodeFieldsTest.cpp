@@ -12,7 +12,7 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr int64_t kSecond = FBXSDK_TC_SECOND;
+constexpr int64_t kSecond = FBXKIT_TC_SECOND;
 
 KFCurve* CurveThrough(float pFirst, float pSecond) {
     KFCurve* curve = KFCurve::Create();

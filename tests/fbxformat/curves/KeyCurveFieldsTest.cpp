@@ -16,7 +16,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using namespace KFCurveFlag;
-constexpr int64_t kSecond = FBXSDK_TC_SECOND;
+constexpr int64_t kSecond = FBXKIT_TC_SECOND;
 
 KFCurveKeyAttr Settings(uint32_t pFlags, float pData0 = 0, float pData1 = 0) {
     KFCurveKeyAttr attr;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
+#include "SharedInputs.h"
 #include "StringStream.h"
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "fbxformat/fbx5/FbxReaderV5.h"
@@ -80,18 +82,26 @@ protected:
 };
 
 TEST_F(PluginEntries, EachCorpusFileGetsTheReaderOfItsMajorVersion) {
-    int files = 0;
+    ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS_DIR));
+    int files = 0, broken = 0;
     for (const auto& entry : fs::directory_iterator(VANTREL_CORPUS_DIR)) {
         const std::string name = entry.path().filename().string();
         const int version = NamedVersion(name);
-        if (entry.path().extension() != ".fbx" || version == 0 || name.find("fail") != std::string::npos) continue;
+        if (entry.path().extension() != ".fbx" || version == 0) continue;
         ++files;
-        ASSERT_TRUE(mImporter->Initialize(entry.path().c_str())) << name << ": " << mImporter->GetStatus().GetErrorString();
+        const corpusfiles::FailFile* fail = corpusfiles::FindFailFile(name);
+        EXPECT_TRUE(fail || !corpusfiles::IsFailFile(name)) << name << ": a broken file without its row in tests/CorpusFiles.h";
+        broken += fail != nullptr;
+        const corpusfiles::Outcome expected = fail ? fail->initialize : corpusfiles::kRead;
+        EXPECT_EQ(mImporter->Initialize(entry.path().c_str()), expected.Read()) << name;
+        EXPECT_EQ(mImporter->GetStatus().GetCode(), expected.code) << name;
+        EXPECT_EQ(mImporter->GetStatus().GetErrorString(), expected.Message(entry.path())) << name;
+        if (!expected.Read()) continue;
         EXPECT_EQ(ReaderFamily(mImporter->GetReader()), version < 6000 ? 5 : version / 1000) << name;
         EXPECT_TRUE(mImporter->IsFBX()) << name;
-        EXPECT_FALSE(mImporter->GetStatus().Error()) << name;
     }
-    EXPECT_GT(files, 100);
+    EXPECT_EQ(files, corpusfiles::kBinaryFiles + corpusfiles::kAsciiFiles);
+    EXPECT_EQ(broken, int(std::size(corpusfiles::kFailFiles)));
 }
 
 TEST_F(PluginEntries, AUserStreamIsSniffedLikeANamedFile) {

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
 #include "ReaderTestSupport.h"
+#include "SharedInputs.h"
 #include "StatedFbx.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -26,13 +28,15 @@ using stated::Stated;
 using stated::StatedTake;
 
 TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
+    ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS_DIR));
     const auto files = Fbx7CorpusFiles(VANTREL_CORPUS_DIR);
-    ASSERT_GT(files.size(), 100u) << "the corpus is missing at " << VANTREL_CORPUS_DIR;
+    EXPECT_EQ(int(files.size()), corpusfiles::kFbx7Files);
     // The comparison is only as good as what it finds in the files.
     int comparedSettings = 0, comparedTakes = 0, comparedInfos = 0;
     for (const auto& path : files) {
         const std::string name = path.filename().string();
-        const bool mayFail = name.find("fail") != std::string::npos;
+        const corpusfiles::FailFile* fail = corpusfiles::FindFailFile(name);
+        EXPECT_TRUE(fail || !corpusfiles::IsFailFile(name)) << name << ": a broken file without its row in tests/CorpusFiles.h";
         readertest::KitSession session;
         FbxScene* scene = FbxScene::Create(session.Manager(), "");
         FbxIOFileHeaderInfo header;
@@ -40,8 +44,10 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
         const auto result = session.Import(path, scene, [&](FbxImporter& pImporter) {
             header = *pImporter.GetFileHeaderInfo();
         });
-        if (mayFail && !(result.mInitialized && result.mImported)) {
-            EXPECT_TRUE(result.mStatus.Error()) << name << ": a refusal says why";
+        if (fail && !fail->import.Read()) {
+            EXPECT_FALSE(result.mInitialized && result.mImported) << name;
+            EXPECT_EQ(result.mStatus.GetCode(), fail->import.code) << name;
+            EXPECT_EQ(result.mStatus.GetErrorString(), fail->import.Message(path)) << name;
             continue;
         }
         ASSERT_TRUE(result.mInitialized) << name << ": " << result.mStatus.GetErrorString();

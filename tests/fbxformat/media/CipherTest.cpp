@@ -192,7 +192,7 @@ TEST(EncipheredFile, RoundTripsWithAPlainHeaderExtension) {
                 << status.GetErrorString();
             EXPECT_TRUE(container.IsEncrypted());
             EXPECT_EQ(info.mFileVersion, version);
-            EXPECT_STREQ(info.mCreator.Buffer(), "FBX SDK/FBX Plugins version 2020.0.1");
+            EXPECT_STREQ(info.mCreator.Buffer(), "Vantrel FBX engine version 2020.0.1");
             CheckSample(container);
         }
     }

@@ -91,4 +91,17 @@ TEST(PasswordLock, ScramblingIsReversibleAndKeepsEveryByte) {
     }
 }
 
+TEST(PasswordLock, StoredBytesOfAPasswordStayAsFilesHaveThem) {
+    // "Secret" and its terminating zero scrambled by hand: a changed key or
+    // start byte would lock out every file written before the change.
+    const std::string golden("\x09\x02\x15\x15\x3c\x1e\x70", 7);
+    EXPECT_EQ(FbxFieldContainer::ScramblePassword("Secret"), golden);
+    EXPECT_EQ(FbxFieldContainer::UnscramblePassword(golden), "Secret");
+
+    const std::string password = "Secret";
+    const auto bytes = FileWithPassword(&password);
+    const std::string record = std::string("\x06NodeIdS\x07\0\0\0", 12) + golden;
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(record), std::string::npos);
+}
+
 }  // namespace

@@ -7,7 +7,9 @@
 #include <cmath>
 #include <string>
 
+#include "CorpusFiles.h"
 #include "HostLibrary.h"
+#include "SharedInputs.h"
 #include "StatedFbx.h"
 
 namespace {
@@ -57,8 +59,9 @@ bool RightHanded(const stated::Stated& pStated) {
 }
 
 TEST(Fbx7ImportHost, EveryCorpusFileImportsWithWhatItStates) {
+    ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS));
     const auto files = stated::Fbx7CorpusFiles(VANTREL_CORPUS);
-    ASSERT_GT(files.size(), 100u) << "the corpus is missing at " << VANTREL_CORPUS;
+    EXPECT_EQ(int(files.size()), corpusfiles::kFbx7Files);
     for (const auto& path : files) {
         const std::string name = path.filename().string();
         SCOPED_TRACE(name);
@@ -71,8 +74,11 @@ TEST(Fbx7ImportHost, EveryCorpusFileImportsWithWhatItStates) {
         void* status = Call<void*>("FbxIOBase_GetStatus", importer);
         const int code = Call<int32_t>("FbxStatus_GetCode", status);
         const std::string text = Text(Call<void*>("FbxStatus_GetErrorString", status));
-        if (name.find("fail") != std::string::npos && !imported) {
-            EXPECT_NE(code, 0) << "a refusal says why";
+        const corpusfiles::FailFile* fail = corpusfiles::FindFailFile(name);
+        if (fail && !fail->import.Read()) {
+            EXPECT_FALSE(imported);
+            EXPECT_EQ(code, fail->import.code);
+            EXPECT_EQ(text, fail->import.Message(path));
         } else {
             EXPECT_TRUE(imported) << text;
             EXPECT_EQ(code, 0) << text;

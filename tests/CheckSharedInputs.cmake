@@ -1,0 +1,11 @@
+# Fails naming what is missing of the shared test inputs in SHARED.
+set(missing "")
+foreach(item corpus corpus/a_cube_7400_binary.fbx reference reference/vantrel-exports.tsv)
+  if(NOT EXISTS "${SHARED}/${item}")
+    list(APPEND missing "${SHARED}/${item}")
+  endif()
+endforeach()
+if(missing)
+  list(JOIN missing "\n  " text)
+  message(FATAL_ERROR "missing shared test inputs (../shared must sit beside the checkout):\n  ${text}")
+endif()

@@ -1,0 +1,73 @@
+// What the tests expect of the shared corpus: how many files of each form it
+// holds, and what becomes of each of its deliberately broken files (the ones
+// whose scene name holds "fail") at each stage of reading. A stage that starts
+// refusing or reading one of them changes its row here, and a new stage adds
+// its column.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace corpusfiles {
+
+// Counted by hand from the corpus listing; names end in _<version>_binary...
+// or _<version>_ascii....fbx.
+constexpr int kBinaryFiles = 126;
+constexpr int kAsciiFiles = 144;
+constexpr int kFbx7Files = 187;  // versions 7000 to 7999
+
+// How a stage ends for a file: read (code 0), or refused with a status code
+// and a message; the message ends in the file's full path or its name where
+// the stage reports one.
+struct Outcome {
+    enum Tail { eNone, eFullPath, eFileName };
+    int code = 0;
+    const char* message = "";
+    Tail tail = eNone;
+
+    bool Read() const { return code == 0; }
+    std::string Message(const std::filesystem::path& pFile) const {
+        if (tail == eFullPath) return message + pFile.string();
+        if (tail == eFileName) return message + pFile.filename().string();
+        return message;
+    }
+};
+
+constexpr Outcome kRead{};
+constexpr Outcome kCorruptAtOpen{7, "File is corrupted ", Outcome::eFullPath};
+constexpr Outcome kCorruptInABlock{7, "File is corrupted ", Outcome::eFileName};
+constexpr Outcome kNoReader{1, "Unexpected file type"};
+
+struct FailFile {
+    const char* name;
+    // The field container: open with either record width in FBX 7 mode, then
+    // walk every field, value and nested block.
+    Outcome container;
+    // The importer's Initialize with the FBX entries registered.
+    Outcome initialize;
+    // A whole import of an FBX 7 file: Initialize, then Import into a scene.
+    Outcome import;
+};
+
+inline constexpr FailFile kFailFiles[] = {
+    // Infinities and NaNs in the wrong places: well-formed fields.
+    {"s_bad_inf_nan_fail_7500_ascii.fbx", kRead, kRead, kRead},
+    {"s_bad_inf_nan_fail_7700_ascii.fbx", kRead, kRead, kRead},
+    // A geometry cache whose file is absent: well-formed fields.
+    {"s_missing_cache_fail_7500_ascii.fbx", kRead, kRead, kRead},
+    // More nested records than the record table holds.
+    {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kNoReader, kNoReader},
+    {"s_node_depth_fail_7500_ascii.fbx", kCorruptInABlock, kRead, kRead},
+    // A quoted text that runs to the end of the file: a text token ends there.
+    {"s_truncated_quot_fail_7500_ascii.fbx", kRead, kRead, kRead},
+};
+
+inline bool IsFailFile(const std::string& pName) { return pName.find("fail") != std::string::npos; }
+
+inline const FailFile* FindFailFile(const std::string& pName) {
+    for (const FailFile& file : kFailFiles)
+        if (pName == file.name) return &file;
+    return nullptr;
+}
+
+}  // namespace corpusfiles
