@@ -38,13 +38,6 @@ bool HasLine(const std::string& pOutput, const std::string& pPattern) {
 TEST(SampleHost, PrintsTheBundledSceneWhenGivenNoFile) {
     const HostRun run = RunSampleHost("");
     EXPECT_TRUE(HasLine(run.output, R"(^importing .*small_scene\.fbx \(FBX 7\.4\.0\)$)")) << run.output;
-    // While scenes cannot be read yet, the host names the reason and fails;
-    // nothing else may go wrong.
-    if (HasLine(run.output, "^cannot import .*small_scene\\.fbx: Reading FBX 7 scenes is not available in this build$")) {
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
-        return;
-    }
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The root node comes first, unindented, with the identity transform.
     const std::string number = R"(-?[0-9.e+-]+)";

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "CorpusFiles.h"
 #include "HostLibrary.h"
+#include "SharedInputs.h"
 #include "StatedFbx.h"
 #include "StatedModels.h"
 
@@ -196,8 +198,9 @@ std::string TwinKey(const std::string& pFileName) {
 }
 
 TEST(Fbx7TreeHost, EveryCorpusFileReadsTheTreeItStates) {
+    ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS));
     const auto files = stated::Fbx7CorpusFiles(VANTREL_CORPUS);
-    ASSERT_GT(files.size(), 100u) << "the corpus is missing at " << VANTREL_CORPUS;
+    EXPECT_EQ(int(files.size()), corpusfiles::kFbx7Files);
     struct Form {
         std::string mName;
         Tree mStated, mRead;
@@ -223,7 +226,8 @@ TEST(Fbx7TreeHost, EveryCorpusFileReadsTheTreeItStates) {
             const std::string key = TwinKey(name);
             if (!key.empty()) twins[key].push_back({name, expected, read});
         } else {
-            EXPECT_NE(name.find("fail"), std::string::npos) << "only files meant to fail may fail";
+            const corpusfiles::FailFile* fail = corpusfiles::FindFailFile(name);
+            EXPECT_TRUE(fail && !fail->import.Read()) << "only files meant to fail may fail";
         }
         Call<void>("FbxManager_Destroy", manager);
         for (Handle* handle : {scene, importer, settings, manager}) Lib().Release(handle);
