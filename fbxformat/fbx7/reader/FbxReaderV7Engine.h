@@ -135,7 +135,7 @@ public:
     FbxObject* ParseNodeAttribute(const FbxObjectRecord& pRecord);
     // The class of a node attribute no reader knows: a registered one, else
     // a runtime class derived from the node attribute.
-    FbxClassId ResolveNodeAttributeClass(const char* pSubClass);
+    static FbxClassId ResolveObjectClass(const char* pTypeName, const char* pSubClass, FbxManager& pManager);
     bool ParseMarker(FbxObject& pMarker);
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
@@ -159,6 +159,7 @@ public:
     // The header's scene information picked up at open (null when none).
     FbxDocumentInfo* GetHeaderSceneInfo() const { return mHeaderSceneInfo.Get(); }
     FbxManager& GetManager() const { return mManager; }
+    FbxReaderV7& GetReader() const { return mReader; }
     FbxStatus& GetStatus() const { return mStatus; }
     // One progress step named after the object, while objects are read.
     void AdvanceProgress(const FbxObject* pObject);

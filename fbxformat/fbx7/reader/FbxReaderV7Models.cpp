@@ -127,8 +127,8 @@ bool FbxReaderV7Engine::ParseModel(FbxNode& pNode) {
     return true;
 }
 
-FbxClassId FbxReaderV7Engine::ResolveNodeAttributeClass(const char* pSubClass) {
-    return ResolveObjectClass("NodeAttribute", pSubClass, mManager, FbxNodeAttribute::ClassId);
+FbxClassId FbxReaderV7Engine::ResolveObjectClass(const char* pTypeName, const char* pSubClass, FbxManager& pManager) {
+    return ::ResolveObjectClass(pTypeName, pSubClass, pManager, FbxNodeAttribute::ClassId);
 }
 
 FbxObject* FbxReaderV7Engine::ParseNodeAttribute(const FbxObjectRecord& pRecord) {
@@ -144,7 +144,7 @@ FbxObject* FbxReaderV7Engine::ParseNodeAttribute(const FbxObjectRecord& pRecord)
     if (kind) {
         object = CreateTypedObject(*kind->mClass, pRecord.mName, pRecord.mReferencedObject, kind->mClassName);
     } else {
-        const FbxClassId classId = ResolveNodeAttributeClass(pRecord.mSubClass);
+        const FbxClassId classId = ResolveObjectClass("NodeAttribute", pRecord.mSubClass, mManager);
         if (!classId.IsValid()) return nullptr;
         if (pRecord.mReferencedObject) {
             object = CreateInstanceObject(pRecord.mName, pRecord.mReferencedObject, classId);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -37,6 +39,13 @@ struct ObjectKind {
 };
 
 bool ReadNothing(FbxReaderV7Engine&, const FbxObjectRecord&) { return true; }
+
+// The plug-in named by the record takes its parameters; the record then
+// goes on to the generic path as well.
+bool ReadPluginParameterRecord(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    ReadPluginParameters(pEngine.GetReader(), pRecord.mName, pRecord.mSubClass);
+    return false;
+}
 
 bool ReadSceneGlobalSettings(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
     auto* scene = FbxCast<FbxScene>(pRecord.mOwner);
@@ -119,6 +128,7 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
 
 constexpr ObjectKind kObjectKinds[] = {
     // The header extension carries the scene information.
+    {"PluginParameters", nullptr, &ReadPluginParameterRecord},
     {"SceneInfo", nullptr, &ReadNothing},
     {"Model", nullptr, &ReadModel},
     {"NodeAttribute", nullptr, &ReadNodeAttribute},
@@ -261,7 +271,7 @@ bool FbxReaderV7Engine::ReadPropertiesAndRegister(FbxObject* pObject, const FbxO
 }
 
 bool FbxReaderV7Engine::ParseGenericObject(const FbxObjectRecord& pRecord) {
-    const FbxClassId classId = ResolveObjectClass(pRecord.mTypeName, pRecord.mSubClass, mManager);
+    const FbxClassId classId = ::ResolveObjectClass(pRecord.mTypeName, pRecord.mSubClass, mManager);
     FbxObject* object = nullptr;
     if (pRecord.mReferencedObject) {
         object = CreateInstanceObject(pRecord.mName, pRecord.mReferencedObject, classId);

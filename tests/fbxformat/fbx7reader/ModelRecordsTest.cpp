@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
@@ -395,6 +396,53 @@ TEST(ObjectRows, PropertyOnlyRecordsBecomeObjectsOfTheirClasses) {
             EXPECT_STREQ(entry.GetEntryType(false), "FbxSemanticEntry");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct ParameterPlugin : FbxPlugin {
+    ParameterPlugin() : FbxPlugin("Ripple", "2.0") {}
+    void TakeParameters(FbxObject& pParameters) override {
+        FbxProperty setting = pParameters.FindProperty("Setting");
+        taken.push_back(setting.IsValid() ? setting.Get<int>() : -1);
+    }
+    std::vector<int> taken;
+};
+
+// A plug-in's record reaches the plug-in with its properties and then
+// stays in the scene as a plain object.
+TEST(ObjectRows, PluginParameterRecordsReachTheirPlugin) {
+    ParameterPlugin plugin;
+    const auto path = readertest::TempDir() / "plugin-parameters.fbx";
+    readertest::WriteFbx(path, {}, [](FbxFieldContainer& c) {
+        WriteDefinitions(c, {"PluginParameters"});
+        StartBlockField(c, "Objects");
+        c.StartField("PluginParameters");
+        c.PutLong(7);
+        c.PutString("Ripple");
+        c.PutString("2.0");
+        c.StartBlock();
+        StartBlockField(c, "Properties70");
+        StartP(c, "Setting", "int", "Integer", "U");
+        c.PutInt(31);
+        c.FinishField();
+        EndBlockField(c);
+        c.FinishBlock();
+        c.FinishField();
+        EndBlockField(c);
+    });
+    readertest::KitSession session;
+    FbxManagerPlugins::Load(*session.Manager(), &plugin);
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, scene);
+    FbxManagerPlugins::UnloadAll(*session.Manager());
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_EQ(plugin.taken, std::vector<int>{31});
+    FbxObject* plain = scene->FindSrcObject("Ripple");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_STREQ(plain->GetClassTag().GetName(), "PluginParameters_2.0");
 }
 
 }  // namespace
