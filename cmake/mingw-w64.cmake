@@ -28,3 +28,5 @@ set(CMAKE_CXX_FLAGS_INIT "-fexceptions -fasynchronous-unwind-tables")
 set(CMAKE_C_FLAGS_INIT "-fexceptions -fasynchronous-unwind-tables")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(ZLIB_USE_STATIC_LIBS ON)
+# Test programs carry their runtime the same way, so wine runs them as they are.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")

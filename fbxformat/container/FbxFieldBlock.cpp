@@ -7,6 +7,7 @@
 #include <new>
 
 #include "fbxformat/container/FbxArrayCompressor.h"
+#include "fbxformat/container/FbxAsciiText.h"
 #include "fbxformat/container/FbxFieldFile.h"
 #include "fbxformat/container/FbxTextNumbers.h"
 #include "kit/core/FbxAlloc.h"
@@ -42,10 +43,10 @@ bool IsArrayLetter(char pLetter) { return pLetter && std::strchr(kArrayLetters, 
 // Values this small are taken for noise and read as 0 (denormals and the
 // lowest binade of normal numbers).
 float WithoutTinyValue(float pValue) {
-    return pValue != 0.0f && std::isfinite(pValue) && std::logb(pValue) < -125.0f ? 0.0f : pValue;
+    return pValue != 0.0f && std::fabs(pValue) < 0x1p-125f ? 0.0f : pValue;
 }
 double WithoutTinyValue(double pValue) {
-    return pValue != 0.0 && std::isfinite(pValue) && std::logb(pValue) < -1021.0 ? 0.0 : pValue;
+    return pValue != 0.0 && std::fabs(pValue) < 0x1p-1021 ? 0.0 : pValue;
 }
 
 template <class T>
@@ -102,6 +103,29 @@ template <class T>
 const T* EmptyArray() {
     alignas(16) static const T kEmpty[2] = {};
     return kEmpty;
+}
+
+void Unescape(std::string& pToken) {
+    if (pToken.find('&') == std::string::npos) return;
+    static const struct {
+        const char* escape;
+        char character;
+    } kEscapes[] = {{"&quot;", '"'}, {"&lf;", '\n'}, {"&cr;", '\r'}};
+    for (const auto& e : kEscapes) {
+        const size_t length = std::strlen(e.escape);
+        for (size_t at = pToken.find(e.escape); at != std::string::npos; at = pToken.find(e.escape, at + 1))
+            pToken.replace(at, length, 1, e.character);
+    }
+}
+
+// The text a number is read from: the token itself, unless it begins with
+// an escape, which can only matter there (an escaped line feed reads as a
+// leading blank).
+std::string_view NumberText(std::string_view pToken, std::string& pScratch) {
+    if (pToken.empty() || pToken[0] != '&') return pToken;
+    pScratch.assign(pToken);
+    Unescape(pScratch);
+    return pScratch;
 }
 
 // How one text token becomes an element of the wanted type.
@@ -180,8 +204,10 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     return true;
 }
 
-void FbxFieldValueList::AddToken(std::string pToken) {
-    if (!mBinary) mTokens.push_back(std::move(pToken));
+void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength) {
+    if (mBinary) return;
+    mText = pText;
+    mTokens.push_back({pOffset, pLength});
 }
 
 int FbxFieldValueList::CountValues() const {
@@ -197,20 +223,30 @@ size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
     return static_cast<size_t>(mValueBytes - mOffsets[size_t(pIndex)]);
 }
 
-const std::string* FbxFieldValueList::Token(int pIndex) const {
-    if (mBinary || pIndex < 0 || size_t(pIndex) >= mTokens.size()) return nullptr;
-    return &mTokens[size_t(pIndex)];
+bool FbxFieldValueList::TokenAt(int pIndex, std::string_view& pToken) const {
+    if (mBinary || !mText || pIndex < 0 || size_t(pIndex) >= mTokens.size()) return false;
+    const TextToken& token = mTokens[size_t(pIndex)];
+    pToken = mText->Span(token.offset, token.length);
+    return true;
 }
 
 char FbxFieldValueList::TypeAt(int pIndex) const {
     if (const uint8_t* payload = Payload(pIndex)) return static_cast<char>(payload[-1]);
-    if (const std::string* token = Token(pIndex)) return !token->empty() && (*token)[0] == '*' ? 'a' : 'S';
+    std::string_view token;
+    if (TokenAt(pIndex, token)) return !token.empty() && token[0] == '*' ? 'a' : 'S';
     return 'S';
 }
 
 char FbxFieldValueList::CharAt(int pIndex) const {
     if (const uint8_t* payload = Payload(pIndex)) return payload[-1] == 'C' ? static_cast<char>(payload[0]) : 0;
-    if (const std::string* token = Token(pIndex)) return token->empty() ? 0 : (*token)[0];
+    std::string_view token;
+    if (TokenAt(pIndex, token)) {
+        if (token.empty()) return 0;
+        if (token[0] != '&') return token[0];
+        std::string text(token);
+        Unescape(text);
+        return text[0];
+    }
     return 0;
 }
 
@@ -246,44 +282,64 @@ bool FbxFieldValueList::UnsignedAt(int pIndex, uint64_t& pValue) const {
     }
 }
 
+bool FbxFieldValueList::NumberTokenAt(int pIndex, std::string_view& pToken, std::string& pScratch) const {
+    if (!TokenAt(pIndex, pToken)) return false;
+    pToken = NumberText(pToken, pScratch);
+    return true;
+}
+
 int64_t FbxFieldValueList::Int64At(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return fbxtext::ParseSigned64(*token);
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return fbxtext::ParseSigned64(token);
     int64_t value = 0;
     return IntegerAt(pIndex, value) ? value : 0;
 }
 
 uint64_t FbxFieldValueList::UInt64At(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return fbxtext::ParseUnsigned(*token, 64);
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return fbxtext::ParseUnsigned(token, 64);
     uint64_t value = 0;
     return UnsignedAt(pIndex, value) ? value : 0;
 }
 
 uint32_t FbxFieldValueList::UInt32At(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return static_cast<uint32_t>(fbxtext::ParseUnsigned(*token, 32));
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<uint32_t>(fbxtext::ParseUnsigned(token, 32));
     int64_t value = 0;
     return IntegerAt(pIndex, value) ? static_cast<uint32_t>(value) : 0;
 }
 
 int16_t FbxFieldValueList::Int16At(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return static_cast<int16_t>(fbxtext::ParseSigned64(*token));
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<int16_t>(fbxtext::ParseSigned64(token));
     int64_t value = 0;
     return IntegerAt(pIndex, value) ? static_cast<int16_t>(value) : 0;
 }
 
 uint16_t FbxFieldValueList::UInt16At(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return static_cast<uint16_t>(fbxtext::ParseUnsigned(*token, 32));
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<uint16_t>(fbxtext::ParseUnsigned(token, 32));
     int64_t value = 0;
     return IntegerAt(pIndex, value) ? static_cast<uint16_t>(value) : 0;
 }
 
 int8_t FbxFieldValueList::Int8At(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return static_cast<int8_t>(fbxtext::ParseSigned64(*token));
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<int8_t>(fbxtext::ParseSigned64(token));
     int64_t value = 0;
     return IntegerAt(pIndex, value) ? static_cast<int8_t>(value) : 0;
 }
 
 float FbxFieldValueList::FloatAt(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return TokenAs<float>(*token);
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return TokenAs<float>(token);
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return 0;
     if (payload[-1] == 'F') return WithoutTinyValue(LoadNumber<float>(payload, mSwap));
@@ -292,7 +348,9 @@ float FbxFieldValueList::FloatAt(int pIndex) const {
 }
 
 double FbxFieldValueList::DoubleAt(int pIndex) const {
-    if (const std::string* token = Token(pIndex)) return TokenAs<double>(*token);
+    std::string_view token;
+    std::string scratch;
+    if (NumberTokenAt(pIndex, token, scratch)) return TokenAs<double>(token);
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return 0;
     if (payload[-1] == 'D') return WithoutTinyValue(LoadNumber<double>(payload, mSwap));
@@ -301,7 +359,16 @@ double FbxFieldValueList::DoubleAt(int pIndex) const {
 }
 
 const char* FbxFieldValueList::TextAt(int pIndex) {
-    if (const std::string* token = Token(pIndex)) return token->c_str();
+    std::string_view token;
+    if (TokenAt(pIndex, token)) {
+        if (mTexts.size() < mTokens.size()) mTexts.resize(mTokens.size());
+        std::string& text = mTexts[size_t(pIndex)];
+        if (text.empty() && !token.empty()) {
+            text.assign(token);
+            Unescape(text);
+        }
+        return text.c_str();
+    }
     const uint8_t* payload = Payload(pIndex);
     if (!payload || payload[-1] != 'S') return "";
     const size_t room = PayloadRoom(pIndex) - 4;
@@ -326,9 +393,12 @@ const char* FbxFieldValueList::TextAt(int pIndex) {
 
 const uint8_t* FbxFieldValueList::RawAt(int pIndex, int* pSize) {
     if (pSize) *pSize = 0;
-    if (const std::string* token = Token(pIndex)) {
+    std::string_view token;
+    if (TokenAt(pIndex, token)) {
+        std::string text(token);
+        Unescape(text);
         std::vector<uint8_t> bytes;
-        if (!FbxBase64Decode(token->data(), token->size(), bytes) || bytes.empty() ||
+        if (!FbxBase64Decode(text.data(), text.size(), bytes) || bytes.empty() ||
             bytes.size() > size_t(std::numeric_limits<int>::max()))
             return nullptr;
         auto* buffer = static_cast<uint8_t*>(NewDecodeBuffer(bytes.size()));
@@ -386,23 +456,57 @@ const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount) {
     return elements;
 }
 
+namespace {
+// The elements of a counted array block, converted as they are met: the
+// block must hold one field with one occurrence of exactly the counted
+// number of values.
+template <class T>
+struct ArrayElementSink {
+    ArrayElementSink(const FbxAsciiText& pText, T* pElements, int64_t pCount)
+        : text(pText), elements(pElements), count(pCount) {}
+    const FbxAsciiText& text;
+    T* elements;
+    int64_t count;
+    int64_t values = 0;
+    int occurrences = 0;
+    bool good = true;
+    std::string scratch;
+
+    bool Name(std::string_view) {
+        good = occurrences++ == 0;
+        return good;
+    }
+    bool Value(int64_t pOffset, int64_t pLength) {
+        if (occurrences == 0) occurrences = 1;
+        if (values >= count) return good = false;
+        elements[values++] = TokenAs<T>(NumberText(text.Span(pOffset, pLength), scratch));
+        return true;
+    }
+    bool Block(int64_t, int64_t) {
+        if (occurrences == 0) occurrences = 1;
+        return true;
+    }
+};
+}  // namespace
+
 template <class T>
 const T* FbxFieldValueList::TextArrayAt(int pIndex, int* pCount) {
     *pCount = 0;
-    const std::string* token = Token(pIndex);
-    if (!token || token->size() < 2 || (*token)[0] != '*' || !mFile || mSubBlockPosition <= 0) return EmptyArray<T>();
-    const int64_t count = fbxtext::ParseSigned64(std::string_view(*token).substr(1));
+    std::string_view token;
+    if (!TokenAt(pIndex, token) || token.size() < 2 || token[0] != '*' || mSubBlockPosition <= 0) return EmptyArray<T>();
+    const int64_t count = fbxtext::ParseSigned64(token.substr(1));
     if (count <= 0 || count > ArrayTraits<T>::kLargestCount) return EmptyArray<T>();
-    FbxFieldBlock elementsBlock(mFile, mSubBlockPosition, false, false, 0);
-    elementsBlock.ParseBlock();
-    if (elementsBlock.FieldCount() != 1) return EmptyArray<T>();
-    FbxField* field = elementsBlock.FieldAt(0);
-    if (field->OccurrenceCount() != 1) return EmptyArray<T>();
-    FbxFieldValueList* values = field->OccurrenceAt(0);
-    if (int64_t(values->mTokens.size()) != count) return EmptyArray<T>();
+    // Every value takes a byte and a separator: a count the block's text
+    // cannot hold must not size an allocation.
+    if (count > (mSubBlockEnd - mSubBlockPosition + 1) / 2) return EmptyArray<T>();
     T* elements = static_cast<T*>(NewDecodeBuffer(size_t(count) * sizeof(T)));
     if (!elements) return EmptyArray<T>();
-    for (int64_t i = 0; i < count; ++i) elements[i] = TokenAs<T>(values->mTokens[size_t(i)]);
+    ArrayElementSink<T> sink(*mText, elements, count);
+    fbxascii::WalkLevel(*mText, mSubBlockPosition, sink);
+    if (!sink.good || sink.values != count) {
+        mDecodeBuffer.reset();
+        return EmptyArray<T>();
+    }
     *pCount = static_cast<int>(count);
     return elements;
 }
@@ -463,11 +567,13 @@ FbxField* FbxFieldBlock::FieldAt(int pIndex) const {
 }
 
 FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
-    // Records of one name tend to follow each other.
-    if (mLastLookup >= 0 && size_t(mLastLookup) < mFields.size() &&
-        SameNameIgnoringCase(mFields[size_t(mLastLookup)]->Name(), pName)) {
-        if (pIndex) *pIndex = mLastLookup;
-        return mFields[size_t(mLastLookup)].get();
+    // Readers look up one name again and again, or the names in list order.
+    for (int near = mLastLookup; near >= 0 && near <= mLastLookup + 1 && size_t(near) < mFields.size(); ++near) {
+        if (SameNameIgnoringCase(mFields[size_t(near)]->Name(), pName)) {
+            mLastLookup = near;
+            if (pIndex) *pIndex = near;
+            return mFields[size_t(near)].get();
+        }
     }
     auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
         return CompareIgnoringCase(field->Name(), name) < 0;
@@ -481,15 +587,129 @@ FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) co
     return at->get();
 }
 
+// Names met so far in one parse: the fields in the order first met, a
+// short list searched in turn, a longer one through an open-addressing hash
+// table of (hash, index) pairs.
+class FbxFieldBlock::ParseNames {
+public:
+    static constexpr size_t kListed = 12;
+
+    static uint32_t Hash(std::string_view pName) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : pName) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+            h = (h ^ c) * 1099511628211ull;
+        }
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+
+    // The index of the field of that name, or -1.
+    int64_t Find(const std::vector<std::unique_ptr<FbxField>>& pFields, std::string_view pName, uint32_t pHash) const {
+        if (mSlots.empty()) {
+            for (size_t i = pFields.size(); i-- > 0;)
+                if (SameNameIgnoringCase(pFields[i]->Name(), pName)) return int64_t(i);
+            return -1;
+        }
+        for (size_t at = pHash & mMask;; at = (at + 1) & mMask) {
+            const uint64_t slot = mSlots[at];
+            if (slot == 0) return -1;
+            const size_t index = size_t(uint32_t(slot)) - 1;
+            if (uint32_t(slot >> 32) == pHash && SameNameIgnoringCase(pFields[index]->Name(), pName)) return int64_t(index);
+        }
+    }
+
+    // Notes the field just appended at the end of the list.
+    void Added(const std::vector<std::unique_ptr<FbxField>>& pFields, uint32_t pHash) {
+        if (pFields.size() <= kListed) return;
+        if (mSlots.empty() || pFields.size() * 2 > mSlots.size()) {
+            mSlots.assign(std::max<size_t>(64, mSlots.size() * 4), 0);
+            mMask = mSlots.size() - 1;
+            for (size_t i = 0; i + 1 < pFields.size(); ++i) Insert(Hash(pFields[i]->Name()), i);
+        }
+        Insert(pHash, pFields.size() - 1);
+    }
+
+    bool Hashed() const { return !mSlots.empty(); }
+    FbxField* last = nullptr;
+
+private:
+    void Insert(uint32_t pHash, size_t pIndex) {
+        size_t at = pHash & mMask;
+        while (mSlots[at] != 0) at = (at + 1) & mMask;
+        mSlots[at] = (uint64_t(pHash) << 32) | uint64_t(pIndex + 1);
+    }
+    std::vector<uint64_t> mSlots;
+    size_t mMask = 0;
+};
+
+void FbxFieldBlock::BeginParse() {
+    mFields.clear();
+    mLastLookup = -1;
+    mCurrentField = 0;
+    mParseNames = std::make_unique<ParseNames>();
+}
+
+namespace {
+// The first eight bytes of a name, letters folded, as a number that orders
+// like the names do; names equal there are compared whole.
+uint64_t OrderKey(std::string_view pName) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        unsigned char c = i < pName.size() ? static_cast<unsigned char>(pName[i]) : 0;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        key = (key << 8) | c;
+    }
+    return key;
+}
+}  // namespace
+
+void FbxFieldBlock::EndParse() {
+    mParseNames.reset();
+    mLastLookup = -1;
+    if (mFields.size() < 2) return;
+    struct Keyed {
+        uint64_t key;
+        FbxField* field;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(mFields.size());
+    for (auto& field : mFields) keyed.push_back({OrderKey(field->Name()), field.release()});
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return CompareIgnoringCase(a.field->Name(), b.field->Name()) < 0;
+    });
+    for (size_t i = 0; i < keyed.size(); ++i) mFields[i].reset(keyed[i].field);
+}
+
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
-    FbxField* field = FindFieldByName(pName);
-    if (!field) {
-        auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
-            return CompareIgnoringCase(f->Name(), name) < 0;
-        });
-        at = mFields.insert(at, std::make_unique<FbxField>(pName));
-        mLastLookup = static_cast<int>(at - mFields.begin());
-        field = at->get();
+    FbxField* field = nullptr;
+    if (mParseNames) {
+        // Records of one name tend to follow each other.
+        ParseNames& names = *mParseNames;
+        if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) {
+            field = names.last;
+        } else {
+            const uint32_t hash = names.Hashed() || mFields.size() >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
+            const int64_t index = names.Find(mFields, pName, hash);
+            if (index >= 0) {
+                field = mFields[size_t(index)].get();
+            } else {
+                mFields.push_back(std::make_unique<FbxField>(pName));
+                field = mFields.back().get();
+                names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
+            }
+        }
+        names.last = field;
+    } else {
+        field = FindFieldByName(pName);
+        if (!field) {
+            auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
+                return CompareIgnoringCase(f->Name(), name) < 0;
+            });
+            at = mFields.insert(at, std::make_unique<FbxField>(pName));
+            mLastLookup = static_cast<int>(at - mFields.begin());
+            field = at->get();
+        }
     }
     field->AddOccurrence();
     return field;
@@ -508,6 +728,7 @@ FbxFieldBlock* FbxFieldBlock::EnterChildBlock(const FbxFieldValueList& pOccurren
                                              pOccurrence.GetSubBlockEnd());
     mChild->mParent = this;
     mChild->mDepth = mDepth + 1;
+    mChild->mText = mText;
     return mChild.get();
 }
 
@@ -522,7 +743,10 @@ bool FbxFieldBlock::ParseBlock() {
     mCurrentField = 0;
     if (!mFile) return false;
     if (mDepth >= kMaxDepth) return false;
-    return mBinary ? ParseBinaryBlock() : ParseAsciiBlock();
+    BeginParse();
+    const bool parsed = mBinary ? ParseBinaryBlock() : ParseAsciiBlock();
+    EndParse();
+    return parsed;
 }
 
 namespace {
@@ -654,24 +878,32 @@ bool FbxFieldBlock::ParseBinaryBlock() {
 bool FbxFieldBlock::SeekFirstBlockNamed(const char* pName, int64_t* pAfter) {
     if (!mFile || !pName) return false;
     if (!mBinary) {
-        // The first field's name, then the marker of its block.
-        std::string text;
-        std::vector<int64_t> markers;
-        GatherAsciiText(text, markers);
-        if (markers.empty()) return false;
-        size_t nameEnd = text.find(':');
-        if (nameEnd == std::string::npos) return false;
-        std::string_view first(text.data(), nameEnd);
-        while (!first.empty() && fbxtext::IsBlank(first.front())) first.remove_prefix(1);
-        while (!first.empty() && fbxtext::IsBlank(first.back())) first.remove_suffix(1);
-        if (first.size() >= 2 && first.front() == '"' && first.back() == '"') first = first.substr(1, first.size() - 2);
-        // The marker must belong to that first field: no other name between.
-        std::string marker(1, ' ');
-        fbxtext::AppendNumber(marker, markers[0]);
-        marker += '@';
-        const size_t markerAt = text.find(marker);
-        if (first != pName || markerAt == std::string::npos || text.find(':', nameEnd + 1) < markerAt) return false;
-        mPosition = markers[0];
+        // The first field's name, then its block.
+        if (!EnsureAsciiText() || mPosition < 0) return false;
+        mText->NoteLevelStart(mPosition);
+        struct Sink {
+            std::string_view wanted;
+            int names = 0;
+            bool matches = false;
+            int64_t open = -1, close = -1;
+            bool Name(std::string_view pName) {
+                if (names++ > 0) return false;
+                matches = pName == wanted;
+                return true;
+            }
+            bool Value(int64_t, int64_t) { return true; }
+            bool Block(int64_t pOpen, int64_t pClose) {
+                if (names == 1 && matches) {
+                    open = pOpen;
+                    close = pClose;
+                }
+                return false;
+            }
+        } sink{pName};
+        fbxascii::WalkLevel(*mText, mPosition, sink);
+        if (sink.open < 0) return false;
+        mPosition = sink.open;
+        mEnd = sink.close;
         return true;
     }
     const int headerBytes = HeaderBytes(mVariant);
@@ -697,167 +929,58 @@ bool FbxFieldBlock::SeekFirstBlockNamed(const char* pName, int64_t* pAfter) {
 
 // ---- text form
 
-bool FbxFieldBlock::ReadAsciiLine(std::string& pLine) {
-    pLine.clear();
-    char chunk[8192];
-    while (mFile->ReadString(chunk, sizeof chunk, false)) {
-        pLine += chunk;
-        if (!pLine.empty() && pLine.back() == '\n') break;
-    }
-    return !pLine.empty();
-}
-
-// Collects the lines of this level, each nested block reduced to a marker
-// " <position>@" where its text begins. Lines are read whole, and a last line
-// without a line feed gets one so its final value is kept.
-bool FbxFieldBlock::GatherAsciiText(std::string& pText, std::vector<int64_t>& pMarkers) {
-    pText.clear();
-    pMarkers.clear();
-    mFile->Seek(mPosition, FbxFile::eBegin);
-    int depth = 0;
-    std::string line;
-    for (;;) {
-        const int64_t lineStart = mFile->Tell();
-        if (!ReadAsciiLine(line)) break;
-        if (line.back() != '\n') line += '\n';
-        size_t first = 0;
-        while (first < line.size() && fbxtext::IsBlank(line[first])) ++first;
-        if (first == line.size() || line[first] == ';') continue;
-        bool inQuotes = false;
-        size_t keptFrom = first;
-        for (size_t i = first; i < line.size(); ++i) {
-            const char c = line[i];
-            if (c == '"') inQuotes = !inQuotes;
-            if (inQuotes) continue;
-            if (c == '{') {
-                if (depth == 0) {
-                    pText += ' ';
-                    pText.append(line, keptFrom, i - keptFrom);
-                    pText += ' ';
-                    pMarkers.push_back(lineStart + int64_t(i) + 1);
-                    fbxtext::AppendNumber(pText, pMarkers.back());
-                    pText += "@\n";
-                }
-                ++depth;
-            } else if (c == '}') {
-                if (depth == 0) {
-                    pText.append(line, keptFrom, i - keptFrom);
-                    pText += '\n';
-                    mParsedEnd = lineStart + int64_t(i) + 1;
-                    return true;
-                }
-                if (--depth == 0) keptFrom = i + 1;
-            }
-        }
-        if (depth == 0) {
-            pText += ' ';
-            pText.append(line, keptFrom, std::string::npos);
-        }
-    }
-    mParsedEnd = mFile->Tell();
-    return false;
+bool FbxFieldBlock::EnsureAsciiText() {
+    if (!mText) mText = FbxAsciiText::Load(*mFile);
+    return mText != nullptr;
 }
 
 namespace {
-void Unescape(std::string& pToken) {
-    if (pToken.find('&') == std::string::npos) return;
-    static const struct {
-        const char* escape;
-        char character;
-    } kEscapes[] = {{"&quot;", '"'}, {"&lf;", '\n'}, {"&cr;", '\r'}};
-    for (const auto& e : kEscapes) {
-        const size_t length = std::strlen(e.escape);
-        for (size_t at = pToken.find(e.escape); at != std::string::npos; at = pToken.find(e.escape, at + 1))
-            pToken.replace(at, length, 1, e.character);
+// Fills a block's fields from the walk over its level. The values of one
+// occurrence follow each other, so they are collected first and handed
+// over in one piece when the next name comes.
+struct FieldSink {
+    FieldSink(FbxFieldBlock& pBlock, FbxAsciiText* pText) : block(pBlock), text(pText) {}
+    FbxFieldBlock& block;
+    FbxAsciiText* text;
+    FbxField* current = nullptr;
+    FbxFieldValueList* collecting = nullptr;
+    std::vector<std::pair<int64_t, int64_t>> values;
+
+    // Values and blocks before any name belong to the empty name.
+    FbxFieldValueList* Occurrence() {
+        if (!current) current = block.FindOrAddOccurrence("");
+        return current->LastAddedOccurrence();
     }
-}
+    void HandOver() {
+        if (collecting) {
+            collecting->ReserveTextTokens(values.size());
+            for (const auto& value : values) collecting->AddTextToken(text, value.first, value.second);
+        }
+        values.clear();
+        collecting = nullptr;
+    }
+    bool Name(std::string_view pName) {
+        HandOver();
+        current = block.FindOrAddOccurrence(pName);
+        return true;
+    }
+    bool Value(int64_t pOffset, int64_t pLength) {
+        if (!collecting) collecting = Occurrence();
+        values.emplace_back(pOffset, pLength);
+        return true;
+    }
+    bool Block(int64_t pOpen, int64_t pClose) {
+        Occurrence()->SetSubBlock(pOpen, pClose);
+        return true;
+    }
+};
 }  // namespace
 
-void FbxFieldBlock::AddAsciiTokens(const std::string& pText, const std::vector<int64_t>& pMarkers) {
-    size_t nextMarker = 0;
-    std::string currentName;
-    FbxField* current = nullptr;
-    const size_t n = pText.size();
-    size_t i = 0;
-    auto occurrence = [&]() {
-        if (!current) current = FindOrAddOccurrence(currentName);
-        FbxFieldValueList* values = current->LastAddedOccurrence();
-        values->mFile = mFile;
-        return values;
-    };
-    while (i < n) {
-        while (i < n && fbxtext::IsBlank(pText[i])) ++i;
-        if (i >= n) break;
-        std::string token;
-        bool emptyQuotes = false;
-        char terminator = 0;
-        size_t j = i;
-        if (pText[j] == '"') {
-            const size_t close = pText.find('"', j + 1);
-            const size_t end = close == std::string::npos ? n : close;
-            token.assign(pText, j + 1, end - j - 1);
-            emptyQuotes = end == j + 1;
-            j = end == n ? n : end + 1;
-            // Whatever follows the closing quote up to the terminator is ignored.
-            while (j < n && !terminator) {
-                const char c = pText[j];
-                if (c == ',' || c == ':' || c == '@') terminator = c;
-                else if (fbxtext::IsBlank(c)) terminator = ' ';
-                ++j;
-            }
-        } else {
-            for (; j < n; ++j) {
-                const char c = pText[j];
-                if (c == '\0') break;
-                if (c == ',' || c == ':' || c == '@') {
-                    terminator = c;
-                    break;
-                }
-                if (c == '\n' || c == '\r') {
-                    terminator = ' ';
-                    break;
-                }
-                if (c == ' ' || c == '\t' || fbxtext::IsBlank(c)) {
-                    // A name may hold blanks when a colon ends it on its line.
-                    size_t k = j + 1;
-                    while (k < n && !std::strchr("\n\r\",@:", pText[k])) ++k;
-                    if (k < n && pText[k] == ':') {
-                        j = k;
-                        terminator = ':';
-                    } else {
-                        terminator = ' ';
-                    }
-                    break;
-                }
-            }
-            token.assign(pText, i, j - i);
-            if (j < n) ++j;
-        }
-        i = std::max(j, i + 1);
-        if (terminator == ':') {
-            while (!token.empty() && fbxtext::IsBlank(token.back())) token.pop_back();
-            currentName = token;
-            current = FindOrAddOccurrence(token);
-            current->LastAddedOccurrence()->mFile = mFile;
-        } else if (terminator == ' ' || terminator == ',') {
-            if (token.empty() && !emptyQuotes) continue;
-            Unescape(token);
-            occurrence()->AddToken(std::move(token));
-        } else if (terminator == '@') {
-            // An "@" the file wrote itself must not point a block anywhere.
-            const int64_t position = fbxtext::ParseSigned64(token);
-            if (nextMarker < pMarkers.size() && position == pMarkers[nextMarker]) {
-                ++nextMarker;
-                occurrence()->SetSubBlock(position, 0);
-            }
-        }
-    }
-}
-
 bool FbxFieldBlock::ParseAsciiBlock() {
-    std::string text;
-    std::vector<int64_t> markers;
-    GatherAsciiText(text, markers);
-    AddAsciiTokens(text, markers);
+    if (!EnsureAsciiText() || mPosition < 0) return false;
+    mText->NoteLevelStart(mPosition);
+    FieldSink sink(*this, mText.get());
+    mParsedEnd = fbxascii::WalkLevel(*mText, mPosition, sink);
+    sink.HandOver();
     return true;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+class FbxAsciiText;
 class FbxFieldFile;
 
 // The values of one field occurrence: a record's value list as stored
@@ -24,7 +25,9 @@ public:
     // Indexes a stored value list; false when any value's letter is unknown
     // or any value reaches past the list.
     bool IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap);
-    void AddToken(std::string pToken);
+    // A text value: that many bytes of the text from the offset on.
+    void AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength);
+    void ReserveTextTokens(size_t pCount) { mTokens.reserve(mTokens.size() + pCount); }
     bool IsBinary() const { return mData != nullptr || mBinary; }
 
     void SetSubBlock(int64_t pPosition, int64_t pEnd) {
@@ -65,7 +68,10 @@ private:
     // The value as an integer, converted by its stored letter.
     bool IntegerAt(int pIndex, int64_t& pValue) const;
     bool UnsignedAt(int pIndex, uint64_t& pValue) const;
-    const std::string* Token(int pIndex) const;
+    bool TokenAt(int pIndex, std::string_view& pToken) const;
+    // The token a number is read from (pScratch holds it when it had to be
+    // unescaped).
+    bool NumberTokenAt(int pIndex, std::string_view& pToken, std::string& pScratch) const;
     void* NewDecodeBuffer(size_t pBytes);
     template <class T>
     const T* BinaryArrayAt(int pIndex, int* pCount);
@@ -80,10 +86,15 @@ private:
     bool mBinary = false;
     bool mSwap = false;
     std::vector<int64_t> mOffsets;
-    // Text form.
-    std::vector<std::string> mTokens;
-    // Text form: the block the array tokens' sub-blocks are read from.
-    FbxFieldFile* mFile = nullptr;
+    // Text form: where each value lies in the text, and the texts handed
+    // out so far (kept while the list lives).
+    struct TextToken {
+        int64_t offset;
+        int64_t length;
+    };
+    std::vector<TextToken> mTokens;
+    FbxAsciiText* mText = nullptr;
+    std::vector<std::string> mTexts;
 
     int64_t mSubBlockPosition = 0;
     int64_t mSubBlockEnd = 0;
@@ -151,19 +162,27 @@ public:
     void ReleaseChildChain() { mChild.reset(); }
 
     int64_t GetPosition() const { return mPosition; }
+    // The parent record's end offset (binary), or where a block found by
+    // SeekFirstBlockNamed ends (text: its closing brace); 0 when unknown.
+    int64_t GetEnd() const { return mEnd; }
     // Where the block's data ends: after its closing null record (or at its
     // bound when it has none), or after its closing brace.
     int64_t GetParsedEnd() const { return mParsedEnd; }
     bool IsBinary() const { return mBinary; }
+    // Text form: the file's text, shared by every block of one open file;
+    // a block without one reads the file's text itself when first parsed.
+    void UseAsciiText(std::shared_ptr<FbxAsciiText> pText) { mText = std::move(pText); }
+    const std::shared_ptr<FbxAsciiText>& AsciiText() const { return mText; }
 
 private:
     bool ParseBinaryBlock();
     bool ParseAsciiBlock();
-    // pMarkers receives the positions of the nested blocks in text order, so
-    // that only markers the gathering made are taken as blocks.
-    bool GatherAsciiText(std::string& pText, std::vector<int64_t>& pMarkers);
-    bool ReadAsciiLine(std::string& pLine);
-    void AddAsciiTokens(const std::string& pText, const std::vector<int64_t>& pMarkers);
+    bool EnsureAsciiText();
+    // While a parse runs, names are found through a hash table and the list
+    // is put in name order once at the end.
+    class ParseNames;
+    void BeginParse();
+    void EndParse();
 
     FbxFieldFile* mFile;
     int64_t mPosition;
@@ -180,4 +199,6 @@ private:
     uint8_t* mBuffer = nullptr;
     std::unique_ptr<FbxFieldBlock> mChild;
     FbxFieldBlock* mParent = nullptr;
+    std::shared_ptr<FbxAsciiText> mText;
+    std::unique_ptr<ParseNames> mParseNames;
 };

@@ -460,6 +460,7 @@ void FbxFieldContainer::ResetContainerPaths() {
     s.sectionVersions.clear();
     ResetSectionState();
     s.cachedMainTree.reset();
+    s.asciiText.reset();
     s.mediaExtracted = false;
     s.transferredMedia.clear();
     s.extractionTargets.clear();

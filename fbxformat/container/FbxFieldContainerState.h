@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fbxformat/container/FbxAsciiText.h"
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldFile.h"
@@ -20,6 +21,8 @@ struct FbxFieldContainerState {
     std::unique_ptr<FbxFieldBlock> sectionTree;
     FbxFieldBlock* currentBlock = nullptr;
     std::unique_ptr<FbxFieldBlock> cachedMainTree;
+    // Text form: the file's text, read once per open for every block.
+    std::shared_ptr<FbxAsciiText> asciiText;
 
     // Writing: 0 no field open, 1 a field open without values, n + 1 after n values.
     int fieldState = 0;
@@ -80,6 +83,21 @@ struct FbxFieldContainerState {
     // place only once it is complete.
     FbxString replaceTarget;
     FbxString replaceTemporary;
+
+    // Text form: how much an open that reads only the header reads first.
+    static constexpr int64_t kHeaderTextBytes = 1 << 16;
+    // The open in progress reads the header only, not the main section.
+    bool headerOnly = false;
+
+    // Hands the file's text to a block about to read the text form: the
+    // start of it for the header alone, else the whole text.
+    bool ShareAsciiText(FbxFieldBlock& pBlock, bool pHeaderOnly = false) {
+        if (binary) return true;
+        if (topFile && (!asciiText || (asciiText->IsPartial() && !pHeaderOnly)))
+            asciiText = FbxAsciiText::Load(*topFile, pHeaderOnly ? kHeaderTextBytes : 0);
+        pBlock.UseAsciiText(asciiText);
+        return asciiText != nullptr;
+    }
 
     bool Clean() const { return status->GetCode() == FbxStatus::eSuccess; }
     bool FileOpen() const { return topFile && topFile->IsOpen(); }

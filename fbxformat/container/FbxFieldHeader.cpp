@@ -196,9 +196,22 @@ bool FbxFieldContainer::ParseAsciiBanner() {
 
 bool FbxFieldContainer::ReadHeaderExtension(int64_t* pPosition, FbxIOFileHeaderInfo* pHeaderInfo) {
     FbxFieldContainerState& s = *mImpl->mState;
-    FbxFieldBlock block(s.topFile.get(), *pPosition, s.binary, s.byteSwap, s.wide ? 1 : 0);
     int64_t after = *pPosition;
-    if (!block.SeekFirstBlockNamed("FBXHeaderExtension", &after)) return true;
+    std::unique_ptr<FbxFieldBlock> owned;
+    bool found = false;
+    // A text read for the header alone starts with its first part; when the
+    // header is not complete in it, the whole text is read.
+    for (const bool headerOnly : {s.headerOnly, false}) {
+        owned = std::make_unique<FbxFieldBlock>(s.topFile.get(), *pPosition, s.binary, s.byteSwap, s.wide ? 1 : 0);
+        if (!s.ShareAsciiText(*owned, headerOnly)) {
+            mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
+            return false;
+        }
+        found = owned->SeekFirstBlockNamed("FBXHeaderExtension", &after);
+        if (s.binary || !s.asciiText->IsPartial() || (found && owned->GetEnd() < s.asciiText->Size())) break;
+    }
+    if (!found) return true;
+    FbxFieldBlock& block = *owned;
     if (!block.ParseBlock()) {
         mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
         return false;
@@ -289,6 +302,7 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
     // the other container, so this refusal says nothing.
     if ((s.wide && s.fileVersion <= 7400) || (!s.wide && s.fileVersion >= 7500)) return false;
     s.versionAtLeast2000 = s.fileVersion >= 2000;
+    s.headerOnly = !pOpenMainSection;
     int64_t position = s.Tell();
     if (!ReadHeaderExtension(&position, pHeaderInfo)) return false;
     s.Seek(position);

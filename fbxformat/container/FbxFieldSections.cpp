@@ -243,7 +243,8 @@ bool FbxFieldContainer::OpenSection(int pIndex) {
             s.cachedMainTree = std::move(tree);
         else
             s.sectionTree = std::move(tree);
-        if (!s.currentBlock->ParseBlock() || (s.binary && !VerifyFooterCode())) {
+        if (!s.ShareAsciiText(*s.currentBlock) || !s.currentBlock->ParseBlock() ||
+            (s.binary && !VerifyFooterCode())) {
             s.cachedMainTree.reset();
             ResetSectionState();
             mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());

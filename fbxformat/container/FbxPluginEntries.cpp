@@ -87,10 +87,11 @@ public:
 
     bool IsEmpty() const { return mFileName.IsEmpty() && !mFile && !mStream; }
 
-    bool OpenWith(FbxFormatReader& pReader) const {
-        if (!mFileName.IsEmpty()) return pReader.OpenByName(mFileName);
-        if (mFile) return pReader.OpenFromKitFile(mFile);
-        return pReader.OpenUserStream(mStream, mStreamData);
+    // Reads the file's header and section table, not its main section.
+    bool OpenHeader(FbxFieldContainer& pContainer) const {
+        if (!mFileName.IsEmpty()) return pContainer.OpenFile(mFileName, nullptr, false, false);
+        if (mFile) return pContainer.OpenFileObject(mFile, nullptr, false, false);
+        return pContainer.OpenStream(mStream, mStreamData, nullptr, false, false);
     }
 
     // Closing a reader closes a kit file object it read; the next reader
@@ -109,17 +110,28 @@ private:
     bool mFileWasOpen = false;
 };
 
-// The major version of the source as a temporary reader sees it; false when
-// that reader cannot open it.
-bool ProbeMajorVersion(FbxFormatReader& pReader, const ImportSource& pSource, int& pMajor) {
-    const bool opened = pSource.OpenWith(pReader);
-    if (opened) {
-        int minor = 0, revision = 0;
-        pReader.QueryFileVersion(pMajor, minor, revision);
-        pReader.CloseFile();
+// The major version of the source as its header and section table tell it;
+// false when no container accepts the header. Only the reader that is
+// chosen reads the main section, once.
+bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor) {
+    // Files before 7.5 have records of 4-byte numbers, later ones of 8.
+    for (const bool wideRecords : {false, true}) {
+        FbxStatus refusal;
+        FbxFieldContainer container(&refusal, wideRecords);
+        container.SetFbx7Mode(true);
+        const bool opened = pSource.OpenHeader(container);
+        int version = 0;
+        if (opened) {
+            version = container.GetSectionVersionAt(0);
+            container.CloseFile();
+        }
+        pSource.Restore();
+        if (opened) {
+            FbxFieldContainer::SplitFileVersion(version, &pMajor, nullptr, nullptr);
+            return true;
+        }
     }
-    pSource.Restore();
-    return opened;
+    return false;
 }
 
 bool WriterIsFbx(const FbxFormatWriter* pWriter) {
@@ -149,24 +161,17 @@ FbxFormatReader* CreateFbxReader(FbxManager& pManager, FbxImporter& pImporter, i
     const ImportSource source(pImporter);
     if (source.IsEmpty()) return NewFbx7Reader(pManager, pImporter, pPluginID, status);
 
-    // Each family's reader opens only what its container accepts: FBX 5 and
-    // 6 containers refuse 7.0 and later, and every container refuses 8.0.
-    FbxFormatReader* reader = nullptr;
+    // The version family picks the reader; every container refuses 8.0 in
+    // the header, so an 8 comes only from a section table.
     int major = 0;
-    const std::unique_ptr<FbxReaderV5> probe5(NewFbx5Reader(pManager, pImporter, pPluginID, status));
-    if (ProbeMajorVersion(*probe5, source, major) && major < 6) {
+    if (!ProbeMajorVersion(source, major)) return nullptr;
+    FbxFormatReader* reader = nullptr;
+    if (major < 6)
         reader = NewFbx5Reader(pManager, pImporter, pPluginID, status);
-    } else {
-        const std::unique_ptr<FbxReaderV6> probe6(NewFbx6Reader(pManager, pImporter, pPluginID, status));
-        if (ProbeMajorVersion(*probe6, source, major) && major == 6) reader = NewFbx6Reader(pManager, pImporter, pPluginID, status);
-    }
-    if (!reader) {
-        const std::unique_ptr<FbxReaderV7> probe7(NewFbx7Reader(pManager, pImporter, pPluginID, status));
-        if (ProbeMajorVersion(*probe7, source, major) && (major == 7 || major == 8))
-            reader = NewFbx7Reader(pManager, pImporter, pPluginID, status);
-    }
-    // The refusals of the readers that did not fit say nothing about the file.
-    if (reader) status.Clear();
+    else if (major == 6)
+        reader = NewFbx6Reader(pManager, pImporter, pPluginID, status);
+    else if (major == 7 || major == 8)
+        reader = NewFbx7Reader(pManager, pImporter, pPluginID, status);
     return reader;
 }
 

@@ -2,7 +2,17 @@
 // callbacks that record every report, and calls exports by name.
 #pragma once
 
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -38,17 +48,39 @@ inline void ArgumentCallback1(const char* m, const char* p) { Record(1, m, p); }
 inline void ArgumentCallback2(const char* m, const char* p) { Record(2, m, p); }
 inline void ExceptionCallback(const char*) {}
 
+// A library's file name as this system's loader spells it.
+inline std::string LibraryFile(const std::string& pName) {
+#if defined(_WIN32)
+    return pName + ".dll";
+#else
+    return "lib" + pName + ".so";
+#endif
+}
+
 class Library {
 public:
     explicit Library(const char* pFileName) {
+#if defined(_WIN32)
+        mHandle = pFileName ? LoadLibraryA(pFileName) : GetModuleHandleA(nullptr);
+        if (!mHandle) Fail(pFileName, "error " + std::to_string(GetLastError()));
+#else
         mHandle = dlopen(pFileName, RTLD_NOW | RTLD_LOCAL);
-        if (!mHandle) throw std::runtime_error(std::string("cannot load ") + (pFileName ? pFileName : "the program") + ": " + dlerror());
+        if (!mHandle) Fail(pFileName, dlerror());
+#endif
     }
+    explicit Library(const std::string& pFileName) : Library(pFileName.c_str()) {}
     Library(const Library&) = delete;
     // Like the product's host, we keep a library loaded until the process ends.
     ~Library() = default;
 
-    void* Symbol(const std::string& pFullName) const { return dlsym(mHandle, pFullName.c_str()); }
+    void* Symbol(const std::string& pFullName) const {
+#if defined(_WIN32)
+        // Through an integer: the loader hands every export out as one generic function type.
+        return reinterpret_cast<void*>(reinterpret_cast<uintptr_t>(GetProcAddress(mHandle, pFullName.c_str())));
+#else
+        return dlsym(mHandle, pFullName.c_str());
+#endif
+    }
 
     template <class F>
     F* Function(const std::string& pFullName) const {
@@ -58,7 +90,15 @@ public:
     }
 
 private:
+    [[noreturn]] static void Fail(const char* pFileName, const std::string& pWhy) {
+        throw std::runtime_error(std::string("cannot load ") + (pFileName ? pFileName : "the program") + ": " + pWhy);
+    }
+
+#if defined(_WIN32)
+    HMODULE mHandle;
+#else
     void* mHandle;
+#endif
 };
 
 // Vantrel as the host sees it, registered and with its allocators installed.
@@ -66,7 +106,8 @@ private:
 // program that links the export layer and exports its symbols).
 class Vantrel : public Library {
 public:
-    explicit Vantrel(const char* pFileName = "libVantrel.so") : Library(pFileName) {
+    Vantrel() : Vantrel(LibraryFile("Vantrel").c_str()) {}
+    explicit Vantrel(const char* pFileName) : Library(pFileName) {
         using Ex = void (*)(const char*);
         Function<void(Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex, Ex)>("SWIGRegisterExceptionCallbacks_Globals")(
             ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback, ExceptionCallback,

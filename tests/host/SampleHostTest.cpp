@@ -2,14 +2,15 @@
 // library by name, imports a file and prints the scene.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
 
+// The sample host is a POSIX program; the Windows build has none to run.
 #ifdef VANTREL_SAMPLE_HOST
+
+#include <sys/wait.h>
 
 namespace {
 

@@ -7,6 +7,16 @@ struct FbxAnimEvaluator::NodeResult {
     FBXKIT_ALLOCATED_CLASS
     FbxAMatrix mGlobal;
     FbxAMatrix mLocal;
+    // The global transform kept for the node's children, with the local
+    // scaling the node applied, good while nothing changed since mAt.
+    FbxAMatrix mKeptGlobal;
+    FbxVector4 mKeptScaling;
+    uint64_t mAt = 0;
+    FbxTime mTime;
+    int mPivotSet = -1;
+    bool Holds(uint64_t pAt, const FbxTime& pTime, int pPivotSet) const {
+        return mAt == pAt && mPivotSet == pPivotSet && mTime == pTime;
+    }
 };
 
 FbxAnimEvaluator::~FbxAnimEvaluator() {
@@ -35,7 +45,7 @@ void FbxAnimEvaluator::OnNodeDestroying(void* pEvaluator, int, const void* pNode
 
 FbxAMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxNode* pNode, const FbxTime& pTime, int pPivotSet, bool, bool) {
     NodeResult& result = ResultOf(pNode);
-    result.mGlobal = ComputeGlobalTransform(*pNode, pTime, pPivotSet);
+    result.mGlobal = CachedGlobal(pNode, pTime, pPivotSet);
     return result.mGlobal;
 }
 
@@ -109,7 +119,8 @@ public:
 
     template <class T>
     T Read(const FbxPropertyT<T>& pProperty) const {
-        T value = pProperty.Get();
+        // Evaluation falls back on the property's own value.
+        T value{};
         mEvaluator.EvaluatePropertyValue(pProperty, mTime, &value, FbxTypeOf<T>::value);
         return value;
     }
@@ -117,13 +128,12 @@ public:
 
     LocalParts Parts(int pPivotSet) const {
         const auto set = pPivotSet == FbxNode::eDestinationPivot ? FbxNode::eDestinationPivot : FbxNode::eSourcePivot;
-        mNode.SyncLimits();
-        FbxNode& node = const_cast<FbxNode&>(mNode);
+        mNode.SyncLimitsIfChanged();
         LocalParts parts;
         const bool rotationActive = Read(mNode.RotationActive);
-        parts.mT = Limited(node.GetTranslationLimits(), Read(mNode.LclTranslation), true);
-        parts.mR = Limited(node.GetRotationLimits(), Read(mNode.LclRotation), rotationActive);
-        parts.mS = Limited(node.GetScalingLimits(), Read(mNode.LclScaling), true);
+        parts.mT = Limited(mNode.HeldLimits(0), Read(mNode.LclTranslation), true);
+        parts.mR = Limited(mNode.HeldLimits(1), Read(mNode.LclRotation), rotationActive);
+        parts.mS = Limited(mNode.HeldLimits(2), Read(mNode.LclScaling), true);
         FbxNode::EPivotState state = FbxNode::ePivotActive;
         mNode.GetPivotState(set, state);
         if (state == FbxNode::ePivotActive) {
@@ -168,36 +178,82 @@ FbxAMatrix FbxAnimEvaluator::ComputeLocalTransform(const FbxNode& pNode, const F
     return NodeReader(*this, pNode, pTime).Parts(pPivotSet).Compose();
 }
 
+namespace {
+// A node's global transform from its parent's (null for a top node) and the
+// local scaling the parent applied; with the node's own local scaling.
+struct GlobalStep {
+    FbxAMatrix mGlobal;
+    FbxVector4 mScaling;
+};
+
+GlobalStep StepDown(const FbxAnimEvaluator& pEvaluator, const FbxNode& pNode, const FbxTime& pTime, int pPivotSet,
+                    const FbxAMatrix* pParentGlobal, const FbxVector4& pParentScaling) {
+    const NodeReader reader(pEvaluator, pNode, pTime);
+    const LocalParts parts = reader.Parts(pPivotSet);
+    const FbxAMatrix local = parts.Compose();
+    if (!pParentGlobal) return {local, parts.mS};
+    const FbxAMatrix& global = *pParentGlobal;
+    const FbxTransform::EInheritType inherit = reader.InheritType();
+    if (inherit == FbxTransform::eInheritRSrs) return {global * local, parts.mS};
+    // The parent's rotation and its scaling (with shear) apart.
+    FbxAMatrix parentRotation;
+    parentRotation.SetQ(global.GetQ());
+    FbxAMatrix parentScaling = parentRotation.Inverse() * WithoutTranslation(global);
+    if (inherit == FbxTransform::eInheritRrs) parentScaling = parentScaling * Scaling(pParentScaling).Inverse();
+    FbxAMatrix next = parentRotation * parts.RotationPart() * parentScaling * parts.ScalingPart();
+    next.SetT(global.MultT(local.GetT()));
+    return {next, parts.mS};
+}
+}  // namespace
+
 FbxAMatrix FbxAnimEvaluator::ComputeGlobalTransform(const FbxNode& pNode, const FbxTime& pTime, int pPivotSet) const {
     // From the top ancestor down, without recursion: hierarchies from files
     // may be arbitrarily deep.
     FbxArray<const FbxNode*> chain;
     for (const FbxNode* at = &pNode; at; at = at->GetParent()) chain.Add(at);
+    GlobalStep step{FbxAMatrix(), FbxVector4(1, 1, 1)};
+    for (int i = chain.GetCount() - 1; i >= 0; --i)
+        step = StepDown(*this, *chain[i], pTime, pPivotSet, i == chain.GetCount() - 1 ? nullptr : &step.mGlobal, step.mScaling);
+    return step.mGlobal;
+}
 
-    FbxAMatrix global;
-    FbxVector4 parentLocalScaling(1, 1, 1);
-    for (int i = chain.GetCount() - 1; i >= 0; --i) {
-        const NodeReader reader(*this, *chain[i], pTime);
-        const LocalParts parts = reader.Parts(pPivotSet);
-        const FbxAMatrix local = parts.Compose();
-        if (i == chain.GetCount() - 1) {
-            global = local;
-        } else {
-            const FbxTransform::EInheritType inherit = reader.InheritType();
-            if (inherit == FbxTransform::eInheritRSrs) {
-                global = global * local;
-            } else {
-                // The parent's rotation and its scaling (with shear) apart.
-                FbxAMatrix parentRotation;
-                parentRotation.SetQ(global.GetQ());
-                FbxAMatrix parentScaling = parentRotation.Inverse() * WithoutTranslation(global);
-                if (inherit == FbxTransform::eInheritRrs) parentScaling = parentScaling * Scaling(parentLocalScaling).Inverse();
-                FbxAMatrix next = parentRotation * parts.RotationPart() * parentScaling * parts.ScalingPart();
-                next.SetT(global.MultT(local.GetT()));
-                global = next;
-            }
+const FbxAMatrix& FbxAnimEvaluator::CachedGlobal(FbxNode* pNode, const FbxTime& pTime, int pPivotSet) {
+    FbxNode::SyncHandedOutLimits();
+    const uint64_t at = FbxKitChangeCount();
+    NodeResult& result = ResultOf(pNode);
+    if (result.Holds(at, pTime, pPivotSet)) return result.mKeptGlobal;
+    // Up to the nearest ancestor whose result holds (or the top), then down,
+    // keeping every result on the way: evaluated parents first, each node
+    // costs its own local transform only.
+    FbxArray<NodeResult*> results;
+    FbxArray<FbxNode*> chain;
+    chain.Add(pNode);
+    results.Add(&result);
+    const NodeResult* holder = nullptr;
+    for (FbxNode* parent = pNode->GetParent(); parent; parent = parent->GetParent()) {
+        NodeResult& parentResult = ResultOf(parent);
+        if (parentResult.Holds(at, pTime, pPivotSet)) {
+            holder = &parentResult;
+            break;
         }
-        parentLocalScaling = parts.mS;
+        chain.Add(parent);
+        results.Add(&parentResult);
     }
-    return global;
+    // Reading values may sync a node's limits, which counts as a change:
+    // the results made here are stamped with the count the walk ends at.
+    const FbxAMatrix* parentGlobal = holder ? &holder->mKeptGlobal : nullptr;
+    FbxVector4 parentScaling = holder ? holder->mKeptScaling : FbxVector4(1, 1, 1);
+    for (int i = chain.GetCount() - 1; i >= 0; --i) {
+        NodeResult& kept = *results[i];
+        const GlobalStep step = StepDown(*this, *chain[i], pTime, pPivotSet, parentGlobal, parentScaling);
+        kept.mKeptGlobal = step.mGlobal;
+        kept.mKeptScaling = step.mScaling;
+        kept.mTime = pTime;
+        kept.mPivotSet = pPivotSet;
+        parentGlobal = &kept.mKeptGlobal;
+        parentScaling = step.mScaling;
+    }
+    const uint64_t after = FbxKitChangeCount();
+    for (NodeResult* kept : results) kept->mAt = after == at ? at : 0;
+    return result.mKeptGlobal;
 }

@@ -48,6 +48,9 @@ public:
 private:
     struct NodeResult;
     NodeResult& ResultOf(FbxNode* pNode);
+    // The node's global transform from the results kept for its ancestors:
+    // a node whose parent's result still holds costs one local transform.
+    const FbxAMatrix& CachedGlobal(FbxNode* pNode, const FbxTime& pTime, int pPivotSet);
     static void OnNodeDestroying(void* pEvaluator, int pEventId, const void* pNode);
 
     FbxObject* mOwner;

@@ -45,7 +45,8 @@ float KFCurveKeyAttr::GetFloat(int pWord) const {
     return value;
 }
 
-void KFCurveKeyAttr::SetFloat(int pWord, float pValue) { std::memcpy(&mData[pWord], &pValue, sizeof pValue); }
+void KFCurveKeyAttr::SetFloat(int pWord, float pValue) {
+    FbxNoteKitChange(); std::memcpy(&mData[pWord], &pValue, sizeof pValue); }
 
 int16_t KFCurveKeyAttr::GetHalf(int pWord, bool pHigh) const {
     const uint32_t word = mData[pWord];
@@ -53,11 +54,13 @@ int16_t KFCurveKeyAttr::GetHalf(int pWord, bool pHigh) const {
 }
 
 void KFCurveKeyAttr::SetHalf(int pWord, bool pHigh, int16_t pValue) {
+    FbxNoteKitChange();
     const uint32_t half = static_cast<uint16_t>(pValue);
     mData[pWord] = pHigh ? (mData[pWord] & 0x0000FFFFu) | (half << 16) : (mData[pWord] & 0xFFFF0000u) | half;
 }
 
 void KFCurveKeyAttr::SetFraction(int pWord, bool pHigh, double pValue) {
+    FbxNoteKitChange();
     const double count = std::clamp(pValue * KFCURVE_WEIGHT_DIVIDER, -32767.0, 32767.0);
     SetHalf(pWord, pHigh, static_cast<int16_t>(std::lround(count)));
 }
@@ -83,6 +86,7 @@ KFCurve::KFCurve() = default;
 KFCurve::KFCurve(const KFCurve& pOther) { *this = pOther; }
 
 KFCurve& KFCurve::operator=(const KFCurve& pOther) {
+    FbxNoteKitChange();
     if (this == &pOther) return *this;
     ClearKeys();
     mDefault = pOther.mDefault;
@@ -99,6 +103,7 @@ KFCurve& KFCurve::operator=(const KFCurve& pOther) {
 KFCurve::~KFCurve() { ClearKeys(); }
 
 void KFCurve::ClearKeys() {
+    FbxNoteKitChange();
     for (KFCurveKey& key : mKeys) Release(key.mAttr);
     mKeys.clear();
 }
@@ -108,6 +113,7 @@ void KFCurve::ReserveKeys(int pCount) {
 }
 
 int KFCurve::KeyInsert(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pSettings) {
+    FbxNoteKitChange();
     auto at = std::lower_bound(mKeys.begin(), mKeys.end(), pTime,
                                [](const KFCurveKey& pKey, FbxLongLong pT) { return pKey.mTime < pT; });
     const int index = static_cast<int>(at - mKeys.begin());
@@ -121,10 +127,12 @@ int KFCurve::KeyInsert(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pS
 }
 
 void KFCurve::KeyAppend(FbxLongLong pTime, float pValue, const KFCurveKeyAttr& pSettings) {
+    FbxNoteKitChange();
     mKeys.push_back(KFCurveKey{pTime, pValue, NewAttr(pSettings)});
 }
 
 void KFCurve::KeyAppendShared(FbxLongLong pTime, float pValue, KFCurveKeyAttr* pAttr) {
+    FbxNoteKitChange();
     Acquire(pAttr);
     mKeys.push_back(KFCurveKey{pTime, pValue, pAttr});
 }
@@ -132,6 +140,7 @@ void KFCurve::KeyAppendShared(FbxLongLong pTime, float pValue, KFCurveKeyAttr* p
 bool KFCurve::RemoveKey(int pIndex) { return RemoveKeys(pIndex, pIndex); }
 
 bool KFCurve::RemoveKeys(int pFirst, int pLast) {
+    FbxNoteKitChange();
     if (pFirst > pLast || !IsValidKey(pFirst) || !IsValidKey(pLast)) return false;
     for (int i = pFirst; i <= pLast; ++i) Release(mKeys[i].mAttr);
     mKeys.erase(mKeys.begin() + pFirst, mKeys.begin() + pLast + 1);
@@ -139,6 +148,7 @@ bool KFCurve::RemoveKeys(int pFirst, int pLast) {
 }
 
 int KFCurve::KeySetTime(int pIndex, FbxLongLong pTime) {
+    FbxNoteKitChange();
     mKeys[pIndex].mTime = pTime;
     int at = pIndex;
     while (at > 0 && mKeys[at - 1].mTime > pTime) std::swap(mKeys[at - 1], mKeys[at]), --at;
@@ -147,6 +157,7 @@ int KFCurve::KeySetTime(int pIndex, FbxLongLong pTime) {
 }
 
 KFCurveKeyAttr& KFCurve::KeyModifyAttr(int pIndex) {
+    FbxNoteKitChange();
     KFCurveKeyAttr*& attr = mKeys[pIndex].mAttr;
     if (attr->mRefCount > 1) {
         KFCurveKeyAttr* own = NewAttr(*attr);
@@ -157,6 +168,7 @@ KFCurveKeyAttr& KFCurve::KeyModifyAttr(int pIndex) {
 }
 
 void KFCurve::KeySetAttr(int pIndex, const KFCurveKeyAttr& pSettings) {
+    FbxNoteKitChange();
     KFCurveKeyAttr& attr = KeyModifyAttr(pIndex);
     attr.mFlags = pSettings.mFlags;
     std::copy(pSettings.mData, pSettings.mData + 4, attr.mData);
@@ -281,6 +293,7 @@ void MakeUser(KFCurveKeyAttr& pAttr) {
 }  // namespace
 
 void KFCurve::SetRightDerivativeAt(int pIndex, float pSlope) {
+    FbxNoteKitChange();
     if (!IsValidKey(pIndex)) return;
     const float left = LeftDerivativeAt(pIndex);
     KFCurveKeyAttr& attr = KeyModifyAttr(pIndex);
@@ -299,6 +312,7 @@ void KFCurve::SetRightDerivativeAt(int pIndex, float pSlope) {
 }
 
 void KFCurve::SetLeftDerivativeAt(int pIndex, float pSlope) {
+    FbxNoteKitChange();
     if (!IsValidKey(pIndex)) return;
     const float right = RightDerivativeAt(pIndex);
     KFCurveKeyAttr& attr = KeyModifyAttr(pIndex);

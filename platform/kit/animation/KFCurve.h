@@ -15,6 +15,8 @@
 // live in key i's attribute.
 #pragma once
 
+#include "kit/core/FbxProperty.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -104,7 +106,10 @@ public:
     void Destroy() { delete this; }
 
     float GetValue() const { return mDefault; }
-    void SetValue(float pValue) { mDefault = pValue; }
+    void SetValue(float pValue) {
+        mDefault = pValue;
+        FbxNoteKitChange();
+    }
 
     // Keys.
     int KeyGetCount() const { return static_cast<int>(mKeys.size()); }
@@ -129,7 +134,10 @@ public:
     // answers the key's new index.
     int KeySetTime(int pIndex, FbxLongLong pTime);
     float KeyGetValue(int pIndex) const { return mKeys[pIndex].mValue; }
-    void KeySetValue(int pIndex, float pValue) { mKeys[pIndex].mValue = pValue; }
+    void KeySetValue(int pIndex, float pValue) {
+        mKeys[pIndex].mValue = pValue;
+        FbxNoteKitChange();
+    }
     const KFCurveKeyAttr& KeyGetAttr(int pIndex) const { return *mKeys[pIndex].mAttr; }
     const KFCurveKeyAttr* KeyGetAttrPointer(int pIndex) const { return mKeys[pIndex].mAttr; }
     uint32_t KeyGetFlags(int pIndex) const { return mKeys[pIndex].mAttr->mFlags; }
@@ -144,13 +152,13 @@ public:
 
     // Extrapolation.
     int GetPreExtrapolation() const { return mPreExtrapolation; }
-    void SetPreExtrapolation(int pMode) { mPreExtrapolation = pMode; }
+    void SetPreExtrapolation(int pMode) { mPreExtrapolation = pMode; FbxNoteKitChange(); }
     int GetPreExtrapolationCount() const { return mPreCount; }
-    void SetPreExtrapolationCount(int pCount) { mPreCount = pCount; }
+    void SetPreExtrapolationCount(int pCount) { mPreCount = pCount; FbxNoteKitChange(); }
     int GetPostExtrapolation() const { return mPostExtrapolation; }
-    void SetPostExtrapolation(int pMode) { mPostExtrapolation = pMode; }
+    void SetPostExtrapolation(int pMode) { mPostExtrapolation = pMode; FbxNoteKitChange(); }
     int GetPostExtrapolationCount() const { return mPostCount; }
-    void SetPostExtrapolationCount(int pCount) { mPostCount = pCount; }
+    void SetPostExtrapolationCount(int pCount) { mPostCount = pCount; FbxNoteKitChange(); }
 
     // Display colour (red, green, blue).
     const float* GetColor() const { return mColor; }

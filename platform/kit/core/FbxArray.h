@@ -22,6 +22,7 @@ public:
     T* GetArray() { return mItems.data(); }
     const T* GetArray() const { return mItems.data(); }
     T& GetLast() { return mItems.back(); }
+    const T& GetLast() const { return mItems.back(); }
 
     int Add(const T& pItem) { mItems.push_back(pItem); return GetCount() - 1; }
     int AddUnique(const T& pItem) {

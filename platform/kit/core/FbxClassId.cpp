@@ -2,7 +2,12 @@
 
 #include <cstring>
 
+#include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
+#include "kit/core/FbxPropertyStore.h"
+
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 // Head of the registration list; constant-initialised, so classes may
@@ -25,7 +30,17 @@ FbxClassId FbxClassId::GetCompiledClass() const {
 FbxObject* FbxClassId::Create(FbxManager& pManager, const char* pName) const {
     if (!mInfo || !mInfo->mConstruct) return nullptr;
     if (mInfo->mOwner && mInfo->mOwner != &pManager) return nullptr;
-    FbxObject* made = mInfo->mConstruct(pManager, pName);
+    // The object's store follows the class's layout in this manager, or
+    // (for the class's first object) records its declarations.
+    FbxPropertyStore::PrepareConstruction(pManager.GetClassLayout(*this));
+    FbxObject* made = nullptr;
+    try {
+        made = mInfo->mConstruct(pManager, pName);
+    } catch (...) {
+        FbxPropertyStore::PrepareConstruction(nullptr, false);
+        throw;
+    }
+    FbxPropertyStore::PrepareConstruction(nullptr, false);
     if (!made) return nullptr;
     // A runtime class's constructor is given by its registrar; an object
     // that is not of the class's compiled ancestor would answer casts it
@@ -59,22 +74,52 @@ const char* FbxClassId::GetObjectTypePrefix() const {
     return "";
 }
 
+namespace {
+// Look-ups of the compiled classes, made on first use and again after a
+// class registers (classes register while libraries load). The ordinary
+// heap: an index of the process, not a block of any manager.
+struct CompiledIndex {
+    using TypeKey = std::pair<std::string_view, std::string_view>;
+    struct TypeKeyHash {
+        size_t operator()(const TypeKey& pKey) const noexcept {
+            return std::hash<std::string_view>()(pKey.first) * 31u ^ std::hash<std::string_view>()(pKey.second);
+        }
+    };
+    std::unordered_map<std::string_view, const FbxClassIdInfo*> mByName;
+    std::unordered_map<TypeKey, const FbxClassIdInfo*, TypeKeyHash> mByType;
+};
+// Constant-initialised, so that classes registering before the index is made may clear it.
+bool gCompiledValid = false;
+CompiledIndex& Compiled() {
+    static CompiledIndex* index = new CompiledIndex();
+    if (!gCompiledValid) {
+        index->mByName.clear();
+        index->mByType.clear();
+        // The list holds the latest registered first, which answers for its name or types.
+        for (const FbxClassIdInfo* at = gRegistered; at; at = at->mNextRegistered) {
+            index->mByName.try_emplace(at->mName, at);
+            if (!at->mConstruct || !at->mFbxFileSubTypeName) continue;
+            index->mByType.try_emplace(CompiledIndex::TypeKey(FbxClassId(at).GetFbxFileTypeName(), at->mFbxFileSubTypeName), at);
+        }
+        gCompiledValid = true;
+    }
+    return *index;
+}
+}  // namespace
+
 FbxClassId FbxClassId::FindByName(const char* pName) {
     if (!pName) return {};
-    for (const FbxClassIdInfo* at = gRegistered; at; at = at->mNextRegistered)
-        if (std::strcmp(at->mName, pName) == 0) return FbxClassId(at);
+    const auto& byName = Compiled().mByName;
+    if (const auto found = byName.find(std::string_view(pName)); found != byName.end()) return FbxClassId(found->second);
     if (std::strcmp(pName, FbxObject::ClassInfo.mName) == 0) return FbxObject::ClassId;
     return {};
 }
 
 FbxClassId FbxClassId::FindByFbxType(const char* pType, const char* pSubType) {
     if (!pType || !pSubType) return {};
-    for (const FbxClassIdInfo* at = gRegistered; at; at = at->mNextRegistered) {
-        if (!at->mConstruct || !at->mFbxFileSubTypeName) continue;
-        if (std::strcmp(at->mFbxFileSubTypeName, pSubType) != 0) continue;
-        if (std::strcmp(FbxClassId(at).GetFbxFileTypeName(), pType) == 0) return FbxClassId(at);
-    }
-    return {};
+    const auto& byType = Compiled().mByType;
+    const auto found = byType.find(CompiledIndex::TypeKey(pType, pSubType));
+    return found == byType.end() ? FbxClassId() : FbxClassId(found->second);
 }
 
 void FbxClassId::Register(const FbxClassIdInfo& pInfo) {
@@ -82,4 +127,5 @@ void FbxClassId::Register(const FbxClassIdInfo& pInfo) {
         if (at == &pInfo) return;
     pInfo.mNextRegistered = gRegistered;
     gRegistered = &pInfo;
+    gCompiledValid = false;
 }

@@ -25,7 +25,13 @@ FbxManager::FbxManager() : mIOPluginRegistry(new FbxIOPluginRegistry()) {}
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
     delete mDefaultEvaluator;
-    for (ClassRoot& root : mClassRoots) delete root.mStore;
+    for (auto& [info, root] : mClassRoots) {
+        delete root.mStore;
+        delete root.mLayout;
+    }
+    mClassRoots.clear();
+    mRuntimeByName.clear();
+    mRuntimeByType.clear();
     for (RuntimeClass* runtime : mRuntimeClasses) delete runtime;
     delete mIOPluginRegistry;
 }
@@ -36,14 +42,24 @@ FbxAnimEvaluator* FbxManager::GetDefaultAnimationEvaluator() {
 }
 
 FbxPropertyStore* FbxManager::GetClassRootStore(const FbxClassId& pClassId) const {
-    for (const ClassRoot& root : mClassRoots)
-        if (root.mClass == pClassId.GetInfo()) return root.mStore;
-    return nullptr;
+    const auto found = mClassRoots.find(pClassId.GetInfo());
+    return found == mClassRoots.end() ? nullptr : found->second.mStore;
 }
 
-FbxPropertyStore* FbxManager::AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore) {
-    mClassRoots.Add({pClassId.GetInfo(), pStore});
-    return pStore;
+const FbxClassLayout* FbxManager::GetClassLayout(const FbxClassId& pClassId) const {
+    const auto found = mClassRoots.find(pClassId.GetInfo());
+    return found == mClassRoots.end() ? nullptr : found->second.mLayout;
+}
+
+FbxPropertyStore* FbxManager::AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore,
+                                                FbxClassLayout* pLayout) {
+    auto [entry, added] = mClassRoots.try_emplace(pClassId.GetInfo(), ClassRoot{pStore, pLayout});
+    if (!added) {
+        // A class has one template: a second one offered is not kept.
+        delete pStore;
+        delete pLayout;
+    }
+    return entry->second.mStore;
 }
 
 const char* FbxManager::GetVersion(bool pFull) {
@@ -83,16 +99,15 @@ void FbxManager::UnregisterObject(FbxObject* pObject) {
 
 FbxClassId FbxManager::FindClassTag(const char* pClassName) const {
     if (!pClassName) return {};
-    for (const RuntimeClass* runtime : mRuntimeClasses)
-        if (runtime->mName.Compare(pClassName) == 0) return FbxClassId(&runtime->mInfo);
+    if (const auto found = mRuntimeByName.find(std::string_view(pClassName)); found != mRuntimeByName.end())
+        return found->second;
     return FbxClassId::FindByName(pClassName);
 }
 
 FbxClassId FbxManager::FindClassTagByFbxType(const char* pFbxType, const char* pFbxSubType) const {
     if (!pFbxType || !pFbxSubType) return {};
-    for (const RuntimeClass* runtime : mRuntimeClasses)
-        if (runtime->mType.Compare(pFbxType) == 0 && runtime->mSubType.Compare(pFbxSubType) == 0)
-            return FbxClassId(&runtime->mInfo);
+    if (const auto found = mRuntimeByType.find(TypeKey(pFbxType, pFbxSubType)); found != mRuntimeByType.end())
+        return found->second;
     return FbxClassId::FindByFbxType(pFbxType, pFbxSubType);
 }
 
@@ -117,6 +132,9 @@ FbxClassId FbxManager::RegisterRuntimeClass(const char* pClassName, const FbxCla
     info.mObjectTypePrefix = runtime->mPrefix.IsEmpty() ? nullptr : runtime->mPrefix.Buffer();
     info.mOwner = this;
     mRuntimeClasses.Add(runtime);
+    mRuntimeByName.try_emplace(runtime->mName.View(), FbxClassId(&info));
+    // The first registered for a pair answers it.
+    mRuntimeByType.try_emplace(TypeKey(runtime->mType.View(), runtime->mSubType.View()), FbxClassId(&info));
     return FbxClassId(&info);
 }
 

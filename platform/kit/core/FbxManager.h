@@ -8,10 +8,15 @@
 #include "kit/core/FbxDataType.h"
 #include "kit/core/FbxEmitter.h"
 #include "kit/core/FbxProperty.h"
+#include "kit/core/FbxString.h"
+
+#include <string_view>
+#include <unordered_map>
 
 class FbxAnimEvaluator;
 class FbxObject;
 class FbxPropertyStore;
+struct FbxClassLayout;
 class FbxIOPluginRegistry;
 class FbxIOSettings;
 
@@ -73,7 +78,11 @@ public:
     // Class templates (see FbxObject): one property store per class, owned
     // by the manager and released after its objects.
     FbxPropertyStore* GetClassRootStore(const FbxClassId& pClassId) const;
-    FbxPropertyStore* AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore);
+    // pLayout (may be null): the class's declared properties, laid out for
+    // the objects made after the template; kept and released with it.
+    FbxPropertyStore* AddClassRootStore(const FbxClassId& pClassId, FbxPropertyStore* pStore,
+                                        FbxClassLayout* pLayout = nullptr);
+    const FbxClassLayout* GetClassLayout(const FbxClassId& pClassId) const;
     // The root of a class's template values in this manager (the class's
     // own, not a parent's); invalid until an object of the class was made here.
     FbxProperty GetClassRootProperty(const FbxClassId& pClassId) const {
@@ -100,10 +109,25 @@ private:
     FbxObject* mLastObject = nullptr;
     int mObjectCount = 0;
     struct ClassRoot {
-        const FbxClassIdInfo* mClass;
         FbxPropertyStore* mStore;
+        FbxClassLayout* mLayout;
     };
-    FbxArray<ClassRoot> mClassRoots;
+    using ClassRootMap = std::unordered_map<const FbxClassIdInfo*, ClassRoot, std::hash<const FbxClassIdInfo*>,
+                                            std::equal_to<>, FbxAllocator<std::pair<const FbxClassIdInfo* const, ClassRoot>>>;
+    ClassRootMap mClassRoots;
+    // Runtime classes by name and by file type and sub-type.
+    using NameMap = std::unordered_map<std::string_view, FbxClassId, std::hash<std::string_view>, std::equal_to<>,
+                                       FbxAllocator<std::pair<const std::string_view, FbxClassId>>>;
+    NameMap mRuntimeByName;
+    using TypeKey = std::pair<std::string_view, std::string_view>;
+    struct TypeKeyHash {
+        size_t operator()(const TypeKey& pKey) const noexcept {
+            return std::hash<std::string_view>()(pKey.first) * 31u ^ std::hash<std::string_view>()(pKey.second);
+        }
+    };
+    using TypeMap = std::unordered_map<TypeKey, FbxClassId, TypeKeyHash, std::equal_to<>,
+                                       FbxAllocator<std::pair<const TypeKey, FbxClassId>>>;
+    TypeMap mRuntimeByType;
     struct RuntimeClass;
     FbxArray<RuntimeClass*> mRuntimeClasses;
 };

@@ -25,10 +25,10 @@ FbxObject::~FbxObject() {
 
 void FbxObject::JoinClass() {
     if (!mManager || mProperties.ClassRoot()) return;
-    FbxPropertyStore* root = mManager->GetClassRootStore(GetClassId());
-    if (!root) root = mManager->AddClassRootStore(GetClassId(), mProperties.CloneDeclared());
-    mProperties.SetClassRoot(root);
-    mProperties.ShareInheritedValues();
+    FbxPropertyStore* madeRoot = nullptr;
+    FbxClassLayout* madeLayout = nullptr;
+    mProperties.JoinClass(mManager->GetClassRootStore(GetClassId()), &madeRoot, &madeLayout);
+    if (madeRoot) mManager->AddClassRootStore(GetClassId(), madeRoot, madeLayout);
 }
 
 void FbxObject::Destroy(bool pRecursive) {
@@ -49,6 +49,9 @@ namespace {
 // Breadth-first over destinations, nearest first; each object once.
 FbxObject* NearestDestinationOfClass(const FbxObject* pFrom, const FbxClassId& pClassId) {
     if (!pClassId.IsValid()) return nullptr;
+    // Most objects are direct members: no walk needed.
+    for (int i = 0; i < pFrom->GetDstObjectCount(); ++i)
+        if (FbxObject* destination = pFrom->GetDstObject(i); destination->Is(pClassId)) return destination;
     FbxArray<const FbxObject*> queue;
     queue.Add(pFrom);
     for (int at = 0; at < queue.GetCount(); ++at) {

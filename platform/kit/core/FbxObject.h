@@ -7,7 +7,8 @@
 // StaticInit; the first object of a class made in a manager becomes the
 // template of the class there (GetClassRootProperty), from which the
 // declared properties of later objects inherit flags and values until they
-// set their own. Objects connect to objects and properties through their
+// set their own. Later objects share the class's declared nodes as the first
+// one laid them out, and keep a node of their own only once they change it. Objects connect to objects and properties through their
 // root property, in connection order.
 #pragma once
 

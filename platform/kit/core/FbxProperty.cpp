@@ -9,8 +9,13 @@ namespace {
 
 FbxProperty::EvaluateProc gEvaluator = nullptr;
 
-FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
+const FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
     return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
+}
+
+// The object's own node, for a change (a node shared with the class is copied first).
+FbxPropertyNode* EditOf(const FbxProperty& pProperty) {
+    return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Edit(pProperty.Index()) : nullptr;
 }
 
 // The template node a declared node inherits from, or null.
@@ -32,35 +37,14 @@ FbxPropertyStore* StoreOf(const FbxObject* pObject) { return pObject ? pObject->
 
 FbxObject* ObjectAt(const FbxConnectionLink& pLink) { return pLink.mStore->Owner(); }
 
-// By address only: the object may be one that is gone (then it is found nowhere).
-int IndexOfObject(const FbxArray<FbxConnectionLink>& pLinks, const FbxObject* pObject) {
-    for (int i = 0; i < pLinks.GetCount(); ++i)
-        if (ObjectAt(pLinks[i]) == pObject) return i;
-    return -1;
-}
-
-int CountOfClass(const FbxArray<FbxConnectionLink>& pLinks, const FbxClassId& pClassId) {
-    int count = 0;
-    for (const FbxConnectionLink& link : pLinks)
-        if (ObjectAt(link)->Is(pClassId)) ++count;
-    return count;
-}
-
-FbxObject* NthOfClass(const FbxArray<FbxConnectionLink>& pLinks, const FbxClassId& pClassId, int pIndex) {
-    if (pIndex < 0) return nullptr;
-    for (const FbxConnectionLink& link : pLinks)
-        if (ObjectAt(link)->Is(pClassId) && pIndex-- == 0) return ObjectAt(link);
-    return nullptr;
-}
-
-FbxObject* FindObjectByName(const FbxArray<FbxConnectionLink>& pLinks, const char* pName, int pStartIndex) {
+FbxObject* FindObjectByName(const FbxLinkList& pLinks, const char* pName, int pStartIndex) {
     if (!pName) return nullptr;
     for (int i = pStartIndex < 0 ? 0 : pStartIndex; i < pLinks.GetCount(); ++i)
         if (std::strcmp(ObjectAt(pLinks[i])->GetName(), pName) == 0) return ObjectAt(pLinks[i]);
     return nullptr;
 }
 
-FbxProperty FindPropertyByName(const FbxArray<FbxConnectionLink>& pLinks, const char* pName, int pStartIndex) {
+FbxProperty FindPropertyByName(const FbxLinkList& pLinks, const char* pName, int pStartIndex) {
     if (!pName) return {};
     for (int i = pStartIndex < 0 ? 0 : pStartIndex; i < pLinks.GetCount(); ++i) {
         FbxProperty property(pLinks[i].mStore, pLinks[i].mIndex);
@@ -125,21 +109,21 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
     mStore = nullptr;
     mIndex = -1;
     if (!pStore) return *this;
-    // A class may declare again what its base declared; the name stays one property.
-    int index = pStore->FindChild(pParent, pName ? pName : "", true);
-    if (index < 0) index = pStore->AddNode(pParent, pName, pDataType, "");
-    FbxPropertyNode* node = pStore->Node(index);
-    if (!node) return *this;
-    node->mDeclared = true;
-    node->mValueInherited = true;
-    node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
+    const int index = pStore->Declare(pParent, pName, pDataType, pFlags);
+    if (index < 0) return *this;
     mStore = pStore;
     mIndex = index;
     return *this;
 }
 
+bool FbxProperty::SetDeclaredDefault(const void* pValue, EFbxType pValueType) {
+    // Called right after the declaration, on a store that lives.
+    if (pValueType != eFbxReference && mStore && mStore->IgnoresWrite(mIndex)) return true;
+    return Set(pValue, pValueType, false);
+}
+
 bool FbxProperty::Destroy() {
-    FbxPropertyNode* node = NodeOf(*this);
+    const FbxPropertyNode* node = NodeOf(*this);
     if (!node || mIndex == 0 || node->mDeclared) return false;
     mStore->RemoveNode(mIndex);
     return true;
@@ -148,10 +132,9 @@ bool FbxProperty::Destroy() {
 bool FbxProperty::DestroyRecursively() { return Destroy(); }
 
 bool FbxProperty::DestroyChildren() {
-    FbxPropertyNode* node = NodeOf(*this);
-    if (!node) return false;
+    if (!NodeOf(*this)) return false;
     bool all = true;
-    FbxArray<int> children = node->mChildren;
+    FbxArray<int> children = mStore->Children(mIndex);
     for (int child : children) all = FbxProperty(mStore, child).Destroy() && all;
     return all;
 }
@@ -190,7 +173,7 @@ FbxString FbxProperty::GetLabel(bool pReturnNameIfEmpty) const {
 }
 
 void FbxProperty::SetLabel(const FbxString& pLabel) {
-    if (FbxPropertyNode* node = NodeOf(*this)) node->Edit().mLabel = pLabel;
+    if (FbxPropertyNode* node = EditOf(*this)) node->Edit().mLabel = pLabel;
 }
 
 FbxDataType FbxProperty::GetPropertyDataType() const {
@@ -212,7 +195,8 @@ FbxProperty::EFlags FbxProperty::GetFlags() const {
 bool FbxProperty::GetFlag(EFlags pFlags) const { return (GetFlags() & pFlags) != 0; }
 
 bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
-    FbxPropertyNode* node = NodeOf(*this);
+    if (IsValid() && mStore->IgnoresWrite(mIndex)) return true;
+    FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
     if (pValue)
         node->mFlags |= pFlags;
@@ -233,7 +217,7 @@ FbxProperty::EInheritType FbxProperty::GetFlagInheritType(EFlags pFlags) const {
 }
 
 bool FbxProperty::SetFlagInheritType(EFlags pFlags, EInheritType pType) {
-    FbxPropertyNode* node = NodeOf(*this);
+    FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
     const uint32_t bits = pFlags;
     switch (pType) {
@@ -299,7 +283,7 @@ bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
 }
 
 bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueEquality) {
-    FbxPropertyNode* node = NodeOf(*this);
+    const FbxPropertyNode* node = NodeOf(*this);
     if (!node) return false;
     if (pValueType == eFbxReference && IsReference(node) && pValue) {
         FbxObject* object;
@@ -311,13 +295,28 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
         NotifyOwnerAfterSet();
         return connected;
     }
+    if (mStore->IgnoresWrite(mIndex)) return true;
     const FbxPropertyNode* current = ValueNodeOf(*this);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
+    const EFbxType type = current->mValue.Type();
+    if (current == node && !mStore->IsShared(mIndex) && node->mValue.HasValue() && FbxPropertyValue::IsPlain(type)) {
+        // The node's own value changes in place. A partial write (fewer
+        // components) keeps the rest of the value, and a refused one all of it.
+        alignas(16) unsigned char scratch[FbxPropertyValue::kPlainSize];
+        std::memcpy(scratch, node->mValue.Data(), FbxTypeSizeOf(type));
+        if (!FbxTypeCopy(scratch, type, pValue, pValueType) || !AskOwnerBeforeSet()) return false;
+        EditOf(*this)->mValue.AssignPlain(scratch);
+        FbxNoteKitChange();
+        NotifyOwnerAfterSet();
+        return true;
+    }
     // A partial write (fewer components) keeps the rest of the value shown.
     FbxPropertyValue value = current->mValue;
     if (!value.Set(pValue, pValueType) || !AskOwnerBeforeSet()) return false;
-    node->mValue = std::move(value);
-    if (node->mDeclared && mStore->ClassRoot()) node->mValueInherited = false;
+    FbxPropertyNode* own = EditOf(*this);
+    own->mValue = std::move(value);
+    if (own->mDeclared && mStore->ClassRoot()) own->mValueInherited = false;
+    FbxNoteKitChange();
     NotifyOwnerAfterSet();
     return true;
 }
@@ -336,8 +335,9 @@ bool FbxProperty::IsValueInherited() const {
 }
 
 bool FbxProperty::SetValueInheritType(EInheritType pType) {
-    FbxPropertyNode* node = NodeOf(*this);
+    FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
+    FbxNoteKitChange();
     if (pType == FbxPropertyFlags::eInherit) {
         if (!node->mDeclared) return false;
         node->mValueInherited = true;
@@ -387,14 +387,14 @@ double FbxProperty::GetUpperLimit() const {
     return node ? node->Extras().mUpperLimit : 0.0;
 }
 bool FbxProperty::SetLowerLimit(double pLimit) {
-    FbxPropertyNode* node = NodeOf(*this);
+    FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
     node->Edit().mHasLowerLimit = true;
     node->Edit().mLowerLimit = pLimit;
     return true;
 }
 bool FbxProperty::SetUpperLimit(double pLimit) {
-    FbxPropertyNode* node = NodeOf(*this);
+    FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
     node->Edit().mHasUpperLimit = true;
     node->Edit().mUpperLimit = pLimit;
@@ -402,13 +402,13 @@ bool FbxProperty::SetUpperLimit(double pLimit) {
 }
 
 int FbxProperty::AddEnumValue(const char* pItem) {
-    FbxPropertyNode* node = NodeOf(*this);
+    FbxPropertyNode* node = EditOf(*this);
     if (!node || !IsEnumType(node->mType.ToEnum())) return -1;
     return node->Edit().mEnumItems.Add(FbxString(pItem));
 }
 
 bool FbxProperty::InsertEnumValue(int pIndex, const char* pItem) {
-    FbxPropertyNode* node = NodeOf(*this);
+    FbxPropertyNode* node = EditOf(*this);
     if (!node || !IsEnumType(node->mType.ToEnum()) || pIndex < 0 || pIndex > node->Extras().mEnumItems.GetCount()) return false;
     node->Edit().mEnumItems.InsertAt(pIndex, FbxString(pItem));
     return true;
@@ -420,15 +420,17 @@ int FbxProperty::GetEnumCount() const {
 }
 
 bool FbxProperty::SetEnumValue(int pIndex, const char* pItem) {
-    FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    const FbxPropertyNode* shown = NodeOf(*this);
+    if (!shown || !shown->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    FbxPropertyNode* node = EditOf(*this);
     node->Edit().mEnumItems[pIndex] = pItem;
     return true;
 }
 
 bool FbxProperty::RemoveEnumValue(int pIndex) {
-    FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    const FbxPropertyNode* shown = NodeOf(*this);
+    if (!shown || !shown->Extras().mEnumItems.IsValidIndex(pIndex)) return false;
+    FbxPropertyNode* node = EditOf(*this);
     node->Edit().mEnumItems.RemoveAt(pIndex);
     return true;
 }
@@ -451,18 +453,19 @@ FbxProperty FbxProperty::GetSibling() const {
     const FbxPropertyNode* node = NodeOf(*this);
     const FbxPropertyNode* parent = node ? mStore->Node(node->mParent) : nullptr;
     if (!parent) return {};
-    const int position = parent->mChildren.Find(mIndex);
-    return parent->mChildren.IsValidIndex(position + 1) ? FbxProperty(mStore, parent->mChildren[position + 1]) : FbxProperty();
+    const FbxArray<int>& siblings = mStore->Children(node->mParent);
+    const int position = siblings.Find(mIndex);
+    return siblings.IsValidIndex(position + 1) ? FbxProperty(mStore, siblings[position + 1]) : FbxProperty();
 }
 
 int FbxProperty::GetChildCount() const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->mChildren.GetCount() : 0;
+    return NodeOf(*this) ? mStore->Children(mIndex).GetCount() : 0;
 }
 
 FbxProperty FbxProperty::GetChildAt(int pIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mChildren.IsValidIndex(pIndex) ? FbxProperty(mStore, node->mChildren[pIndex]) : FbxProperty();
+    if (!NodeOf(*this)) return {};
+    const FbxArray<int>& children = mStore->Children(mIndex);
+    return children.IsValidIndex(pIndex) ? FbxProperty(mStore, children[pIndex]) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindChild(const char* pName, bool pCaseSensitive) const {
@@ -529,12 +532,12 @@ bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool
 
 bool FbxProperty::IsConnectedSrcObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && pObject && IndexOfObject(node->Extras().mSrcObjects, pObject) >= 0;
+    return node && node->Links().SrcObjects().ContainsObject(pObject);
 }
 
 bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && pObject && IndexOfObject(node->Extras().mDstObjects, pObject) >= 0;
+    return node && node->Links().DstObjects().ContainsObject(pObject);
 }
 
 bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
@@ -548,17 +551,19 @@ bool FbxProperty::DisconnectDstObject(FbxObject* pObject) const {
 }
 
 bool FbxProperty::DisconnectAllSrcObject() const {
-    FbxPropertyNode* node = NodeOf(*this);
-    if (!node) return false;
-    for (auto& sources = node->Edit().mSrcObjects; !sources.IsEmpty();)
+    const FbxPropertyNode* shown = NodeOf(*this);
+    if (!shown) return false;
+    if (!shown->mLinks) return true;
+    for (auto& sources = EditOf(*this)->EditLinks().Edit(FbxPropertyNodeLinks::eSrcObjects); !sources.IsEmpty();)
         FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, mStore, mIndex); });
     return true;
 }
 
 bool FbxProperty::DisconnectAllDstObject() const {
-    FbxPropertyNode* node = NodeOf(*this);
-    if (!node) return false;
-    for (auto& destinations = node->Edit().mDstObjects; !destinations.IsEmpty();)
+    const FbxPropertyNode* shown = NodeOf(*this);
+    if (!shown) return false;
+    if (!shown->mLinks) return true;
+    for (auto& destinations = EditOf(*this)->EditLinks().Edit(FbxPropertyNodeLinks::eDstObjects); !destinations.IsEmpty();)
         FbxPropertyStore::DropLast(destinations,
                                    [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(mStore, mIndex, dst.mStore, 0); });
     return true;
@@ -566,52 +571,52 @@ bool FbxProperty::DisconnectAllDstObject() const {
 
 int FbxProperty::GetSrcObjectCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Extras().mSrcObjects.GetCount() : 0;
+    return node ? node->Links().SrcObjects().GetCount() : 0;
 }
 
 int FbxProperty::GetDstObjectCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Extras().mDstObjects.GetCount() : 0;
+    return node ? node->Links().DstObjects().GetCount() : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Extras().mSrcObjects.IsValidIndex(pIndex) ? ObjectAt(node->Extras().mSrcObjects[pIndex]) : nullptr;
+    return node && node->Links().SrcObjects().IsValidIndex(pIndex) ? ObjectAt(node->Links().SrcObjects()[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Extras().mDstObjects.IsValidIndex(pIndex) ? ObjectAt(node->Extras().mDstObjects[pIndex]) : nullptr;
+    return node && node->Links().DstObjects().IsValidIndex(pIndex) ? ObjectAt(node->Links().DstObjects()[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::FindSrcObject(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->Extras().mSrcObjects, pName, pStartIndex) : nullptr;
+    return node ? FindObjectByName(node->Links().SrcObjects(), pName, pStartIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::FindDstObject(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->Extras().mDstObjects, pName, pStartIndex) : nullptr;
+    return node ? FindObjectByName(node->Links().DstObjects(), pName, pStartIndex) : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId& pClassId) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? CountOfClass(node->Extras().mSrcObjects, pClassId) : 0;
+    return node ? node->Links().SrcObjects().CountOfClass(pClassId.GetInfo()) : 0;
 }
 
 int FbxProperty::GetDstObjectCount(const FbxClassId& pClassId) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? CountOfClass(node->Extras().mDstObjects, pClassId) : 0;
+    return node ? node->Links().DstObjects().CountOfClass(pClassId.GetInfo()) : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(const FbxClassId& pClassId, int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? NthOfClass(node->Extras().mSrcObjects, pClassId, pIndex) : nullptr;
+    return node ? node->Links().SrcObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(const FbxClassId& pClassId, int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? NthOfClass(node->Extras().mDstObjects, pClassId, pIndex) : nullptr;
+    return node ? node->Links().DstObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
 }
 
 // ---------------------------------------------------------------- property connections
@@ -630,7 +635,7 @@ bool FbxProperty::IsConnectedSrcProperty(const FbxProperty& pProperty) const {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node || !pProperty.IsValid()) return false;
     const FbxConnectionLink link{pProperty.mStore, pProperty.mIndex, 0};
-    return node->Extras().mSrcProperties.Find(link) >= 0 || node->Extras().mSrcObjects.Find(link) >= 0;
+    return node->Links().SrcProperties().Contains(link) || node->Links().SrcObjects().Contains(link);
 }
 
 bool FbxProperty::IsConnectedDstProperty(const FbxProperty& pProperty) const {
@@ -646,32 +651,32 @@ bool FbxProperty::DisconnectDstProperty(const FbxProperty& pProperty) const { re
 
 int FbxProperty::GetSrcPropertyCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Extras().mSrcProperties.GetCount() : 0;
+    return node ? node->Links().SrcProperties().GetCount() : 0;
 }
 
 int FbxProperty::GetDstPropertyCount() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Extras().mDstProperties.GetCount() : 0;
+    return node ? node->Links().DstProperties().GetCount() : 0;
 }
 
 FbxProperty FbxProperty::GetSrcProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Extras().mSrcProperties.IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->Extras().mSrcProperties[pIndex].mStore, node->Extras().mSrcProperties[pIndex].mIndex);
+    if (!node || !node->Links().SrcProperties().IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Links().SrcProperties()[pIndex].mStore, node->Links().SrcProperties()[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::GetDstProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Extras().mDstProperties.IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->Extras().mDstProperties[pIndex].mStore, node->Extras().mDstProperties[pIndex].mIndex);
+    if (!node || !node->Links().DstProperties().IsValidIndex(pIndex)) return {};
+    return FbxProperty(node->Links().DstProperties()[pIndex].mStore, node->Links().DstProperties()[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::FindSrcProperty(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->Extras().mSrcProperties, pName, pStartIndex) : FbxProperty();
+    return node ? FindPropertyByName(node->Links().SrcProperties(), pName, pStartIndex) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindDstProperty(const char* pName, int pStartIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->Extras().mDstProperties, pName, pStartIndex) : FbxProperty();
+    return node ? FindPropertyByName(node->Links().DstProperties(), pName, pStartIndex) : FbxProperty();
 }

@@ -10,8 +10,19 @@
 #include "kit/core/FbxPropertyTypes.h"
 #include "kit/core/FbxString.h"
 
+#include <atomic>
+#include <cstdint>
+
 class FbxObject;
 class FbxPropertyStore;
+
+// Counts the changes that may alter what evaluation answers: property
+// values, connections, curve keys and the transform state nodes keep beside
+// their properties. Caches of evaluated results hold the count they were
+// made at and are good while it stays.
+inline std::atomic<uint64_t> gFbxKitChangeCount{1};
+inline uint64_t FbxKitChangeCount() { return gFbxKitChangeCount.load(std::memory_order_relaxed); }
+inline void FbxNoteKitChange() { gFbxKitChangeCount.fetch_add(1, std::memory_order_relaxed); }
 class FbxTime;
 class FbxAnimStack;
 class FbxAnimLayer;
@@ -43,6 +54,16 @@ public:
     bool Destroy();
     bool DestroyRecursively();
     bool DestroyChildren();
+
+    // A declared property's default, as its class's constructor gives it
+    // (the value of a property the object shares with its class is the
+    // class's already, and is not stored again).
+    bool SetDeclaredDefault(const void* pValue, EFbxType pValueType);
+    template <class T>
+        requires(!std::is_pointer_v<T>)
+    bool SetDeclaredDefault(const T& pValue) {
+        return SetDeclaredDefault(&pValue, FbxTypeOf<T>::value);
+    }
 
     // Declares a property of the object's class: called once per member in
     // the class's constructor.
@@ -244,13 +265,13 @@ public:
     FbxPropertyT& StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType, const T& pDefault,
                              FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone) {
         FbxProperty::StaticInit(pObject, pName, pDataType, pFlags);
-        Set(pDefault, false);
+        SetDeclaredDefault(&pDefault, FbxTypeOf<T>::value);
         return *this;
     }
     FbxPropertyT& StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
                              const T& pDefault, FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone) {
         FbxProperty::StaticInit(pCompound, pName, pDataType, pFlags);
-        Set(pDefault, false);
+        SetDeclaredDefault(&pDefault, FbxTypeOf<T>::value);
         return *this;
     }
 

@@ -6,13 +6,13 @@ namespace {
 void SetDefault(FbxProperty& pProperty, const FbxPropertyDeclaration& pDeclaration) {
     const double* value = pDeclaration.mDefault;
     switch (pDeclaration.mType->ToEnum()) {
-        case eFbxBool: pProperty.Set(value[0] != 0, false); break;
+        case eFbxBool: pProperty.SetDeclaredDefault(value[0] != 0); break;
         case eFbxInt:
-        case eFbxEnum: pProperty.Set(static_cast<int32_t>(value[0]), false); break;
-        case eFbxFloat: pProperty.Set(static_cast<float>(value[0]), false); break;
-        case eFbxDouble: pProperty.Set(value[0], false); break;
-        case eFbxDouble3: pProperty.Set(FbxDouble3(value[0], value[1], value[2]), false); break;
-        case eFbxString: pProperty.Set(FbxString(pDeclaration.mText), false); break;
+        case eFbxEnum: pProperty.SetDeclaredDefault(static_cast<int32_t>(value[0])); break;
+        case eFbxFloat: pProperty.SetDeclaredDefault(static_cast<float>(value[0])); break;
+        case eFbxDouble: pProperty.SetDeclaredDefault(value[0]); break;
+        case eFbxDouble3: pProperty.SetDeclaredDefault(FbxDouble3(value[0], value[1], value[2])); break;
+        case eFbxString: pProperty.SetDeclaredDefault(FbxString(pDeclaration.mText)); break;
         default: break;  // references and compounds hold no value
     }
 }

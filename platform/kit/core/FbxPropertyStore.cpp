@@ -1,84 +1,554 @@
 #include "kit/core/FbxPropertyStore.h"
 
+#include <atomic>
 #include <functional>
-#include <unordered_set>
+#include <vector>
 
 #include "kit/core/FbxObject.h"
 
 namespace {
-// An index of the process, not a block of any object: the ordinary heap, so
-// that a manager's blocks are all gone with it. Never destroyed: stores may
-// go while the process exits.
-using StoreSet = std::unordered_set<const FbxPropertyStore*>;
+// The live stores: an index of the process, not a block of any object (the
+// ordinary heap, so that a manager's blocks are all gone with it). An open
+// table of addresses, so that a store made or gone takes no block of its
+// own. Never destroyed: stores may go while the process exits.
+class StoreSet {
+public:
+    bool Contains(const FbxPropertyStore* pStore) const {
+        if (mSlots.empty()) return false;
+        return mSlots[Probe(pStore)] == pStore;
+    }
+    void Insert(const FbxPropertyStore* pStore) {
+        if ((mUsed + 1) * 2 > mSlots.size()) Grow();
+        const size_t at = Probe(pStore);
+        if (mSlots[at] == pStore) return;
+        mSlots[at] = pStore;
+        ++mUsed;
+    }
+    void Erase(const FbxPropertyStore* pStore) {
+        if (mSlots.empty()) return;
+        size_t hole = Probe(pStore);
+        if (mSlots[hole] != pStore) return;
+        // Backward-shift deletion keeps every probe sequence unbroken.
+        const size_t mask = mSlots.size() - 1;
+        for (size_t next = (hole + 1) & mask; mSlots[next]; next = (next + 1) & mask) {
+            const size_t home = Hash(mSlots[next]) & mask;
+            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays) continue;
+            mSlots[hole] = mSlots[next];
+            hole = next;
+        }
+        mSlots[hole] = nullptr;
+        --mUsed;
+    }
+
+private:
+    static size_t Hash(const FbxPropertyStore* pStore) {
+        uint64_t h = reinterpret_cast<uintptr_t>(pStore);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+    size_t Probe(const FbxPropertyStore* pStore) const {
+        const size_t mask = mSlots.size() - 1;
+        size_t at = Hash(pStore) & mask;
+        while (mSlots[at] && mSlots[at] != pStore) at = (at + 1) & mask;
+        return at;
+    }
+    void Grow() {
+        std::vector<const FbxPropertyStore*> old(mSlots.empty() ? 1024 : mSlots.size() * 2, nullptr);
+        old.swap(mSlots);
+        mUsed = 0;
+        for (const FbxPropertyStore* store : old)
+            if (store) Insert(store);
+    }
+    std::vector<const FbxPropertyStore*> mSlots;
+    size_t mUsed = 0;
+};
 StoreSet& LiveStores() {
     static StoreSet* stores = new StoreSet();
     return *stores;
 }
+// Counts stores gone, so that a thread may remember the last store it found
+// live for as long as none went.
+std::atomic<uint64_t> gStoresGone{0};
+thread_local const FbxPropertyStore* tLastLive = nullptr;
+thread_local uint64_t tLastLiveEpoch = 0;
+
+// What the next object's store takes from FbxClassId::Create.
+struct PendingConstruction {
+    bool mArmed = false;
+    const FbxClassLayout* mLayout = nullptr;
+};
+thread_local PendingConstruction tPending;
+
+// Lists this long or longer keep a hash index and class indices.
+constexpr int kIndexedLength = 12;
+constexpr int kClassIndices = 4;
+
+FbxObject* OwnerOf(const FbxConnectionLink& pLink) { return pLink.mStore->Owner(); }
+bool OfClass(const FbxConnectionLink& pLink, const FbxClassIdInfo* pClass) {
+    return OwnerOf(pLink)->GetClassId().Is(FbxClassId(pClass));
+}
 }  // namespace
 
-bool FbxPropertyStore::IsLive(const FbxPropertyStore* pStore) { return pStore && LiveStores().count(pStore) != 0; }
+bool FbxPropertyStore::IsLive(const FbxPropertyStore* pStore) {
+    if (!pStore) return false;
+    const uint64_t epoch = gStoresGone.load(std::memory_order_relaxed);
+    if (pStore == tLastLive && epoch == tLastLiveEpoch) return true;
+    if (!LiveStores().Contains(pStore)) return false;
+    tLastLive = pStore;
+    tLastLiveEpoch = epoch;
+    return true;
+}
+
+// ---------------------------------------------------------------- link lists
+
+struct FbxLinkList::Index {
+    FBXKIT_ALLOCATED_CLASS
+
+    struct Entry {
+        const void* mKey;  // null: free
+        int mNode;
+        int mSlot;   // first slot holding the link
+        int mCount;  // links to it in the list
+    };
+    FbxArray<Entry> mTable;
+    int mUsed = 0;
+    struct ClassSlots {
+        const FbxClassIdInfo* mClass;
+        FbxArray<int> mSlots;
+    };
+    FbxArray<ClassSlots> mClasses;
+    int mNextClass = 0;
+
+    static size_t Hash(const void* pKey, int pNode) {
+        uint64_t h = reinterpret_cast<uintptr_t>(pKey) ^ (static_cast<uint64_t>(static_cast<uint32_t>(pNode)) << 32);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h);
+    }
+    int Mask() const { return mTable.GetCount() - 1; }
+    int Probe(const void* pKey, int pNode) const {
+        int at = static_cast<int>(Hash(pKey, pNode) & static_cast<size_t>(Mask()));
+        while (mTable[at].mKey && !(mTable[at].mKey == pKey && mTable[at].mNode == pNode)) at = (at + 1) & Mask();
+        return at;
+    }
+    const Entry* Find(const void* pKey, int pNode) const {
+        const Entry& entry = mTable[Probe(pKey, pNode)];
+        return entry.mKey ? &entry : nullptr;
+    }
+    void Resize(int pCapacity) {
+        FbxArray<Entry> old;
+        std::swap(old, mTable);
+        mTable.Resize(pCapacity);
+        for (Entry& entry : mTable) entry = {nullptr, 0, 0, 0};
+        for (const Entry& entry : old)
+            if (entry.mKey) mTable[Probe(entry.mKey, entry.mNode)] = entry;
+    }
+    // A new link in pSlot: counted, or entered as the first.
+    void Insert(const void* pKey, int pNode, int pSlot) {
+        if ((mUsed + 1) * 2 > mTable.GetCount()) Resize(mTable.GetCount() * 2);
+        Entry& entry = mTable[Probe(pKey, pNode)];
+        if (entry.mKey) {
+            ++entry.mCount;
+            return;
+        }
+        entry = {pKey, pNode, pSlot, 1};
+        ++mUsed;
+    }
+    // Backward-shift deletion keeps every probe sequence unbroken.
+    void Erase(int pAt) {
+        int hole = pAt;
+        for (int next = (hole + 1) & Mask(); mTable[next].mKey; next = (next + 1) & Mask()) {
+            const int home = static_cast<int>(Hash(mTable[next].mKey, mTable[next].mNode) & static_cast<size_t>(Mask()));
+            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays) continue;
+            mTable[hole] = mTable[next];
+            hole = next;
+        }
+        mTable[hole] = {nullptr, 0, 0, 0};
+        --mUsed;
+    }
+};
+
+FbxLinkList::~FbxLinkList() { delete mIndex; }
+
+const FbxLinkList& FbxLinkList::Empty() {
+    static const FbxLinkList none;
+    return none;
+}
+
+const void* FbxLinkList::KeyOf(const FbxConnectionLink& pLink) {
+    // Object ends are told apart by object, so that an object gone (whose
+    // store cannot be read) is still compared by its address.
+    if (pLink.mIndex == 0 && pLink.mStore->Owner()) return pLink.mStore->Owner();
+    return pLink.mStore;
+}
+
+const FbxConnectionLink& FbxLinkList::operator[](int pIndex) const {
+    if (mGaps > 0) Compact();
+    return mItems[mHead + pIndex];
+}
+
+void FbxLinkList::Compact() const {
+    int to = 0;
+    for (int from = mHead; from < mItems.GetCount(); ++from)
+        if (Live(from)) mItems[to++] = mItems[from];
+    mItems.Resize(to);
+    mHead = 0;
+    mGaps = 0;
+    // Slots moved: the indices are made again when next asked for.
+    delete mIndex;
+    mIndex = nullptr;
+}
+
+FbxLinkList::Index* FbxLinkList::BuildIndex() const {
+    if (mIndex) return mIndex;
+    auto* index = new Index();
+    int capacity = 16;
+    while (capacity < mCount * 2 + 2) capacity *= 2;
+    index->mTable.Resize(capacity);
+    for (Index::Entry& entry : index->mTable) entry = {nullptr, 0, 0, 0};
+    for (int slot = mHead; slot < mItems.GetCount(); ++slot)
+        if (Live(slot)) index->Insert(KeyOf(mItems[slot]), mItems[slot].mIndex, slot);
+    mIndex = index;
+    return index;
+}
+
+int FbxLinkList::FindSlot(const FbxConnectionLink& pLink) const {
+    if (mCount >= kIndexedLength) {
+        const Index::Entry* entry = BuildIndex()->Find(KeyOf(pLink), pLink.mIndex);
+        return entry ? entry->mSlot : -1;
+    }
+    for (int slot = mHead; slot < mItems.GetCount(); ++slot)
+        if (Live(slot) && mItems[slot] == pLink) return slot;
+    return -1;
+}
+
+bool FbxLinkList::Contains(const FbxConnectionLink& pLink) const { return FindSlot(pLink) >= 0; }
+
+bool FbxLinkList::ContainsObject(const FbxObject* pObject) const {
+    if (!pObject) return false;
+    if (mCount >= kIndexedLength) return BuildIndex()->Find(pObject, 0) != nullptr;
+    for (int slot = mHead; slot < mItems.GetCount(); ++slot)
+        if (Live(slot) && mItems[slot].mIndex == 0 && OwnerOf(mItems[slot]) == pObject) return true;
+    return false;
+}
+
+void FbxLinkList::Add(const FbxConnectionLink& pLink) {
+    const int slot = mItems.Add(pLink);
+    ++mCount;
+    if (!mIndex) return;
+    mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot);
+    for (Index::ClassSlots& cls : mIndex->mClasses)
+        if (OfClass(pLink, cls.mClass)) cls.mSlots.Add(slot);
+}
+
+bool FbxLinkList::Remove(const FbxConnectionLink& pLink) {
+    const int slot = FindSlot(pLink);
+    if (slot < 0) return false;
+    RemoveSlot(slot);
+    return true;
+}
+
+void FbxLinkList::RemoveSlot(int pSlot) {
+    const int slot = pSlot;
+    const FbxConnectionLink link = mItems[slot];
+    if (mIndex) {
+        const int at = mIndex->Probe(KeyOf(link), link.mIndex);
+        Index::Entry& entry = mIndex->mTable[at];
+        if (entry.mSlot != slot) {
+            // A later repeat of the link goes; the first stays.
+            --entry.mCount;
+        } else if (entry.mCount > 1) {
+            // The link repeats: its next occurrence becomes the first.
+            --entry.mCount;
+            for (int next = slot + 1; next < mItems.GetCount(); ++next)
+                if (Live(next) && mItems[next] == link) {
+                    entry.mSlot = next;
+                    break;
+                }
+        } else {
+            mIndex->Erase(at);
+        }
+        for (int i = mIndex->mClasses.GetCount() - 1; i >= 0; --i) {
+            FbxArray<int>& slots = mIndex->mClasses[i].mSlots;
+            if (!slots.IsEmpty() && slots.GetLast() == slot)
+                slots.RemoveLast();
+            else if (std::binary_search(slots.begin(), slots.end(), slot))
+                mIndex->mClasses.RemoveAt(i);  // made again when next asked for
+        }
+    }
+    mItems[slot].mStore = nullptr;
+    --mCount;
+    ++mGaps;
+    DropGaps();
+}
+
+void FbxLinkList::RemoveLast() {
+    if (mCount > 0) RemoveSlot(mItems.GetCount() - 1);
+}
+
+void FbxLinkList::DropGaps() {
+    if (mCount == 0) {
+        mItems.Clear();
+        mHead = mGaps = 0;
+        delete mIndex;
+        mIndex = nullptr;
+        return;
+    }
+    while (!Live(mItems.GetCount() - 1)) {
+        mItems.RemoveLast();
+        --mGaps;
+    }
+    while (!Live(mHead)) {
+        ++mHead;
+        --mGaps;
+    }
+    // Slots freed at the front are given back once they outnumber the links.
+    if (mHead > kIndexedLength && mHead > mCount) Compact();
+}
+
+int FbxLinkList::CountOfClass(const FbxClassIdInfo* pClass) const {
+    if (mCount < kIndexedLength) {
+        int count = 0;
+        for (int slot = mHead; slot < mItems.GetCount(); ++slot)
+            if (Live(slot) && OfClass(mItems[slot], pClass)) ++count;
+        return count;
+    }
+    NthOfClass(pClass, -1);
+    for (const Index::ClassSlots& cls : mIndex->mClasses)
+        if (cls.mClass == pClass) return cls.mSlots.GetCount();
+    return 0;
+}
+
+FbxObject* FbxLinkList::NthOfClass(const FbxClassIdInfo* pClass, int pIndex) const {
+    if (mCount < kIndexedLength) {
+        if (pIndex < 0) return nullptr;
+        for (int slot = mHead; slot < mItems.GetCount(); ++slot)
+            if (Live(slot) && OfClass(mItems[slot], pClass) && pIndex-- == 0)
+                return OwnerOf(mItems[slot]);
+        return nullptr;
+    }
+    Index* index = BuildIndex();
+    const Index::ClassSlots* found = nullptr;
+    for (const Index::ClassSlots& cls : index->mClasses)
+        if (cls.mClass == pClass) found = &cls;
+    if (!found) {
+        Index::ClassSlots made{pClass, {}};
+        for (int slot = mHead; slot < mItems.GetCount(); ++slot)
+            if (Live(slot) && OfClass(mItems[slot], pClass)) made.mSlots.Add(slot);
+        if (index->mClasses.GetCount() < kClassIndices) {
+            index->mClasses.Add(std::move(made));
+            found = &index->mClasses.GetLast();
+        } else {
+            index->mNextClass = (index->mNextClass + 1) % kClassIndices;
+            index->mClasses[index->mNextClass] = std::move(made);
+            found = &index->mClasses[index->mNextClass];
+        }
+    }
+    return found->mSlots.IsValidIndex(pIndex) ? OwnerOf(mItems[found->mSlots[pIndex]]) : nullptr;
+}
+
+// ---------------------------------------------------------------- nodes
 
 const FbxPropertyNodeExtras& FbxPropertyNode::Extras() const {
     static const FbxPropertyNodeExtras none;
     return mExtras ? *mExtras : none;
 }
 
+const FbxPropertyNodeLinks& FbxPropertyNode::Links() const {
+    static const FbxPropertyNodeLinks none;
+    return mLinks ? *mLinks : none;
+}
+
+FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
+    : mName(pShared.mName),
+      mType(pShared.mType),
+      mValue(FbxPropertyValue::Empty(pShared.mValue.Type())),
+      mParent(pShared.mParent),
+      mAlive(pShared.mAlive),
+      mDeclared(pShared.mDeclared),
+      mValueInherited(pShared.mValueInherited),
+      mSharedChildren(!pShared.mChildren.IsEmpty()),
+      mFlags(pShared.mFlags),
+      mFlagsOverridden(pShared.mFlagsOverridden),
+      mFlagsDeleted(pShared.mFlagsDeleted) {
+    if (pShared.mExtras) {
+        FbxPropertyNodeExtras& extras = Edit();
+        extras.mLabel = pShared.mExtras->mLabel;
+        extras.mHasLowerLimit = pShared.mExtras->mHasLowerLimit;
+        extras.mHasUpperLimit = pShared.mExtras->mHasUpperLimit;
+        extras.mLowerLimit = pShared.mExtras->mLowerLimit;
+        extras.mUpperLimit = pShared.mExtras->mUpperLimit;
+        extras.mEnumItems = pShared.mExtras->mEnumItems;
+    }
+}
+
+// ---------------------------------------------------------------- class layouts
+
+FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<int>&& pScript)
+    : mShape(pShape), mScript(std::move(pScript)) {
+    for (int i = 1; i < mShape->NodeCount(); ++i)
+        if (const FbxPropertyNode* node = mShape->Node(i)) mNames.try_emplace(Key(node->mParent, node->mName.View()), i);
+}
+
+FbxClassLayout::~FbxClassLayout() {
+    mNames.clear();
+    delete mShape;
+}
+
+int FbxClassLayout::FindChild(int pParent, const char* pName) const {
+    const auto found = mNames.find(Key(pParent, std::string_view(pName)));
+    return found == mNames.end() ? -1 : found->second;
+}
+
+// ---------------------------------------------------------------- stores
+
+void FbxPropertyStore::PrepareConstruction(const FbxClassLayout* pLayout, bool pArm) { tPending = {pArm, pArm ? pLayout : nullptr}; }
+
 FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
-    LiveStores().insert(this);
+    LiveStores().Insert(this);
+    if (pOwner && tPending.mArmed) {
+        mConstructing = true;
+        mLayout = tPending.mLayout;
+        tPending = {};
+        if (mLayout) {
+            mShared = mLayout->mShape->NodeCount();
+            return;
+        }
+        mRecording = new FbxArray<int>();
+    }
     AddNode(-1, "", FbxCompoundDT, "");
 }
 
 FbxPropertyStore::~FbxPropertyStore() {
-    LiveStores().erase(this);
+    LiveStores().Erase(this);
+    gStoresGone.fetch_add(1, std::memory_order_relaxed);
     DisconnectEverything();
     for (FbxPropertyNode* node : mNodes) delete node;
+    for (const EditedNode& edited : mEdited) delete edited.mNode;
+    delete mRecording;
+    delete mBatchIndex;
 }
 
-FbxPropertyNode* FbxPropertyStore::Node(int pIndex) const {
-    if (!mNodes.IsValidIndex(pIndex)) return nullptr;
-    FbxPropertyNode* node = mNodes[pIndex];
+FbxPropertyNode* FbxPropertyStore::OwnAt(int pIndex) const {
+    if (pIndex >= mShared) return pIndex - mShared < mNodes.GetCount() ? mNodes[pIndex - mShared] : nullptr;
+    // Few nodes of a laid-out object are its own: a short sorted list.
+    int low = 0, high = mEdited.GetCount();
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (mEdited[middle].mIndex < pIndex) low = middle + 1;
+        else high = middle;
+    }
+    return low < mEdited.GetCount() && mEdited[low].mIndex == pIndex ? mEdited[low].mNode : nullptr;
+}
+
+const FbxPropertyNode* FbxPropertyStore::Node(int pIndex) const {
+    if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
+    const FbxPropertyNode* node = OwnAt(pIndex);
+    if (!node) node = SharedAt(pIndex);
     return node->mAlive ? node : nullptr;
 }
 
+FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
+    if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
+    FbxPropertyNode* node = OwnAt(pIndex);
+    if (!node) {
+        const FbxPropertyNode* shared = SharedAt(pIndex);
+        if (!shared->mAlive) return nullptr;
+        node = new FbxPropertyNode(*shared);
+        int at = mEdited.GetCount();
+        while (at > 0 && mEdited[at - 1].mIndex > pIndex) --at;
+        mEdited.InsertAt(at, {pIndex, node});
+    }
+    return node->mAlive ? node : nullptr;
+}
+
+const FbxArray<int>& FbxPropertyStore::Children(int pIndex) const {
+    const FbxPropertyNode* node = Node(pIndex);
+    return node->mSharedChildren ? SharedAt(pIndex)->mChildren : node->mChildren;
+}
+
+FbxArray<int>& FbxPropertyStore::EditChildren(int pIndex) {
+    FbxPropertyNode* node = Edit(pIndex);
+    if (node->mSharedChildren) {
+        node->mChildren = SharedAt(pIndex)->mChildren;
+        node->mSharedChildren = false;
+    }
+    return node->mChildren;
+}
+
+void FbxPropertyStore::Unshare() {
+    FbxArray<FbxPropertyNode*> nodes;
+    nodes.Reserve(NodeCount());
+    for (int i = 0; i < mShared; ++i) {
+        FbxPropertyNode* own = OwnAt(i);
+        if (own) {
+            if (own->mSharedChildren) {
+                own->mChildren = SharedAt(i)->mChildren;
+                own->mSharedChildren = false;
+            }
+            nodes.Add(own);
+            continue;
+        }
+        const FbxPropertyNode* shared = SharedAt(i);
+        auto* copy = new FbxPropertyNode(*shared);
+        copy->mValue = shared->mValue;
+        copy->mChildren = shared->mChildren;
+        copy->mSharedChildren = false;
+        nodes.Add(copy);
+    }
+    for (FbxPropertyNode* node : mNodes) nodes.Add(node);
+    std::swap(mNodes, nodes);
+    mEdited.Clear();
+    mLayout = nullptr;
+    mShared = 0;
+}
+
 int FbxPropertyStore::AddNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel) {
-    FbxPropertyNode* parent = Node(pParent);
-    if (pParent >= 0 && !parent) return -1;
-    const int index = mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
-    if (parent) parent->mChildren.Add(index);
-    if (mBatchDepth > 0) mBatchIndex.try_emplace(BatchKey(pParent, pName ? pName : ""), index);
+    if (pParent >= 0 && !Node(pParent)) return -1;
+    const int index = mShared + mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
+    if (pParent >= 0) EditChildren(pParent).Add(index);
+    if (mBatchDepth > 0) mBatchIndex->try_emplace(BatchKey(pParent, pName ? pName : ""), index);
     return index;
 }
 
 void FbxPropertyStore::RemoveNode(int pIndex) {
-    FbxPropertyNode* node = Node(pIndex);
+    FbxPropertyNode* node = Edit(pIndex);
     if (!node) return;
-    while (!node->mChildren.IsEmpty()) RemoveNode(node->mChildren.GetLast());
+    while (!Children(pIndex).IsEmpty()) RemoveNode(Children(pIndex).GetLast());
     DisconnectAll(pIndex);
-    if (FbxPropertyNode* parent = Node(node->mParent)) parent->mChildren.RemoveIt(pIndex);
+    if (Node(node->mParent)) EditChildren(node->mParent).RemoveIt(pIndex);
     node->mAlive = false;
     if (mBatchDepth > 0) {
         // Another child of the same name may stand in for the one gone.
-        mBatchIndex.erase(BatchKey(node->mParent, node->mName.Buffer()));
+        mBatchIndex->erase(BatchKey(node->mParent, node->mName.Buffer()));
         const int other = ScanChildren(node->mParent, node->mName.Buffer(), true);
-        if (other >= 0) mBatchIndex.emplace(BatchKey(node->mParent, node->mName.Buffer()), other);
+        if (other >= 0) mBatchIndex->emplace(BatchKey(node->mParent, node->mName.Buffer()), other);
     }
     // Keep the slot, so that values naming it read invalid; drop the payload.
     node->mValue.Release();
     delete node->mExtras;
     node->mExtras = nullptr;
+    delete node->mLinks;
+    node->mLinks = nullptr;
 }
 
 void FbxPropertyStore::DisconnectAll(int pIndex) {
-    FbxPropertyNode* node = Node(pIndex);
-    if (!node || !node->mExtras) return;
-    FbxPropertyNodeExtras& links = *node->mExtras;
-    for (auto* list : {&links.mSrcObjects, &links.mSrcProperties})
-        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
-    for (auto* list : {&links.mDstObjects, &links.mDstProperties})
-        while (!list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& dst) { Disconnect(this, pIndex, dst.mStore, dst.mIndex); });
+    FbxPropertyNode* node = OwnAt(pIndex);
+    if (!node || !node->mLinks) return;
+    FbxPropertyNodeLinks& links = *node->mLinks;
+    using L = FbxPropertyNodeLinks;
+    for (FbxLinkList* list : {links.Find(L::eSrcObjects), links.Find(L::eSrcProperties)})
+        while (list && !list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
+    for (FbxLinkList* list : {links.Find(L::eDstObjects), links.Find(L::eDstProperties)})
+        while (list && !list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& dst) { Disconnect(this, pIndex, dst.mStore, dst.mIndex); });
 }
 
-void FbxPropertyStore::DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect) {
+void FbxPropertyStore::DropLast(FbxLinkList& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect) {
     const int count = pLinks.GetCount();
     const FbxConnectionLink last = pLinks.GetLast();  // a copy: disconnecting erases it
     pDisconnect(last);
@@ -87,8 +557,65 @@ void FbxPropertyStore::DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::
 }
 
 void FbxPropertyStore::DisconnectEverything() {
-    for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(i);
+    // Only own nodes hold links.
+    for (int i = 0; i < mEdited.GetCount(); ++i) DisconnectAll(mEdited[i].mIndex);
+    for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(mShared + i);
 }
+
+// ---------------------------------------------------------------- declarations
+
+int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
+    const char* name = pName ? pName : "";
+    if (mLayout && mConstructing) {
+        // The constructor declares what the class's first object declared,
+        // in the same order: the next laid-out node is the one.
+        if (mLayout->mScript.IsValidIndex(mCursor)) {
+            const int index = mLayout->mScript[mCursor];
+            const FbxPropertyNode* node = SharedAt(index);
+            const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
+            if (node->mAlive && node->mParent == pParent && node->mName.Compare(name) == 0 && node->mType == pType &&
+                (node->mFlags & flags) == flags) {
+                ++mCursor;
+                return index;
+            }
+        }
+        // A constructor that declares otherwise makes its object's own nodes.
+        Unshare();
+    }
+    // A class may declare again what its base declared; the name stays one property.
+    int index = FindChild(pParent, name, true);
+    if (index < 0) index = AddNode(pParent, name, pType, "");
+    FbxPropertyNode* node = Edit(index);
+    if (!node) return -1;
+    node->mDeclared = true;
+    node->mValueInherited = true;
+    node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
+    if (mRecording) mRecording->Add(index);
+    return index;
+}
+
+void FbxPropertyStore::JoinClass(FbxPropertyStore* pRoot, FbxPropertyStore** pMadeRoot, FbxClassLayout** pMadeLayout) {
+    *pMadeRoot = nullptr;
+    *pMadeLayout = nullptr;
+    mConstructing = false;
+    if (mClassRoot) return;
+    if (!pRoot) {
+        pRoot = *pMadeRoot = CloneDeclared();
+        if (mRecording) {
+            // The layout's nodes are what a later object shows before it
+            // sets anything: declared values inherited from the template.
+            FbxPropertyStore* shape = CloneDeclared();
+            for (FbxPropertyNode* node : shape->mNodes) node->mValueInherited = node->mDeclared;
+            *pMadeLayout = new FbxClassLayout(shape, std::move(*mRecording));
+        }
+    }
+    delete mRecording;
+    mRecording = nullptr;
+    mClassRoot = pRoot;
+    ShareInheritedValues();
+}
+
+// ---------------------------------------------------------------- look-ups
 
 std::string FbxPropertyStore::BatchKey(int pParent, const char* pName) {
     std::string key(reinterpret_cast<const char*>(&pParent), sizeof pParent);
@@ -97,22 +624,29 @@ std::string FbxPropertyStore::BatchKey(int pParent, const char* pName) {
 
 void FbxPropertyStore::BeginBatch() {
     if (mBatchDepth++ > 0) return;
-    mBatchIndex.clear();
-    for (int i = 1; i < mNodes.GetCount(); ++i)
-        if (const FbxPropertyNode* node = Node(i)) mBatchIndex.try_emplace(BatchKey(node->mParent, node->mName.Buffer()), i);
+    if (!mBatchIndex) mBatchIndex = new std::unordered_map<std::string, int>();
+    mBatchIndex->clear();
+    for (int i = 1; i < NodeCount(); ++i)
+        if (const FbxPropertyNode* node = Node(i)) mBatchIndex->try_emplace(BatchKey(node->mParent, node->mName.Buffer()), i);
 }
 
 void FbxPropertyStore::EndBatch() {
     if (mBatchDepth == 0 || --mBatchDepth > 0) return;
-    mBatchIndex = {};
+    delete mBatchIndex;
+    mBatchIndex = nullptr;
 }
 
 int FbxPropertyStore::FindChild(int pParent, const char* pName, bool pCaseSensitive) const {
     const FbxPropertyNode* parent = Node(pParent);
     if (!parent || !pName) return -1;
     if (mBatchDepth > 0 && pCaseSensitive) {
-        const auto found = mBatchIndex.find(BatchKey(pParent, pName));
-        return found == mBatchIndex.end() ? -1 : found->second;
+        const auto found = mBatchIndex->find(BatchKey(pParent, pName));
+        return found == mBatchIndex->end() ? -1 : found->second;
+    }
+    // Children still as the class lays them out are found through its index.
+    if (pCaseSensitive && pParent < mShared && (IsShared(pParent) || parent->mSharedChildren)) {
+        const int found = mLayout->FindChild(pParent, pName);
+        return found >= 0 && Node(found) ? found : -1;
     }
     return ScanChildren(pParent, pName, pCaseSensitive);
 }
@@ -120,8 +654,8 @@ int FbxPropertyStore::FindChild(int pParent, const char* pName, bool pCaseSensit
 int FbxPropertyStore::ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const {
     const FbxPropertyNode* parent = Node(pParent);
     if (!parent || !pName) return -1;
-    for (int child : parent->mChildren) {
-        const FbxString& name = mNodes[child]->mName;
+    for (int child : Children(pParent)) {
+        const FbxString& name = Node(child)->mName;
         if (pCaseSensitive ? name.Compare(pName) == 0 : name.CompareNoCase(pName) == 0) return child;
     }
     return -1;
@@ -130,21 +664,26 @@ int FbxPropertyStore::ScanChildren(int pParent, const char* pName, bool pCaseSen
 int FbxPropertyStore::NextInTree(int pIndex) const {
     const FbxPropertyNode* node = Node(pIndex);
     if (!node) return -1;
-    if (!node->mChildren.IsEmpty()) return node->mChildren[0];
+    if (!Children(pIndex).IsEmpty()) return Children(pIndex)[0];
     // Up until a parent has a later child.
     for (int at = pIndex; at >= 0;) {
-        const FbxPropertyNode* parent = Node(mNodes[at]->mParent);
-        if (!parent) return -1;
-        const int position = parent->mChildren.Find(at);
-        if (position + 1 < parent->mChildren.GetCount()) return parent->mChildren[position + 1];
-        at = mNodes[at]->mParent;
+        const int parentIndex = Node(at)->mParent;
+        if (!Node(parentIndex)) return -1;
+        const FbxArray<int>& siblings = Children(parentIndex);
+        const int position = siblings.Find(at);
+        if (position + 1 < siblings.GetCount()) return siblings[position + 1];
+        at = parentIndex;
     }
     return -1;
 }
 
+// ---------------------------------------------------------------- templates
+
 int FbxPropertyStore::ClassRootIndex(int pIndex) const {
     const FbxPropertyNode* node = Node(pIndex);
     if (!mClassRoot || !node || !node->mDeclared) return -1;
+    // A laid-out node sits at its own index in the template, made from the same object.
+    if (pIndex < mShared) return pIndex;
     // Objects of a class declare their members in one order, so the template
     // node normally sits at the same index.
     const FbxPropertyNode* same = mClassRoot->Node(pIndex);
@@ -155,8 +694,9 @@ int FbxPropertyStore::ClassRootIndex(int pIndex) const {
 
 FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
     auto* clone = new FbxPropertyStore(nullptr);
-    for (int i = 1; i < mNodes.GetCount(); ++i) {
-        const FbxPropertyNode& from = *mNodes[i];
+    for (int i = 1; i < NodeCount(); ++i) {
+        const FbxPropertyNode* own = OwnAt(i);
+        const FbxPropertyNode& from = own ? *own : *SharedAt(i);
         auto* copy = new FbxPropertyNode(from.mParent, from.mName.Buffer(), from.mType, from.Extras().mLabel.Buffer());
         copy->mAlive = from.mAlive && from.mDeclared;
         copy->mDeclared = true;
@@ -172,17 +712,22 @@ FbxPropertyStore* FbxPropertyStore::CloneDeclared() const {
         }
         clone->mNodes.Add(copy);
         if (copy->mAlive)
-            if (FbxPropertyNode* parent = clone->Node(copy->mParent)) parent->mChildren.Add(i);
+            if (FbxPropertyNode* parent = clone->Edit(copy->mParent)) parent->mChildren.Add(i);
     }
     return clone;
 }
 
 void FbxPropertyStore::ShareInheritedValues() {
-    for (int i = 1; i < mNodes.GetCount(); ++i) {
-        FbxPropertyNode* node = Node(i);
-        if (node && node->mDeclared && node->mValueInherited && ClassRootIndex(i) >= 0) node->mValue.Release();
-    }
+    // Only own nodes hold values.
+    const auto share = [this](int pIndex, FbxPropertyNode* pNode) {
+        if (pIndex > 0 && pNode->mAlive && pNode->mDeclared && pNode->mValueInherited && ClassRootIndex(pIndex) >= 0)
+            pNode->mValue.Release();
+    };
+    for (const EditedNode& edited : mEdited) share(edited.mIndex, edited.mNode);
+    for (int i = 0; i < mNodes.GetCount(); ++i) share(mShared + i, mNodes[i]);
 }
+
+// ---------------------------------------------------------------- connections
 
 namespace {
 // An object connects through its root node; any other node is a property.
@@ -191,23 +736,29 @@ bool IsObjectEnd(const FbxPropertyStore* pStore, int pIndex) { return pIndex == 
 
 void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType,
                                bool pRepeat) {
-    FbxPropertyNode* src = pSrcStore->Node(pSrc);
-    FbxPropertyNode* dst = pDstStore->Node(pDst);
+    FbxPropertyNode* src = pSrcStore->Edit(pSrc);
+    FbxPropertyNode* dst = pDstStore->Edit(pDst);
     if (!src || !dst) return;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, pType}, toDst{pDstStore, pDst, pType};
-    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->Edit().mSrcObjects : dst->Edit().mSrcProperties;
-    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->Edit().mDstObjects : src->Edit().mDstProperties;
-    if (pRepeat || dstSide.Find(toSrc) < 0) dstSide.Add(toSrc);
-    if (pRepeat || srcSide.Find(toDst) < 0) srcSide.Add(toDst);
+    using L = FbxPropertyNodeLinks;
+    auto& dstSide = dst->EditLinks().Edit(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
+    auto& srcSide = src->EditLinks().Edit(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
+    if (pRepeat || !dstSide.Contains(toSrc)) dstSide.Add(toSrc);
+    if (pRepeat || !srcSide.Contains(toDst)) srcSide.Add(toDst);
+    FbxNoteKitChange();
 }
 
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
-    FbxPropertyNode* src = pSrcStore->Node(pSrc);
-    FbxPropertyNode* dst = pDstStore->Node(pDst);
-    if (!src || !dst || !src->mExtras || !dst->mExtras) return false;
+    // Only own nodes hold links.
+    if (pSrc < 0 || pDst < 0) return false;
+    FbxPropertyNode* src = pSrcStore->OwnAt(pSrc);
+    FbxPropertyNode* dst = pDstStore->OwnAt(pDst);
+    if (!src || !dst || !src->mAlive || !dst->mAlive || !src->mLinks || !dst->mLinks) return false;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
-    auto& dstSide = IsObjectEnd(pSrcStore, pSrc) ? dst->mExtras->mSrcObjects : dst->mExtras->mSrcProperties;
-    auto& srcSide = IsObjectEnd(pDstStore, pDst) ? src->mExtras->mDstObjects : src->mExtras->mDstProperties;
-    const bool removed = dstSide.RemoveIt(toSrc);
-    return srcSide.RemoveIt(toDst) || removed;
+    using L = FbxPropertyNodeLinks;
+    FbxLinkList* dstSide = dst->mLinks->Find(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
+    FbxLinkList* srcSide = src->mLinks->Find(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
+    const bool removed = (srcSide && srcSide->Remove(toDst)) | (dstSide && dstSide->Remove(toSrc));
+    if (removed) FbxNoteKitChange();
+    return removed;
 }

@@ -7,10 +7,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <unordered_map>
 
 #include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxArray.h"
+#include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/core/FbxPropertyTypes.h"
 #include "kit/core/FbxPropertyValue.h"
@@ -28,6 +31,57 @@ struct FbxConnectionLink {
     bool operator==(const FbxConnectionLink& pOther) const { return mStore == pOther.mStore && mIndex == pOther.mIndex; }
 };
 
+// The links of one side of a node, in connection order. Long lists (a
+// document with its members, a root node with its children) answer
+// membership through a hash index and the i-th object of a class through a
+// per-class index, so that readers walking and filling them stay linear.
+// Links leave by marking their slot; the list closes the gaps when it is
+// read by position again.
+class FbxLinkList {
+    FBXKIT_ALLOCATED_CLASS
+public:
+    FbxLinkList() = default;
+    FbxLinkList(const FbxLinkList&) = delete;
+    FbxLinkList& operator=(const FbxLinkList&) = delete;
+    ~FbxLinkList();
+
+    int GetCount() const { return mCount; }
+    bool IsEmpty() const { return mCount == 0; }
+    bool IsValidIndex(int pIndex) const { return pIndex >= 0 && pIndex < mCount; }
+    const FbxConnectionLink& operator[](int pIndex) const;
+    const FbxConnectionLink& GetLast() const { return mItems[mItems.GetCount() - 1]; }
+
+    void Add(const FbxConnectionLink& pLink);
+    // Removes the first link to that node; false when there is none.
+    bool Remove(const FbxConnectionLink& pLink);
+    void RemoveLast();
+    bool Contains(const FbxConnectionLink& pLink) const;
+    // Object lists: whether a link leads to the object, compared by address
+    // (the object may be gone, and is then found nowhere).
+    bool ContainsObject(const FbxObject* pObject) const;
+    // Object lists: links to objects of a class or derived from it.
+    int CountOfClass(const FbxClassIdInfo* pClass) const;
+    FbxObject* NthOfClass(const FbxClassIdInfo* pClass, int pIndex) const;
+
+private:
+    struct Index;
+    static const void* KeyOf(const FbxConnectionLink& pLink);
+    void Compact() const;
+    void DropGaps();
+    void RemoveSlot(int pSlot);
+    int FindSlot(const FbxConnectionLink& pLink) const;
+    Index* BuildIndex() const;
+    int Live(int pSlot) const { return mItems[pSlot].mStore != nullptr; }
+
+    mutable FbxArray<FbxConnectionLink> mItems;  // slots; a gap has a null store
+    mutable int mHead = 0;                       // first live slot
+    mutable int mGaps = 0;                       // gaps after mHead
+    int mCount = 0;
+    mutable Index* mIndex = nullptr;
+public:
+    static const FbxLinkList& Empty();
+};
+
 // What few properties have: kept apart so that the many plain ones stay small.
 struct FbxPropertyNodeExtras {
     FBXKIT_ALLOCATED_CLASS
@@ -36,9 +90,34 @@ struct FbxPropertyNodeExtras {
     bool mHasLowerLimit = false, mHasUpperLimit = false;
     double mLowerLimit = 0.0, mUpperLimit = 0.0;
     FbxArray<FbxString> mEnumItems;
-    // Objects are connected through their root nodes; the lists keep
-    // connection order.
-    FbxArray<FbxConnectionLink> mSrcObjects, mSrcProperties, mDstObjects, mDstProperties;
+};
+
+// Connections of a node. Objects are connected through their root nodes;
+// the lists keep connection order. Most nodes use one list or two: each is
+// made when first linked.
+struct FbxPropertyNodeLinks {
+    FBXKIT_ALLOCATED_CLASS
+
+    enum EList { eSrcObjects, eSrcProperties, eDstObjects, eDstProperties, eListCount };
+    FbxPropertyNodeLinks() = default;
+    FbxPropertyNodeLinks(const FbxPropertyNodeLinks&) = delete;
+    FbxPropertyNodeLinks& operator=(const FbxPropertyNodeLinks&) = delete;
+    ~FbxPropertyNodeLinks() {
+        for (FbxLinkList* list : mLists) delete list;
+    }
+    const FbxLinkList& Get(EList pList) const { return mLists[pList] ? *mLists[pList] : FbxLinkList::Empty(); }
+    FbxLinkList& Edit(EList pList) {
+        if (!mLists[pList]) mLists[pList] = new FbxLinkList();
+        return *mLists[pList];
+    }
+    // The list, or null when it was never made.
+    FbxLinkList* Find(EList pList) const { return mLists[pList]; }
+    const FbxLinkList& SrcObjects() const { return Get(eSrcObjects); }
+    const FbxLinkList& SrcProperties() const { return Get(eSrcProperties); }
+    const FbxLinkList& DstObjects() const { return Get(eDstObjects); }
+    const FbxLinkList& DstProperties() const { return Get(eDstProperties); }
+
+    FbxLinkList* mLists[eListCount] = {};
 };
 
 struct FbxPropertyNode {
@@ -48,14 +127,23 @@ struct FbxPropertyNode {
         : mName(pName), mType(pType), mValue(pType.ToEnum()), mParent(pParent) {
         if (pLabel && *pLabel) Edit().mLabel = pLabel;
     }
-    FbxPropertyNode(const FbxPropertyNode&) = delete;
+    // An object's own copy of a node its class lays out: the shape, not the value.
+    explicit FbxPropertyNode(const FbxPropertyNode& pShared);
     FbxPropertyNode& operator=(const FbxPropertyNode&) = delete;
-    ~FbxPropertyNode() { delete mExtras; }
+    ~FbxPropertyNode() {
+        delete mExtras;
+        delete mLinks;
+    }
 
     const FbxPropertyNodeExtras& Extras() const;
     FbxPropertyNodeExtras& Edit() {
         if (!mExtras) mExtras = new FbxPropertyNodeExtras();
         return *mExtras;
+    }
+    const FbxPropertyNodeLinks& Links() const;
+    FbxPropertyNodeLinks& EditLinks() {
+        if (!mLinks) mLinks = new FbxPropertyNodeLinks();
+        return *mLinks;
     }
 
     FbxString mName;
@@ -69,34 +157,91 @@ struct FbxPropertyNode {
     // class's template until the object sets its own.
     bool mDeclared = false;
     bool mValueInherited = false;
+    // A copy of a laid-out node reads its children from the layout until
+    // the object adds or removes one.
+    bool mSharedChildren = false;
     uint32_t mFlags = 0;
     uint32_t mFlagsOverridden = 0;  // bits whose value is the node's own
     uint32_t mFlagsDeleted = 0;     // bits removed from the node
     FbxPropertyNodeExtras* mExtras = nullptr;
+    FbxPropertyNodeLinks* mLinks = nullptr;
+};
+
+// The declared properties of a class, laid out once per manager from the
+// first object made: the nodes (names, types, tree, labels, limits and
+// items as that object's constructor left them) and the order in which the
+// constructor declares them. Later objects of the class share these nodes
+// until they change one.
+struct FbxClassLayout {
+    FBXKIT_ALLOCATED_CLASS
+
+    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<int>&& pScript);
+    FbxClassLayout(const FbxClassLayout&) = delete;
+    FbxClassLayout& operator=(const FbxClassLayout&) = delete;
+    ~FbxClassLayout();
+    // The first laid-out child of that name under a laid-out parent, or -1.
+    int FindChild(int pParent, const char* pName) const;
+
+    FbxPropertyStore* mShape;
+    FbxArray<int> mScript;  // node index of each declaration, in order
+
+private:
+    using Key = std::pair<int, std::string_view>;
+    struct KeyHash {
+        size_t operator()(const Key& pKey) const noexcept {
+            return std::hash<std::string_view>()(pKey.second) * 31u + static_cast<size_t>(pKey.first);
+        }
+    };
+    std::unordered_map<Key, int, KeyHash, std::equal_to<Key>, FbxAllocator<std::pair<const Key, int>>> mNames;
 };
 
 class FbxPropertyStore {
     FBXKIT_ALLOCATED_CLASS
 public:
-    // pOwner is null for a class's template store.
+    // pOwner is null for a class's template store. An object's store made
+    // while its class is being created (FbxClassId::Create) takes the
+    // class's layout, if the manager has one, and shares its nodes.
     explicit FbxPropertyStore(FbxObject* pOwner);
     FbxPropertyStore(const FbxPropertyStore&) = delete;
     FbxPropertyStore& operator=(const FbxPropertyStore&) = delete;
     ~FbxPropertyStore();
 
+    // Set by FbxClassId::Create for the object it is about to build: the
+    // layout its declarations follow, or none (the first object of the class,
+    // whose declarations make the layout).
+    // pArm false withdraws what was set and not taken.
+    static void PrepareConstruction(const FbxClassLayout* pLayout, bool pArm = true);
+
     FbxObject* Owner() const { return mOwner; }
     // Whether a store lives: property values kept beyond their object's
     // life name a store that is gone, and then read invalid.
     static bool IsLive(const FbxPropertyStore* pStore);
-    // The live node of an index, or null.
-    FbxPropertyNode* Node(int pIndex) const;
-    int NodeCount() const { return mNodes.GetCount(); }
+    // The live node of an index (an object's own, or the layout's it shares), or null.
+    const FbxPropertyNode* Node(int pIndex) const;
+    // The object's own node of an index, copied from the layout when it was
+    // shared; null for an index without a live node.
+    FbxPropertyNode* Edit(int pIndex);
+    // Whether the index names a node the object still shares with its class.
+    bool IsShared(int pIndex) const { return pIndex >= 0 && pIndex < mShared && !OwnAt(pIndex); }
+    int NodeCount() const { return mShared + mNodes.GetCount(); }
+    // The children of a live node, in creation order.
+    const FbxArray<int>& Children(int pIndex) const;
 
     int AddNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel);
     // Removes a node and everything below it, with their connections.
     void RemoveNode(int pIndex);
     void DisconnectAll(int pIndex);
     void DisconnectEverything();
+
+    // A declared property of the object's class, as its constructor declares
+    // it: the node of that name under pParent (made when missing), or -1.
+    int Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags);
+    // While the object's constructor runs, values and flags it gives the
+    // nodes it shares are its class's defaults already: they are not stored.
+    bool IgnoresWrite(int pIndex) const {
+        return mConstructing && pIndex >= 0 && pIndex < mShared && (mEdited.IsEmpty() || !OwnAt(pIndex));
+    }
+    bool Constructing() const { return mConstructing; }
 
     int FindChild(int pParent, const char* pName, bool pCaseSensitive) const;
     // While a batch is open, case-sensitive child look-ups go through an
@@ -114,11 +259,13 @@ public:
     int ClassRootIndex(int pIndex) const;
     // A template store holding copies of this store's declared nodes.
     FbxPropertyStore* CloneDeclared() const;
-    // Drops the own values that the template now holds.
-    void ShareInheritedValues();
+    // Ends construction: the object joins its class's template (pRoot), or,
+    // with none yet, makes the template and the layout from its own nodes
+    // (*pMadeRoot and *pMadeLayout, handed to the caller).
+    void JoinClass(FbxPropertyStore* pRoot, FbxPropertyStore** pMadeRoot, FbxClassLayout** pMadeLayout);
 
     // Disconnects the last link of a list, and drops it from the list in any case.
-    static void DropLast(FbxArray<FbxConnectionLink>& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect);
+    static void DropLast(FbxLinkList& pLinks, const std::function<void(const FbxConnectionLink&)>& pDisconnect);
 
     // A link already present is not added again unless pRepeat: some file
     // layouts connect the same object twice (a texture used twice by one
@@ -130,10 +277,31 @@ public:
 private:
     static std::string BatchKey(int pParent, const char* pName);
     int ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const;
+    FbxArray<int>& EditChildren(int pIndex);
+    // Copies every shared node, leaving the store on its own.
+    void Unshare();
+    // Drops the own values that the template now holds.
+    void ShareInheritedValues();
 
     FbxObject* mOwner;
     FbxPropertyStore* mClassRoot = nullptr;
+    const FbxClassLayout* mLayout = nullptr;
+    int mShared = 0;                        // leading indices laid out by mLayout
+    int mCursor = 0;                        // next declaration of the constructor
+    FbxArray<int>* mRecording = nullptr;    // declarations of a class's first object
+    bool mConstructing = false;
+    // The own node of an index, or null (a node shared with the layout).
+    FbxPropertyNode* OwnAt(int pIndex) const;
+    const FbxPropertyNode* SharedAt(int pIndex) const { return mLayout->mShape->mNodes[pIndex]; }
+
+    // Nodes from index mShared on (all of them for a store without a layout).
     FbxArray<FbxPropertyNode*> mNodes;
+    // The object's own copies of laid-out nodes, by index.
+    struct EditedNode {
+        int mIndex;
+        FbxPropertyNode* mNode;
+    };
+    FbxArray<EditedNode> mEdited;
     int mBatchDepth = 0;
-    std::unordered_map<std::string, int> mBatchIndex;  // first child of a name under a parent
+    std::unordered_map<std::string, int>* mBatchIndex = nullptr;  // first child of a name under a parent
 };

@@ -326,8 +326,31 @@ bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxType
 
 bool FbxPropertyValue::Set(const void* pSrc, EFbxType pSrcType) { return FbxTypeCopy(mData, mType, pSrc, pSrcType); }
 
+bool FbxPropertyValue::IsPlain(EFbxType pType) {
+    switch (pType) {
+        case eFbxChar: case eFbxUChar: case eFbxShort: case eFbxUShort: case eFbxUInt: case eFbxLongLong:
+        case eFbxULongLong: case eFbxHalfFloat: case eFbxBool: case eFbxInt: case eFbxFloat: case eFbxDouble:
+        case eFbxDouble2: case eFbxDouble3: case eFbxDouble4: case eFbxDouble4x4: case eFbxEnum: case eFbxEnumM:
+        case eFbxTime:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void FbxPropertyValue::AssignPlain(const void* pBytes) {
+    if (mData && IsPlain(mType)) std::memcpy(mData, pBytes, FbxTypeSizeOf(mType));
+}
+
 bool FbxPropertyValue::Equals(const void* pSrc, EFbxType pSrcType) const {
     if (!mData) return false;
+    if (IsPlain(mType)) {
+        // Converted as into a fresh (zeroed) value, on the stack.
+        static_assert(sizeof(FbxDouble4x4) <= kPlainSize);
+        alignas(16) unsigned char converted[kPlainSize] = {};
+        if (!FbxTypeCopy(converted, mType, pSrc, pSrcType)) return false;
+        return FbxTypeCompare(mData, converted, mType);
+    }
     FbxPropertyValue converted(mType);
     if (!converted.Set(pSrc, pSrcType)) return false;
     return FbxTypeCompare(mData, converted.mData, mType);

@@ -31,8 +31,21 @@ public:
     FbxPropertyValue& operator=(const FbxPropertyValue& pOther);
     FbxPropertyValue& operator=(FbxPropertyValue&& pOther) noexcept;
     ~FbxPropertyValue();
+    // A value of the code holding nothing yet (no block taken).
+    static FbxPropertyValue Empty(EFbxType pType) {
+        FbxPropertyValue value;
+        value.mType = pType;
+        return value;
+    }
     // Frees the value; the code stays, reads and writes refuse until it is assigned again.
     void Release();
+
+    // Codes whose values are plain bytes (numbers, vectors, matrices, times):
+    // they convert and compare without taking a block.
+    static bool IsPlain(EFbxType pType);
+    static constexpr size_t kPlainSize = 16 * sizeof(double);
+    // Overwrites a plain value that holds a block with pBytes of its layout.
+    void AssignPlain(const void* pBytes);
 
     EFbxType Type() const { return mType; }
     bool HasValue() const { return mData != nullptr; }

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kit/io/FbxPath.h"
 #include "kit/io/FbxStream.h"
 
 #ifdef _WIN32
@@ -62,7 +63,7 @@ bool FbxDiskFile::Open(const char* pPath, FbxFile::EMode pMode, bool pBinary) {
     if (!pPath || !modeText) return false;
     FbxString fullMode(modeText);
     fullMode += pBinary ? "b" : "";
-    mHandle = std::fopen(pPath, fullMode.Buffer());
+    mHandle = FbxOpenFile(pPath, fullMode.Buffer());
     if (!mHandle) return false;
     if (size_t size = BufferSize()) {
         mBuffer = static_cast<char*>(FbxMalloc(size));

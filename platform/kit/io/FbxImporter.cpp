@@ -8,6 +8,7 @@
 #include "kit/io/FbxIOPluginRegistry.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxIOSettingsPath.h"
+#include "kit/io/FbxPath.h"
 #include "kit/core/FbxManager.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxImporter, nullptr, nullptr, nullptr)
@@ -25,7 +26,7 @@ constexpr const char* kNoReadSettings = "Unable to load the read settings of the
 constexpr int kHighestFbxMajorVersion = 7;
 
 bool CanOpenForReading(const char* pFileName) {
-    std::FILE* file = std::fopen(pFileName, "rb");
+    std::FILE* file = FbxOpenFile(pFileName, "rb");
     if (!file) return false;
     std::fclose(file);
     return true;

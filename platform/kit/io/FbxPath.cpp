@@ -1,6 +1,7 @@
 #include "kit/io/FbxPath.h"
 
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -83,4 +84,18 @@ bool FbxRemoveFolderTree(const char* pFolder) {
     if (!pFolder || !*pFolder) return false;
     fs::remove_all(NativePath(pFolder), error);
     return !error && !fs::exists(NativePath(pFolder), error);
+}
+
+std::FILE* FbxOpenFile(const char* pPath, const char* pMode) {
+    if (!pPath || !pMode) return nullptr;
+#if defined(_WIN32)
+    try {
+        const std::wstring mode(pMode, pMode + std::char_traits<char>::length(pMode));
+        return _wfopen(NativePath(pPath).c_str(), mode.c_str());
+    } catch (const std::exception&) {
+        return nullptr;  // not UTF-8: no file has that name
+    }
+#else
+    return std::fopen(pPath, pMode);
+#endif
 }

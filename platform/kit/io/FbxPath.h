@@ -1,6 +1,8 @@
 // Path operations of the kit. Paths are UTF-8; both slashes separate folders.
 #pragma once
 
+#include <cstdio>
+
 #include "kit/core/FbxString.h"
 
 namespace FbxPathUtils {
@@ -20,6 +22,11 @@ bool Delete(const char* pPath);
 // Moves pFrom over pTo, replacing pTo in one step where the system allows.
 bool Rename(const char* pFrom, const char* pTo);
 }  // namespace FbxPathUtils
+
+// Opens the file of a UTF-8 path with an fopen-style mode; null when it cannot.
+// Windows takes the name in UTF-16, so a name outside the system's 8-bit code
+// page opens too.
+std::FILE* FbxOpenFile(const char* pPath, const char* pMode);
 
 // Removes a folder with everything in it; true when nothing is left.
 bool FbxRemoveFolderTree(const char* pFolder);

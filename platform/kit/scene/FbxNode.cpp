@@ -10,6 +10,8 @@
 #include "kit/scene/FbxSkeleton.h"
 #include "kit/scene/FbxScene.h"
 
+#include <vector>
+
 FBXKIT_OBJECT_IMPLEMENT(FbxNode, "Model", nullptr, "Model::")
 
 namespace {
@@ -103,7 +105,7 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
     for (const Declaration& declaration : kOthers) {
         FbxProperty property;
         property.StaticInit(this, declaration.mName, *declaration.mType);
-        property.Set(declaration.mDefault, false);
+        property.SetDeclaredDefault(declaration.mDefault);
     }
     FbxProperty().StaticInit(this, "LookAtProperty", FbxReferenceObjectDT);
     FbxProperty().StaticInit(this, "UpVectorProperty", FbxReferenceObjectDT);
@@ -111,8 +113,10 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
     DefaultAttributeIndex.StaticInit(this, "DefaultAttributeIndex", FbxIntDT, -1);
 
     mDestination.mVectors[eGeometricScaling] = FbxVector4(1, 1, 1);
+    // Limits and their properties start at the defaults; the first sync
+    // (before evaluation or when the limits are asked for) takes whatever
+    // properties differ by then.
     for (int kind = 0; kind < 3; ++kind) mSyncedLimits[kind] = FbxLimits();
-    SyncLimits();
 }
 
 // ---------------------------------------------------------------- hierarchy
@@ -390,14 +394,17 @@ FbxVector4 FbxNode::GetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich) con
 
 void FbxNode::SetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich, const FbxVector4& pVector) {
     if (pWhich < 0 || pWhich >= ePivotVectorCount) return;
-    if (pPivotSet == eDestinationPivot)
+    if (pPivotSet == eDestinationPivot) {
         mDestination.mVectors[pWhich] = pVector;
+        FbxNoteKitChange();
+    }
     else if (pPivotSet == eSourcePivot)
         FbxPropertyT<FbxDouble3>(GetPivotVectorProperty(pWhich)).Set(static_cast<FbxDouble3>(pVector));
 }
 
 void FbxNode::SetPivotState(EPivotSet pPivotSet, EPivotState pPivotState) {
     (pPivotSet == eDestinationPivot ? mDestination.mState : mSourceState) = pPivotState;
+    FbxNoteKitChange();
 }
 
 void FbxNode::GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const {
@@ -405,9 +412,10 @@ void FbxNode::GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const
 }
 
 void FbxNode::SetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder pRotationOrder) {
-    if (pPivotSet == eDestinationPivot)
+    if (pPivotSet == eDestinationPivot) {
         mDestination.mRotationOrder = pRotationOrder;
-    else
+        FbxNoteKitChange();
+    } else
         RotationOrder.Set(pRotationOrder);
 }
 
@@ -488,21 +496,57 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
         }
         mSyncedLimits[kind] = held;
     }
+    mLimitsSyncedAt = FbxKitChangeCount();
 }
 
-FbxLimits& FbxNode::GetTranslationLimits() {
+namespace {
+// Nodes whose limits were handed out for writing; the ordinary heap, an
+// index of the process.
+std::vector<FbxNode*>& HandedOut() {
+    static auto* nodes = new std::vector<FbxNode*>();
+    return *nodes;
+}
+}  // namespace
+
+FbxLimits& FbxNode::HandOutLimits(int pKind) {
     SyncLimits();
-    return mTransform.GetTranslationLimits();
+    if (mHandedOutSlot < 0) {
+        mHandedOutSlot = static_cast<int>(HandedOut().size());
+        HandedOut().push_back(this);
+    }
+    return *LimitPropertiesOf(pKind).mLimits;
 }
 
-FbxLimits& FbxNode::GetRotationLimits() {
+FbxLimits& FbxNode::GetTranslationLimits() { return HandOutLimits(0); }
+FbxLimits& FbxNode::GetRotationLimits() { return HandOutLimits(1); }
+FbxLimits& FbxNode::GetScalingLimits() { return HandOutLimits(2); }
+
+const FbxLimits& FbxNode::HeldLimits(int pKind) const { return *LimitPropertiesOf(pKind).mLimits; }
+
+void FbxNode::SyncLimitsIfChanged() const {
+    if (mHandedOutSlot < 0 && mLimitsSyncedAt == FbxKitChangeCount()) return;
     SyncLimits();
-    return mTransform.GetRotationLimits();
 }
 
-FbxLimits& FbxNode::GetScalingLimits() {
-    SyncLimits();
-    return mTransform.GetScalingLimits();
+void FbxNode::SyncHandedOutLimits() {
+    // Changes to the properties are counted; only writes through the
+    // limits themselves are looked for here.
+    for (FbxNode* node : HandedOut())
+        for (int kind = 0; kind < 3; ++kind)
+            if (node->HeldLimits(kind) != node->mSyncedLimits[kind]) {
+                node->SyncLimits();
+                break;
+            }
+}
+
+FbxNode::~FbxNode() {
+    if (mHandedOutSlot < 0) return;
+    // The last node takes the slot of the one that goes.
+    std::vector<FbxNode*>& nodes = HandedOut();
+    FbxNode* last = nodes.back();
+    nodes[static_cast<size_t>(mHandedOutSlot)] = last;
+    last->mHandedOutSlot = mHandedOutSlot;
+    nodes.pop_back();
 }
 
 // ---------------------------------------------------------------- evaluation
@@ -554,6 +598,7 @@ bool FbxNode::CopyFrom(const FbxObject& pSource) {
     if (const FbxNode* source = FbxCast<FbxNode>(&pSource)) {
         mDestination = source->mDestination;
         mSourceState = source->mSourceState;
+        FbxNoteKitChange();
         mShadingMode = source->mShadingMode;
     }
     return true;

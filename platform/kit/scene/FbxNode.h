@@ -201,6 +201,14 @@ public:
     // Brings limits and limit properties in step: whichever changed since
     // they last were wins; when both did, the properties. Evaluation calls it.
     void SyncLimits() const;
+    // As SyncLimits, skipped when neither side can have changed since.
+    void SyncLimitsIfChanged() const;
+    // The limits evaluation applies (after SyncLimitsIfChanged); 0
+    // translation, 1 rotation, 2 scaling.
+    const FbxLimits& HeldLimits(int pKind) const;
+    // Brings in step the limits of every node whose limits were handed out
+    // for writing (they may have changed since without the kit seeing it).
+    static void SyncHandedOutLimits();
     // The source pivot set lives in the properties themselves, so only the
     // limits need copying. After properties were filled (a reader), they win
     // where both sides changed; before properties are read out (a writer),
@@ -239,7 +247,14 @@ public:
     FbxPropertyT<FbxBool> Show;
     FbxPropertyT<FbxInt> DefaultAttributeIndex;
 
+protected:
+    ~FbxNode() override;
+
 private:
+    // Limits handed out for writing: the node syncs them before each evaluation.
+    FbxLimits& HandOutLimits(int pKind);
+    int mHandedOutSlot = -1;
+    mutable uint64_t mLimitsSyncedAt = 0;  // change count at the last sync
     enum ELimitSyncRule { ePropertiesWinConflicts, eLimitsWinConflicts };
     void SyncLimitsFrom(ELimitSyncRule pRule) const;
 

@@ -128,6 +128,7 @@ FbxPose* FbxScene::GetPose(int pIndex) const { return AsKitClass<FbxPose>(GetMem
 void FbxScene::SetCurrentAnimationStack(FbxAnimStack* pAnimStack) {
     FbxObject* stack = reinterpret_cast<FbxObject*>(pAnimStack);
     if (stack && !stack->Is(AnimStackClass())) return;
+    FbxNoteKitChange();
     if (mCurrentAnimStack) Watch(reinterpret_cast<FbxObject*>(mCurrentAnimStack), false);
     mCurrentAnimStack = pAnimStack;
     if (stack) Watch(stack, true);

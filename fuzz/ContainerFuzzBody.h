@@ -1,0 +1,67 @@
+// What the container fuzz target does with one input: the file header,
+// section table, block parser and every typed read, in both record widths,
+// as a reader that takes everything. Shared with the regression replay test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/core/FbxAlloc.h"
+
+namespace containerfuzz {
+
+inline void TakeEverything(FbxFieldContainer& c) {
+    const int fields = c.GetFieldCount();
+    for (int i = 0; i < fields; ++i) {
+        const char* name = c.GetFieldName(i);
+        const int occurrences = c.CountFieldOccurrences(name);
+        for (int o = 0; o < occurrences; ++o) {
+            if (!c.SelectFieldAt(i, o)) continue;
+            for (int guard = 0; c.GetRemainingValueCount() > 0 && guard < 4096; ++guard) {
+                int n = 0;
+                switch (c.PeekValueType()) {
+                case 'd': case 'a': c.TakeDoubleArray(&n); break;
+                case 'f': c.TakeFloatArray(&n); break;
+                case 'i': c.TakeIntArray(&n); break;
+                case 'l': c.TakeLongArray(&n); break;
+                case 'b': c.TakeBoolArray(&n); break;
+                case 'c': c.TakeByteArray(&n); break;
+                case 'h': c.TakeShortArray(&n); break;
+                case 'R': c.TakeRawBytes(&n); break;
+                case 'S': c.TakeString(); break;
+                case 'L': c.TakeTimeTicks(); break;
+                default: c.TakeDouble(); break;
+                }
+            }
+            if (c.FieldHasBlock() && c.EnterBlock()) {
+                TakeEverything(c);
+                c.ExitBlock();
+            }
+        }
+    }
+}
+
+inline void ReadWith(bool pWide, const uint8_t* pData, size_t pSize) {
+    FbxStatus status;
+    FbxFieldContainer container(&status, pWide);
+    container.SetFbx7Mode(true);
+    void* copy = FbxMalloc(pSize ? pSize : 1);
+    if (pSize) std::memcpy(copy, pData, pSize);
+    FbxIOFileHeaderInfo info;
+    if (!container.OpenMemoryBuffer(copy, pSize, nullptr, false, true, &info)) return;
+    TakeEverything(container);
+    const int extra = container.GetExtraSectionCount();
+    for (int i = 0; i < extra && i < 4; ++i) {
+        container.CloseSection();
+        if (container.OpenExtraSection(i)) TakeEverything(container);
+    }
+}
+
+inline void ReadInput(const uint8_t* pData, size_t pSize) {
+    ReadWith(false, pData, pSize);
+    ReadWith(true, pData, pSize);
+}
+
+}  // namespace containerfuzz
