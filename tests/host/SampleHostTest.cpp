@@ -39,13 +39,6 @@ bool HasLine(const std::string& pOutput, const std::string& pPattern) {
 TEST(SampleHost, PrintsTheBundledSceneWhenGivenNoFile) {
     const HostRun run = RunSampleHost("");
     EXPECT_TRUE(HasLine(run.output, R"(^importing .*small_scene\.fbx \(FBX 7\.4\.0\)$)")) << run.output;
-    // While scenes cannot be read yet, the host names the reason and fails;
-    // nothing else may go wrong.
-    if (HasLine(run.output, "^cannot import .*small_scene\\.fbx: Reading FBX 7 scenes is not available in this build$")) {
-        EXPECT_EQ(run.exitCode, 1) << run.output;
-        EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 2) << run.output;
-        return;
-    }
     ASSERT_EQ(run.exitCode, 0) << run.output;
     // The root node comes first, unindented, with the identity transform.
     const std::string number = R"(-?[0-9.e+-]+)";
@@ -54,6 +47,15 @@ TEST(SampleHost, PrintsTheBundledSceneWhenGivenNoFile) {
     // Every printed node line has a name, a kind and three vectors.
     EXPECT_FALSE(HasLine(run.output, "^ *[^ ].* \\[[^]]*\\] (?!T" + vector + " R" + vector + " S" + vector + "$)"))
         << run.output;
+    // The bundled scene's tree, each node with its kind and local transform.
+    for (const char* line : {
+             "^  Group \\[null\\] T\\(0, 1, 0\\) R\\(0, 0, 0\\) S\\(1, 1, 1\\)$",
+             "^    Cube \\[mesh\\] T\\(0, 0, 0\\) R\\(0, 45, 0\\) S\\(2, 2, 2\\)$",
+             "^  Camera \\[camera\\] T\\(0, 2, 8\\) R\\(0, 0, 0\\) S\\(1, 1, 1\\)$",
+             "^  Light \\[light\\] T\\(4, 6, 2\\) R\\(-60, 30, 0\\) S\\(1, 1, 1\\)$",
+             "^meshes: 1$",
+         })
+        EXPECT_TRUE(HasLine(run.output, line)) << line << "\n" << run.output;
     for (const char* count : {"meshes", "materials", "textures", "animation stacks"})
         EXPECT_TRUE(HasLine(run.output, std::string("^") + count + ": [0-9]+$")) << count << "\n" << run.output;
 }

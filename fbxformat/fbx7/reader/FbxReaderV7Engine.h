@@ -109,6 +109,36 @@ public:
                              FbxExternalReferenceList& pReferences);
     static void OrderObjectTypes(std::vector<FbxString>& pObjectTypes);
     bool ParseObject(const FbxObjectRecord& pRecord);
+    // An object of class pClass for a record: a reference clone of the
+    // referenced object when it is of that class and its content can be had,
+    // else a new object (of the class registered under pClassName when that
+    // one is of pClass); then the template of its class. Null when none.
+    FbxObject* CreateTypedObject(const FbxClassId& pClass, const char* pName, FbxObject* pReferencedObject,
+                                 const char* pClassName = "");
+    template <class T>
+    T* CreateTypedObject(const FbxObjectRecord& pRecord, const char* pClassName = "") {
+        return static_cast<T*>(CreateTypedObject(T::ClassId, pRecord.mName, pRecord.mReferencedObject, pClassName));
+    }
+    // Reads the current property block after one progress step; an object
+    // the reader keeps is then registered and made a member of its document.
+    bool ReadPropertiesAndRegister(FbxObject* pObject, const FbxObjectRecord& pRecord);
+    // The document's object through the generic path: resolved class,
+    // properties, registration.
+    bool ParseGenericObject(const FbxObjectRecord& pRecord);
+
+    // ---- models and node attributes
+    bool ParseModel(FbxNode& pNode);
+    void AddModelName(const char* pName, FbxNode* pNode);
+    // Once connections are read: each node read with attributes and no
+    // default one gets its default attribute.
+    void ChooseDefaultNodeAttributes();
+    FbxObject* ParseNodeAttribute(const FbxObjectRecord& pRecord);
+    // The class of a node attribute no reader knows: a registered one, else
+    // a runtime class derived from the node attribute.
+    static FbxClassId ResolveObjectClass(const char* pTypeName, const char* pSubClass, FbxManager& pManager);
+    bool ParseMarker(FbxObject& pMarker);
+    bool ParseCamera(FbxObject& pCamera);
+    bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
@@ -129,6 +159,7 @@ public:
     // The header's scene information picked up at open (null when none).
     FbxDocumentInfo* GetHeaderSceneInfo() const { return mHeaderSceneInfo.Get(); }
     FbxManager& GetManager() const { return mManager; }
+    FbxReaderV7& GetReader() const { return mReader; }
     FbxStatus& GetStatus() const { return mStatus; }
     // One progress step named after the object, while objects are read.
     void AdvanceProgress(const FbxObject* pObject);
@@ -141,7 +172,6 @@ private:
     void ReadTakeFields(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
-    bool ParseGenericObject(const FbxObjectRecord& pRecord);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
 
     FbxReaderV7& mReader;

@@ -5,28 +5,47 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAudioLayer.h"
+#include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
+#include "kit/core/FbxObjectMetaData.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxProgress.h"
 #include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxGenericNode.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionSet.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
 
 namespace {
 
-// One row per record kind with a reader of its own. A reader answers false
-// to pass the record on to the rows below it and, past the last row, to
-// the generic path that reads any object by its class and properties.
+// One row per record kind with a reader of its own, matched by type name
+// and, where the row names one, sub-class text. A reader answers false to
+// pass the record on to the rows below it and, past the last row, to the
+// generic path that reads any object by its class and properties.
 struct ObjectKind {
     const char* mTypeName;
+    const char* mSubClass;  // null: any
     bool (*mRead)(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
 };
 
 bool ReadNothing(FbxReaderV7Engine&, const FbxObjectRecord&) { return true; }
+
+// The plug-in named by the record takes its parameters; the record then
+// goes on to the generic path as well.
+bool ReadPluginParameterRecord(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    ReadPluginParameters(pEngine.GetReader(), pRecord.mName, pRecord.mSubClass);
+    return false;
+}
 
 bool ReadSceneGlobalSettings(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
     auto* scene = FbxCast<FbxScene>(pRecord.mOwner);
@@ -35,10 +54,94 @@ bool ReadSceneGlobalSettings(FbxReaderV7Engine& pEngine, const FbxObjectRecord& 
     return true;
 }
 
+bool ReadModel(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    FbxNode* node = pEngine.CreateTypedObject<FbxNode>(pRecord);
+    if (!node) return true;
+    pEngine.AddModelName(pRecord.mName, node);
+    pEngine.ParseModel(*node);
+    pEngine.RegisterObjectInDocument(pRecord.mId, node, pRecord.mOwner);
+    return true;
+}
+
+bool ReadNodeAttribute(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    if (FbxObject* attribute = pEngine.ParseNodeAttribute(pRecord))
+        pEngine.RegisterObjectInDocument(pRecord.mId, attribute, pRecord.mOwner);
+    return true;
+}
+
+// Objects whose record holds a version and their properties alone.
+template <class T>
+bool ReadVersionedObject(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    T* object = pEngine.CreateTypedObject<T>(pRecord);
+    if (!object) return true;
+    pEngine.Active().ReadIntField("Version", 100);
+    pEngine.ReadPropertiesAndRegister(object, pRecord);
+    return true;
+}
+
+// Objects whose record holds their properties alone.
+template <class T>
+bool ReadPlainObject(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    pEngine.ReadPropertiesAndRegister(pEngine.CreateTypedObject<T>(pRecord), pRecord);
+    return true;
+}
+
+bool ReadGenericNode(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    // Generic nodes stand alone: no instance, no template.
+    FbxGenericNode* node = FbxGenericNode::Create(&pEngine.GetManager(), pRecord.mName);
+    if (!node) return true;
+    pEngine.Active().ReadIntField("Version", 100);
+    pEngine.ReadPropertiesAndRegister(node, pRecord);
+    return true;
+}
+
+bool ReadSelectionSet(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* set = pEngine.CreateTypedObject<FbxSelectionSet>(pRecord);
+    if (!set) return true;
+    FbxFieldContainer& c = pEngine.Active();
+    c.ReadIntField("Collection", 100);
+    pEngine.ParseObjectProperties(set);
+    c.ReadIntField("NbSelectionNodes", 0);
+    pEngine.RegisterObjectInDocument(pRecord.mId, set, pRecord.mOwner);
+    return true;
+}
+
+template <class T>
+bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* table = pEngine.CreateTypedObject<T>(pRecord);
+    if (!table) return true;
+    FbxFieldContainer& c = pEngine.Active();
+    c.ReadIntField("Version", 100);
+    pEngine.ParseObjectProperties(table);
+    const int count = c.CountFieldOccurrences("Entry");
+    for (int i = 0; i < count && c.FindField("Entry"); ++i) {
+        FbxBindingTableEntry& entry = table->AddNewEntry();
+        entry.SetSource(c.TakeString());
+        entry.SetEntryType(c.TakeString(), true);
+        entry.SetDestination(c.TakeString());
+        entry.SetEntryType(c.TakeString(), false);
+        c.CloseField();
+    }
+    pEngine.RegisterObjectInDocument(pRecord.mId, table, pRecord.mOwner);
+    return true;
+}
+
 constexpr ObjectKind kObjectKinds[] = {
     // The header extension carries the scene information.
-    {"SceneInfo", &ReadNothing},
-    {"GlobalSettings", &ReadSceneGlobalSettings},
+    {"PluginParameters", nullptr, &ReadPluginParameterRecord},
+    {"SceneInfo", nullptr, &ReadNothing},
+    {"Model", nullptr, &ReadModel},
+    {"NodeAttribute", nullptr, &ReadNodeAttribute},
+    {"GlobalSettings", nullptr, &ReadSceneGlobalSettings},
+    {"GenericNode", nullptr, &ReadGenericNode},
+    {"Implementation", nullptr, &ReadVersionedObject<FbxImplementation>},
+    {"BindingTable", nullptr, &ReadBindingTable<FbxBindingTable>},
+    {"BindingOperator", nullptr, &ReadBindingTable<FbxBindingOperator>},
+    {"Collection", "SelectionSet", &ReadSelectionSet},
+    {"Collection", nullptr, &ReadVersionedObject<FbxCollection>},
+    {"Document", nullptr, &ReadVersionedObject<FbxDocument>},
+    {"ObjectMetaData", nullptr, &ReadPlainObject<FbxObjectMetaData>},
+    {"AudioLayer", nullptr, &ReadPlainObject<FbxAudioLayer>},
 };
 
 }  // namespace
@@ -116,6 +219,7 @@ bool FbxReaderV7Engine::ParseObject(const FbxObjectRecord& pRecord) {
     bool read = false;
     for (const ObjectKind& kind : kObjectKinds) {
         if (std::strcmp(kind.mTypeName, pRecord.mTypeName.Buffer()) != 0) continue;
+        if (kind.mSubClass && std::strcmp(kind.mSubClass, pRecord.mSubClass.Buffer()) != 0) continue;
         read = kind.mRead(*this, pRecord);
         if (read) break;
     }
@@ -125,8 +229,49 @@ bool FbxReaderV7Engine::ParseObject(const FbxObjectRecord& pRecord) {
     return true;
 }
 
+FbxObject* FbxReaderV7Engine::CreateTypedObject(const FbxClassId& pClass, const char* pName,
+                                                FbxObject* pReferencedObject, const char* pClassName) {
+    FbxObject* object = nullptr;
+    if (pReferencedObject && pReferencedObject->Is(pClass) &&
+        (pReferencedObject->HasContentLoaded() || pReferencedObject->LoadContentOnDemand() != 0)) {
+        object = pReferencedObject->MakeClone(FbxObject::eReferenceClone);
+        if (object && !object->Is(pClass)) {
+            object->Destroy();
+            object = nullptr;
+        }
+        if (object) {
+            object->SetInitialName(pName);
+            object->SetName(pName);
+        }
+    }
+    // A referenced object whose content cannot be had never stands for the
+    // record: the record's properties would land on the shared object. The
+    // record becomes a plain object of the class instead.
+    if (!object && pClassName && *pClassName) {
+        const FbxClassId named = mManager.FindClassTag(pClassName);
+        if (named.IsValid()) {
+            object = mManager.CreateObjectByClassTag(named, pName);
+            // An object the reader cannot use is not left behind.
+            if (object && !object->Is(pClass)) {
+                object->Destroy();
+                object = nullptr;
+            }
+        }
+    }
+    if (!object) object = mManager.CreateObjectByClassTag(pClass, pName);
+    if (object) mTemplates.ApplyTemplate(object);
+    return object;
+}
+
+bool FbxReaderV7Engine::ReadPropertiesAndRegister(FbxObject* pObject, const FbxObjectRecord& pRecord) {
+    if (!pObject) return false;
+    ParseObjectProperties(pObject);
+    RegisterObjectInDocument(pRecord.mId, pObject, pRecord.mOwner);
+    return true;
+}
+
 bool FbxReaderV7Engine::ParseGenericObject(const FbxObjectRecord& pRecord) {
-    const FbxClassId classId = ResolveObjectClass(pRecord.mTypeName, pRecord.mSubClass, mManager);
+    const FbxClassId classId = ::ResolveObjectClass(pRecord.mTypeName, pRecord.mSubClass, mManager);
     FbxObject* object = nullptr;
     if (pRecord.mReferencedObject) {
         object = CreateInstanceObject(pRecord.mName, pRecord.mReferencedObject, classId);
@@ -134,8 +279,5 @@ bool FbxReaderV7Engine::ParseGenericObject(const FbxObjectRecord& pRecord) {
         object = mManager.CreateObjectByClassTag(classId, pRecord.mName);
         if (object) mTemplates.ApplyTemplate(object);
     }
-    if (!object) return false;
-    ParseObjectProperties(object);
-    RegisterObjectInDocument(pRecord.mId, object, pRecord.mOwner);
-    return true;
+    return ReadPropertiesAndRegister(object, pRecord);
 }

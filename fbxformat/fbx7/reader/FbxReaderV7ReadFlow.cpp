@@ -11,6 +11,7 @@
 #include "kit/io/FbxIOEvents.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSceneValidator.h"
 
@@ -69,10 +70,9 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         }
     }
 
-    if (mScene) {
-        mScene->Clear();
-        mModelNames.clear();
-    }
+    if (mScene) mScene->Clear();
+    // Nodes of an earlier read may be gone by now, whatever was read then.
+    mModelNames.clear();
     if (mHeaderSceneInfo) pDocument->SetDocumentInfo(mHeaderSceneInfo.Release());
 
     if (mScene && ok) {
@@ -110,6 +110,10 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
 
     if (ok) {
         ParseConnectionsSection(pDocument);
+        ChooseDefaultNodeAttributes();
+        // Nodes of older models were marked while read; the tree they sit in
+        // and their attributes are known only now.
+        if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {

@@ -1,5 +1,7 @@
 #include "kit/scene/FbxNode.h"
 
+#include <unordered_set>
+
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -327,12 +329,15 @@ FbxNode* FbxNode::FetchUpVectorTarget() const { return FetchTarget(*this, "UpVec
 // ---------------------------------------------------------------- legacy inherit type
 
 void FbxNode::CorrectLegacyInheritType() {
-    // Iterative: hierarchies from files can be deeper than the stack.
+    // Iterative: hierarchies from files can be deeper than the stack. A
+    // damaged file may link nodes into a cycle: each node is visited once.
     FbxArray<FbxNode*> pending;
+    std::unordered_set<const FbxNode*> visited;
     pending.Add(this);
     while (pending.GetCount() > 0) {
         FbxNode* node = pending[pending.GetCount() - 1];
         pending.RemoveAt(pending.GetCount() - 1);
+        if (!visited.insert(node).second) continue;
         if (node->mLegacyInheritTypeMark) {
             node->mLegacyInheritTypeMark = false;
             const FbxNode* parent = node->GetParent();

@@ -5,6 +5,11 @@
 
 FBXKIT_OBJECT_IMPLEMENT(FbxBindingTableBase, "BindingTable", nullptr, "BindingTable::")
 FBXKIT_OBJECT_IMPLEMENT(FbxBindingTable, "BindingTable", nullptr, "BindingTable::")
+FBXKIT_OBJECT_IMPLEMENT(FbxBindingOperator, "BindingOperator", nullptr, "BindingOperator::")
+
+FbxBindingOperator::FbxBindingOperator(FbxManager& pManager, const char* pName) : FbxBindingTableBase(pManager, pName) {
+    FunctionName.StaticInit(this, "FunctionName", FbxStringDT, FbxString());
+}
 
 FbxBindingTableBase::FbxBindingTableBase(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {}
 

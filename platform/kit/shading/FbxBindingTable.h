@@ -54,6 +54,14 @@ public:
     FbxPropertyString CodeTAG;
 };
 
+// A binding operator: entries that compute a value from other properties
+// rather than pass one through.
+class FbxBindingOperator : public FbxBindingTableBase {
+    FBXKIT_OBJECT_DECLARE(FbxBindingOperator, FbxBindingTableBase)
+public:
+    FbxPropertyString FunctionName;
+};
+
 // A view of one side of an entry as one kind. A view on a side of another
 // kind (or on no entry) is not valid.
 class FbxEntryView {
