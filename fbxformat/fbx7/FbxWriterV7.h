@@ -1,6 +1,7 @@
 // Writer of FBX 7.x files in one of three file modes.
 #pragma once
 
+#include "kit/core/FbxString.h"
 #include "kit/io/FbxFormatWriter.h"
 
 class FbxExporter;
@@ -16,14 +17,19 @@ public:
 
     bool CreateByName(const char* pFileName) override;
     bool CloseFile() override;
-    bool HasOpenFile() const override { return false; }
+    bool HasOpenFile() const override { return !mFileName.IsEmpty(); }
     bool WriteDocument(FbxDocument* pDocument) override;
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
     bool WritesEnciphered() const { return mFileMode == eEncrypted; }
 
+    // The file version a version name stands for ("FBX201400" -> 7400);
+    // names this writer does not know give the newest.
+    static int FileVersionOf(const char* pVersionName);
+
 private:
     FbxExporter& mExporter;
     int mFileMode;
+    FbxString mFileName;
 };
