@@ -5,7 +5,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
+#include <memory>
+#include <vector>
+#include <sstream>
 #include <string>
 
 #include "ReaderTestSupport.h"
@@ -202,7 +206,53 @@ TEST_P(WrittenScene, ReadsBackEqual) {
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenScene, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.mName); });
 
-TEST(WriterFailure, AFailedWriteLeavesTheExistingFileAndSaysWhy) {
+std::string RunCommand(const std::string& pCommand) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((pCommand + " 2>&1").c_str(), "r"), pclose);
+    if (!pipe) return output;
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, got);
+    return output;
+}
+
+// The node names of the peer's hierarchy listing, depth first, without the
+// tree drawing before each.
+std::vector<std::string> PeerNodeNames(const std::string& pInfo) {
+    std::vector<std::string> names;
+    const size_t start = pInfo.find("Node hierarchy:");
+    if (start == std::string::npos) return names;
+    std::istringstream lines(pInfo.substr(start));
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        size_t at = 0;
+        while (at < line.size() && (static_cast<unsigned char>(line[at]) >= 0x80 || line[at] == ' ')) ++at;
+        if (at < line.size()) names.push_back(line.substr(at));
+    }
+    return names;
+}
+
+class PeerReadsWrittenScene : public ::testing::TestWithParam<Target> {};
+
+TEST_P(PeerReadsWrittenScene, WithTheSameNodes) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    const Target& target = GetParam();
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    BuildScene(scene);
+    const fs::path path = readertest::TempDir() / (std::string("peer_") + target.mName + ".fbx");
+    FbxStatus status;
+    ASSERT_TRUE(Export(session, scene, path, target, status)) << status.GetErrorString();
+    const std::string info = RunCommand("assimp info '" + path.string() + "'");
+    const std::vector<std::string> expected = {"RootNode", "Hips", "Spine", "Dot", "Group", "Eye", "Sun", "Bare node"};
+    EXPECT_EQ(PeerNodeNames(info), expected) << info;
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenScene, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.mName); });
+
+TEST(WriterFailure, AnUnwritableTargetIsReportedWithItsName) {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
     BuildScene(scene);
