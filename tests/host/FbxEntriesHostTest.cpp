@@ -153,4 +153,45 @@ TEST_F(FbxEntriesHost, TheSixWritersAreTheRegistrysFirstAndOfferTheirVersions) {
     EXPECT_EQ(WriterID("FBX 5.0 binary (*.fbx)"), -1) << "no entry offers an FBX 5 writer";
 }
 
+// The host builds a scene, writes it with an FBX 7 writer in a chosen version
+// and form, and reads it back with a new importer: the same tree comes back.
+TEST_F(FbxEntriesHost, AHostBuiltSceneWrittenAndReadBackKeepsItsTree) {
+    struct Target {
+        const char* description;
+        const char* version;
+        const char* file;
+    };
+    const Target targets[] = {{"FBX binary (*.fbx)", "FBX201400", "host-7400-binary.fbx"},
+                              {"FBX ascii (*.fbx)", "FBX202000", "host-7700-ascii.fbx"}};
+    for (const Target& t : targets) {
+        SCOPED_TRACE(t.file);
+        Handle* scene = Made(Lib().Call<Handle*>("FbxScene_Create__SWIG_0", mManager, "built"));
+        Handle* root = Made(Lib().Call<Handle*>("FbxScene_GetRootNode", scene));
+        Handle* arm = Made(Lib().Call<Handle*>("FbxNode_Create__SWIG_1", scene, "arm"));
+        Handle* hand = Made(Lib().Call<Handle*>("FbxNode_Create__SWIG_1", scene, "hand"));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxNode_AddChild", root, arm));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxNode_AddChild", arm, hand));
+
+        const std::string file = ::testing::TempDir() + t.file;
+        Handle* exporter = Made(Lib().Call<Handle*>("FbxExporter_Create__SWIG_0", mManager, ""));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, file.c_str(),
+                                        WriterID(t.description), mSettings));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxExporter_SetFileExportVersion", exporter, t.version));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxExporter_Export", exporter, scene))
+            << Text(Lib().Call<void*>("FbxStatus_GetErrorString", Lib().Call<void*>("FbxIOBase_GetStatus", exporter)));
+
+        Handle* back = Made(Lib().Call<Handle*>("FbxScene_Create__SWIG_0", mManager, "back"));
+        Handle* importer = Made(Lib().Call<Handle*>("FbxImporter_Create__SWIG_0", mManager, ""));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, file.c_str(), -1, mSettings));
+        ASSERT_TRUE(Lib().Call<int32_t>("FbxImporter_Import", importer, back));
+        Handle* backRoot = Made(Lib().Call<Handle*>("FbxScene_GetRootNode", back));
+        ASSERT_EQ(Lib().Call<int32_t>("FbxNode_GetChildCount__SWIG_1", backRoot), 1);
+        Handle* backArm = Made(Lib().Call<Handle*>("FbxNode_GetChild", backRoot, 0));
+        EXPECT_EQ(Text(Lib().Call<void*>("FbxObject_GetName", backArm)), "arm");
+        ASSERT_EQ(Lib().Call<int32_t>("FbxNode_GetChildCount__SWIG_1", backArm), 1);
+        Handle* backHand = Made(Lib().Call<Handle*>("FbxNode_GetChild", backArm, 0));
+        EXPECT_EQ(Text(Lib().Call<void*>("FbxObject_GetName", backHand)), "hand");
+    }
+}
+
 }  // namespace
