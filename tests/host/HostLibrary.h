@@ -10,6 +10,9 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
+// Tests also call our container's CreateFile member; the system header's
+// macro would rename those calls to CreateFileA.
+#undef CreateFile
 #else
 #include <dlfcn.h>
 #endif
