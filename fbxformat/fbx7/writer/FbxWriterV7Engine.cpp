@@ -8,6 +8,7 @@
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraStereo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxLODGroup.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxMarker.h"
@@ -123,6 +124,7 @@ void FbxWriterV7Engine::WriteGlobalSettings(FbxScene& pScene) {
     c.StartField("GlobalSettings");
     c.StartBlock();
     c.WriteIntField("Version", 1000);
+    WriteProperties(pScene.GetGlobalSettings());
     c.FinishBlock();
     c.FinishField();
 }

@@ -1,6 +1,6 @@
 // Every FBX 7 file of the corpus, read, written in its own version and form
 // and read again, gives the same node tree and local transforms as the first
-// read.
+// read, and the same global settings.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,6 +15,7 @@
 #include "SharedInputs.h"
 #include "StatedFbx.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 
@@ -95,6 +96,14 @@ TEST(CorpusRoundTrip, EveryFbx7FileKeepsItsNodeTree) {
         DescribeTree(*first->GetRootNode(), "", before);
         DescribeTree(*second->GetRootNode(), "", after);
         EXPECT_EQ(after.str(), before.str()) << name;
+        const FbxGlobalSettings& was = first->GetGlobalSettings();
+        const FbxGlobalSettings& is = second->GetGlobalSettings();
+        EXPECT_EQ(is.UpAxis.Get(), was.UpAxis.Get()) << name;
+        EXPECT_EQ(is.UpAxisSign.Get(), was.UpAxisSign.Get()) << name;
+        EXPECT_EQ(is.FrontAxis.Get(), was.FrontAxis.Get()) << name;
+        EXPECT_EQ(is.CoordAxis.Get(), was.CoordAxis.Get()) << name;
+        EXPECT_EQ(is.UnitScaleFactor.Get(), was.UnitScaleFactor.Get()) << name;
+        EXPECT_EQ(is.TimeMode.Get(), was.TimeMode.Get()) << name;
         fs::remove(copy);
         ++compared;
     }
