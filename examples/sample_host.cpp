@@ -5,7 +5,12 @@
 // scaling, then how many meshes, materials, textures and animation stacks it
 // holds. A file that cannot be imported prints the reason and exits with 1.
 //
-//   sample_host [file.fbx]     (default: the small scene in examples/data)
+// With --export it then writes the imported scene as an FBX 7 file, binary
+// unless --ascii is given, in the file version --version names (7100 to
+// 7700; 7700 when not given).
+//
+//   sample_host [file.fbx] [--export out.fbx [--version 7400] [--ascii]]
+//   (default file: the small scene in examples/data)
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <set>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #ifndef VANTREL_SAMPLE_SCENE
@@ -157,8 +163,61 @@ bool HasProperties(Handle* pObject, std::initializer_list<const char*> pNames) {
 
 }  // namespace
 
+// The writers' version name of a file version; null for one they do not write.
+const char* VersionName(const char* pFileVersion) {
+    const std::pair<const char*, const char*> names[] = {{"7100", "FBX201100"}, {"7200", "FBX201200"},
+                                                         {"7300", "FBX201300"}, {"7400", "FBX201400"},
+                                                         {"7500", "FBX201600"}, {"7700", "FBX202000"}};
+    for (const auto& [number, name] : names)
+        if (std::strcmp(pFileVersion, number) == 0) return name;
+    return nullptr;
+}
+
+struct ExportRequest {
+    const char* target = nullptr;
+    const char* version = "FBX202000";
+    bool ascii = false;
+};
+
+// Writes the scene; false (with the reason printed) when it could not.
+bool ExportScene(Handle* pManager, Handle* pSettings, Handle* pScene, const ExportRequest& pRequest) {
+    void* registry = Call<void*>("FbxManager_GetIOPluginRegistry", pManager);
+    const int32_t writer = Call<int32_t>("FbxIOPluginRegistry_FindWriterIDByDescription", registry,
+                                         pRequest.ascii ? "FBX ascii (*.fbx)" : "FBX binary (*.fbx)");
+    Handle* exporter = Call<Handle*>("FbxExporter_Create__SWIG_0", pManager, "");
+    bool written = Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, pRequest.target, writer, pSettings) &&
+                   Call<int32_t>("FbxExporter_SetFileExportVersion", exporter, pRequest.version) &&
+                   Call<int32_t>("FbxExporter_Export", exporter, pScene);
+    if (written)
+        std::printf("exported %s\n", pRequest.target);
+    else
+        std::printf("cannot export %s: %s\n", pRequest.target, StatusText(exporter).c_str());
+    Release(exporter);
+    return written;
+}
+
 int main(int argc, char** argv) {
-    const char* fileName = argc > 1 ? argv[1] : VANTREL_SAMPLE_SCENE;
+    const char* fileName = VANTREL_SAMPLE_SCENE;
+    ExportRequest request;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--ascii") {
+            request.ascii = true;
+        } else if ((argument == "--export" || argument == "--version") && i + 1 < argc) {
+            const char* value = argv[++i];
+            if (argument == "--export") {
+                request.target = value;
+            } else if (!(request.version = VersionName(value))) {
+                std::printf("unknown FBX version %s (7100, 7200, 7300, 7400, 7500 or 7700)\n", value);
+                return 2;
+            }
+        } else if (argument.starts_with("--")) {
+            std::printf("usage: sample_host [file.fbx] [--export out.fbx [--version 7400] [--ascii]]\n");
+            return 2;
+        } else {
+            fileName = argv[i];
+        }
+    }
     LoadVantrel();
 
     Handle* manager = Call<Handle*>("FbxManager_Create");
@@ -204,6 +263,7 @@ int main(int argc, char** argv) {
         std::printf("materials: %d\n", Call<int32_t>("FbxScene_GetMaterialCount", scene));
         std::printf("textures: %d\n", textures);
         std::printf("animation stacks: %d\n", stacks);
+        if (request.target && !ExportScene(manager, settings, scene, request)) exitCode = 1;
     }
 
     Call<void>("FbxManager_Destroy", manager);

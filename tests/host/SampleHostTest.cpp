@@ -68,6 +68,36 @@ TEST(SampleHost, AFileThatCannotBeOpenedFailsWithTheReason) {
     EXPECT_TRUE(HasLine(run.output, "^cannot open .*vantrel-sample-host-missing\\.fbx: .+$")) << run.output;
 }
 
+TEST(SampleHost, ConvertsAFileThatItThenReadsBack) {
+    struct Case {
+        const char* options;
+        const char* header;
+    };
+    const Case cases[] = {{"--version 7400 --ascii", "FBXVersion: 7400"}, {"", "Kaydara FBX Binary"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        const std::string out = ::testing::TempDir() + "vantrel-sample-host-export.fbx";
+        std::remove(out.c_str());
+        const HostRun run = RunSampleHost("--export '" + out + "' " + c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_TRUE(HasLine(run.output, "^exported .*vantrel-sample-host-export\\.fbx$")) << run.output;
+        std::FILE* file = std::fopen(out.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        char head[512] = {};
+        const size_t got = std::fread(head, 1, sizeof head - 1, file);
+        std::fclose(file);
+        EXPECT_NE(std::string(head, got).find(c.header), std::string::npos);
+        const HostRun again = RunSampleHost("'" + out + "'");
+        ASSERT_EQ(again.exitCode, 0) << again.output;
+        for (const char* line : {"^  Group \\[null\\] T\\(0, 1, 0\\) R\\(0, 0, 0\\) S\\(1, 1, 1\\)$",
+                                 "^  Camera \\[camera\\] T\\(0, 2, 8\\)", "^  Light \\[light\\] T\\(4, 6, 2\\) R\\(-60, 30, 0\\)",
+                                 "^    Cube "})
+            EXPECT_TRUE(HasLine(again.output, line)) << line << "\n" << again.output;
+    }
+    const HostRun wrong = RunSampleHost("--export x.fbx --version 6100");
+    EXPECT_EQ(wrong.exitCode, 2) << wrong.output;
+}
+
 }  // namespace
 
 #endif
