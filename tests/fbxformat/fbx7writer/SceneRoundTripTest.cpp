@@ -29,12 +29,13 @@ using Flags = FbxPropertyFlags;
 struct Target {
     const char* mName;
     const char* mVersionName;
-    int mFormat;  // 0 binary, 1 ASCII
+    int mFormat;  // 0 binary, 1 ASCII, 2 enciphered binary
 };
 
 const Target kTargets[] = {
     {"binary7400", "FBX201400", 0}, {"ascii7400", "FBX201400", 1}, {"binary7500", "FBX201800", 0},
     {"ascii7500", "FBX201800", 1},  {"binary7700", "FBX202000", 0}, {"ascii7700", "FBX202000", 1},
+    {"enciphered7400", "FBX201400", 2}, {"enciphered7700", "FBX202000", 2},
 };
 
 // The node tree the tests write: a name, its parent's name and what it is.
@@ -145,7 +146,7 @@ TEST_P(WrittenScene, ReadsBackEqual) {
     const int expectedVersion = std::strcmp(target.mVersionName, "FBX201400") == 0   ? 7400
                                 : std::strcmp(target.mVersionName, "FBX201800") == 0 ? 7500
                                                                                       : 7700;
-    EXPECT_EQ(HeaderVersion(path, target.mFormat == 0), expectedVersion);
+    EXPECT_EQ(HeaderVersion(path, target.mFormat != 1), expectedVersion);
 
     FbxScene* back = FbxScene::Create(session.Manager(), "");
     const auto result = session.Import(path, back);
@@ -249,7 +250,8 @@ TEST_P(PeerReadsWrittenScene, WithTheSameNodes) {
     EXPECT_EQ(PeerNodeNames(info), expected) << info;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenScene, ::testing::ValuesIn(kTargets),
+// The peer cannot read enciphered files, the last targets.
+INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenScene, ::testing::ValuesIn(kTargets, kTargets + 6),
                          [](const auto& info) { return std::string(info.param.mName); });
 
 TEST(WriterFailure, AnUnwritableTargetIsReportedWithItsName) {
