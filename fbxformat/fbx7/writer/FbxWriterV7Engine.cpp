@@ -85,7 +85,9 @@ int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
 void FbxWriterV7Engine::CollectNodes(FbxNode& pNode, int64_t pParentId) {
     for (int i = 0; i < pNode.GetChildCount(); ++i) {
         FbxNode* child = pNode.GetChild(i);
-        if (!child) continue;
+        // A node kept out of files takes its branch with it: its children
+        // would have no parent in the file.
+        if (!child || !child->GetObjectFlags(FbxObject::eSavable)) continue;
         const int64_t id = IdOf(child);
         mNodes.push_back(child);
         mLinks.push_back({id, pParentId});
@@ -93,7 +95,8 @@ void FbxWriterV7Engine::CollectNodes(FbxNode& pNode, int64_t pParentId) {
             FbxNodeAttribute* attribute = child->GetNodeAttributeByIndex(k);
             // An attribute kind no reader makes back would come back as
             // something else: it stays out.
-            if (!attribute || !AttributeSubClass(*attribute)) continue;
+            if (!attribute || !AttributeSubClass(*attribute) || !attribute->GetObjectFlags(FbxObject::eSavable))
+                continue;
             const bool first = mIds.find(attribute) == mIds.end();
             const int64_t attributeId = IdOf(attribute);
             if (first) mAttributes.push_back(attribute);

@@ -72,6 +72,12 @@ void BuildScene(FbxScene* pScene) {
         parent->AddChild(node);
         if (row.mKind) node->SetNodeAttribute(MakeAttribute(pScene, row.mKind, row.mName));
     }
+    // Kept out of files, with what is below it.
+    FbxNode* scratch = FbxNode::Create(pScene, "Scratch");
+    scratch->SetObjectFlags(FbxObject::eSavable, false);
+    pScene->GetRootNode()->FindChild("Group", true)->AddChild(scratch);
+    scratch->AddChild(FbxNode::Create(pScene, "Under scratch"));
+
     FbxNode* spine = pScene->GetRootNode()->FindChild("Spine", true);
     spine->LclTranslation.Set(FbxDouble3(1.5, -2.25, 1e-7));
     spine->LclRotation.Set(FbxDouble3(90, 0, 45));
@@ -170,6 +176,8 @@ TEST_P(WrittenScene, ReadsBackEqual) {
         ASSERT_NE(attribute, nullptr);
         EXPECT_STREQ(attribute->GetClassId().GetName(), row.mKind);
     }
+    EXPECT_EQ(back->GetRootNode()->FindChild("Scratch", true), nullptr);
+    EXPECT_EQ(back->GetRootNode()->FindChild("Under scratch", true), nullptr);
     EXPECT_EQ(FbxCast<FbxSkeleton>(back->GetRootNode()->FindChild("Hips", true)->GetNodeAttribute())
                   ->GetSkeletonType(),
               FbxSkeleton::eRoot);
