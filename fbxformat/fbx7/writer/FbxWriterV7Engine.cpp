@@ -82,15 +82,31 @@ int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
     return at->second;
 }
 
-void FbxWriterV7Engine::CollectNodes(FbxNode& pNode, int64_t pParentId) {
-    for (int i = 0; i < pNode.GetChildCount(); ++i) {
-        FbxNode* child = pNode.GetChild(i);
-        // A node kept out of files takes its branch with it: its children
-        // would have no parent in the file.
-        if (!child || !child->GetObjectFlags(FbxObject::eSavable)) continue;
+// Depth first with a stack of its own: a deep node chain must not use up
+// the thread's stack. Children keep their order, which the reader rebuilds
+// from the order of the links.
+void FbxWriterV7Engine::CollectNodes(FbxNode& pRoot, int64_t pRootId) {
+    struct Pending {
+        FbxNode* mNode;
+        int64_t mParentId;
+    };
+    std::vector<Pending> pending;
+    auto pushChildren = [&](FbxNode& pNode, int64_t pId) {
+        for (int i = pNode.GetChildCount() - 1; i >= 0; --i) {
+            FbxNode* child = pNode.GetChild(i);
+            // A node kept out of files takes its branch with it: its
+            // children would have no parent in the file.
+            if (child && child->GetObjectFlags(FbxObject::eSavable)) pending.push_back({child, pId});
+        }
+    };
+    pushChildren(pRoot, pRootId);
+    while (!pending.empty()) {
+        const Pending at = pending.back();
+        pending.pop_back();
+        FbxNode* child = at.mNode;
         const int64_t id = IdOf(child);
         mNodes.push_back(child);
-        mLinks.push_back({id, pParentId});
+        mLinks.push_back({id, at.mParentId});
         for (int k = 0; k < child->GetNodeAttributeCount(); ++k) {
             FbxNodeAttribute* attribute = child->GetNodeAttributeByIndex(k);
             // An attribute kind no reader makes back would come back as
@@ -102,7 +118,7 @@ void FbxWriterV7Engine::CollectNodes(FbxNode& pNode, int64_t pParentId) {
             if (first) mAttributes.push_back(attribute);
             mLinks.push_back({attributeId, id});
         }
-        CollectNodes(*child, id);
+        pushChildren(*child, id);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CorpusFiles.h"
 #include "ReaderTestSupport.h"
@@ -43,22 +45,30 @@ bool IsBinaryFile(const fs::path& pPath) {
 }
 
 // One line per node, depth first: its path, the attribute kinds the writer
-// carries and its local transform.
-void DescribeTree(const FbxNode& pNode, const std::string& pPath, std::ostringstream& pOut) {
-    for (int i = 0; i < pNode.GetChildCount(); ++i) {
-        const FbxNode* child = pNode.GetChild(i);
-        const std::string path = pPath + "/" + child->GetName();
-        pOut << path;
-        const FbxNodeAttribute* attribute = child->GetNodeAttribute();
-        const char* kinds[] = {"FbxNull", "FbxCamera", "FbxLight", "FbxSkeleton", "FbxMarker"};
-        if (attribute)
-            for (const char* kind : kinds)
-                if (std::strcmp(attribute->GetClassId().GetName(), kind) == 0) pOut << " " << kind;
-        for (const FbxDouble3& v : {child->LclTranslation.Get(), child->LclRotation.Get(), child->LclScaling.Get()})
-            pOut << " " << v[0] << "," << v[1] << "," << v[2];
-        pOut << "\n";
-        DescribeTree(*child, path, pOut);
+// carries and its local transform. A stack of its own: some trees are deep.
+std::string DescribeTree(const FbxNode& pRoot) {
+    std::ostringstream out;
+    std::vector<std::pair<const FbxNode*, std::string>> pending{{&pRoot, ""}};
+    const char* kinds[] = {"FbxNull", "FbxCamera", "FbxLight", "FbxSkeleton", "FbxMarker"};
+    while (!pending.empty()) {
+        const auto [node, path] = pending.back();
+        pending.pop_back();
+        if (node != &pRoot) {
+            out << path;
+            const FbxNodeAttribute* attribute = node->GetNodeAttribute();
+            if (attribute)
+                for (const char* kind : kinds)
+                    if (std::strcmp(attribute->GetClassId().GetName(), kind) == 0) out << " " << kind;
+            for (const FbxDouble3& v : {node->LclTranslation.Get(), node->LclRotation.Get(), node->LclScaling.Get()})
+                out << " " << v[0] << "," << v[1] << "," << v[2];
+            out << "\n";
+        }
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
+            const FbxNode* child = node->GetChild(i);
+            pending.emplace_back(child, path + "/" + child->GetName());
+        }
     }
+    return out.str();
 }
 
 TEST(CorpusRoundTrip, EveryFbx7FileKeepsItsNodeTree) {
@@ -92,10 +102,7 @@ TEST(CorpusRoundTrip, EveryFbx7FileKeepsItsNodeTree) {
         ASSERT_TRUE(again.mImported) << name << ": " << again.mStatus.GetErrorString();
         EXPECT_EQ(versionAgain, version) << name;
         EXPECT_EQ(IsBinaryFile(copy), IsBinaryFile(path)) << name;
-        std::ostringstream before, after;
-        DescribeTree(*first->GetRootNode(), "", before);
-        DescribeTree(*second->GetRootNode(), "", after);
-        EXPECT_EQ(after.str(), before.str()) << name;
+        EXPECT_EQ(DescribeTree(*second->GetRootNode()), DescribeTree(*first->GetRootNode())) << name;
         const FbxGlobalSettings& was = first->GetGlobalSettings();
         const FbxGlobalSettings& is = second->GetGlobalSettings();
         EXPECT_EQ(is.UpAxis.Get(), was.UpAxis.Get()) << name;
