@@ -83,13 +83,25 @@ inline void ReadSettingsRecords(FbxFieldContainer& c, Stated& pStated) {
     c.CloseField();
 }
 
-inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
+// Opens an FBX 7 file in the record width it has (64-bit, then 32-bit) and
+// hands the open container and its header to pRead; false when neither opens.
+template <class Read>
+bool WithOpenFbx7(const std::filesystem::path& pPath, Read&& pRead) {
     for (const bool wide : {true, false}) {
         FbxStatus status;
         FbxFieldContainer c(&status, wide);
         c.SetFbx7Mode(true);
         FbxIOFileHeaderInfo info;
         if (!c.OpenFile(pPath.string().c_str(), nullptr, false, true, &info)) continue;
+        pRead(c, info);
+        c.CloseFile();
+        return true;
+    }
+    return false;
+}
+
+inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
+    return WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo& info) {
         pStated.mCreator = info.mCreator.Buffer();
         pStated.mVersion = info.mFileVersion;
         ReadHeaderSceneInfo(c, pStated);
@@ -127,10 +139,7 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
             }
             c.CloseField();
         }
-        c.CloseFile();
-        return true;
-    }
-    return false;
+    });
 }
 
 inline std::vector<std::filesystem::path> Fbx7CorpusFiles(const char* pFolder) {

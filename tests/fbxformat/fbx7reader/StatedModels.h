@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "StatedFbx.h"
 
 namespace stated {
 
@@ -90,12 +91,7 @@ inline void ReadNodeTemplate(FbxFieldContainer& c, StatedTree& pTree) {
 }
 
 inline bool ReadStatedTree(const std::filesystem::path& pPath, StatedTree& pTree) {
-    for (const bool wide : {true, false}) {
-        FbxStatus status;
-        FbxFieldContainer c(&status, wide);
-        c.SetFbx7Mode(true);
-        FbxIOFileHeaderInfo info;
-        if (!c.OpenFile(pPath.string().c_str(), nullptr, false, true, &info)) continue;
+    return WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         ReadNodeTemplate(c, pTree);
         if (c.FindField("Objects")) {
             if (c.EnterBlock()) {
@@ -140,10 +136,7 @@ inline bool ReadStatedTree(const std::filesystem::path& pPath, StatedTree& pTree
             }
             c.CloseField();
         }
-        c.CloseFile();
-        return true;
-    }
-    return false;
+    });
 }
 
 }  // namespace stated
