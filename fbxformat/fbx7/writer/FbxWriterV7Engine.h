@@ -19,6 +19,7 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
+#include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
 class FbxDocument;
@@ -33,7 +34,6 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStatus;
-class FbxWriterV7ReferenceNames;
 
 // Per FBX type name: how many objects go out under it and which classes
 // they are of (each class gets its template).
@@ -64,12 +64,14 @@ public:
         FbxIOSettings* mIOSettings = nullptr;
         FbxProgressTracker* mProgress = nullptr;
         const char* mPassword = nullptr;  // null or empty: no lock
-        const FbxWriterV7ReferenceNames* mReferenceNames = nullptr;
     };
 
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
 
+    // The file's magic, header extension (with the document's information)
+    // and the start of its body.
+    bool EmitFileHeader(FbxDocument& pDocument);
     // Everything after the header extension; false with the status set when
     // the write failed or was cancelled.
     bool WriteDocument(FbxDocument& pDocument);
@@ -166,4 +168,5 @@ private:
     std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    FbxWriterV7ReferenceNames mReferenceNames;
 };

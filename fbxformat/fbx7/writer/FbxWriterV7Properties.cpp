@@ -253,7 +253,8 @@ bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject& pObject, const FbxPrope
     if (pProperty.GetFlag(Flags::eNotSavable)) return false;
     const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
     if ((flags & kLockMuteBits) || HasModifiedFlags(pProperty)) return true;
-    if (const FbxObject* referenced = pObject.GetReferencedObject()) {
+    const FbxObject* referenced = pObject.GetReferencedObject();
+    if (referenced && mReferenceNames.Find(referenced)) {
         // An instance starts as its referenced object: only what differs
         // from the same property there (same place in the tree) is its own.
         const FbxProperty same = referenced->RootProperty.FindDescendantByPath(
