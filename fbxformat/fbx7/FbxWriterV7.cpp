@@ -6,6 +6,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxPath.h"
@@ -40,7 +41,9 @@ private:
 }  // namespace
 
 FbxWriterV7::FbxWriterV7(FbxManager& pManager, FbxExporter& pExporter, int pFileMode, int pPluginID, FbxStatus& pStatus)
-    : FbxFormatWriter(pManager, pPluginID, pStatus), mExporter(pExporter), mFileMode(pFileMode) {}
+    : FbxFormatWriter(pManager, pPluginID, pStatus), mExporter(pExporter), mFileMode(pFileMode) {
+    SetOptionSettings(pExporter.GetIOSettings());
+}
 
 FbxWriterV7::~FbxWriterV7() = default;
 

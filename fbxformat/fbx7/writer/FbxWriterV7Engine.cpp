@@ -502,15 +502,23 @@ bool FbxWriterV7Engine::EmitTakesSection() {
         if (!stack || !stack->GetObjectFlags(FbxObject::eSavable) || std::string(stack->GetName()) == "Default") continue;
         // Each take spans its own curves: what an earlier take spanned is
         // no part of it.
-        FbxTimeSpan span(FBXKIT_TIME_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
+        FbxTimeSpan span;
         bool animated = false;
         for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
             const FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
             for (int n = 0; layer && n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
-                FbxTimeSpan interval(FBXKIT_TIME_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
-                if (!layer->GetMember<FbxAnimCurveNode>(n)->GetAnimationInterval(interval)) continue;
-                if (!animated) span = interval;
-                else span.UnionAssignment(interval);
+                // A curve node widens a span by all four ends: seeded at the
+                // end of time it gives its first key, seeded at the start
+                // its last.
+                const FbxAnimCurveNode* curveNode = layer->GetMember<FbxAnimCurveNode>(n);
+                FbxTimeSpan first(FBXKIT_TIME_INFINITE, FBXKIT_TIME_INFINITE);
+                FbxTimeSpan last(FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
+                if (!curveNode->GetAnimationInterval(first) || !curveNode->GetAnimationInterval(last)) continue;
+                const FbxTimeSpan interval(first.GetStart(), last.GetStop());
+                if (animated)
+                    span.UnionAssignment(interval);
+                else
+                    span = interval;
                 animated = true;
             }
         }
