@@ -56,7 +56,7 @@ FbxReaderV6::FbxReaderV6(FbxManager& pManager, FbxImporter& pImporter, int pPlug
 }
 
 FbxReaderV6::~FbxReaderV6() {
-    if (mSceneInfo) mSceneInfo->Destroy();
+    mSceneInfo.Reset(nullptr);
     ClearTakeList();
     mTemplateMap.DestroyTemplates();
 }
@@ -317,12 +317,11 @@ bool FbxReaderV6::ParseSummary(int& pSectionIndex) {
                 c.CloseField();
             }
             if (version > 100) {
-                if (mSceneInfo) mSceneInfo->Destroy();
-                mSceneInfo = nullptr;
+                mSceneInfo.Reset(nullptr);
                 if (c.FindField("SceneInfo")) {
                     if (c.EnterBlock()) {
                         const FbxString type = c.ReadStringField("Type", "");
-                        mSceneInfo = ParseSceneInfo(type);
+                        mSceneInfo.Reset(ParseSceneInfo(type));
                         c.ExitBlock();
                     }
                     c.CloseField();

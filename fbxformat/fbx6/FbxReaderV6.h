@@ -11,13 +11,14 @@
 
 #include "fbxformat/fbx5/FbxReaderBeforeV7.h"
 #include "fbxformat/fbx6/FbxTemplateObjectMap.h"
+#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
+#include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxString.h"
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
-class FbxDocumentInfo;
 class FbxExternalReferenceList;
 class FbxGlobalSettings;
 class FbxNode;
@@ -39,7 +40,7 @@ public:
     bool QueryAxisAndUnit(FbxAxisSystem* pAxisSystem, FbxSystemUnit* pSystemUnit) override;
     bool QueryStatistics(FbxObjectStatistics* pStatistics) override;
     bool QueryTimeMode(int& pTimeMode) override;
-    FbxDocumentInfo* PeekSceneInfo() override { return mSceneInfo; }
+    FbxDocumentInfo* PeekSceneInfo() override { return mSceneInfo.Get(); }
     FbxArray<FbxTakeDescriptor*>* PeekTakeList() override { return &mTakeList; }
     void AttachProgress(FbxProgressTracker* pTracker) override;
     void SetMediaExtractionFolder(const char* pFolder) override;
@@ -136,7 +137,7 @@ private:
     int mTimeMode = 0;
     std::unique_ptr<FbxReaderStatistics> mStatistics;
     FbxArray<FbxTakeDescriptor*> mTakeList;
-    FbxDocumentInfo* mSceneInfo = nullptr;
+    FbxOwnedObject<FbxDocumentInfo> mSceneInfo;
     FbxTemplateObjectMap mTemplateMap;
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
