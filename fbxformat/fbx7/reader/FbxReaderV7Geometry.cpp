@@ -41,9 +41,10 @@ void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, int& pSec
     c.CloseField();
 }
 
-// How many doubles an array field holds; -1 when the field is absent.
+// How many doubles an array field holds; -1 when the field is absent. The
+// field is found again, for its values, through its first occurrence.
 int DoubleArrayCount(FbxFieldContainer& c, const char* pName) {
-    if (!c.FindField(pName)) return -1;
+    if (!c.FindFieldOccurrence(pName, 0)) return -1;
     int count = 0;
     c.TakeDoubleArray(&count);
     c.CloseField();
@@ -299,7 +300,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
     if (!pointsFit) {
         Fail(status, kControlPointError);
         ok = false;
-    } else if (pointValues > 0 && c.FindField("Points")) {
+    } else if (pointValues > 0 && c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
         const double* values = c.TakeDoubleArray(&taken);
         if (values && taken == pointValues && sized) {
@@ -326,7 +327,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
             ok = false;
             continue;
         }
-        if (sized && c.FindField(knotFields[d])) {
+        if (sized && c.FindFieldOccurrence(knotFields[d], 0)) {
             int taken = 0;
             const double* values = c.TakeDoubleArray(&taken);
             if (values && taken == knotValues[d]) std::copy(values, values + taken, knotArrays[d]);
@@ -413,7 +414,7 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
         c.CloseField();
     }
 
-    if (c.FindField("Points")) {
+    if (c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
         const double* values = c.TakeDoubleArray(&taken);
         if (!values) taken = 0;
@@ -483,13 +484,13 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
         return false;
     }
     pCurve.InitControlPoints(points, curveType);
-    if (points > 0 && c.FindField("Points")) {
+    if (points > 0 && c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
         values = c.TakeDoubleArray(&taken);
         if (values && taken == pointValues) ok = CopyWeightedPoints(pCurve, values, points, mStatus);
         c.CloseField();
     }
-    if (ok && knotValues >= 0 && c.FindField("KnotVector")) {
+    if (ok && knotValues >= 0 && c.FindFieldOccurrence("KnotVector", 0)) {
         int taken = 0;
         const double* knots = c.TakeDoubleArray(&taken);
         if (knots && taken == pCurve.GetKnotCount()) std::copy(knots, knots + taken, pCurve.GetKnotVector());
