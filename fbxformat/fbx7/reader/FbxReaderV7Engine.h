@@ -35,6 +35,8 @@ class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
+class FbxPose;
+class FbxSelectionNode;
 
 // What the record header of an object in "Objects" says about it.
 struct FbxObjectRecord {
@@ -139,6 +141,20 @@ public:
     bool ParseMarker(FbxObject& pMarker);
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
+
+    // ---- animation, poses, characters and selections
+    // Rows of the object dispatch.
+    static bool ReadAnimationCurve(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    static bool ReadPoseRecord(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    static bool ReadSelectionNode(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    // Entries name nodes by the ids of their "Model" records; the scene's
+    // root is id 0.
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    bool ParseSelectionNode(FbxSelectionNode& pNode);
+    void ReadCharacterPoseRecord(FbxScene& pScene, const FbxObjectRecord& pRecord);
+    // Once connections are read: a layer for every stack without one, and
+    // the stack the file names current (else the first) drives evaluation.
+    void FinishAnimationAfterRead(FbxScene& pScene);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
