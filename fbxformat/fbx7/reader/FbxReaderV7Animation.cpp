@@ -33,11 +33,8 @@ bool KeysAreSound(const FbxAnimCurve& pCurve) {
 }
 
 FbxString NamedCurrentStack(FbxScene& pScene, FbxIOSettings* pSettings) {
-    const FbxProperty named = pScene.GetGlobalSettings().FindProperty("ActiveAnimStackName");
-    if (named.IsValid()) {
-        const FbxString name = named.Get<FbxString>();
-        if (!name.IsEmpty()) return name;
-    }
+    const FbxString name = pScene.GetGlobalSettings().ActiveAnimStackName.Get();
+    if (!name.IsEmpty()) return name;
     return pSettings ? pSettings->GetStringProp(kCurrentTakeOption, "") : FbxString();
 }
 

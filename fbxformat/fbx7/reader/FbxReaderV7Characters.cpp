@@ -24,9 +24,14 @@ FbxMatrix ReadPoseMatrix(FbxFieldContainer& pContainer) {
 
 void AppendIndices(FbxFieldContainer& pContainer, const char* pField, FbxArray<int>& pTarget) {
     if (!pContainer.FindField(pField)) return;
-    int count = 0;
-    const int* values = pContainer.TakeIntArray(&count);
-    for (int i = 0; values && i < count; ++i) pTarget.Add(values[i]);
+    // One integer value per index, or an array of them.
+    if (pContainer.PeekValueType() == 'i') {
+        int count = 0;
+        const int* values = pContainer.TakeIntArray(&count);
+        for (int i = 0; values && i < count; ++i) pTarget.Add(values[i]);
+    } else {
+        for (int left = pContainer.GetRemainingValueCount(); left > 0; --left) pTarget.Add(pContainer.TakeInt());
+    }
     pContainer.CloseField();
 }
 

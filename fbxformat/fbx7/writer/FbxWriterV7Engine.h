@@ -118,6 +118,14 @@ public:
     bool EmitCameraBody(const FbxCamera& pCamera);
     static bool WritesNodeAttribute(const FbxObject& pObject);
     static bool WritesModel(const FbxObject& pObject);
+    // Animation, poses and selections (FbxWriterV7Animation.cpp).
+    // Stacks, curve nodes and layers: header and properties.
+    bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitAnimationCurve(FbxObject& pObject);
+    // Entries name their nodes by the ids of the nodes' "Model" records.
+    bool EmitPose(FbxObject& pObject);
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
 

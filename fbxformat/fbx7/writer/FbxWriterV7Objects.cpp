@@ -5,7 +5,13 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxCollection.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxNode.h"
@@ -32,6 +38,13 @@ using Kind = FbxWriterV7Engine::Kind;
 const Kind kObjectKinds[] = {
     {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
     {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
+    {&FbxPose::ClassId, nullptr, &FbxWriterV7Engine::EmitPose, "Pose"},
+    {&FbxSelectionNode::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionNode, "SelectionNode"},
+    {&FbxSelectionSet::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionSet, "Collection"},
+    {&FbxAnimStack::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationStack"},
+    {&FbxAnimCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitAnimationCurve, "AnimationCurve"},
+    {&FbxAnimCurveNode::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationCurveNode"},
+    {&FbxAnimLayer::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationLayer"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 

@@ -131,5 +131,8 @@ void FbxScene::SetCurrentAnimationStack(FbxAnimStack* pAnimStack) {
     FbxNoteKitChange();
     if (mCurrentAnimStack) Watch(reinterpret_cast<FbxObject*>(mCurrentAnimStack), false);
     mCurrentAnimStack = pAnimStack;
-    if (stack) Watch(stack, true);
+    if (!stack) return;
+    Watch(stack, true);
+    // Files name the current stack in the settings.
+    GetGlobalSettings().ActiveAnimStackName.Set(FbxString(stack->GetName()));
 }
