@@ -36,6 +36,9 @@ class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
 class FbxPose;
+class FbxCharacter;
+class FbxCharacterPose;
+struct FbxCharacterLink;
 class FbxSelectionNode;
 
 // What the record header of an object in "Objects" says about it.
@@ -152,6 +155,16 @@ public:
     bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
     bool ParseSelectionNode(FbxSelectionNode& pNode);
     void ReadCharacterPoseRecord(FbxScene& pScene, const FbxObjectRecord& pRecord);
+    static bool ReadCharacterRecord(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    static bool ReadControlSetPlug(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    bool ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // Files from 7300 hold the pose's nodes and character; older ones a
+    // nested scene that stays unread (the pose stays empty, with a warning).
+    // False when the record has no "PoseScene" block.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
     // Once connections are read: a layer for every stack without one, and
     // the stack the file names current (else the first) drives evaluation.
     void FinishAnimationAfterRead(FbxScene& pScene);

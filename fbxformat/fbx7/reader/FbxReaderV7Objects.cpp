@@ -150,6 +150,8 @@ constexpr ObjectKind kObjectKinds[] = {
     {"AnimationCurve", nullptr, &FbxReaderV7Engine::ReadAnimationCurve},
     {"Pose", nullptr, &FbxReaderV7Engine::ReadPoseRecord},
     {"SelectionNode", nullptr, &FbxReaderV7Engine::ReadSelectionNode},
+    {"Constraint", "Character", &FbxReaderV7Engine::ReadCharacterRecord},
+    {"ControlSetPlug", nullptr, &FbxReaderV7Engine::ReadControlSetPlug},
 };
 
 }  // namespace

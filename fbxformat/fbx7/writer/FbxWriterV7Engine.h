@@ -21,6 +21,8 @@
 #include "kit/core/FbxString.h"
 
 class FbxCamera;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -126,6 +128,17 @@ public:
     bool EmitPose(FbxObject& pObject);
     bool EmitSelectionNode(FbxObject& pObject);
     bool EmitSelectionSet(FbxObject& pObject);
+    // Constraints, characters, character poses and control set plugs
+    // (FbxWriterV7Characters.cpp).
+    bool EmitConstraint(FbxObject& pObject);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitCharacterPoseRecord(FbxObject& pObject);
+    // The content of a character pose's "PoseScene" block.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    // The body of a character; links count as written when their node is
+    // in pScene or they name a template.
+    void EmitCharacter(const FbxCharacter& pCharacter, const FbxScene* pScene);
+    void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
 

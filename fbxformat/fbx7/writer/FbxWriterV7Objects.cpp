@@ -8,6 +8,9 @@
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/deformers/FbxPose.h"
 #include "kit/scene/FbxSelectionNode.h"
@@ -41,6 +44,9 @@ const Kind kObjectKinds[] = {
     {&FbxPose::ClassId, nullptr, &FbxWriterV7Engine::EmitPose, "Pose"},
     {&FbxSelectionNode::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionNode, "SelectionNode"},
     {&FbxSelectionSet::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionSet, "Collection"},
+    {&FbxCharacterPose::ClassId, nullptr, &FbxWriterV7Engine::EmitCharacterPoseRecord, "Pose"},
+    {&FbxControlSetPlug::ClassId, nullptr, &FbxWriterV7Engine::EmitControlSetPlug, "ControlSetPlug"},
+    {&FbxConstraint::ClassId, nullptr, &FbxWriterV7Engine::EmitConstraint, "Constraint"},
     {&FbxAnimStack::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationStack"},
     {&FbxAnimCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitAnimationCurve, "AnimationCurve"},
     {&FbxAnimCurveNode::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationCurveNode"},
