@@ -140,6 +140,20 @@ public:
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
 
+    // ---- references to objects of other documents
+    // The document path of the current block, in its current form (one
+    // "DocumentPath" of names) or its older one (nested "Document" fields):
+    // the first name, the names joined by "::" and the last name. Texts stay
+    // as they are when the block holds neither.
+    void ParseDocumentPath(FbxString& pRootName, FbxString& pPath, FbxString& pLastName);
+    // Matches the records against pOther's objects and those of the
+    // documents inside it; each document is searched once.
+    void ResolveExternalReferences(FbxExternalReferenceList& pReferences, FbxDocument* pTarget, FbxDocument* pOther,
+                                   bool pExternal);
+    // Resolution against every other document the manager holds; the first
+    // external record left without object is reported, and the read goes on.
+    void ResolveReferencesAcrossDocuments(FbxExternalReferenceList& pReferences, FbxDocument* pTarget);
+
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
     FbxGlobalSettings& GetTemporaryGlobalSettings();

@@ -91,10 +91,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     FbxExternalReferenceList references;
     if (ok) {
         ok = ParseReferencesSection(pDocument, references);
-        // Resolution against the manager's other documents comes with the
-        // reference readers; what stays unresolved is reported, not fatal.
-        if (ok && !references.AllResolved())
-            mStatus.SetCode(FbxStatus::eFailure, "Unresolved external references");
+        if (ok) ResolveReferencesAcrossDocuments(references, pDocument);
     }
 
     std::vector<FbxString> objectTypes;
