@@ -154,6 +154,23 @@ public:
     // external record left without object is reported, and the read goes on.
     void ResolveReferencesAcrossDocuments(FbxExternalReferenceList& pReferences, FbxDocument* pTarget);
 
+    // ---- scene finishing after a read
+    // Turns what the file stored into what the scene model expects; reports
+    // nothing and cannot fail.
+    void FinishSceneAfterRead(FbxScene& pScene);
+    // A switcher's "Camera Index" counts through its own camera names in
+    // files and through the scene's cameras in the scene.
+    void RemapCameraSwitcherIndices(FbxScene& pScene);
+    // The top-level "Switcher" block of older files, for the scene's switcher.
+    void ParseSwitcherBlock(FbxScene& pScene);
+    // Passes of the finishing over content that other object readers fill;
+    // each reader's own work goes into its pass.
+    void RebuildTrimmedSurfaceBoundaries(FbxScene& pScene);
+    void FinishShapes(FbxScene& pScene);
+    void ConvertOlderFileContent(FbxScene& pScene);
+    void UpgradeLegacyCharacters(FbxScene& pScene);
+    void FinishVertexCacheChannels(FbxScene& pScene);
+
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
     FbxGlobalSettings& GetTemporaryGlobalSettings();
@@ -187,6 +204,13 @@ private:
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
+    // Takes a node out of the model name list.
+    void ForgetModelName(const FbxNode* pNode);
+    void AddBaseAnimationLayers(FbxScene& pScene);
+    void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
+    void ConvertLegacyLights(FbxScene& pScene);
+    void RewireLegacyConstraints(FbxScene& pScene);
+    void PlaceProducerCameras(FbxScene& pScene);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;

@@ -100,6 +100,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     mOutsideObjects = false;
     if (ok) {
         FbxFieldContainer& c = Active();
+        if (mScene) ParseSwitcherBlock(*mScene);
         c.RewindBlock();
         ok = ParseObjectsSection(pDocument, objectTypes, references);
     }
@@ -108,9 +109,6 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     if (ok) {
         ParseConnectionsSection(pDocument);
         ChooseDefaultNodeAttributes();
-        // Nodes of older models were marked while read; the tree they sit in
-        // and their attributes are known only now.
-        if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
@@ -118,6 +116,8 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);
         }
     }
+
+    if (mScene && ok) FinishSceneAfterRead(*mScene);
 
     if (ok) {
         const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");

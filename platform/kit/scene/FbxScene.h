@@ -11,6 +11,7 @@ class FbxAnimStack;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxPose;
+class FbxProducerCameraSettings;
 class FbxSurfaceMaterial;
 
 class FbxScene : public FbxDocument {
@@ -46,6 +47,9 @@ public:
     // The scene's own evaluator of node transforms and property values.
     FbxAnimEvaluator* GetAnimationEvaluator() const { return mEvaluator; }
 
+    // The producer cameras and the camera switcher; made on first use.
+    FbxProducerCameraSettings& GetProducerCameraSettings() const;
+
     // Scene information is the document information.
     FbxDocumentInfo* GetSceneInfo() const { return GetDocumentInfo(); }
     void SetSceneInfo(FbxDocumentInfo* pSceneInfo) { SetDocumentInfo(pSceneInfo); }
@@ -61,4 +65,5 @@ private:
     mutable FbxGlobalSettings* mGlobalSettings = nullptr;
     FbxAnimStack* mCurrentAnimStack = nullptr;
     FbxAnimEvaluator* mEvaluator = nullptr;
+    mutable FbxProducerCameraSettings* mProducerCameras = nullptr;
 };
