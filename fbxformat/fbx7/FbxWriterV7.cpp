@@ -77,6 +77,13 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         return false;
     }
     CNumericLocale locale;
+    PrepareSceneForWrite(scene);
+    // The scene goes back as it was however the write ends.
+    struct Restoration {
+        FbxWriterV7& mWriter;
+        FbxScene* mScene;
+        ~Restoration() { mWriter.RestoreSceneAfterWrite(mScene); }
+    } restoration{*this, scene};
     const int version = FileVersionOf(GetTargetVersion().Buffer());
     FbxStatus status;
     bool written = false;
