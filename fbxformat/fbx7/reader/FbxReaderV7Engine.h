@@ -140,8 +140,9 @@ public:
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
 
-    // ---- references to objects of other documents
-    // The document path of the current block, in its current form (one
+    // ---- references to other documents and scene finishing after a read
+    // References: objects of other documents that this file's objects are
+    // instances of. The document path of the current block, in its current form (one
     // "DocumentPath" of names) or its older one (nested "Document" fields):
     // the first name, the names joined by "::" and the last name. Texts stay
     // as they are when the block holds neither.
@@ -154,9 +155,8 @@ public:
     // external record left without object is reported, and the read goes on.
     void ResolveReferencesAcrossDocuments(FbxExternalReferenceList& pReferences, FbxDocument* pTarget);
 
-    // ---- scene finishing after a read
-    // Turns what the file stored into what the scene model expects; reports
-    // nothing and cannot fail.
+    // Finishing: turns what the file stored into what the scene model
+    // expects; reports nothing and cannot fail.
     void FinishSceneAfterRead(FbxScene& pScene);
     // A switcher's "Camera Index" counts through its own camera names in
     // files and through the scene's cameras in the scene.
@@ -170,6 +170,13 @@ public:
     void ConvertOlderFileContent(FbxScene& pScene);
     void UpgradeLegacyCharacters(FbxScene& pScene);
     void FinishVertexCacheChannels(FbxScene& pScene);
+    // The finishing's own steps.
+    void ForgetModelName(const FbxNode* pNode);
+    void AddBaseAnimationLayers(FbxScene& pScene);
+    void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
+    void ConvertLegacyLights(FbxScene& pScene);
+    void RewireLegacyConstraints(FbxScene& pScene);
+    void PlaceProducerCameras(FbxScene& pScene);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
@@ -204,13 +211,6 @@ private:
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
-    // Takes a node out of the model name list.
-    void ForgetModelName(const FbxNode* pNode);
-    void AddBaseAnimationLayers(FbxScene& pScene);
-    void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
-    void ConvertLegacyLights(FbxScene& pScene);
-    void RewireLegacyConstraints(FbxScene& pScene);
-    void PlaceProducerCameras(FbxScene& pScene);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;

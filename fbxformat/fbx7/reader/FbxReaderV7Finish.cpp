@@ -2,10 +2,8 @@
 // the scene model expects. Nothing here reads the file any more.
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -14,8 +12,6 @@
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxConstraint.h"
-#include "kit/core/FbxManager.h"
-#include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"

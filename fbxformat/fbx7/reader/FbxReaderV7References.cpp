@@ -3,9 +3,7 @@
 // resolution of the references against the documents the manager holds.
 
 #include <cstring>
-#include <map>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
