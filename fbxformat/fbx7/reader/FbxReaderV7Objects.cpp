@@ -126,6 +126,15 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     return true;
 }
 
+bool ReadDeformer(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    return pEngine.ReadDeformerRecord(pRecord);
+}
+bool ReadShape(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) { return pEngine.ReadShapeRecord(pRecord); }
+bool ReadConstraint(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    return pEngine.ReadConstraintRecord(pRecord);
+}
+bool ReadCache(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) { return pEngine.ReadCacheRecord(pRecord); }
+
 constexpr ObjectKind kObjectKinds[] = {
     // The header extension carries the scene information.
     {"PluginParameters", nullptr, &ReadPluginParameterRecord},
@@ -142,6 +151,10 @@ constexpr ObjectKind kObjectKinds[] = {
     {"Document", nullptr, &ReadVersionedObject<FbxDocument>},
     {"ObjectMetaData", nullptr, &ReadPlainObject<FbxObjectMetaData>},
     {"AudioLayer", nullptr, &ReadPlainObject<FbxAudioLayer>},
+    {"Deformer", nullptr, &ReadDeformer},
+    {"Geometry", "Shape", &ReadShape},
+    {"Constraint", nullptr, &ReadConstraint},
+    {"Cache", nullptr, &ReadCache},
 };
 
 }  // namespace

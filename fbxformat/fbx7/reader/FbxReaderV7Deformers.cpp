@@ -1,0 +1,570 @@
+// Records that deform geometry or constrain nodes: skins and clusters,
+// blend shapes with their channels and target shapes, vertex-cache
+// deformers, caches and constraints; and the old link and shape bodies a
+// geometry record may carry itself.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/io/FbxPath.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
+constexpr const char* kConstraintOption = "Import|AdvOptGrp|FileFormat|Fbx|Constraint";
+constexpr double kZeroTolerance = 1e-6;
+
+double Snapped(double pValue) { return std::fabs(pValue) <= kZeroTolerance ? 0.0 : pValue; }
+
+int LinkModeCode(const char* pText) {
+    const FbxString text(pText ? pText : "");
+    if (text.CompareNoCase("Additive") == 0) return FbxCluster::eAdditive;
+    if (text.CompareNoCase("Total1") == 0) return FbxCluster::eTotalOne;
+    return FbxCluster::eNormalize;
+}
+
+// The matrix of the current field: its first values (at most 16) row after
+// row, every element past them 0.
+FbxAMatrix TakeMatrix(FbxFieldContainer& c) {
+    double values[16] = {};
+    int count = 0;
+    const double* array = c.TakeDoubleArray(&count);
+    if (array)
+        for (int i = 0; i < count && i < 16; ++i) values[i] = array[i];
+    FbxAMatrix matrix;
+    for (int row = 0; row < 4; ++row)
+        matrix.SetRow(row, FbxVector4(values[row * 4], values[row * 4 + 1], values[row * 4 + 2], values[row * 4 + 3]));
+    return matrix;
+}
+
+// A matrix field of the current block; identity when it is absent.
+FbxAMatrix ReadMatrixField(FbxFieldContainer& c, const char* pName, bool* pPresent = nullptr) {
+    FbxAMatrix matrix;
+    const bool present = c.FindField(pName);
+    if (present) {
+        matrix = TakeMatrix(c);
+        c.CloseField();
+    }
+    if (pPresent) *pPresent = present;
+    return matrix;
+}
+
+// "Mode" and "UserData", which a cluster and an old link share.
+void ReadLinkModeAndUserData(FbxFieldContainer& c, FbxCluster& pCluster) {
+    pCluster.SetLinkMode(FbxCluster::eNormalize);
+    if (c.FindField("Mode")) {
+        pCluster.SetLinkMode(static_cast<FbxCluster::ELinkMode>(LinkModeCode(c.TakeString())));
+        c.CloseField();
+    }
+    if (c.FindField("UserData")) {
+        const FbxString id = c.TakeString();
+        pCluster.SetUserData(id, c.TakeString());
+        c.CloseField();
+    }
+}
+
+// A weights array shorter than its indexes leaves the rest at 0, a longer
+// one is cut; either way the file is inconsistent and says so.
+void ReportCountMismatch(FbxStatus& pStatus, const char* pWhat, const char* pName, int pIndexes, int pValues) {
+    pStatus.SetCode(FbxStatus::eInvalidParameter, "%s \"%s\": %d indexes but %d values", pWhat, pName, pIndexes,
+                    pValues);
+}
+
+// The current field's double array into pCount values: its first ones, the
+// rest 0. Answers how many the array held.
+int TakeDoublesInto(FbxFieldContainer& c, double* pValues, int pCount) {
+    int count = 0;
+    const double* array = c.TakeDoubleArray(&count);
+    if (!array) count = 0;
+    for (int i = 0; i < pCount; ++i) pValues[i] = i < count ? array[i] : 0.0;
+    return count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- skins
+
+bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
+    FbxFieldContainer& c = Active();
+    const int version = c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pSkin);
+    if (c.FindField("Link_DeformAcuracy")) {
+        pSkin.SetDeformAccuracy(c.TakeDouble());
+        c.CloseField();
+    }
+    if (version <= 100) return true;
+    pSkin.SetSkinningType(FbxSkin::eRigid);
+    if (c.FindField("SkinningType")) {
+        pSkin.SetSkinningType(FbxSkin::SkinningTypeCode(c.TakeString()));
+        c.CloseField();
+    }
+    if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pSkin.SetControlPointIWCount(count);
+        for (int i = 0; i < count; ++i) pSkin.GetControlPointIndices()[i] = indexes[i];
+        c.CloseField();
+    }
+    if (count > 0 && c.FindField("BlendWeights")) {
+        const int taken = TakeDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
+        if (taken != count) ReportCountMismatch(mStatus, "Skin blend weights", pSkin.GetName(), count, taken);
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseCluster(FbxCluster& pCluster) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pCluster);
+    ReadLinkModeAndUserData(c, pCluster);
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pCluster.SetControlPointIWCount(count);
+        for (int i = 0; i < count; ++i) pCluster.GetControlPointIndices()[i] = indexes[i];
+        c.CloseField();
+    }
+    if (count > 0 && c.FindField("Weights")) {
+        const int taken = TakeDoublesInto(c, pCluster.GetControlPointWeights(), count);
+        if (taken != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, taken);
+        c.CloseField();
+    } else if (count > 0) {
+        ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, 0);
+    }
+    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
+    const FbxAMatrix link = ReadMatrixField(c, "TransformLink");
+    pCluster.SetTransformMatrix(link * transform);
+    pCluster.SetTransformLinkMatrix(link);
+    if (c.FindField("AssociateModel")) {
+        if (c.EnterBlock()) {
+            bool present = false;
+            const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
+            if (present) pCluster.SetTransformAssociateModelMatrix(link * associate);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    bool hasParent = false;
+    const FbxAMatrix parent = ReadMatrixField(c, "TransformParent", &hasParent);
+    if (hasParent) pCluster.SetTransformParentMatrix(parent);
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseLinkCluster(FbxCluster& pCluster) {
+    FbxFieldContainer& c = Active();
+    pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.TakeString()));
+    if (!c.EnterBlock()) return true;
+    ReadLinkModeAndUserData(c, pCluster);
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        count = c.GetValueCount();
+        pCluster.SetControlPointIWCount(count);
+        for (int i = 0; i < count; ++i) pCluster.GetControlPointIndices()[i] = c.TakeInt();
+        c.CloseField();
+    }
+    if (count > 0 && c.FindField("Weights")) {
+        const int values = c.GetValueCount();
+        for (int i = 0; i < count && i < values; ++i) pCluster.GetControlPointWeights()[i] = c.TakeDouble();
+        if (values != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, values);
+        c.CloseField();
+    }
+    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
+    bool hasLink = false;
+    const FbxAMatrix link = ReadMatrixField(c, "TransformLink", &hasLink);
+    if (hasLink) pCluster.SetTransformLinkMatrix(link);
+    FbxAMatrix linkMatrix;
+    pCluster.GetTransformLinkMatrix(linkMatrix);
+    pCluster.SetTransformMatrix(linkMatrix * transform);
+    if (c.FindField("AssociateModel")) {
+        pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.TakeString()));
+        if (c.EnterBlock()) {
+            bool present = false;
+            const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
+            if (present) pCluster.SetTransformAssociateModelMatrix(linkMatrix * associate);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    bool hasParent = false;
+    const FbxAMatrix parent = ReadMatrixField(c, "TransformParent", &hasParent);
+    if (hasParent) pCluster.SetTransformParentMatrix(parent);
+    c.ExitBlock();
+    return true;
+}
+
+// ---------------------------------------------------------- blend shapes
+
+bool FbxReaderV7Engine::ParseBlendShapeChannel(FbxBlendShapeChannel& pChannel) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pChannel);
+    if (c.FindField("FullWeights")) {
+        int count = 0;
+        const double* weights = c.TakeDoubleArray(&count);
+        if (!weights) count = 0;
+        pChannel.SetFullWeightsCount(count);
+        double* data = pChannel.FullWeightsData();
+        for (int i = 0; i < count; ++i) data[i] = weights[i];
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseShapeVertices(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    if (c.FindField("Indexes")) {
+        int count = 0;
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pShape.SetControlPointIndicesCount(count);
+        for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
+        pShape.InitControlPoints(count);
+        c.CloseField();
+    }
+    if (c.FindField("Vertices")) {
+        int count = 0;
+        const double* values = c.TakeDoubleArray(&count);
+        if (!values) count = 0;
+        const int points = count / 3;
+        if (pShape.GetControlPointsCount() < points) {
+            mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape vertices");
+            c.CloseField();
+            return false;
+        }
+        for (int i = 0; i < points; ++i)
+            pShape.SetControlPointAt(
+                FbxVector4(Snapped(values[3 * i]), Snapped(values[3 * i + 1]), Snapped(values[3 * i + 2]), 0.0), i);
+        c.CloseField();
+    }
+    return true;
+}
+
+namespace {
+// Layer 0's normal element of a shape, made (by control point, direct) when
+// it has none.
+FbxLayerElementNormal* ShapeNormalElement(FbxShape& pShape) {
+    if (pShape.GetLayerCount() == 0) pShape.CreateLayer();
+    FbxLayer* layer = pShape.GetLayer(0);
+    FbxLayerElementNormal* normals = layer->GetNormals();
+    if (!normals) {
+        normals = FbxLayerElementNormal::Create(&pShape, "");
+        layer->SetNormals(normals);
+    }
+    normals->SetMappingMode(FbxLayerElement::eByControlPoint);
+    normals->SetReferenceMode(FbxLayerElement::eDirect);
+    return normals;
+}
+}  // namespace
+
+bool FbxReaderV7Engine::ParseShapeNormals(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Normals")) return false;
+    FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
+    int count = 0;
+    const double* values = c.TakeDoubleArray(&count);
+    if (!values) count = 0;
+    for (int i = 0; i < count / 3; ++i)
+        normals->GetDirectArray().Add(
+            FbxVector4(Snapped(values[3 * i]), Snapped(values[3 * i + 1]), Snapped(values[3 * i + 2]), 0.0));
+    c.CloseField();
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseShapeGeometry(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    const int version = c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pShape);
+    const bool vertices = ParseShapeVertices(pShape);
+    bool second = false;
+    if (version > 100)
+        second = ParseShapeLayers(pShape);
+    else
+        second = ParseShapeNormals(pShape);
+    return vertices || second;
+}
+
+bool FbxReaderV7Engine::ParseShapeLayers(FbxShape&) {
+    // The shape's own layer elements come with the geometry layer reader.
+    return false;
+}
+
+bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    if (!c.EnterBlock()) return true;
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pShape.SetControlPointIndicesCount(count);
+        for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
+        pShape.InitControlPoints(count);
+        c.CloseField();
+    }
+    bool tooMany = false;
+    if (c.FindField("Vertices")) {
+        int values = 0;
+        const double* array = c.TakeDoubleArray(&values);
+        if (!array) values = 0;
+        for (int i = 0; i < values / 3 && i < pShape.GetControlPointsCount(); ++i) {
+            FbxVector4 point = pShape.GetControlPointAt(i);
+            point[0] = array[3 * i], point[1] = array[3 * i + 1], point[2] = array[3 * i + 2];
+            pShape.SetControlPointAt(point, i);
+        }
+        tooMany = values / 3 > pShape.GetControlPointsCount();
+        c.CloseField();
+    }
+    if (c.FindField("Normals")) {
+        FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
+        auto& direct = normals->GetDirectArray();
+        while (direct.GetCount() < count) direct.Add(FbxVector4(0, 0, 0, 0));
+        int values = 0;
+        const double* array = c.TakeDoubleArray(&values);
+        if (!array) values = 0;
+        // One normal offset per moved point: values past the indexes have
+        // no point to belong to.
+        for (int i = 0; i < values / 3 && i < direct.GetCount(); ++i) {
+            FbxVector4 normal = direct.GetAt(i);
+            normal[0] = array[3 * i], normal[1] = array[3 * i + 1], normal[2] = array[3 * i + 2];
+            direct.SetAt(i, normal);
+        }
+        tooMany = tooMany || values / 3 > direct.GetCount();
+        c.CloseField();
+    }
+    if (tooMany) mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape vertices");
+    c.ExitBlock();
+    return true;
+}
+
+// ------------------------------------------------------------ constraints
+
+bool FbxReaderV7Engine::ParseConstraint(FbxConstraint& pConstraint) {
+    if (!ReadOption(kConstraintOption, true)) return false;
+    FbxFieldContainer& c = Active();
+    ParseObjectProperties(&pConstraint);
+    if (pConstraint.GetConstraintType() != FbxConstraint::eParent || c.ReadIntField("Version", 0) != 101) return true;
+    const char* rotationSuffix = FbxConstraintParent::sRotationOffsetSuffix;
+    const size_t suffixLength = std::strlen(rotationSuffix);
+    FbxProperty rotation;
+    for (FbxProperty at = pConstraint.GetFirstProperty(); at.IsValid(); at = pConstraint.GetNextProperty(at)) {
+        const char* name = at.GetName();
+        const size_t length = name ? std::strlen(name) : 0;
+        // A name shorter than the suffix cannot end with it.
+        if (length >= suffixLength && std::strcmp(name + length - suffixLength, rotationSuffix) == 0) {
+            rotation = at;
+            break;
+        }
+    }
+    if (!rotation.IsValid() || !c.FindField("Offset")) return true;
+    double values[3] = {};
+    c.TakeDoubles(values, 3);
+    rotation.Set(FbxDouble3(values[0], values[1], values[2]));
+    FbxString name = rotation.GetName();
+    name = name.Left(name.GetLen() - suffixLength) + FbxConstraintParent::sTranslationOffsetSuffix;
+    FbxProperty translation = pConstraint.FindProperty(name.Buffer());
+    if (translation.IsValid()) {
+        c.TakeDoubles(values, 3);
+        // The offsets hold three doubles, as the kit declares them.
+        translation.Set(FbxDouble3(values[0], values[1], values[2]));
+    }
+    c.CloseField();
+    return true;
+}
+
+// ---------------------------------------------------------------- caches
+
+bool FbxReaderV7Engine::ParseCache(FbxCache& pCache) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pCache);
+    FbxString relative, absolute;
+    pCache.GetCacheFileName(relative, absolute);
+    if (!absolute.IsEmpty() && FbxPathUtils::Exist(absolute.Buffer())) return true;
+    if (relative.IsEmpty()) return true;
+    const FbxString folder = FbxPathUtils::GetFolderName(c.GetFileName() ? c.GetFileName() : "");
+    FbxString beside = FbxPathUtils::Bind(folder.Buffer(), relative.Buffer());
+    // Caches named on another system carry its separators.
+    beside.ReplaceAll('\\', '/');
+    if (FbxPathUtils::Exist(beside.Buffer())) pCache.SetCacheFileName(relative.Buffer(), beside.Buffer());
+    return true;
+}
+
+// ------------------------------------------------------------ dispatch
+
+bool FbxReaderV7Engine::ReadDeformerRecord(const FbxObjectRecord& pRecord) {
+    // Deformers belong to scenes; elsewhere the record is passed over.
+    if (!pRecord.mInScene) return true;
+    const FbxString& sub = pRecord.mSubClass;
+    if (sub == "Skin") {
+        if (FbxSkin* skin = CreateTypedObject<FbxSkin>(pRecord)) {
+            ParseSkin(*skin);
+            RegisterObjectInDocument(pRecord.mId, skin, pRecord.mOwner);
+        }
+        return true;
+    }
+    if (sub == "Cluster") {
+        if (FbxCluster* cluster = CreateTypedObject<FbxCluster>(pRecord)) {
+            ParseCluster(*cluster);
+            RegisterObjectInDocument(pRecord.mId, cluster, pRecord.mOwner);
+        }
+        return true;
+    }
+    if (sub == "VertexCacheDeformer") {
+        if (auto* deformer = CreateTypedObject<FbxVertexCacheDeformer>(pRecord)) {
+            Active().ReadIntField("Version", 100);
+            ReadPropertiesAndRegister(deformer, pRecord);
+        }
+        return true;
+    }
+    if (sub == "BlendShape" || sub == "BlendShapeChannel") {
+        if (!ReadOption(kShapeOption, true)) return true;
+        if (sub == "BlendShape") {
+            if (auto* blendShape = CreateTypedObject<FbxBlendShape>(pRecord)) {
+                Active().ReadIntField("Version", 100);
+                ReadPropertiesAndRegister(blendShape, pRecord);
+            }
+        } else if (auto* channel = CreateTypedObject<FbxBlendShapeChannel>(pRecord)) {
+            ParseBlendShapeChannel(*channel);
+            RegisterObjectInDocument(pRecord.mId, channel, pRecord.mOwner);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool FbxReaderV7Engine::ReadShapeRecord(const FbxObjectRecord& pRecord) {
+    if (!ReadOption(kShapeOption, true)) return false;
+    FbxShape* shape = CreateTypedObject<FbxShape>(pRecord);
+    if (!shape) return true;
+    if (ParseShapeGeometry(*shape))
+        RegisterObjectInDocument(pRecord.mId, shape, pRecord.mOwner);
+    else
+        shape->Destroy();
+    return true;
+}
+
+bool FbxReaderV7Engine::ReadConstraintRecord(const FbxObjectRecord& pRecord) {
+    if (pRecord.mSubClass == "Character") return false;
+    // The kinds the kit defines apart from the common ones, named here so
+    // that every program with this reader has their classes registered.
+    static const FbxClassId* const kKitKinds[] = {&FbxConstraintSingleChainIK::ClassId};
+    FbxClassId kind = mManager.FindClassTagByFbxType("Constraint", pRecord.mSubClass);
+    for (const FbxClassId* known : kKitKinds)
+        if (!kind.IsValid() && pRecord.mSubClass == known->GetFbxFileSubTypeName()) kind = *known;
+    if (!kind.IsValid()) return false;
+    FbxObject* object = mManager.CreateObjectByClassTag(kind, pRecord.mName);
+    auto* constraint = FbxCast<FbxConstraint>(object);
+    if (!constraint) {
+        if (object) object->Destroy();
+        return false;
+    }
+    if (ParseConstraint(*constraint))
+        RegisterObjectInDocument(pRecord.mId, constraint, pRecord.mOwner);
+    else
+        constraint->Destroy();
+    return true;
+}
+
+bool FbxReaderV7Engine::ReadCacheRecord(const FbxObjectRecord& pRecord) {
+    if (!pRecord.mInScene) return false;
+    if (FbxCache* cache = CreateTypedObject<FbxCache>(pRecord)) {
+        ParseCache(*cache);
+        RegisterObjectInDocument(pRecord.mId, cache, pRecord.mOwner);
+    }
+    return true;
+}
+
+// ------------------------------------------------------ after the read
+
+void FbxReaderV7Engine::CheckClusterIndexes(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    for (int s = 0, skins = pDocument->GetSrcObjectCount<FbxSkin>(); s < skins; ++s) {
+        FbxSkin* skin = pDocument->GetSrcObject<FbxSkin>(s);
+        const auto* geometry = skin ? skin->GetDstObject<FbxGeometryBase>(0) : nullptr;
+        // A geometry whose points were not read says nothing of the indexes.
+        const int points = geometry ? geometry->GetControlPointsCount() : 0;
+        if (points <= 0) continue;
+        for (int k = 0, clusters = skin->GetClusterCount(); k < clusters; ++k) {
+            FbxCluster* cluster = skin->GetCluster(k);
+            const int count = cluster->GetControlPointIndicesCount();
+            int kept = 0;
+            int* indexes = cluster->GetControlPointIndices();
+            double* weights = cluster->GetControlPointWeights();
+            for (int i = 0; i < count; ++i) {
+                if (indexes[i] < 0 || indexes[i] >= points) continue;
+                indexes[kept] = indexes[i];
+                weights[kept] = weights[i];
+                ++kept;
+            }
+            if (kept == count) continue;
+            cluster->SetControlPointIWCount(kept);
+            mStatus.SetCode(FbxStatus::eIndexOutOfRange,
+                            "Cluster \"%s\": %d of its indexes lie outside the %d control points of its geometry",
+                            cluster->GetName(), count - kept, points);
+        }
+    }
+}
+
+void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    for (int s = 0, shapes = pDocument->GetSrcObjectCount<FbxShape>(); s < shapes; ++s) {
+        FbxShape* shape = pDocument->GetSrcObject<FbxShape>(s);
+        FbxGeometry* base = shape ? shape->GetBaseGeometry() : nullptr;
+        // A base whose points were not read leaves the shape as read.
+        if (!base || base->GetControlPointsCount() == 0) continue;
+        const bool absolute = shape->IsAbsoluteMode();
+        const int n = shape->GetControlPointIndicesCount();
+        std::vector<FbxVector4> offsets(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) offsets[static_cast<size_t>(k)] = shape->GetControlPointAt(k);
+        const int c = base->GetControlPointsCount();
+        shape->InitControlPoints(c);
+        for (int i = 0; i < c; ++i) shape->SetControlPointAt(base->GetControlPointAt(i), i);
+
+        // One zero entry (index -1 in absolute mode, else 0) stands for a
+        // shape that changes nothing.
+        int* indexes = shape->GetControlPointIndices();
+        const FbxVector4& first = n > 0 ? offsets[0] : FbxVector4();
+        const bool unchanged = n == 1 && indexes[0] == (absolute ? -1 : 0) &&
+                               std::fabs(first[0]) <= kZeroTolerance && std::fabs(first[1]) <= kZeroTolerance &&
+                               std::fabs(first[2]) <= kZeroTolerance;
+        if (unchanged) {
+            if (absolute) shape->SetControlPointIndicesCount(0);
+        } else {
+            int kept = 0;
+            for (int k = 0; k < n; ++k) {
+                const int at = indexes[k];
+                if (at < 0 || at >= c) continue;
+                FbxVector4 point = shape->GetControlPointAt(at);
+                const FbxVector4& offset = offsets[static_cast<size_t>(k)];
+                for (int axis = 0; axis < 3; ++axis) point[axis] = absolute ? offset[axis] : point[axis] + offset[axis];
+                shape->SetControlPointAt(point, at);
+                indexes[kept++] = at;
+            }
+            if (kept != n) {
+                shape->SetControlPointIndicesCount(kept);
+                mStatus.SetCode(FbxStatus::eIndexOutOfRange,
+                                "Shape \"%s\": %d of its indexes lie outside the %d control points of its base",
+                                shape->GetName(), n - kept, c);
+            }
+        }
+        if (!shape->IsLegacyStyle() && base->Is<FbxMesh>()) ApplyShapeElements(*base, *shape);
+    }
+}
+
+void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry&, FbxShape&) {}
