@@ -39,6 +39,8 @@ struct StatedRecord {
     bool mHasTransform = false, mHasLink = false;
     Matrix mTransform = kIdentity, mLink = kIdentity;
     std::string mMode;
+    // Numeric "P" records of the property block, by name.
+    std::map<std::string, std::vector<double>> mNumbers;
 };
 
 std::string StripPrefix(const std::string& pName) {
@@ -59,6 +61,21 @@ Matrix ToMatrix(const std::vector<double>& pValues) {
 }
 
 void ReadRecordBody(FbxFieldContainer& c, StatedRecord& r) {
+    if (c.FindField("Properties70")) {
+        if (c.EnterBlock()) {
+            while (c.FindField("P")) {
+                const std::string name = c.TakeString();
+                for (int i = 0; i < 3; ++i) c.TakeString();
+                std::vector<double> values;
+                while (c.GetRemainingValueCount() > 0 && std::string("DIFL").find(c.PeekValueType()) != std::string::npos)
+                    values.push_back(c.TakeDouble());
+                if (!values.empty()) r.mNumbers[name] = values;
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
     if (c.FindField("Indexes")) {
         int count = 0;
         const int* values = c.TakeIntArray(&count);
@@ -254,9 +271,10 @@ TEST(DeformerRecords, CorpusBlendShapesCarryChannelsWeightsAndShapes) {
 }
 
 TEST(DeformerRecords, CorpusConstraintsAndCachesReadWithTheirKinds) {
-    {
-        const auto records = ReadStatedRecords(Corpus("a_constraint_zoo_7500_binary.fbx"));
-        Imported read(Corpus("a_constraint_zoo_7500_binary.fbx"));
+    for (const char* file : {"a_constraint_zoo_7500_binary.fbx", "a_constraint_multi_7500_ascii.fbx"}) {
+        SCOPED_TRACE(file);
+        const auto records = ReadStatedRecords(Corpus(file));
+        Imported read(Corpus(file));
         ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
         const auto constraints = SceneObjects<FbxConstraint>(read.mScene);
         std::vector<const StatedRecord*> stated;
@@ -271,6 +289,22 @@ TEST(DeformerRecords, CorpusConstraintsAndCachesReadWithTheirKinds) {
             EXPECT_STREQ(subClass ? subClass : "", stated[i]->mSubClass.c_str());
             EXPECT_NE(constraints[i]->GetConstrainedObject(), nullptr);
             EXPECT_GT(constraints[i]->GetConstraintSourceCount(), 0);
+            // Per-source weights and offsets as the record states them.
+            int perSource = 0;
+            for (const auto& [name, values] : stated[i]->mNumbers) {
+                const bool weight = name.ends_with(".Weight");
+                if (!weight && !name.ends_with(".Offset T") && !name.ends_with(".Offset R")) continue;
+                ++perSource;
+                const FbxProperty property = constraints[i]->FindProperty(name.c_str());
+                ASSERT_TRUE(property.IsValid()) << name;
+                if (weight) {
+                    EXPECT_EQ(property.Get<FbxDouble>(), values[0]) << name;
+                } else {
+                    const FbxDouble3 offset = property.Get<FbxDouble3>();
+                    for (int k = 0; k < 3; ++k) EXPECT_EQ(offset[k], values[static_cast<size_t>(k)]) << name;
+                }
+            }
+            if (stated[i]->mSubClass != "Single Chain IK") EXPECT_GT(perSource, 0);
         }
     }
     {
@@ -287,6 +321,304 @@ TEST(DeformerRecords, CorpusConstraintsAndCachesReadWithTheirKinds) {
         caches[0]->GetCacheFileName(relative, absolute);
         EXPECT_STREQ(relative.Buffer(), "maya_cache_sine_7500_ascii_fpc\\pCubeShape2.xml");
         EXPECT_EQ(caches[0]->GetCacheFileFormat(), FbxCache::eMayaCache);
+    }
+}
+
+// ------------------------------------------------------------- fixtures
+
+// A scene of hand-made object records: each record's body and the links
+// between them (source id, destination id; 0 is the root node).
+struct FixtureRecord {
+    const char* mType;
+    int64_t mId;
+    const char* mName;
+    const char* mSubClass;
+    std::function<void(FbxFieldContainer&)> mBody;
+};
+
+void PutDoubles(FbxFieldContainer& c, const char* pName, const std::vector<double>& pValues) {
+    c.StartField(pName);
+    c.PutDoubleArray(static_cast<int64_t>(pValues.size()), pValues.data());
+    c.FinishField();
+}
+
+void PutInts(FbxFieldContainer& c, const char* pName, const std::vector<int>& pValues) {
+    c.StartField(pName);
+    c.PutIntArray(static_cast<int64_t>(pValues.size()), pValues.data());
+    c.FinishField();
+}
+
+struct Fixture {
+    readertest::KitSession mSession;
+    FbxScene* mScene = nullptr;
+    readertest::KitSession::Result mResult;
+
+    Fixture(const std::vector<FixtureRecord>& pRecords, const std::vector<std::pair<int64_t, int64_t>>& pLinks,
+            bool pBinary = true) {
+        const auto path = readertest::TempDir() / (pBinary ? "deformers.fbx" : "deformers-ascii.fbx");
+        readertest::FileForm form;
+        form.mBinary = pBinary;
+        readertest::WriteFbx(path, form, [&](FbxFieldContainer& c) {
+            StartBlockField(c, "Definitions");
+            for (const char* type : {"Model", "Geometry", "Deformer", "Constraint", "Cache"}) {
+                c.StartField("ObjectType");
+                c.PutString(type);
+                c.StartBlock();
+                c.WriteIntField("Count", 1);
+                c.FinishBlock();
+                c.FinishField();
+            }
+            EndBlockField(c);
+            StartBlockField(c, "Objects");
+            for (const FixtureRecord& r : pRecords) {
+                c.StartField(r.mType);
+                c.PutLong(r.mId);
+                c.PutString((std::string(r.mType) + "::" + r.mName).c_str());
+                c.PutString(r.mSubClass);
+                c.StartBlock();
+                if (r.mBody) r.mBody(c);
+                c.FinishBlock();
+                c.FinishField();
+            }
+            EndBlockField(c);
+            StartBlockField(c, "Connections");
+            for (const auto& [source, destination] : pLinks) {
+                c.StartField("C");
+                c.PutString("OO");
+                c.PutLong(source);
+                c.PutLong(destination);
+                c.FinishField();
+            }
+            EndBlockField(c);
+        });
+        mScene = FbxScene::Create(mSession.Manager(), "");
+        mResult = mSession.Import(path, mScene);
+    }
+    template <class T>
+    T* First() const {
+        return mScene->GetSrcObject<T>(0);
+    }
+};
+
+TEST(DeformerRecords, ClusterFieldsWithTheirDefaultsAndCountMismatches) {
+    struct Case {
+        const char* mWhat;
+        std::vector<int> mIndexes;  // empty: no field
+        std::vector<double> mWeights;
+        bool mWriteWeights;
+        std::vector<double> mExpectedWeights;
+        bool mMismatch;
+    };
+    const Case cases[] = {
+        {"equal counts", {0, 1, 2}, {0.5, 0.25, 1}, true, {0.5, 0.25, 1}, false},
+        {"fewer weights", {0, 1, 2}, {0.5, 0.25}, true, {0.5, 0.25, 0}, true},
+        {"more weights", {0, 1}, {1, 0.5, 0.25}, true, {1, 0.5}, true},
+        {"no weights", {4}, {}, false, {0}, true},
+        {"weights without indexes", {}, {1, 1}, true, {}, false},
+    };
+    for (const Case& at : cases) {
+        SCOPED_TRACE(at.mWhat);
+        Fixture read({{"Deformer", 20, "skin", "Skin", nullptr},
+                      {"Deformer", 21, "cluster", "Cluster",
+                       [&](FbxFieldContainer& c) {
+                           c.WriteIntField("Version", 100);
+                           if (!at.mIndexes.empty()) PutInts(c, "Indexes", at.mIndexes);
+                           if (at.mWriteWeights) PutDoubles(c, "Weights", at.mWeights);
+                       }}},
+                     {{21, 20}});
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        FbxCluster* cluster = read.First<FbxCluster>();
+        ASSERT_NE(cluster, nullptr);
+        EXPECT_EQ(cluster->GetDstObject<FbxSkin>(0), read.First<FbxSkin>());
+        ASSERT_EQ(cluster->GetControlPointIndicesCount(), static_cast<int>(at.mExpectedWeights.size()));
+        for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k) {
+            EXPECT_EQ(cluster->GetControlPointIndexArray()[k], at.mIndexes[static_cast<size_t>(k)]);
+            EXPECT_EQ(cluster->GetControlPointWeightArray()[k], at.mExpectedWeights[static_cast<size_t>(k)]);
+        }
+        if (at.mMismatch) {
+            EXPECT_EQ(read.mResult.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+            EXPECT_NE(std::string(read.mResult.mStatus.GetErrorString()).find("\"cluster\""), std::string::npos)
+                << read.mResult.mStatus.GetErrorString();
+        } else {
+            EXPECT_EQ(read.mResult.mStatus.GetCode(), FbxStatus::eSuccess) << read.mResult.mStatus.GetErrorString();
+        }
+    }
+}
+
+TEST(DeformerRecords, ClusterModesAndMatrices) {
+    const std::vector<double> translate = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 5, 6, 7, 1};
+    const std::vector<double> scale = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 1};
+    struct Case {
+        const char* mMode;  // null: no field
+        FbxCluster::ELinkMode mExpected;
+        bool mWithLink;
+    };
+    const Case cases[] = {{"Additive", FbxCluster::eAdditive, true},
+                          {"TOTAL1", FbxCluster::eTotalOne, false},
+                          {"Normalize", FbxCluster::eNormalize, true},
+                          {nullptr, FbxCluster::eNormalize, false}};
+    for (const Case& at : cases) {
+        SCOPED_TRACE(at.mMode ? at.mMode : "no mode");
+        for (const bool binary : {true, false}) {
+            Fixture read({{"Deformer", 21, "cluster", "Cluster",
+                           [&](FbxFieldContainer& c) {
+                               if (at.mMode) c.WriteStringField("Mode", at.mMode);
+                               c.StartField("UserData");
+                               c.PutString("id");
+                               c.PutString("text");
+                               c.FinishField();
+                               // Twelve values: the last row stays zero.
+                               PutDoubles(c, "Transform", std::vector<double>(scale.begin(), scale.begin() + 12));
+                               if (at.mWithLink) PutDoubles(c, "TransformLink", translate);
+                               c.StartField("AssociateModel");
+                               c.StartBlock();
+                               PutDoubles(c, "Transform", scale);
+                               c.FinishBlock();
+                               c.FinishField();
+                               PutDoubles(c, "TransformParent", translate);
+                           }}},
+                         {}, binary);
+            ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+            FbxCluster* cluster = read.First<FbxCluster>();
+            ASSERT_NE(cluster, nullptr);
+            EXPECT_EQ(cluster->GetLinkMode(), at.mExpected);
+            EXPECT_STREQ(cluster->GetUserDataID().Buffer(), "id");
+            EXPECT_STREQ(cluster->GetUserData().Buffer(), "text");
+            Matrix transform{}, link = kIdentity, associate{}, parent{};
+            for (int i = 0; i < 12; ++i) transform[i] = scale[static_cast<size_t>(i)];
+            if (at.mWithLink) std::copy(translate.begin(), translate.end(), link.begin());
+            std::copy(scale.begin(), scale.end(), associate.begin());
+            std::copy(translate.begin(), translate.end(), parent.begin());
+            FbxAMatrix m;
+            ExpectMatrix(cluster->GetTransformLinkMatrix(m), link, "link");
+            ExpectMatrix(cluster->GetTransformMatrix(m), Product(link, transform), "transform");
+            ExpectMatrix(cluster->GetTransformAssociateModelMatrix(m), Product(link, associate), "associate");
+            ASSERT_TRUE(cluster->IsTransformParentSet());
+            ExpectMatrix(cluster->GetTransformParentMatrix(m), parent, "parent");
+        }
+    }
+}
+
+TEST(DeformerRecords, SkinTypesAndBlendWeightsByVersion) {
+    struct Case {
+        int mVersion;
+        const char* mType;
+        FbxSkin::EType mExpected;
+        int mBlendCount;
+    };
+    const Case cases[] = {{100, "Blend", FbxSkin::eRigid, 0},
+                          {101, "Blend", FbxSkin::eBlend, 2},
+                          {101, "dualquaternion", FbxSkin::eDualQuaternion, 0},
+                          {101, "Linear", FbxSkin::eLinear, 0},
+                          {101, "Spline", FbxSkin::eRigid, 0}};
+    for (const Case& at : cases) {
+        SCOPED_TRACE(std::to_string(at.mVersion) + " " + at.mType);
+        Fixture read({{"Deformer", 20, "skin", "Skin",
+                       [&](FbxFieldContainer& c) {
+                           c.WriteIntField("Version", at.mVersion);
+                           c.WriteDoubleField("Link_DeformAcuracy", 25);
+                           c.WriteStringField("SkinningType", at.mType);
+                           PutInts(c, "Indexes", {3, 1});
+                           PutDoubles(c, "BlendWeights", {0.75, 0.5});
+                       }}},
+                     {});
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        FbxSkin* skin = read.First<FbxSkin>();
+        ASSERT_NE(skin, nullptr);
+        EXPECT_EQ(skin->GetDeformAccuracy(), 25);
+        EXPECT_EQ(skin->GetSkinningType(), at.mExpected);
+        ASSERT_EQ(skin->GetControlPointIndicesCount(), at.mBlendCount);
+        if (at.mBlendCount == 2) {
+            EXPECT_EQ(skin->GetControlPointIndexArray()[0], 3);
+            EXPECT_EQ(skin->GetControlPointBlendWeightArray()[1], 0.5);
+        }
+    }
+}
+
+TEST(DeformerRecords, ShapeRecordsKeptDroppedOrRefused) {
+    struct Case {
+        const char* mWhat;
+        std::vector<int> mIndexes;
+        std::vector<double> mVertices;
+        bool mNormals;
+        bool mKept;
+        bool mRefused;
+    };
+    const Case cases[] = {
+        {"points and normals", {2, 5}, {1, 0.0000005, 0, 0, -2, 0}, true, true, false},
+        {"more points than indexes, no normals", {2}, {1, 0, 0, 0, 1, 0}, false, false, true},
+        {"more points than indexes, with normals", {2}, {1, 0, 0, 0, 1, 0}, true, true, true},
+    };
+    for (const Case& at : cases) {
+        SCOPED_TRACE(at.mWhat);
+        Fixture read({{"Geometry", 30, "target", "Shape",
+                       [&](FbxFieldContainer& c) {
+                           c.WriteIntField("Version", 100);
+                           PutInts(c, "Indexes", at.mIndexes);
+                           PutDoubles(c, "Vertices", at.mVertices);
+                           if (at.mNormals) PutDoubles(c, "Normals", {0, 0, 1, 0, 1, 0});
+                       }}},
+                     {});
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        FbxShape* shape = read.First<FbxShape>();
+        ASSERT_EQ(shape != nullptr, at.mKept);
+        if (at.mRefused) {
+            EXPECT_EQ(read.mResult.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+            EXPECT_STREQ(read.mResult.mStatus.GetErrorString(), "Invalid parameter while reading shape vertices");
+        } else {
+            EXPECT_EQ(read.mResult.mStatus.GetCode(), FbxStatus::eSuccess) << read.mResult.mStatus.GetErrorString();
+        }
+        if (!shape || at.mRefused) continue;
+        ASSERT_EQ(shape->GetControlPointsCount(), 2);
+        EXPECT_EQ(shape->GetControlPointIndexArray()[1], 5);
+        EXPECT_EQ(shape->GetControlPointAt(0)[1], 0.0);  // within 1e-6 of zero
+        EXPECT_EQ(shape->GetControlPointAt(1)[1], -2.0);
+        const FbxLayerElementNormal* normals = shape->GetElementNormal(0);
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(normals->GetMappingMode(), FbxLayerElement::eByControlPoint);
+        ASSERT_EQ(normals->GetDirectArray().GetCount(), 2);
+        EXPECT_EQ(normals->GetDirectArray().GetAt(1)[1], 1.0);
+    }
+}
+
+TEST(DeformerRecords, ParentConstraintOffsetsOfVersion101) {
+    struct Case {
+        const char* mWhat;
+        std::vector<const char*> mProperties;
+        int mVersion;
+        FbxDouble3 mRotation, mTranslation;
+    };
+    const Case cases[] = {
+        {"both offsets", {"src.Offset R", "src.Offset T"}, 101, {10, 20, 30}, {1, 2, 3}},
+        {"version 100 keeps the properties", {"src.Offset R", "src.Offset T"}, 100, {0, 0, 0}, {0, 0, 0}},
+        {"only the rotation", {"src.Offset R"}, 101, {10, 20, 30}, {0, 0, 0}},
+        {"short names first", {"R", "src.Offset R", "src.Offset T"}, 101, {10, 20, 30}, {1, 2, 3}},
+    };
+    for (const Case& at : cases) {
+        SCOPED_TRACE(at.mWhat);
+        Fixture read({{"Constraint", 40, "parent", "Parent-Child",
+                       [&](FbxFieldContainer& c) {
+                           c.WriteIntField("Version", at.mVersion);
+                           StartBlockField(c, "Properties70");
+                           for (const char* name : at.mProperties) {
+                               StartP(c, name, "Vector3D", "Vector", "AU");
+                               for (int i = 0; i < 3; ++i) c.PutDouble(0);
+                               c.FinishField();
+                           }
+                           EndBlockField(c);
+                           c.StartField("Offset");
+                           for (double v : {10.0, 20.0, 30.0, 1.0, 2.0, 3.0}) c.PutDouble(v);
+                           c.FinishField();
+                       }}},
+                     {});
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        auto* constraint = read.First<FbxConstraintParent>();
+        ASSERT_NE(constraint, nullptr);
+        const FbxProperty rotation = constraint->FindProperty("src.Offset R");
+        ASSERT_TRUE(rotation.IsValid());
+        EXPECT_EQ(rotation.Get<FbxDouble3>(), at.mRotation);
+        const FbxProperty translation = constraint->FindProperty("src.Offset T");
+        if (translation.IsValid()) EXPECT_EQ(translation.Get<FbxDouble3>(), at.mTranslation);
     }
 }
 
