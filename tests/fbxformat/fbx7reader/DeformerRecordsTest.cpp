@@ -67,8 +67,8 @@ void ReadRecordBody(FbxFieldContainer& c, StatedRecord& r) {
                 const std::string name = c.TakeString();
                 for (int i = 0; i < 3; ++i) c.TakeString();
                 std::vector<double> values;
-                while (c.GetRemainingValueCount() > 0 && std::string("DIFL").find(c.PeekValueType()) != std::string::npos)
-                    values.push_back(c.TakeDouble());
+                // Only the weight and offset records are compared, all numbers.
+                while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeDouble());
                 if (!values.empty()) r.mNumbers[name] = values;
                 c.CloseField();
             }
