@@ -9,6 +9,9 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxConstraintSingleChainIK.h"
 #include "kit/core/FbxManager.h"
@@ -19,6 +22,7 @@
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/io/FbxPath.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
 namespace {
@@ -526,8 +530,10 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
     for (int s = 0, shapes = pDocument->GetSrcObjectCount<FbxShape>(); s < shapes; ++s) {
         FbxShape* shape = pDocument->GetSrcObject<FbxShape>(s);
         FbxGeometry* base = shape ? shape->GetBaseGeometry() : nullptr;
+        if (!base) continue;
+        MoveShapeWeight(pDocument, *base, *shape);
         // A base whose points were not read leaves the shape as read.
-        if (!base || base->GetControlPointsCount() == 0) continue;
+        if (base->GetControlPointsCount() == 0) continue;
         const bool absolute = shape->IsAbsoluteMode();
         const int n = shape->GetControlPointIndicesCount();
         std::vector<FbxVector4> offsets(static_cast<size_t>(n));
@@ -568,3 +574,35 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
 }
 
 void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry&, FbxShape&) {}
+
+void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape) {
+    // Older files keep a shape's weight in a property named after the shape,
+    // on the base geometry or on its node; the channel holds it now.
+    FbxBlendShapeChannel* channel = pShape.GetBlendShapeChannel();
+    if (!channel) return;
+    FbxProperty found = pBase.FindProperty(pShape.GetName());
+    if (!found.IsValid())
+        if (FbxNode* node = pBase.GetNode(0)) found = node->FindProperty(pShape.GetName());
+    if (!found.IsValid()) return;
+    channel->DeformPercent.AssignValueFrom(found);
+    for (int s = 0, stacks = pDocument->GetSrcObjectCount<FbxAnimStack>(); s < stacks; ++s) {
+        FbxAnimStack* stack = pDocument->GetSrcObject<FbxAnimStack>(s);
+        for (int l = 0, layers = stack->GetSrcObjectCount<FbxAnimLayer>(); l < layers; ++l) {
+            FbxAnimLayer* layer = stack->GetSrcObject<FbxAnimLayer>(l);
+            FbxAnimCurveNode* old = found.GetCurveNode(layer, false);
+            if (!old) continue;
+            FbxAnimCurveNode* moved = channel->DeformPercent.GetCurveNode(layer, true);
+            if (!moved) continue;
+            for (int ch = 0, channels = static_cast<int>(old->GetChannelsCount()); ch < channels; ++ch) {
+                moved->SetChannelValue<float>(ch, old->GetChannelValue<float>(ch, 0.0f));
+                while (old->GetCurveCount(ch) > 0) {
+                    FbxAnimCurve* curve = old->GetCurve(ch, 0);
+                    if (!curve || !old->DisconnectFromChannel(curve, ch)) break;
+                    moved->ConnectToChannel(curve, ch);
+                }
+            }
+            old->Destroy();
+        }
+    }
+    found.Destroy();
+}

@@ -173,6 +173,7 @@ public:
     void FinishShapeImport(FbxDocument* pDocument);
     void CheckClusterIndexes(FbxDocument* pDocument);
     void ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape);
+    void MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.

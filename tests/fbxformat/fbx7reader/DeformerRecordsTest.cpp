@@ -21,6 +21,7 @@
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
+#include "kit/scene/FbxNode.h"
 
 namespace {
 
@@ -249,6 +250,13 @@ TEST(DeformerRecords, CorpusBlendShapesCarryChannelsWeightsAndShapes) {
             for (size_t k = 0; k < r.mIndexes.size(); ++k)
                 EXPECT_EQ(shape->GetControlPointIndexArray()[static_cast<int>(k)], r.mIndexes[k]);
             const FbxGeometry* base = shape->GetBaseGeometry();
+            // A weight kept on the base under the shape's name moves to the channel.
+            for (const StatedRecord& g : records) {
+                const auto weight = g.mType == "Geometry" ? g.mNumbers.find(r.mName) : g.mNumbers.end();
+                if (weight == g.mNumbers.end()) continue;
+                EXPECT_FALSE(base->FindProperty(r.mName.c_str()).IsValid());
+                EXPECT_EQ(shape->GetBlendShapeChannel()->DeformPercent.Get(), weight->second[0]);
+            }
             if (base->GetControlPointsCount() == 0) continue;  // base points not read: shape stays as stated
             // A complete copy of the base with the stated offsets applied.
             ASSERT_EQ(shape->GetControlPointsCount(), base->GetControlPointsCount());
@@ -619,6 +627,40 @@ TEST(DeformerRecords, ParentConstraintOffsetsOfVersion101) {
         EXPECT_EQ(rotation.Get<FbxDouble3>(), at.mRotation);
         const FbxProperty translation = constraint->FindProperty("src.Offset T");
         if (translation.IsValid()) EXPECT_EQ(translation.Get<FbxDouble3>(), at.mTranslation);
+    }
+}
+
+TEST(DeformerRecords, ShapeWeightNamedAfterTheShapeMovesToItsChannel) {
+    enum Holder { eGeometry, eNode, eNeither };
+    for (const Holder holder : {eGeometry, eNode, eNeither}) {
+        SCOPED_TRACE(holder);
+        auto weight = [](FbxFieldContainer& c) {
+            StartBlockField(c, "Properties70");
+            StartP(c, "smile", "Number", "", "AU");
+            c.PutDouble(42);
+            c.FinishField();
+            EndBlockField(c);
+        };
+        using Body = std::function<void(FbxFieldContainer&)>;
+        Fixture read({{"Model", 10, "head", "Mesh", holder == eNode ? Body(weight) : Body()},
+                      {"Geometry", 11, "headMesh", "Mesh", holder == eGeometry ? Body(weight) : Body()},
+                      {"Geometry", 30, "smile", "Shape",
+                       [](FbxFieldContainer& c) {
+                           PutInts(c, "Indexes", {0});
+                           PutDoubles(c, "Vertices", {1, 0, 0});
+                       }},
+                      {"Deformer", 20, "blend", "BlendShape", nullptr},
+                      {"Deformer", 21, "smile", "BlendShapeChannel", nullptr}},
+                     {{10, 0}, {11, 10}, {20, 11}, {21, 20}, {30, 21}});
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        FbxShape* shape = read.First<FbxShape>();
+        ASSERT_NE(shape, nullptr);
+        ASSERT_NE(shape->GetBaseGeometry(), nullptr);
+        EXPECT_EQ(shape->GetBlendShapeChannel()->DeformPercent.Get(), holder == eNeither ? 0.0 : 42.0);
+        EXPECT_FALSE(shape->GetBaseGeometry()->FindProperty("smile").IsValid());
+        FbxNode* node = read.mScene->GetRootNode()->FindChild("head", true);
+        ASSERT_NE(node, nullptr);
+        EXPECT_FALSE(node->FindProperty("smile").IsValid());
     }
 }
 
