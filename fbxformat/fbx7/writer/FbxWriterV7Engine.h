@@ -24,6 +24,8 @@ class FbxCamera;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxGeometry;
+class FbxShape;
 class FbxIOSettings;
 class FbxLayerElementArray;
 class FbxManager;
@@ -120,6 +122,23 @@ public:
     static bool WritesModel(const FbxObject& pObject);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
+    // Deformers, target shapes and caches.
+    bool EmitSkin(FbxObject& pObject);
+    bool EmitCluster(FbxObject& pObject);
+    bool EmitBlendShapeChannel(FbxObject& pObject);
+    bool EmitVersionedDeformer(FbxObject& pObject);
+    bool EmitCache(FbxObject& pObject);
+    bool EmitShapeRecord(FbxObject& pObject);
+    // The body of a target shape: what differs from its base geometry. With
+    // pInsideBase, as a "Shape" field of the base's own record.
+    void EmitShape(FbxShape& pShape, bool pInsideBase);
+    // The base's points the shape moves; false (with the status set) when
+    // the shape and its base differ in point count.
+    bool CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape, std::vector<int>& pChanged);
+    void EmitShapeVertices(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged,
+                           bool pAbsolute);
+    void EmitShapeNormals(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged);
+    void EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase);
 
     struct Kind;
 

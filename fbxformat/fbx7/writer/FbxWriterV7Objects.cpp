@@ -8,6 +8,10 @@
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
@@ -32,6 +36,13 @@ using Kind = FbxWriterV7Engine::Kind;
 const Kind kObjectKinds[] = {
     {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
     {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
+    {&FbxShape::ClassId, nullptr, &FbxWriterV7Engine::EmitShapeRecord, "Geometry"},
+    {&FbxSkin::ClassId, nullptr, &FbxWriterV7Engine::EmitSkin, "Deformer"},
+    {&FbxCluster::ClassId, nullptr, &FbxWriterV7Engine::EmitCluster, "Deformer"},
+    {&FbxVertexCacheDeformer::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
+    {&FbxBlendShape::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
+    {&FbxBlendShapeChannel::ClassId, nullptr, &FbxWriterV7Engine::EmitBlendShapeChannel, "Deformer"},
+    {&FbxCache::ClassId, nullptr, &FbxWriterV7Engine::EmitCache, "Cache"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 

@@ -1,0 +1,303 @@
+// Skins, clusters, blend shapes, their channels and target shapes, vertex
+// caches and caches built through the kit, written by the FBX 7 writer in
+// each version and form and read back by our reader: weights, matrices,
+// modes, full weights and shape positions come back as they were.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ReaderTestSupport.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxSkeleton.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Target {
+    const char* mName;
+    const char* mVersionName;
+    int mFormat;  // 0 binary, 1 ASCII
+};
+
+const Target kTargets[] = {
+    {"binary7200", "FBX201200", 0}, {"ascii7300", "FBX201300", 1}, {"binary7400", "FBX201400", 0},
+    {"ascii7500", "FBX201800", 1},  {"binary7700", "FBX202000", 0}, {"ascii7700", "FBX202000", 1},
+};
+
+void PrintTo(const Target& pTarget, std::ostream* pOut) { *pOut << pTarget.mName; }
+
+// A unit cube's eight corners.
+const double kCorners[8][3] = {{-1, -1, -1}, {1, -1, -1}, {-1, 1, -1}, {1, 1, -1},
+                               {-1, -1, 1},  {1, -1, 1},  {-1, 1, 1},  {1, 1, 1}};
+
+struct ClusterRow {
+    const char* mBone;
+    FbxCluster::ELinkMode mMode;
+    std::vector<int> mIndexes;
+    std::vector<double> mWeights;
+    FbxVector4 mLinkT, mLinkR;
+    bool mAssociate;
+};
+
+const ClusterRow kClusters[] = {
+    {"Hip", FbxCluster::eNormalize, {0, 1, 2, 3}, {1, 0.75, 0.5, 0.25}, {0, -1, 0, 1}, {0, 0, 90, 0}, false},
+    {"Knee", FbxCluster::eAdditive, {2, 3, 4, 5, 6, 7}, {0.5, 0.75, 1, 1, 1, 0.125}, {1, 2, 3, 1}, {30, 0, 0, 0}, true},
+    {"Toe", FbxCluster::eTotalOne, {}, {}, {0, 0, 5, 1}, {0, 45, 0, 0}, false},
+};
+
+// Target shapes per channel: moved corners (index, x, y, z of the shape's
+// point) and the full weight of the target.
+struct ShapeRow {
+    const char* mChannel;
+    const char* mShape;
+    double mFullWeight;
+    std::vector<std::pair<int, FbxVector4>> mMoved;
+    bool mLegacy = true;
+    bool mAbsolute = false;
+};
+
+const ShapeRow kShapes[] = {
+    {"Squash", "SquashHalf", 50, {{6, {-1, 0.5, 1, 0}}, {7, {1, 0.5, 1, 0}}}},
+    {"Squash", "SquashFull", 100, {{6, {-1, 0, 1, 0}}, {7, {1, 0, 1, 0}}}},
+    {"Stretch", "Stretch", 100, {{0, {-2, -1, -1, 0}}}, false, false},
+    {"Pinch", "Pinch", 100, {{4, {-0.5, -0.5, 1, 0}}}, false, true},
+    {"Rest", "Rest", 100, {}},
+};
+
+FbxAMatrix Transform(const FbxVector4& pT, const FbxVector4& pR) { return FbxAMatrix(pT, pR, FbxVector4(1, 1, 1, 1)); }
+
+void BuildScene(FbxScene* pScene) {
+    FbxNode* body = FbxNode::Create(pScene, "Body");
+    pScene->GetRootNode()->AddChild(body);
+    FbxMesh* mesh = FbxMesh::Create(pScene, "BodyMesh");
+    body->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(8);
+    for (int i = 0; i < 8; ++i) mesh->SetControlPointAt(FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 1), i);
+    for (const auto& face : {std::vector<int>{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}}) {
+        mesh->BeginPolygon();
+        for (int v : face) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+    }
+
+    FbxSkin* skin = FbxSkin::Create(pScene, "BodySkin");
+    skin->SetSkinningType(FbxSkin::eBlend);
+    skin->SetDeformAccuracy(25);
+    skin->AddControlPointIndex(3, 0.25);
+    skin->AddControlPointIndex(5, 1);
+    mesh->AddDeformer(skin);
+    FbxNode* parent = pScene->GetRootNode();
+    for (const ClusterRow& row : kClusters) {
+        FbxNode* bone = FbxNode::Create(pScene, row.mBone);
+        bone->SetNodeAttribute(FbxSkeleton::Create(pScene, row.mBone));
+        parent->AddChild(bone);
+        parent = bone;
+        FbxCluster* cluster = FbxCluster::Create(pScene, row.mBone);
+        cluster->SetLink(bone);
+        cluster->SetLinkMode(row.mMode);
+        for (size_t i = 0; i < row.mIndexes.size(); ++i) cluster->AddControlPointIndex(row.mIndexes[i], row.mWeights[i]);
+        cluster->SetTransformLinkMatrix(Transform(row.mLinkT, row.mLinkR));
+        cluster->SetTransformMatrix(Transform({0.5, 0, 0, 1}, {0, 10, 0, 0}));
+        cluster->SetUserData(row.mBone, "data");
+        if (row.mAssociate) {
+            cluster->SetAssociateModel(body);
+            cluster->SetTransformAssociateModelMatrix(Transform({0, 3, 0, 1}, {5, 0, 0, 0}));
+            cluster->SetTransformParentMatrix(Transform({7, 0, 0, 1}, {0, 0, 0, 0}));
+        }
+        skin->AddCluster(cluster);
+    }
+
+    FbxBlendShape* blendShape = FbxBlendShape::Create(pScene, "Faces");
+    blendShape->SetGeometry(mesh);
+    for (const ShapeRow& row : kShapes) {
+        FbxBlendShapeChannel* channel = nullptr;
+        for (int i = 0; i < blendShape->GetBlendShapeChannelCount(); ++i)
+            if (std::string(blendShape->GetBlendShapeChannel(i)->GetName()) == row.mChannel)
+                channel = blendShape->GetBlendShapeChannel(i);
+        if (!channel) {
+            channel = FbxBlendShapeChannel::Create(pScene, row.mChannel);
+            channel->DeformPercent.Set(12.5);
+            blendShape->AddBlendShapeChannel(channel);
+        }
+        FbxShape* shape = FbxShape::Create(pScene, row.mShape);
+        shape->LegacyStyle.Set(row.mLegacy);
+        shape->AbsoluteMode.Set(row.mAbsolute);
+        shape->InitControlPoints(8);
+        for (int i = 0; i < 8; ++i)
+            shape->SetControlPointAt(FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 1), i);
+        for (const auto& [at, point] : row.mMoved) shape->SetControlPointAt(point, at);
+        channel->AddTargetShape(shape, row.mFullWeight);
+    }
+
+    FbxVertexCacheDeformer* cacheDeformer = FbxVertexCacheDeformer::Create(pScene, "Wobble");
+    cacheDeformer->Channel.Set("BodyShape");
+    FbxCache* cache = FbxCache::Create(pScene, "WobbleCache");
+    cache->SetCacheFileName("caches/wobble.xml", "/nowhere/caches/wobble.xml");
+    cache->SetCacheFileFormat(FbxCache::eMayaCache);
+    cacheDeformer->SetCache(cache);
+    mesh->AddDeformer(cacheDeformer);
+}
+
+bool Export(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const Target& pTarget,
+            FbxStatus& pStatus) {
+    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+    bool ok = exporter->Initialize(pPath.string().c_str(), pTarget.mFormat, pSession.Settings());
+    if (ok) ok = exporter->SetFileExportVersion(pTarget.mVersionName);
+    if (ok) ok = exporter->Export(pScene);
+    pStatus = exporter->GetStatus();
+    exporter->Destroy();
+    return ok;
+}
+
+void ExpectSameMatrix(const FbxAMatrix& a, const FbxAMatrix& b, const char* pWhat) {
+    for (int r = 0; r < 4; ++r)
+        for (int col = 0; col < 4; ++col) EXPECT_NEAR(a.Get(r, col), b.Get(r, col), 1e-9) << pWhat << r << col;
+}
+
+template <class T>
+T* Named(FbxScene* pScene, const char* pName) {
+    for (int i = 0; i < pScene->GetSrcObjectCount<T>(); ++i) {
+        T* object = pScene->GetSrcObject<T>(i);
+        if (std::string(object->GetName()) == pName) return object;
+    }
+    return nullptr;
+}
+
+class WrittenDeformers : public ::testing::TestWithParam<Target> {};
+
+TEST_P(WrittenDeformers, ReadBackEqual) {
+    const Target& target = GetParam();
+    readertest::KitSession session;
+    FbxScene* source = FbxScene::Create(session.Manager(), "");
+    BuildScene(source);
+    const fs::path path = readertest::TempDir() / (std::string("deformers_") + target.mName + ".fbx");
+    FbxStatus status;
+    ASSERT_TRUE(Export(session, source, path, target, status)) << status.GetErrorString();
+
+    FbxScene* read = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, read);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
+
+    FbxSkin* skin = Named<FbxSkin>(read, "BodySkin");
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->GetDeformAccuracy(), 25);
+    EXPECT_EQ(skin->GetSkinningType(), FbxSkin::eBlend);
+    ASSERT_EQ(skin->GetControlPointIndicesCount(), 2);
+    EXPECT_EQ(skin->GetControlPointIndexArray()[1], 5);
+    EXPECT_EQ(skin->GetControlPointBlendWeightArray()[0], 0.25);
+    ASSERT_EQ(skin->GetClusterCount(), 3);
+    for (const ClusterRow& row : kClusters) {
+        SCOPED_TRACE(row.mBone);
+        FbxCluster* written = Named<FbxCluster>(source, row.mBone);
+        FbxCluster* cluster = Named<FbxCluster>(read, row.mBone);
+        ASSERT_NE(cluster, nullptr);
+        EXPECT_EQ(cluster->GetDstObject<FbxSkin>(0), skin);
+        ASSERT_NE(cluster->GetLink(), nullptr);
+        EXPECT_STREQ(cluster->GetLink()->GetName(), row.mBone);
+        EXPECT_EQ(cluster->GetLinkMode(), row.mMode);
+        EXPECT_STREQ(cluster->GetUserDataID().Buffer(), row.mBone);
+        EXPECT_STREQ(cluster->GetUserData().Buffer(), "data");
+        ASSERT_EQ(cluster->GetControlPointIndicesCount(), static_cast<int>(row.mIndexes.size()));
+        for (int i = 0; i < cluster->GetControlPointIndicesCount(); ++i) {
+            EXPECT_EQ(cluster->GetControlPointIndexArray()[i], row.mIndexes[static_cast<size_t>(i)]);
+            EXPECT_EQ(cluster->GetControlPointWeightArray()[i], row.mWeights[static_cast<size_t>(i)]);
+        }
+        FbxAMatrix a, b;
+        ExpectSameMatrix(cluster->GetTransformMatrix(a), written->GetTransformMatrix(b), "transform");
+        ExpectSameMatrix(cluster->GetTransformLinkMatrix(a), written->GetTransformLinkMatrix(b), "link");
+        EXPECT_EQ(cluster->IsTransformParentSet(), row.mAssociate);
+        if (row.mAssociate) {
+            ExpectSameMatrix(cluster->GetTransformAssociateModelMatrix(a),
+                             written->GetTransformAssociateModelMatrix(b), "associate");
+            ExpectSameMatrix(cluster->GetTransformParentMatrix(a), written->GetTransformParentMatrix(b), "parent");
+        }
+    }
+
+    FbxBlendShape* blendShape = Named<FbxBlendShape>(read, "Faces");
+    ASSERT_NE(blendShape, nullptr);
+    // The base mesh reads back with its points once meshes are written.
+    const FbxGeometry* base = blendShape->GetGeometry();
+    EXPECT_EQ(blendShape->GetBlendShapeChannelCount(), 4);
+    for (const ShapeRow& row : kShapes) {
+        SCOPED_TRACE(row.mShape);
+        FbxShape* shape = Named<FbxShape>(read, row.mShape);
+        ASSERT_NE(shape, nullptr);
+        FbxBlendShapeChannel* channel = shape->GetBlendShapeChannel();
+        ASSERT_NE(channel, nullptr);
+        EXPECT_STREQ(channel->GetName(), row.mChannel);
+        EXPECT_EQ(channel->GetBlendShapeDeformer(), blendShape);
+        EXPECT_EQ(channel->DeformPercent.Get(), 12.5);
+        // Older targets hold shapes legacy-style only, and say so.
+        const bool latest = std::string(target.mVersionName) == "FBX202000";
+        EXPECT_EQ(shape->IsLegacyStyle(), latest ? row.mLegacy : true);
+        EXPECT_EQ(shape->IsAbsoluteMode(), latest && row.mAbsolute && !row.mLegacy);
+        EXPECT_EQ(Named<FbxShape>(source, row.mShape)->IsLegacyStyle(), row.mLegacy);
+        EXPECT_EQ(channel->GetTargetShapeFullWeight(channel->GetTargetShapeIndex(shape)), row.mFullWeight);
+        if (base && base->GetControlPointsCount() == 8) {
+            // Completed against the base read back: the shape as built.
+            ASSERT_EQ(shape->GetControlPointsCount(), 8);
+            for (int i = 0; i < 8; ++i) {
+                FbxVector4 expected(kCorners[i][0], kCorners[i][1], kCorners[i][2], 0);
+                for (const auto& [at, point] : row.mMoved)
+                    if (at == i) expected = point;
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_EQ(shape->GetControlPointAt(i)[axis], expected[axis]) << "point " << i;
+            }
+        } else {
+            // Without the base's points the shape stays as the file has it:
+            // the moved corners and their offsets (positions, in absolute mode).
+            const bool absolute = shape->IsAbsoluteMode();
+            if (row.mMoved.empty()) {
+                ASSERT_EQ(shape->GetControlPointIndicesCount(), 1);
+                EXPECT_EQ(shape->GetControlPointIndexArray()[0], absolute ? -1 : 0);
+                continue;
+            }
+            ASSERT_EQ(shape->GetControlPointIndicesCount(), static_cast<int>(row.mMoved.size()));
+            for (size_t k = 0; k < row.mMoved.size(); ++k) {
+                const auto& [at, point] = row.mMoved[k];
+                EXPECT_EQ(shape->GetControlPointIndexArray()[static_cast<int>(k)], at);
+                for (int axis = 0; axis < 3; ++axis) {
+                    const double offset = absolute ? point[axis] : point[axis] - kCorners[at][axis];
+                    EXPECT_EQ(shape->GetControlPointAt(static_cast<int>(k))[axis], offset);
+                }
+            }
+        }
+    }
+
+    FbxVertexCacheDeformer* cacheDeformer = Named<FbxVertexCacheDeformer>(read, "Wobble");
+    ASSERT_NE(cacheDeformer, nullptr);
+    EXPECT_STREQ(cacheDeformer->Channel.Get().Buffer(), "BodyShape");
+    ASSERT_NE(cacheDeformer->GetCache(), nullptr);
+    FbxString relative, absolute;
+    cacheDeformer->GetCache()->GetCacheFileName(relative, absolute);
+    EXPECT_STREQ(relative.Buffer(), "caches/wobble.xml");
+    EXPECT_STREQ(absolute.Buffer(), "/nowhere/caches/wobble.xml");
+    EXPECT_EQ(cacheDeformer->GetCache()->GetCacheFileFormat(), FbxCache::eMayaCache);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WrittenDeformers, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.mName); });
+
+TEST(WrittenDeformers, AShapeOfAnotherPointCountIsRefused) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    BuildScene(scene);
+    FbxShape* shape = Named<FbxShape>(scene, "Stretch");
+    shape->InitControlPoints(5);
+    const fs::path path = readertest::TempDir() / "deformers_refused.fbx";
+    FbxStatus status;
+    EXPECT_FALSE(Export(session, scene, path, kTargets[4], status));
+    EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter);
+    EXPECT_NE(std::string(status.GetErrorString()).find("\"Stretch\""), std::string::npos) << status.GetErrorString();
+}
+
+}  // namespace
