@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -573,7 +574,13 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
     }
 }
 
-void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry&, FbxShape&) {}
+void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape) {
+    int outside = 0;
+    for (const int kind : FbxShapeLayerElements::kKinds) outside += FbxShapeLayerElements::Expand(kind, pBase, pShape);
+    if (outside > 0)
+        mStatus.SetCode(FbxStatus::eIndexOutOfRange,
+                        "Shape \"%s\": %d layer element indexes lie outside its values", pShape.GetName(), outside);
+}
 
 void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape) {
     // Older files keep a shape's weight in a property named after the shape,
