@@ -9,6 +9,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
+#include "fbxformat/fbx7/FbxShapeNormals.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -570,7 +571,12 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
                                 shape->GetName(), n - kept, c);
             }
         }
-        if (!shape->IsLegacyStyle() && base->Is<FbxMesh>()) ApplyShapeElements(*base, *shape);
+        if (auto* mesh = FbxCast<FbxMesh>(base)) {
+            if (shape->IsLegacyStyle())
+                FbxShapeNormals::Rebuild(*mesh, *shape);
+            else
+                ApplyShapeElements(*base, *shape);
+        }
     }
 }
 
