@@ -4,9 +4,12 @@
 // indexes come back with a status, never a crash.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -207,6 +210,91 @@ TEST(DeformerRecords, CorpusClustersCarryTheirIndexesWeightsAndMatrices) {
             EXPECT_NE(cluster->GetDstObject<FbxSkin>(0), nullptr);
             EXPECT_NE(cluster->GetLink(), nullptr);
         }
+    }
+}
+
+// The control points the file states for its first mesh geometry.
+std::vector<FbxVector4> StatedMeshPoints(const std::filesystem::path& pPath) {
+    std::vector<FbxVector4> points;
+    stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        c.RewindBlock();
+        if (!c.FindField("Objects")) return;
+        if (c.EnterBlock()) {
+            while (points.empty() && c.FindField("Geometry")) {
+                c.TakeLong();
+                c.TakeString();
+                if (std::string(c.TakeString()) == "Mesh" && c.EnterBlock()) {
+                    if (c.FindField("Vertices")) {
+                        const std::vector<double> values = TakeDoubles(c);
+                        for (size_t i = 0; i + 2 < values.size(); i += 3)
+                            points.emplace_back(values[i], values[i + 1], values[i + 2], 1.0);
+                        c.CloseField();
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    });
+    return points;
+}
+
+std::vector<FbxVector4> ObjPositions(const std::filesystem::path& pPath) {
+    std::vector<FbxVector4> positions;
+    std::ifstream in(pPath);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        double x = 0, y = 0, z = 0;
+        if (fields >> tag && tag == "v" && fields >> x >> y >> z) positions.emplace_back(x, y, z, 1.0);
+    }
+    return positions;
+}
+
+// Linear skinning over what the reader gives: each point moved by its
+// clusters' links from where they were bound to where they stand, weighted.
+TEST(DeformerRecords, LinearSkinningOfTheReadClustersGivesTheSceneBesideTheFile) {
+    const auto file = Corpus("a_advanced_skinned_pivot_7700_binary.fbx");
+    const std::vector<FbxVector4> bind = StatedMeshPoints(file);
+    const std::vector<FbxVector4> expected = ObjPositions(Corpus("a_advanced_skinned_pivot.obj"));
+    ASSERT_FALSE(bind.empty());
+    ASSERT_EQ(bind.size(), expected.size());
+    Imported read(file);
+    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+    std::vector<FbxVector4> skinned(bind.size(), FbxVector4(0, 0, 0, 0));
+    std::vector<double> total(bind.size(), 0.0);
+    // How far apart the clusters move each point: where the stated weights
+    // fall short of 1, the missing part may go to any of them.
+    std::vector<std::vector<FbxVector4>> moves(bind.size());
+    std::vector<double> spread(bind.size(), 0.0);
+    for (FbxCluster* cluster : SceneObjects<FbxCluster>(read.mScene)) {
+        ASSERT_NE(cluster->GetLink(), nullptr);
+        ASSERT_EQ(cluster->GetLinkMode(), FbxCluster::eNormalize);
+        FbxAMatrix bound, link;
+        cluster->GetTransformMatrix(bound);
+        cluster->GetTransformLinkMatrix(link);
+        const FbxAMatrix move = cluster->GetLink()->EvaluateGlobalTransform() * link.Inverse() * bound;
+        for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k) {
+            const size_t at = static_cast<size_t>(cluster->GetControlPointIndexArray()[k]);
+            ASSERT_LT(at, bind.size());
+            const double weight = cluster->GetControlPointWeightArray()[k];
+            const FbxVector4 moved = move.MultT(bind[at]);
+            for (const FbxVector4& other : moves[at])
+                for (int axis = 0; axis < 3; ++axis) spread[at] = std::max(spread[at], std::fabs(other[axis] - moved[axis]));
+            moves[at].push_back(moved);
+            for (int axis = 0; axis < 3; ++axis) skinned[at][axis] += weight * moved[axis];
+            total[at] += weight;
+        }
+    }
+    // The clusters normalise: each point's weights are taken as parts of their sum.
+    for (size_t i = 0; i < bind.size(); ++i) {
+        ASSERT_GT(total[i], 0.5) << "point " << i;
+        const double tolerance = 1e-3 + std::fabs(1.0 - total[i]) * spread[i];
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(skinned[i][axis] / total[i], expected[i][axis], tolerance) << "point " << i << " axis " << axis;
     }
 }
 
