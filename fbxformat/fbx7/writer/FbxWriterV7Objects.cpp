@@ -184,9 +184,12 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     c.StartField("Objects");
     c.StartBlock();
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+        // Taken out of the table first: the bounds sanitizer of some
+        // compilers misreads a member call through a table element.
+        const auto write = kObjectKinds[row].mWrite;
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*kObjectKinds[row].mWrite)(*object);
+            (this->*write)(*object);
         }
     }
     for (FbxObject* object : mGenericObjects) {
