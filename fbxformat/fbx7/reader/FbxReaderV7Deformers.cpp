@@ -306,10 +306,7 @@ bool FbxReaderV7Engine::ParseShapeGeometry(FbxShape& pShape) {
     return vertices || second;
 }
 
-bool FbxReaderV7Engine::ParseShapeLayers(FbxShape&) {
-    // The shape's own layer elements come with the geometry layer reader.
-    return false;
-}
+bool FbxReaderV7Engine::ParseShapeLayers(FbxShape& pShape) { return ParseLayers(pShape); }
 
 bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
     FbxFieldContainer& c = Active();

@@ -35,6 +35,15 @@ class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
+class FbxMesh;
+class FbxNurbs;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxNurbsCurve;
+class FbxTrimNurbsSurface;
+class FbxBoundary;
+class FbxLine;
+class FbxLayerContainer;
 class FbxSkin;
 class FbxCluster;
 class FbxBlendShapeChannel;
@@ -147,6 +156,25 @@ public:
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
 
+    // ---- geometry objects and their layer elements
+    // Each runs inside the object's block; false when the object is not to
+    // be kept (the status says why).
+    bool ParseMesh(FbxMesh& pMesh);
+    bool ParseSubdivisionSettings(FbxMesh& pMesh);
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    // The next text value as a patch type code.
+    int ParsePatchType();
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    bool ParseLine(FbxLine& pLine);
+    // The layer element blocks and "Layer" entries of the current block
+    // (a geometry's or a shape's) onto the container's layers.
+    bool ParseLayers(FbxLayerContainer& pGeometry);
+    static int MappingModeFromName(const char* pName);
+    static int ReferenceModeFromName(const char* pName);
     // ---- deformers, constraints, shapes and caches
     // The records of each kind, in a scene; false passes the record on.
     bool ReadDeformerRecord(const FbxObjectRecord& pRecord);

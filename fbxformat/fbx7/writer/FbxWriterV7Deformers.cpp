@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxCache.h"
@@ -200,6 +201,7 @@ void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
     if (latest) {
         c.WriteIntField("Version", 101);
         EmitShapeVertices(*base, pShape, changed, pShape.IsAbsoluteMode());
+        EmitShapeLayerElements(*base, pShape);
         return;
     }
     if (pInsideBase) {
@@ -325,4 +327,36 @@ void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, 
         c.FinishBlock();
         c.FinishField();
     }
+}
+
+bool FbxWriterV7Engine::EmitShapeLayerElements(const FbxGeometry& pBase, const FbxShape& pShape) {
+    if (!pBase.Is<FbxMesh>()) return false;
+    // The scene's shape stays as it is: a copy takes the reduced form.
+    FbxObject* copy = pShape.MakeClone(FbxObject::eDeepClone);
+    auto* shape = FbxCast<FbxShape>(copy);
+    if (!shape) {
+        if (copy) copy->Destroy();
+        return false;
+    }
+    for (const int kind : FbxShapeLayerElements::kKinds) FbxShapeLayerElements::Reduce(kind, pBase, *shape);
+    // Only the kinds a shape holds in that form go out.
+    for (int i = 0; i < shape->GetLayerCount(); ++i) {
+        FbxLayer* layer = shape->GetLayer(i);
+        layer->SetMaterials(nullptr);
+        layer->SetPolygonGroups(nullptr);
+        layer->SetSmoothing(nullptr);
+        layer->SetVertexCrease(nullptr);
+        layer->SetEdgeCrease(nullptr);
+        layer->SetHole(nullptr);
+        layer->SetUserData(nullptr);
+        layer->SetVisibility(nullptr);
+        for (int code = FbxLayerElement::sTypeTextureStartIndex; code <= FbxLayerElement::sTypeTextureEndIndex; ++code)
+            layer->SetTextures(code, nullptr);
+    }
+    LayerElementIndexMap written;
+    EmitLayerElements(*shape, true, written);
+    // The layers name the copy's elements, which are the ones written.
+    if (!written.empty()) EmitLayers(*shape, written);
+    shape->Destroy();
+    return !written.empty();
 }

@@ -257,44 +257,103 @@ std::vector<FbxVector4> ObjPositions(const std::filesystem::path& pPath) {
 // Linear skinning over what the reader gives: each point moved by its
 // clusters' links from where they were bound to where they stand, weighted.
 TEST(DeformerRecords, LinearSkinningOfTheReadClustersGivesTheSceneBesideTheFile) {
-    const auto file = Corpus("a_advanced_skinned_pivot_7700_binary.fbx");
-    const std::vector<FbxVector4> bind = StatedMeshPoints(file);
-    const std::vector<FbxVector4> expected = ObjPositions(Corpus("a_advanced_skinned_pivot.obj"));
-    ASSERT_FALSE(bind.empty());
-    ASSERT_EQ(bind.size(), expected.size());
-    Imported read(file);
-    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
-    std::vector<FbxVector4> skinned(bind.size(), FbxVector4(0, 0, 0, 0));
-    std::vector<double> total(bind.size(), 0.0);
-    // How far apart the clusters move each point: where the stated weights
-    // fall short of 1, the missing part may go to any of them.
-    std::vector<std::vector<FbxVector4>> moves(bind.size());
-    std::vector<double> spread(bind.size(), 0.0);
-    for (FbxCluster* cluster : SceneObjects<FbxCluster>(read.mScene)) {
-        ASSERT_NE(cluster->GetLink(), nullptr);
-        ASSERT_EQ(cluster->GetLinkMode(), FbxCluster::eNormalize);
-        FbxAMatrix bound, link;
-        cluster->GetTransformMatrix(bound);
-        cluster->GetTransformLinkMatrix(link);
-        const FbxAMatrix move = cluster->GetLink()->EvaluateGlobalTransform() * link.Inverse() * bound;
-        for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k) {
-            const size_t at = static_cast<size_t>(cluster->GetControlPointIndexArray()[k]);
-            ASSERT_LT(at, bind.size());
-            const double weight = cluster->GetControlPointWeightArray()[k];
-            const FbxVector4 moved = move.MultT(bind[at]);
-            for (const FbxVector4& other : moves[at])
-                for (int axis = 0; axis < 3; ++axis) spread[at] = std::max(spread[at], std::fabs(other[axis] - moved[axis]));
-            moves[at].push_back(moved);
-            for (int axis = 0; axis < 3; ++axis) skinned[at][axis] += weight * moved[axis];
-            total[at] += weight;
+    for (const auto& [name, obj] : {std::pair{"a_advanced_skinned_pivot_7700_binary.fbx", "a_advanced_skinned_pivot.obj"},
+                                    std::pair{"d_half_skinned_7400_binary.fbx", "d_half_skinned.obj"}}) {
+        SCOPED_TRACE(name);
+        const auto file = Corpus(name);
+        const std::vector<FbxVector4> bind = StatedMeshPoints(file);
+        const std::vector<FbxVector4> expected = ObjPositions(Corpus(obj));
+        ASSERT_FALSE(bind.empty());
+        ASSERT_EQ(bind.size(), expected.size());
+        Imported read(file);
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        std::vector<FbxVector4> skinned(bind.size(), FbxVector4(0, 0, 0, 0));
+        std::vector<double> total(bind.size(), 0.0);
+        // How far apart the clusters move each point: where the stated
+        // weights fall short of 1, the missing part may go to any of them.
+        std::vector<std::vector<FbxVector4>> moves(bind.size());
+        std::vector<double> spread(bind.size(), 0.0);
+        for (FbxCluster* cluster : SceneObjects<FbxCluster>(read.mScene)) {
+            ASSERT_NE(cluster->GetLink(), nullptr);
+            ASSERT_EQ(cluster->GetLinkMode(), FbxCluster::eNormalize);
+            FbxAMatrix bound, link;
+            cluster->GetTransformMatrix(bound);
+            cluster->GetTransformLinkMatrix(link);
+            const FbxAMatrix move = cluster->GetLink()->EvaluateGlobalTransform() * link.Inverse() * bound;
+            for (int k = 0; k < cluster->GetControlPointIndicesCount(); ++k) {
+                const size_t at = static_cast<size_t>(cluster->GetControlPointIndexArray()[k]);
+                ASSERT_LT(at, bind.size());
+                const double weight = cluster->GetControlPointWeightArray()[k];
+                const FbxVector4 moved = move.MultT(bind[at]);
+                for (const FbxVector4& other : moves[at])
+                    for (int axis = 0; axis < 3; ++axis)
+                        spread[at] = std::max(spread[at], std::fabs(other[axis] - moved[axis]));
+                moves[at].push_back(moved);
+                for (int axis = 0; axis < 3; ++axis) skinned[at][axis] += weight * moved[axis];
+                total[at] += weight;
+            }
+        }
+        // The clusters normalise: each point's weights are taken as parts of
+        // their sum; a point of no cluster stays where its mesh puts it.
+        const auto skins = SceneObjects<FbxSkin>(read.mScene);
+        ASSERT_EQ(skins.size(), 1u);
+        const auto* mesh = skins[0]->GetDstObject<FbxGeometry>(0);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_NE(mesh->GetNode(), nullptr);
+        const FbxAMatrix meshWorld = mesh->GetNode()->EvaluateGlobalTransform();
+        for (size_t i = 0; i < bind.size(); ++i) {
+            FbxVector4 placed = meshWorld.MultT(bind[i]);
+            if (total[i] > 0)
+                for (int axis = 0; axis < 3; ++axis) placed[axis] = skinned[i][axis] / total[i];
+            const double tolerance = 1e-3 + (total[i] > 0 ? std::fabs(1.0 - total[i]) * spread[i] : 0.0);
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(placed[axis], expected[i][axis], tolerance) << "point " << i << " axis " << axis;
         }
     }
-    // The clusters normalise: each point's weights are taken as parts of their sum.
-    for (size_t i = 0; i < bind.size(); ++i) {
-        ASSERT_GT(total[i], 0.5) << "point " << i;
-        const double tolerance = 1e-3 + std::fabs(1.0 - total[i]) * spread[i];
+}
+
+// Blending over what the reader gives: each channel adds, at its
+// percentage, the difference of its targets from the base, between the two
+// in-between targets whose full weights enclose the percentage.
+TEST(DeformerRecords, BlendingTheReadShapesGivesTheSceneBesideTheFile) {
+    const auto file = Corpus("d_static_blend_shape_7400_binary.fbx");
+    const std::vector<FbxVector4> base = StatedMeshPoints(file);
+    const std::vector<FbxVector4> expected = ObjPositions(Corpus("d_static_blend_shape.obj"));
+    ASSERT_FALSE(base.empty());
+    ASSERT_EQ(base.size(), expected.size());
+    Imported read(file);
+    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+    std::vector<FbxVector4> blended = base;
+    const auto channels = SceneObjects<FbxBlendShapeChannel>(read.mScene);
+    ASSERT_FALSE(channels.empty());
+    for (FbxBlendShapeChannel* channel : channels) {
+        const double percent = channel->DeformPercent.Get();
+        // Targets by full weight, with the base itself at 0.
+        std::vector<std::pair<double, const FbxShape*>> targets = {{0.0, nullptr}};
+        for (int t = 0; t < channel->GetTargetShapeCount(); ++t)
+            targets.emplace_back(channel->GetTargetShapeFullWeight(t), channel->GetTargetShape(t));
+        std::sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t upper = 1;
+        while (upper + 1 < targets.size() && targets[upper].first < percent) ++upper;
+        const auto& [fromWeight, from] = targets[upper - 1];
+        const auto& [toWeight, to] = targets[upper];
+        const double along = (percent - fromWeight) / (toWeight - fromWeight);
+        for (size_t i = 0; i < base.size(); ++i) {
+            const int at = static_cast<int>(i);
+            ASSERT_EQ(to->GetControlPointsCount(), static_cast<int>(base.size()));
+            const FbxVector4 start = from ? from->GetControlPointAt(at) : base[i];
+            const FbxVector4 end = to->GetControlPointAt(at);
+            for (int axis = 0; axis < 3; ++axis)
+                blended[i][axis] += start[axis] - base[i][axis] + along * (end[axis] - start[axis]);
+        }
+    }
+    FbxNode* node = read.mScene->GetRootNode()->GetChild(0);
+    ASSERT_NE(node, nullptr);
+    const FbxAMatrix world = node->EvaluateGlobalTransform();
+    for (size_t i = 0; i < base.size(); ++i) {
+        const FbxVector4 placed = world.MultT(blended[i]);
         for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(skinned[i][axis] / total[i], expected[i][axis], tolerance) << "point " << i << " axis " << axis;
+            EXPECT_NEAR(placed[axis], expected[i][axis], 1e-3) << "point " << i << " axis " << axis;
     }
 }
 
@@ -334,10 +393,21 @@ TEST(DeformerRecords, CorpusBlendShapesCarryChannelsWeightsAndShapes) {
             SCOPED_TRACE(r.mName);
             EXPECT_EQ(StripPrefix(shape->GetName()), r.mName);
             ASSERT_NE(shape->GetBaseGeometry(), nullptr);
-            ASSERT_EQ(shape->GetControlPointIndicesCount(), static_cast<int>(r.mIndexes.size()));
+            // The stated indexes first; a legacy-style shape may add the
+            // points around them whose normals its new points changed.
+            const int count = shape->GetControlPointIndicesCount();
+            if (shape->IsLegacyStyle())
+                ASSERT_GE(count, static_cast<int>(r.mIndexes.size()));
+            else
+                ASSERT_EQ(count, static_cast<int>(r.mIndexes.size()));
             for (size_t k = 0; k < r.mIndexes.size(); ++k)
                 EXPECT_EQ(shape->GetControlPointIndexArray()[static_cast<int>(k)], r.mIndexes[k]);
             const FbxGeometry* base = shape->GetBaseGeometry();
+            for (int k = static_cast<int>(r.mIndexes.size()); k < count; ++k) {
+                const int added = shape->GetControlPointIndexArray()[k];
+                EXPECT_TRUE(added >= 0 && added < base->GetControlPointsCount()) << added;
+                EXPECT_EQ(std::count(r.mIndexes.begin(), r.mIndexes.end(), added), 0) << added;
+            }
             // A weight kept on the base under the shape's name moves to the channel.
             for (const StatedRecord& g : records) {
                 const auto weight = g.mType == "Geometry" ? g.mNumbers.find(r.mName) : g.mNumbers.end();
