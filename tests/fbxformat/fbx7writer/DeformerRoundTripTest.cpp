@@ -14,6 +14,7 @@
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxSkeleton.h"
@@ -88,6 +89,17 @@ void BuildScene(FbxScene* pScene) {
         mesh->EndPolygon();
     }
 
+    // Normals and colours by control point: the corners' directions, and
+    // a colour per corner.
+    auto* normals = mesh->CreateElementNormal();
+    normals->SetMappingMode(FbxLayerElement::eByControlPoint);
+    auto* colors = mesh->CreateElementVertexColor();
+    colors->SetMappingMode(FbxLayerElement::eByControlPoint);
+    for (int i = 0; i < 8; ++i) {
+        normals->GetDirectArray().Add(FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 0));
+        colors->GetDirectArray().Add(FbxColor(i / 8.0, 1, 0, 1));
+    }
+
     FbxSkin* skin = FbxSkin::Create(pScene, "BodySkin");
     skin->SetSkinningType(FbxSkin::eBlend);
     skin->SetDeformAccuracy(25);
@@ -134,6 +146,19 @@ void BuildScene(FbxScene* pScene) {
         for (int i = 0; i < 8; ++i)
             shape->SetControlPointAt(FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 1), i);
         for (const auto& [at, point] : row.mMoved) shape->SetControlPointAt(point, at);
+        // The shape's normals point up where it moved a corner; its colours
+        // turn transparent black there.
+        auto* shapeNormals = shape->CreateElementNormal();
+        shapeNormals->SetMappingMode(FbxLayerElement::eByControlPoint);
+        auto* shapeColors = shape->CreateElementVertexColor();
+        shapeColors->SetMappingMode(FbxLayerElement::eByControlPoint);
+        for (int i = 0; i < 8; ++i) {
+            bool moved = false;
+            for (const auto& [at, point] : row.mMoved) moved = moved || at == i;
+            shapeNormals->GetDirectArray().Add(moved ? FbxVector4(0, 1, 0, 0)
+                                                     : FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 0));
+            shapeColors->GetDirectArray().Add(moved ? FbxColor(0, 0, 0, 0) : FbxColor(i / 8.0, 1, 0, 1));
+        }
         channel->AddTargetShape(shape, row.mFullWeight);
     }
 
@@ -224,8 +249,9 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
 
     FbxBlendShape* blendShape = Named<FbxBlendShape>(read, "Faces");
     ASSERT_NE(blendShape, nullptr);
-    // The base mesh reads back with its points once meshes are written.
     const FbxGeometry* base = blendShape->GetGeometry();
+    ASSERT_NE(base, nullptr);
+    ASSERT_EQ(base->GetControlPointsCount(), 8);
     EXPECT_EQ(blendShape->GetBlendShapeChannelCount(), 4);
     for (const ShapeRow& row : kShapes) {
         SCOPED_TRACE(row.mShape);
@@ -242,34 +268,31 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
         EXPECT_EQ(shape->IsAbsoluteMode(), latest && row.mAbsolute && !row.mLegacy);
         EXPECT_EQ(Named<FbxShape>(source, row.mShape)->IsLegacyStyle(), row.mLegacy);
         EXPECT_EQ(channel->GetTargetShapeFullWeight(channel->GetTargetShapeIndex(shape)), row.mFullWeight);
-        if (base && base->GetControlPointsCount() == 8) {
-            // Completed against the base read back: the shape as built.
-            ASSERT_EQ(shape->GetControlPointsCount(), 8);
-            for (int i = 0; i < 8; ++i) {
-                FbxVector4 expected(kCorners[i][0], kCorners[i][1], kCorners[i][2], 0);
-                for (const auto& [at, point] : row.mMoved)
-                    if (at == i) expected = point;
+        // Completed against the base read back: the shape as built.
+        ASSERT_EQ(shape->GetControlPointsCount(), 8);
+        for (int i = 0; i < 8; ++i) {
+            FbxVector4 expected(kCorners[i][0], kCorners[i][1], kCorners[i][2], 0);
+            for (const auto& [at, point] : row.mMoved)
+                if (at == i) expected = point;
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_EQ(shape->GetControlPointAt(i)[axis], expected[axis]) << "point " << i;
+        }
+        // Shapes of their own layers keep their normals and colours.
+        if (!shape->IsLegacyStyle()) {
+            const FbxShape* written = Named<FbxShape>(source, row.mShape);
+            const FbxLayerElementNormal* normals = shape->GetElementNormal(0);
+            ASSERT_NE(normals, nullptr);
+            const auto& expectedNormals = written->GetElementNormal(0)->GetDirectArray();
+            ASSERT_EQ(normals->GetDirectArray().GetCount(), expectedNormals.GetCount());
+            for (int i = 0; i < expectedNormals.GetCount(); ++i)
                 for (int axis = 0; axis < 3; ++axis)
-                    EXPECT_EQ(shape->GetControlPointAt(i)[axis], expected[axis]) << "point " << i;
-            }
-        } else {
-            // Without the base's points the shape stays as the file has it:
-            // the moved corners and their offsets (positions, in absolute mode).
-            const bool absolute = shape->IsAbsoluteMode();
-            if (row.mMoved.empty()) {
-                ASSERT_EQ(shape->GetControlPointIndicesCount(), 1);
-                EXPECT_EQ(shape->GetControlPointIndexArray()[0], absolute ? -1 : 0);
-                continue;
-            }
-            ASSERT_EQ(shape->GetControlPointIndicesCount(), static_cast<int>(row.mMoved.size()));
-            for (size_t k = 0; k < row.mMoved.size(); ++k) {
-                const auto& [at, point] = row.mMoved[k];
-                EXPECT_EQ(shape->GetControlPointIndexArray()[static_cast<int>(k)], at);
-                for (int axis = 0; axis < 3; ++axis) {
-                    const double offset = absolute ? point[axis] : point[axis] - kCorners[at][axis];
-                    EXPECT_EQ(shape->GetControlPointAt(static_cast<int>(k))[axis], offset);
-                }
-            }
+                    EXPECT_NEAR(normals->GetDirectArray().GetAt(i)[axis], expectedNormals.GetAt(i)[axis], 1e-12);
+            const auto* colors = shape->GetLayer(0)->GetVertexColors();
+            ASSERT_NE(colors, nullptr);
+            const auto& expectedColors = written->GetLayer(0)->GetVertexColors()->GetDirectArray();
+            ASSERT_EQ(colors->GetDirectArray().GetCount(), expectedColors.GetCount());
+            for (int i = 0; i < expectedColors.GetCount(); ++i)
+                EXPECT_EQ(colors->GetDirectArray().GetAt(i), expectedColors.GetAt(i)) << "colour " << i;
         }
     }
 
