@@ -4,7 +4,11 @@
 // modes, full weights and shape positions come back as they were.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -308,6 +312,64 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenDeformers, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.mName); });
+
+// The peer's dump of a file: per bone, the weights it gives the vertices
+// (which it splits per polygon corner).
+std::map<std::string, std::vector<double>> PeerBoneWeights(const fs::path& pDump) {
+    std::map<std::string, std::vector<double>> bones;
+    std::ifstream in(pDump);
+    std::string line, bone;
+    bool weight = false;
+    while (std::getline(in, line)) {
+        const size_t name = line.find("<Bone name=\"");
+        if (name != std::string::npos) {
+            bone = line.substr(name + 12, line.find('"', name + 12) - name - 12);
+            bones[bone];
+        } else if (line.find("<Weight index=") != std::string::npos) {
+            weight = true;
+        } else if (weight) {
+            bones[bone].push_back(std::stod(line));
+            weight = false;
+        }
+    }
+    return bones;
+}
+
+class PeerReadsWrittenSkin : public ::testing::TestWithParam<Target> {};
+
+TEST_P(PeerReadsWrittenSkin, WithItsBonesAndWeights) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    const Target& target = GetParam();
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    BuildScene(scene);
+    const fs::path path = readertest::TempDir() / (std::string("peer_skin_") + target.mName + ".fbx");
+    const fs::path dump = readertest::TempDir() / (std::string("peer_skin_") + target.mName + ".xml");
+    FbxStatus status;
+    ASSERT_TRUE(Export(session, scene, path, target, status)) << status.GetErrorString();
+    ASSERT_EQ(std::system(("assimp dump '" + path.string() + "' '" + dump.string() + "' >/dev/null 2>&1").c_str()), 0);
+    const auto bones = PeerBoneWeights(dump);
+    // Each corner of the box lies on two of its four faces.
+    std::map<std::string, std::vector<double>> expected;
+    for (const ClusterRow& row : kClusters) {
+        auto& weights = expected[row.mBone];
+        for (const double weight : row.mWeights) weights.insert(weights.end(), 2, weight);
+    }
+    ASSERT_EQ(bones.size(), expected.size());
+    for (auto [name, weights] : bones) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(expected.count(name));
+        std::vector<double> wanted = expected[name];
+        std::sort(weights.begin(), weights.end());
+        std::sort(wanted.begin(), wanted.end());
+        ASSERT_EQ(weights.size(), wanted.size());
+        for (size_t i = 0; i < wanted.size(); ++i) EXPECT_NEAR(weights[i], wanted[i], 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenSkin, ::testing::Values(kTargets[2], kTargets[4], kTargets[5]),
                          [](const auto& info) { return std::string(info.param.mName); });
 
 TEST(WrittenDeformers, AShapeOfAnotherPointCountIsRefused) {
