@@ -31,6 +31,7 @@ namespace {
 
 constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 constexpr const char* kConstraintOption = "Import|AdvOptGrp|FileFormat|Fbx|Constraint";
+constexpr const char* kLinkOption = "Import|AdvOptGrp|FileFormat|Fbx|Link";
 constexpr double kZeroTolerance = 1e-6;
 
 double Snapped(double pValue) { return std::fabs(pValue) <= kZeroTolerance ? 0.0 : pValue; }
@@ -355,6 +356,73 @@ bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
     return true;
 }
 
+// ------------------------------------------ old fields of geometry records
+
+template <class T>
+T* FbxReaderV7Engine::CreateInDocument(const char* pName) {
+    return mDocument ? T::Create(mDocument, pName) : T::Create(&mManager, pName);
+}
+
+bool FbxReaderV7Engine::ParseGeometryLinks(FbxGeometry& pGeometry) {
+    if (!ReadOption(kLinkOption, true)) return true;
+    FbxFieldContainer& c = Active();
+    FbxSkin* skin = nullptr;
+    const int count = c.CountFieldOccurrences("Link");
+    for (int i = 0; i < count && c.FindFieldOccurrence("Link", i); ++i) {
+        // In the document, like every deformer read, so that it is found and written with it.
+        FbxCluster* cluster = CreateInDocument<FbxCluster>("");
+        if (cluster && ParseLinkCluster(*cluster)) {
+            // A geometry that has a skin already takes the clusters into it.
+            if (!skin) skin = static_cast<FbxSkin*>(pGeometry.GetDeformer(0, FbxDeformer::eSkin));
+            if (!skin) {
+                skin = CreateInDocument<FbxSkin>("");
+                if (skin) pGeometry.AddDeformer(skin);
+            }
+            if (skin) skin->AddCluster(cluster);
+        } else if (cluster) {
+            cluster->Destroy();
+        }
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseGeometryShapes(FbxGeometry& pGeometry) {
+    if (!ReadOption(kShapeOption, true)) return true;
+    FbxFieldContainer& c = Active();
+    const int count = c.CountFieldOccurrences("Shape");
+    if (count == 0) return true;
+    FbxBlendShape* blendShape = CreateInDocument<FbxBlendShape>("");
+    if (!blendShape) return false;
+    pGeometry.AddDeformer(blendShape);
+    FbxString blendShapeName;
+    for (int i = 0; i < count && c.FindFieldOccurrence("Shape", i); ++i) {
+        const FbxString text = FbxObject::StripPrefixCopy(c.TakeString());
+        const size_t dot = text.ReverseFind('.');
+        const bool dotted = dot != std::string::npos;
+        const FbxString channelName = dotted ? text.Mid(dot + 1) : text;
+        if (i == 0 && dotted) blendShapeName = text.Left(dot);
+        FbxShape* shape = CreateInDocument<FbxShape>(text.Buffer());
+        if (!shape) {
+            c.CloseField();
+            return false;
+        }
+        if (ParseShape(*shape)) {
+            FbxBlendShapeChannel* channel = CreateInDocument<FbxBlendShapeChannel>(channelName.Buffer());
+            if (!channel || !blendShape->AddBlendShapeChannel(channel) || !channel->AddTargetShape(shape, 100.0)) {
+                if (channel) channel->Destroy();
+                shape->Destroy();
+            }
+        } else {
+            shape->Destroy();
+        }
+        c.CloseField();
+    }
+    blendShape->SetName(blendShapeName.Buffer());
+    if (blendShape->GetBlendShapeChannelCount() == 0) blendShape->Destroy();
+    return true;
+}
+
 // ------------------------------------------------------------ constraints
 
 bool FbxReaderV7Engine::ParseConstraint(FbxConstraint& pConstraint) {
@@ -497,6 +565,18 @@ bool FbxReaderV7Engine::ReadCacheRecord(const FbxObjectRecord& pRecord) {
 
 void FbxReaderV7Engine::CheckClusterIndexes(FbxDocument* pDocument) {
     if (!pDocument) return;
+    // Clusters of old "Link" fields name their nodes instead of linking them.
+    auto modelNamed = [&](const FbxString& pName) -> FbxNode* {
+        const auto found = pName.IsEmpty() ? mModelNames.end() : mModelNames.find(pName.Buffer());
+        return found == mModelNames.end() ? nullptr : found->second;
+    };
+    for (int k = 0, clusters = pDocument->GetSrcObjectCount<FbxCluster>(); k < clusters; ++k) {
+        FbxCluster* cluster = pDocument->GetSrcObject<FbxCluster>(k);
+        if (!cluster->GetLink())
+            if (FbxNode* node = modelNamed(cluster->GetLegacyLinkName())) cluster->SetLink(node);
+        if (!cluster->GetAssociateModel())
+            if (FbxNode* node = modelNamed(cluster->GetLegacyAssociateModelName())) cluster->SetAssociateModel(node);
+    }
     for (int s = 0, skins = pDocument->GetSrcObjectCount<FbxSkin>(); s < skins; ++s) {
         FbxSkin* skin = pDocument->GetSrcObject<FbxSkin>(s);
         const auto* geometry = skin ? skin->GetDstObject<FbxGeometryBase>(0) : nullptr;

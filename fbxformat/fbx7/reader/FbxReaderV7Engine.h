@@ -193,6 +193,12 @@ public:
     bool ParseShapeLayers(FbxShape& pShape);
     // The old "Shape" field (current) of a geometry record.
     bool ParseShape(FbxShape& pShape);
+    // A geometry record's old "Link" fields (clusters of its skin) and
+    // "Shape" fields (targets of one blend shape, a channel each).
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    template <class T>
+    T* CreateInDocument(const char* pName);
     bool ParseConstraint(FbxConstraint& pConstraint);
     bool ParseCache(FbxCache& pCache);
     // Once connections are read: every target shape becomes a complete copy

@@ -436,6 +436,61 @@ TEST(DeformerRecords, CorpusBlendShapesCarryChannelsWeightsAndShapes) {
     }
 }
 
+// Files of 7100 hold a mesh's targets as "Shape" fields of its own record:
+// one blend shape, one channel per target named after it.
+TEST(DeformerRecords, CorpusShapeFieldsInsideTheirMesh) {
+    const auto file = Corpus("a_blend_shape_cube_7100_binary.fbx");
+    std::vector<StatedRecord> stated;
+    stated::WithOpenFbx7(file, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        c.RewindBlock();
+        if (!c.FindField("Objects") || !c.EnterBlock()) return;
+        while (c.FindField("Geometry")) {
+            if (c.EnterBlock()) {
+                while (c.FindField("Shape")) {
+                    StatedRecord r;
+                    r.mName = StripPrefix(c.TakeString());
+                    if (c.EnterBlock()) {
+                        ReadRecordBody(c, r);
+                        c.ExitBlock();
+                    }
+                    stated.push_back(r);
+                    c.CloseField();
+                }
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+        c.CloseField();
+    });
+    ASSERT_EQ(stated.size(), 2u);
+    const std::vector<FbxVector4> base = StatedMeshPoints(file);
+    Imported read(file);
+    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+    const auto blendShapes = SceneObjects<FbxBlendShape>(read.mScene);
+    ASSERT_EQ(blendShapes.size(), 1u);
+    ASSERT_NE(blendShapes[0]->GetGeometry(), nullptr);
+    ASSERT_EQ(blendShapes[0]->GetBlendShapeChannelCount(), 2);
+    for (size_t i = 0; i < stated.size(); ++i) {
+        const StatedRecord& r = stated[i];
+        SCOPED_TRACE(r.mName);
+        FbxBlendShapeChannel* channel = blendShapes[0]->GetBlendShapeChannel(static_cast<int>(i));
+        EXPECT_STREQ(channel->GetName(), r.mName.c_str());
+        ASSERT_EQ(channel->GetTargetShapeCount(), 1);
+        EXPECT_EQ(channel->GetTargetShapeFullWeight(0), 100.0);
+        const FbxShape* shape = channel->GetTargetShape(0);
+        EXPECT_STREQ(shape->GetName(), r.mName.c_str());
+        ASSERT_EQ(shape->GetControlPointsCount(), static_cast<int>(base.size()));
+        std::vector<FbxVector4> expected = base;
+        for (size_t k = 0; k < r.mIndexes.size(); ++k)
+            for (int axis = 0; axis < 3; ++axis)
+                expected[static_cast<size_t>(r.mIndexes[k])][axis] += r.mVertices[k * 3 + static_cast<size_t>(axis)];
+        for (size_t p = 0; p < base.size(); ++p)
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_NEAR(shape->GetControlPointAt(static_cast<int>(p))[axis], expected[p][axis], 1e-9) << p;
+    }
+}
+
 TEST(DeformerRecords, CorpusConstraintsAndCachesReadWithTheirKinds) {
     for (const char* file : {"a_constraint_zoo_7500_binary.fbx", "a_constraint_multi_7500_ascii.fbx"}) {
         SCOPED_TRACE(file);
@@ -820,6 +875,100 @@ TEST(DeformerRecords, ShapeWeightNamedAfterTheShapeMovesToItsChannel) {
         ASSERT_NE(node, nullptr);
         EXPECT_FALSE(node->FindProperty("smile").IsValid());
     }
+}
+
+TEST(DeformerRecords, OldLinkFieldsOfAMeshBecomeClustersOfItsSkin) {
+    const std::vector<double> link = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 2, 0, 1};
+    auto mesh = [&](FbxFieldContainer& c) {
+        PutDoubles(c, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+        PutInts(c, "PolygonVertexIndex", {0, 1, 2, -4});
+        for (const char* bone : {"Model::upper", "Model::lower"}) {
+            c.StartField("Link");
+            c.PutString(bone);
+            c.StartBlock();
+            c.WriteStringField("Mode", "Additive");
+            c.StartField("Indexes");
+            for (int i : {1, 2}) c.PutInt(i);
+            c.FinishField();
+            c.StartField("Weights");
+            for (double w : {0.5, 0.25}) c.PutDouble(w);
+            c.FinishField();
+            PutDoubles(c, "TransformLink", link);
+            c.StartField("AssociateModel");
+            c.PutString("Model::quad");
+            c.StartBlock();
+            PutDoubles(c, "Transform", link);
+            c.FinishBlock();
+            c.FinishField();
+            c.FinishBlock();
+            c.FinishField();
+        }
+    };
+    for (const bool binary : {true, false}) {
+        Fixture read({{"Model", 10, "quad", "Mesh", nullptr},
+                      {"Model", 12, "upper", "LimbNode", nullptr},
+                      {"Model", 13, "lower", "LimbNode", nullptr},
+                      {"Geometry", 11, "quadMesh", "Mesh", mesh}},
+                     {{10, 0}, {11, 10}, {12, 0}, {13, 12}}, binary);
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        const auto skins = SceneObjects<FbxSkin>(read.mScene);
+        ASSERT_EQ(skins.size(), 1u);
+        ASSERT_NE(skins[0]->GetDstObject<FbxMesh>(0), nullptr);
+        ASSERT_EQ(skins[0]->GetClusterCount(), 2);
+        int k = 0;
+        for (const char* bone : {"upper", "lower"}) {
+            FbxCluster* cluster = skins[0]->GetCluster(k++);
+            SCOPED_TRACE(bone);
+            ASSERT_NE(cluster->GetLink(), nullptr);
+            EXPECT_STREQ(cluster->GetLink()->GetName(), bone);
+            ASSERT_NE(cluster->GetAssociateModel(), nullptr);
+            EXPECT_STREQ(cluster->GetAssociateModel()->GetName(), "quad");
+            EXPECT_EQ(cluster->GetLinkMode(), FbxCluster::eAdditive);
+            ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
+            EXPECT_EQ(cluster->GetControlPointIndexArray()[1], 2);
+            EXPECT_EQ(cluster->GetControlPointWeightArray()[1], 0.25);
+            FbxAMatrix m;
+            ExpectMatrix(cluster->GetTransformLinkMatrix(m), ToMatrix(link), "link");
+            ExpectMatrix(cluster->GetTransformAssociateModelMatrix(m), Product(ToMatrix(link), ToMatrix(link)),
+                         "associate");
+        }
+    }
+}
+
+TEST(DeformerRecords, IndexesOutsideTheirGeometryAreRefused) {
+    auto mesh = [](FbxFieldContainer& c) {
+        PutDoubles(c, "Vertices", {0, 0, 0, 1, 0, 0, 1, 1, 0});
+        PutInts(c, "PolygonVertexIndex", {0, 1, -3});
+    };
+    Fixture read({{"Model", 10, "tri", "Mesh", nullptr},
+                  {"Geometry", 11, "triMesh", "Mesh", mesh},
+                  {"Deformer", 20, "skin", "Skin", nullptr},
+                  {"Deformer", 21, "cluster", "Cluster",
+                   [](FbxFieldContainer& c) {
+                       PutInts(c, "Indexes", {0, 7, -2, 2});
+                       PutDoubles(c, "Weights", {1, 0.5, 0.5, 0.25});
+                   }},
+                  {"Deformer", 30, "blend", "BlendShape", nullptr},
+                  {"Deformer", 31, "lift", "BlendShapeChannel", nullptr},
+                  {"Geometry", 32, "lift", "Shape",
+                   [](FbxFieldContainer& c) {
+                       PutInts(c, "Indexes", {1, 3, -1});
+                       PutDoubles(c, "Vertices", {0, 0, 1, 0, 0, 1, 0, 0, 1});
+                   }}},
+                 {{10, 0}, {11, 10}, {20, 11}, {21, 20}, {30, 11}, {31, 30}, {32, 31}});
+    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+    EXPECT_EQ(read.mResult.mStatus.GetCode(), FbxStatus::eIndexOutOfRange);
+    FbxCluster* cluster = read.First<FbxCluster>();
+    ASSERT_NE(cluster, nullptr);
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
+    EXPECT_EQ(cluster->GetControlPointIndexArray()[1], 2);
+    EXPECT_EQ(cluster->GetControlPointWeightArray()[1], 0.25);
+    FbxShape* shape = read.First<FbxShape>();
+    ASSERT_NE(shape, nullptr);
+    ASSERT_EQ(shape->GetControlPointsCount(), 3);
+    EXPECT_EQ(shape->GetControlPointAt(1)[2], 1.0);
+    EXPECT_EQ(shape->GetControlPointAt(0)[2], 0.0);
+    EXPECT_EQ(shape->GetControlPointAt(2)[2], 0.0);
 }
 
 }  // namespace
