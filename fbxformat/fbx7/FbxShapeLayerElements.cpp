@@ -12,7 +12,9 @@ constexpr double kTolerance = 1e-6;
 
 // Per value kind: sum, difference and equality as shapes compare them.
 // Vectors compare x, y, z; colours all four; texture coordinates exactly.
-FbxVector4 Sum(const FbxVector4& a, const FbxVector4& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; }
+FbxVector4 Sum(const FbxVector4& a, const FbxVector4& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
+}
 FbxVector4 Difference(const FbxVector4& a, const FbxVector4& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2], 0.0}; }
 bool Same(const FbxVector4& a, const FbxVector4& b) {
     for (int axis = 0; axis < 3; ++axis)
@@ -46,7 +48,7 @@ E* ElementOn(const FbxLayerContainer& pContainer, int pIndex, int pType) {
 template <class E>
 int MappedCount(const E& pElement) {
     return pElement.GetReferenceMode() != FbxLayerElement::eDirect ? pElement.GetIndexArray().GetCount()
-                                                                    : pElement.GetDirectArray().GetCount();
+                                                                   : pElement.GetDirectArray().GetCount();
 }
 
 template <class T>
@@ -147,23 +149,35 @@ namespace FbxShapeLayerElements {
 
 int Expand(int pType, const FbxGeometry& pBase, FbxShape& pShape) {
     switch (pType) {
-        case FbxLayerElement::eNormal: return ExpandKind<FbxLayerElementNormal>(pType, pBase, pShape);
-        case FbxLayerElement::eBinormal: return ExpandKind<FbxLayerElementBinormal>(pType, pBase, pShape);
-        case FbxLayerElement::eTangent: return ExpandKind<FbxLayerElementTangent>(pType, pBase, pShape);
-        case FbxLayerElement::eVertexColor: return ExpandKind<FbxLayerElementVertexColor>(pType, pBase, pShape);
-        case FbxLayerElement::eUV: return ExpandKind<FbxLayerElementUV>(pType, pBase, pShape);
-        default: return 0;
+        case FbxLayerElement::eNormal:
+            return ExpandKind<FbxLayerElementNormal>(pType, pBase, pShape);
+        case FbxLayerElement::eBinormal:
+            return ExpandKind<FbxLayerElementBinormal>(pType, pBase, pShape);
+        case FbxLayerElement::eTangent:
+            return ExpandKind<FbxLayerElementTangent>(pType, pBase, pShape);
+        case FbxLayerElement::eVertexColor:
+            return ExpandKind<FbxLayerElementVertexColor>(pType, pBase, pShape);
+        case FbxLayerElement::eUV:
+            return ExpandKind<FbxLayerElementUV>(pType, pBase, pShape);
+        default:
+            return 0;
     }
 }
 
 bool Reduce(int pType, const FbxGeometry& pBase, FbxShape& pShapeCopy) {
     switch (pType) {
-        case FbxLayerElement::eNormal: return ReduceKind<FbxLayerElementNormal>(pType, pBase, pShapeCopy);
-        case FbxLayerElement::eBinormal: return ReduceKind<FbxLayerElementBinormal>(pType, pBase, pShapeCopy);
-        case FbxLayerElement::eTangent: return ReduceKind<FbxLayerElementTangent>(pType, pBase, pShapeCopy);
-        case FbxLayerElement::eVertexColor: return ReduceKind<FbxLayerElementVertexColor>(pType, pBase, pShapeCopy);
-        case FbxLayerElement::eUV: return ReduceKind<FbxLayerElementUV>(pType, pBase, pShapeCopy);
-        default: return true;
+        case FbxLayerElement::eNormal:
+            return ReduceKind<FbxLayerElementNormal>(pType, pBase, pShapeCopy);
+        case FbxLayerElement::eBinormal:
+            return ReduceKind<FbxLayerElementBinormal>(pType, pBase, pShapeCopy);
+        case FbxLayerElement::eTangent:
+            return ReduceKind<FbxLayerElementTangent>(pType, pBase, pShapeCopy);
+        case FbxLayerElement::eVertexColor:
+            return ReduceKind<FbxLayerElementVertexColor>(pType, pBase, pShapeCopy);
+        case FbxLayerElement::eUV:
+            return ReduceKind<FbxLayerElementUV>(pType, pBase, pShapeCopy);
+        default:
+            return true;
     }
 }
 

@@ -31,7 +31,9 @@ bool Differ(const FbxVector4& a, const FbxVector4& b) {
     return false;
 }
 
-FbxVector4 Sum(const FbxVector4& a, const FbxVector4& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]}; }
+FbxVector4 Sum(const FbxVector4& a, const FbxVector4& b) {
+    return {a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]};
+}
 
 // Smooth normals per control point of the base's polygons over the shape's
 // points: the sum of the unit normals (counter-clockwise) of the polygons
@@ -52,7 +54,8 @@ std::vector<FbxVector4> PointNormals(const FbxMesh& pBase, const FbxShape& pShap
         face = Normalized(face);
         for (int i = 0; i < size; ++i) {
             const int point = pBase.GetPolygonVertex(polygon, i);
-            if (point >= 0 && point < points) normals[static_cast<size_t>(point)] = Sum(normals[static_cast<size_t>(point)], face);
+            if (point >= 0 && point < points)
+                normals[static_cast<size_t>(point)] = Sum(normals[static_cast<size_t>(point)], face);
         }
     }
     for (FbxVector4& normal : normals) normal = Normalized(normal);
@@ -84,7 +87,9 @@ void Rebuild(const FbxMesh& pBase, FbxShape& pShape) {
     const int points = pShape.GetControlPointsCount();
     const int moved = pShape.GetControlPointIndicesCount();
     const std::vector<int> indexes(pShape.GetControlPointIndices(), pShape.GetControlPointIndices() + moved);
-    auto offsetOf = [&](int k) { return k < static_cast<int>(offsets.size()) ? offsets[static_cast<size_t>(k)] : FbxVector4(0, 0, 0, 0); };
+    auto offsetOf = [&](int k) {
+        return k < static_cast<int>(offsets.size()) ? offsets[static_cast<size_t>(k)] : FbxVector4(0, 0, 0, 0);
+    };
 
     normals->SetMappingMode(mapping);
     normals->SetReferenceMode(FbxLayerElement::eDirect);
@@ -107,7 +112,8 @@ void Rebuild(const FbxMesh& pBase, FbxShape& pShape) {
     if (mapping != FbxLayerElement::eByPolygonVertex) {
         // Normals by polygon or by edge do not follow the points: the base's.
         normals->SetReferenceMode(baseNormals->GetReferenceMode());
-        for (int i = 0; i < baseNormals->GetDirectArray().GetCount(); ++i) values.Add(baseNormals->GetDirectArray().GetAt(i));
+        for (int i = 0; i < baseNormals->GetDirectArray().GetCount(); ++i)
+            values.Add(baseNormals->GetDirectArray().GetAt(i));
         for (int i = 0; i < baseNormals->GetIndexArray().GetCount(); ++i)
             normals->GetIndexArray().Add(baseNormals->GetIndexArray().GetAt(i));
         return;
@@ -147,8 +153,9 @@ void Rebuild(const FbxMesh& pBase, FbxShape& pShape) {
             if (std::find(affected.begin(), affected.end(), next) == affected.end()) affected.push_back(next);
 
     auto sourceAt = [&](int p) {
-        FbxVector4 source = pointOf[static_cast<size_t>(p)] >= 0 ? pointNormals[static_cast<size_t>(pointOf[static_cast<size_t>(p)])]
-                                                                   : FbxVector4(0, 0, 0, 0);
+        FbxVector4 source = pointOf[static_cast<size_t>(p)] >= 0
+                                ? pointNormals[static_cast<size_t>(pointOf[static_cast<size_t>(p)])]
+                                : FbxVector4(0, 0, 0, 0);
         if (baseNormals) baseNormals->GetMappedValue(p, source);
         return source;
     };

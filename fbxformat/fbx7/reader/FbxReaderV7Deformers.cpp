@@ -625,9 +625,8 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
         // shape that changes nothing.
         int* indexes = shape->GetControlPointIndices();
         const FbxVector4& first = n > 0 ? offsets[0] : FbxVector4();
-        const bool unchanged = n == 1 && indexes[0] == (absolute ? -1 : 0) &&
-                               std::fabs(first[0]) <= kZeroTolerance && std::fabs(first[1]) <= kZeroTolerance &&
-                               std::fabs(first[2]) <= kZeroTolerance;
+        const bool unchanged = n == 1 && indexes[0] == (absolute ? -1 : 0) && std::fabs(first[0]) <= kZeroTolerance &&
+                               std::fabs(first[1]) <= kZeroTolerance && std::fabs(first[2]) <= kZeroTolerance;
         if (unchanged) {
             if (absolute) shape->SetControlPointIndicesCount(0);
         } else {
@@ -661,8 +660,8 @@ void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape)
     int outside = 0;
     for (const int kind : FbxShapeLayerElements::kKinds) outside += FbxShapeLayerElements::Expand(kind, pBase, pShape);
     if (outside > 0)
-        mStatus.SetCode(FbxStatus::eIndexOutOfRange,
-                        "Shape \"%s\": %d layer element indexes lie outside its values", pShape.GetName(), outside);
+        mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Shape \"%s\": %d layer element indexes lie outside its values",
+                        pShape.GetName(), outside);
 }
 
 void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape) {

@@ -161,8 +161,8 @@ bool FbxWriterV7Engine::EmitShapeRecord(FbxObject& pObject) {
         // switches saying otherwise stay out of the file, and on the shape.
         std::vector<FbxProperty*> hidden;
         if (FileVersion() < 7700)
-            for (FbxProperty* property : {static_cast<FbxProperty*>(&shape.AbsoluteMode),
-                                          static_cast<FbxProperty*>(&shape.LegacyStyle)})
+            for (FbxProperty* property :
+                 {static_cast<FbxProperty*>(&shape.AbsoluteMode), static_cast<FbxProperty*>(&shape.LegacyStyle)})
                 if (!property->GetFlag(FbxPropertyFlags::eNotSavable)) {
                     property->ModifyFlag(FbxPropertyFlags::eNotSavable, true);
                     hidden.push_back(property);
@@ -268,10 +268,11 @@ void FbxWriterV7Engine::EmitShapeNormals(const FbxGeometry& pBase, const FbxShap
     for (int i = 0; i < pShape.GetLayerCount() && !shapeNormals; ++i) shapeNormals = pShape.GetLayer(i)->GetNormals();
     const auto& baseValues = baseNormals->GetDirectArray();
     const FbxLayerElement::EMappingMode mapping = baseNormals->GetMappingMode();
-    const bool available = shapeNormals && shapeNormals->GetDirectArray().GetCount() == baseValues.GetCount() &&
-                           shapeNormals->GetMappingMode() == mapping &&
-                           shapeNormals->GetReferenceMode() == baseNormals->GetReferenceMode() &&
-                           (mapping == FbxLayerElement::eByControlPoint || mapping == FbxLayerElement::eByPolygonVertex);
+    const bool available =
+        shapeNormals && shapeNormals->GetDirectArray().GetCount() == baseValues.GetCount() &&
+        shapeNormals->GetMappingMode() == mapping &&
+        shapeNormals->GetReferenceMode() == baseNormals->GetReferenceMode() &&
+        (mapping == FbxLayerElement::eByControlPoint || mapping == FbxLayerElement::eByPolygonVertex);
     std::vector<double> values;
     for (const int point : pChanged) {
         FbxVector4 offset(0, 0, 0, 0);

@@ -12,7 +12,14 @@ class FbxVertexCacheDeformer : public FbxDeformer {
 public:
     EDeformerType GetDeformerType() const override { return eVertexCache; }
 
-    enum ECacheChannelType : int { ePositions = 0, eNormals = 1, eUVs = 2, eTangents = 3, eBinormals = 4, eUserDefined = 5 };
+    enum ECacheChannelType : int {
+        ePositions = 0,
+        eNormals = 1,
+        eUVs = 2,
+        eTangents = 3,
+        eBinormals = 4,
+        eUserDefined = 5
+    };
 
     FbxPropertyT<FbxBool> Active;
     FbxPropertyString Channel;

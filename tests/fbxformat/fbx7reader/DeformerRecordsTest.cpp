@@ -257,8 +257,9 @@ std::vector<FbxVector4> ObjPositions(const std::filesystem::path& pPath) {
 // Linear skinning over what the reader gives: each point moved by its
 // clusters' links from where they were bound to where they stand, weighted.
 TEST(DeformerRecords, LinearSkinningOfTheReadClustersGivesTheSceneBesideTheFile) {
-    for (const auto& [name, obj] : {std::pair{"a_advanced_skinned_pivot_7700_binary.fbx", "a_advanced_skinned_pivot.obj"},
-                                    std::pair{"d_half_skinned_7400_binary.fbx", "d_half_skinned.obj"}}) {
+    for (const auto& [name, obj] :
+         {std::pair{"a_advanced_skinned_pivot_7700_binary.fbx", "a_advanced_skinned_pivot.obj"},
+          std::pair{"d_half_skinned_7400_binary.fbx", "d_half_skinned.obj"}}) {
         SCOPED_TRACE(name);
         const auto file = Corpus(name);
         const std::vector<FbxVector4> bind = StatedMeshPoints(file);
@@ -358,9 +359,9 @@ TEST(DeformerRecords, BlendingTheReadShapesGivesTheSceneBesideTheFile) {
 }
 
 TEST(DeformerRecords, CorpusBlendShapesCarryChannelsWeightsAndShapes) {
-    for (const char* file : {"a_blend_shape_cube_7700_ascii.fbx",
-                             "a_blend_inbetween_7500_binary.fbx", "d_static_blend_shape_7400_binary.fbx",
-                             "s_blend_shape_order_7500_ascii.fbx", "d_shape_weight_anim_7400_binary.fbx"}) {
+    for (const char* file : {"a_blend_shape_cube_7700_ascii.fbx", "a_blend_inbetween_7500_binary.fbx",
+                             "d_static_blend_shape_7400_binary.fbx", "s_blend_shape_order_7500_ascii.fbx",
+                             "d_shape_weight_anim_7400_binary.fbx"}) {
         SCOPED_TRACE(file);
         const auto records = ReadStatedRecords(Corpus(file));
         const auto statedChannels = OfKind(records, "Deformer", "BlendShapeChannel");

@@ -34,8 +34,9 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"binary7200", "FBX201200", 0}, {"ascii7300", "FBX201300", 1}, {"binary7400", "FBX201400", 0},
-    {"ascii7500", "FBX201800", 1},  {"binary7700", "FBX202000", 0}, {"ascii7700", "FBX202000", 1},
+    {"ascii7100", "FBX201100", 1},  {"binary7200", "FBX201200", 0}, {"ascii7300", "FBX201300", 1},
+    {"binary7400", "FBX201400", 0}, {"ascii7500", "FBX201800", 1},  {"binary7700", "FBX202000", 0},
+    {"ascii7700", "FBX202000", 1},
 };
 
 void PrintTo(const Target& pTarget, std::ostream* pOut) { *pOut << pTarget.mName; }
@@ -86,7 +87,8 @@ void BuildScene(FbxScene* pScene) {
     FbxMesh* mesh = FbxMesh::Create(pScene, "BodyMesh");
     body->SetNodeAttribute(mesh);
     mesh->InitControlPoints(8);
-    for (int i = 0; i < 8; ++i) mesh->SetControlPointAt(FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 1), i);
+    for (int i = 0; i < 8; ++i)
+        mesh->SetControlPointAt(FbxVector4(kCorners[i][0], kCorners[i][1], kCorners[i][2], 1), i);
     for (const auto& face : {std::vector<int>{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}}) {
         mesh->BeginPolygon();
         for (int v : face) mesh->AddPolygon(v);
@@ -119,7 +121,8 @@ void BuildScene(FbxScene* pScene) {
         FbxCluster* cluster = FbxCluster::Create(pScene, row.mBone);
         cluster->SetLink(bone);
         cluster->SetLinkMode(row.mMode);
-        for (size_t i = 0; i < row.mIndexes.size(); ++i) cluster->AddControlPointIndex(row.mIndexes[i], row.mWeights[i]);
+        for (size_t i = 0; i < row.mIndexes.size(); ++i)
+            cluster->AddControlPointIndex(row.mIndexes[i], row.mWeights[i]);
         cluster->SetTransformLinkMatrix(Transform(row.mLinkT, row.mLinkR));
         cluster->SetTransformMatrix(Transform({0.5, 0, 0, 1}, {0, 10, 0, 0}));
         cluster->SetUserData(row.mBone, "data");
@@ -219,10 +222,16 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
     FbxSkin* skin = Named<FbxSkin>(read, "BodySkin");
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->GetDeformAccuracy(), 25);
-    EXPECT_EQ(skin->GetSkinningType(), FbxSkin::eBlend);
-    ASSERT_EQ(skin->GetControlPointIndicesCount(), 2);
-    EXPECT_EQ(skin->GetControlPointIndexArray()[1], 5);
-    EXPECT_EQ(skin->GetControlPointBlendWeightArray()[0], 0.25);
+    // The oldest target has no skinning types: its skins are rigid.
+    if (std::string(target.mVersionName) == "FBX201100") {
+        EXPECT_EQ(skin->GetSkinningType(), FbxSkin::eRigid);
+        EXPECT_EQ(skin->GetControlPointIndicesCount(), 0);
+    } else {
+        EXPECT_EQ(skin->GetSkinningType(), FbxSkin::eBlend);
+        ASSERT_EQ(skin->GetControlPointIndicesCount(), 2);
+        EXPECT_EQ(skin->GetControlPointIndexArray()[1], 5);
+        EXPECT_EQ(skin->GetControlPointBlendWeightArray()[0], 0.25);
+    }
     ASSERT_EQ(skin->GetClusterCount(), 3);
     for (const ClusterRow& row : kClusters) {
         SCOPED_TRACE(row.mBone);
@@ -245,8 +254,8 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
         ExpectSameMatrix(cluster->GetTransformLinkMatrix(a), written->GetTransformLinkMatrix(b), "link");
         EXPECT_EQ(cluster->IsTransformParentSet(), row.mAssociate);
         if (row.mAssociate) {
-            ExpectSameMatrix(cluster->GetTransformAssociateModelMatrix(a),
-                             written->GetTransformAssociateModelMatrix(b), "associate");
+            ExpectSameMatrix(cluster->GetTransformAssociateModelMatrix(a), written->GetTransformAssociateModelMatrix(b),
+                             "associate");
             ExpectSameMatrix(cluster->GetTransformParentMatrix(a), written->GetTransformParentMatrix(b), "parent");
         }
     }
@@ -369,7 +378,8 @@ TEST_P(PeerReadsWrittenSkin, WithItsBonesAndWeights) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenSkin, ::testing::Values(kTargets[2], kTargets[4], kTargets[5]),
+INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenSkin,
+                         ::testing::Values(kTargets[0], kTargets[3], kTargets[5], kTargets[6]),
                          [](const auto& info) { return std::string(info.param.mName); });
 
 TEST(WrittenDeformers, AShapeOfAnotherPointCountIsRefused) {
@@ -380,7 +390,7 @@ TEST(WrittenDeformers, AShapeOfAnotherPointCountIsRefused) {
     shape->InitControlPoints(5);
     const fs::path path = readertest::TempDir() / "deformers_refused.fbx";
     FbxStatus status;
-    EXPECT_FALSE(Export(session, scene, path, kTargets[4], status));
+    EXPECT_FALSE(Export(session, scene, path, kTargets[5], status));
     EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter);
     EXPECT_NE(std::string(status.GetErrorString()).find("\"Stretch\""), std::string::npos) << status.GetErrorString();
 }
