@@ -468,11 +468,12 @@ bool FbxReaderV7Engine::ParseCache(FbxCache& pCache) {
     pCache.GetCacheFileName(relative, absolute);
     if (!absolute.IsEmpty() && FbxPathUtils::Exist(absolute.Buffer())) return true;
     if (relative.IsEmpty()) return true;
-    const FbxString folder = FbxPathUtils::GetFolderName(c.GetFileName() ? c.GetFileName() : "");
-    FbxString beside = FbxPathUtils::Bind(folder.Buffer(), relative.Buffer());
     // Caches named on another system carry its separators.
-    beside.ReplaceAll('\\', '/');
-    if (FbxPathUtils::Exist(beside.Buffer())) pCache.SetCacheFileName(relative.Buffer(), beside.Buffer());
+    FbxString name = relative;
+    name.ReplaceAll('\\', '/');
+    const FbxString beside = c.MakeAbsolutePath(name.Buffer());
+    if (!beside.IsEmpty() && FbxPathUtils::Exist(beside.Buffer()))
+        pCache.SetCacheFileName(relative.Buffer(), beside.Buffer());
     return true;
 }
 

@@ -972,4 +972,38 @@ TEST(DeformerRecords, IndexesOutsideTheirGeometryAreRefused) {
     EXPECT_EQ(shape->GetControlPointAt(2)[2], 0.0);
 }
 
+TEST(DeformerRecords, ACacheMovedBesideTheFileIsFoundThere) {
+    // The fixture file lands in the test folder; its cache beside it.
+    const std::filesystem::path folder = readertest::TempDir() / "caches";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "wobble.xml") << "<cache/>";
+    for (const char* relative : {"caches\\wobble.xml", "caches/missing.xml"}) {
+        SCOPED_TRACE(relative);
+        Fixture read({{"Cache", 50, "wobble", "",
+                       [&](FbxFieldContainer& c) {
+                           c.WriteIntField("Version", 100);
+                           StartBlockField(c, "Properties70");
+                           StartP(c, "CacheFileName", "KString", "", "");
+                           c.PutString(relative);
+                           c.FinishField();
+                           StartP(c, "CacheAbsoluteFileName", "KString", "", "");
+                           c.PutString("/nowhere/caches/wobble.xml");
+                           c.FinishField();
+                           EndBlockField(c);
+                       }}},
+                     {});
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        FbxCache* cache = read.First<FbxCache>();
+        ASSERT_NE(cache, nullptr);
+        FbxString relativeName, absoluteName;
+        cache->GetCacheFileName(relativeName, absoluteName);
+        EXPECT_STREQ(relativeName.Buffer(), relative);
+        const bool found = std::string(relative).find("missing") == std::string::npos;
+        if (found)
+            EXPECT_TRUE(std::filesystem::equivalent(absoluteName.Buffer(), folder / "wobble.xml")) << absoluteName.Buffer();
+        else
+            EXPECT_STREQ(absoluteName.Buffer(), "/nowhere/caches/wobble.xml");
+    }
+}
+
 }  // namespace
