@@ -49,6 +49,13 @@ class FbxCharacter;
 class FbxCharacterPose;
 struct FbxCharacterLink;
 class FbxSelectionNode;
+class FbxSkin;
+class FbxCluster;
+class FbxBlendShapeChannel;
+class FbxShape;
+class FbxConstraint;
+class FbxCache;
+class FbxGeometry;
 
 // What the record header of an object in "Objects" says about it.
 struct FbxObjectRecord {
@@ -233,6 +240,39 @@ public:
     void ConvertLegacyLights(FbxScene& pScene);
     void RewireLegacyConstraints(FbxScene& pScene);
     void PlaceProducerCameras(FbxScene& pScene);
+    // ---- deformers, constraints, shapes and caches
+    // The records of each kind, in a scene; false passes the record on.
+    bool ReadDeformerRecord(const FbxObjectRecord& pRecord);
+    bool ReadShapeRecord(const FbxObjectRecord& pRecord);
+    bool ReadConstraintRecord(const FbxObjectRecord& pRecord);
+    bool ReadCacheRecord(const FbxObjectRecord& pRecord);
+    bool ParseSkin(FbxSkin& pSkin);
+    bool ParseCluster(FbxCluster& pCluster);
+    // The old "Link" field (current) of a geometry record.
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    bool ParseBlendShapeChannel(FbxBlendShapeChannel& pChannel);
+    // False when neither the points nor the normals or layers were read.
+    bool ParseShapeGeometry(FbxShape& pShape);
+    bool ParseShapeVertices(FbxShape& pShape);
+    bool ParseShapeNormals(FbxShape& pShape);
+    bool ParseShapeLayers(FbxShape& pShape);
+    // The old "Shape" field (current) of a geometry record.
+    bool ParseShape(FbxShape& pShape);
+    // A geometry record's old "Link" fields (clusters of its skin) and
+    // "Shape" fields (targets of one blend shape, a channel each).
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    template <class T>
+    T* CreateInDocument(const char* pName);
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    bool ParseCache(FbxCache& pCache);
+    // Once connections are read: every target shape becomes a complete copy
+    // of its base with its changes applied; cluster and shape indexes
+    // outside their geometry are dropped and reported.
+    void FinishShapeImport(FbxDocument* pDocument);
+    void CheckClusterIndexes(FbxDocument* pDocument);
+    void ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape);
+    void MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.

@@ -142,6 +142,14 @@ bool ReadGeometry(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
     else geometry->Destroy();
     return true;
 }
+bool ReadDeformer(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    return pEngine.ReadDeformerRecord(pRecord);
+}
+bool ReadShape(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) { return pEngine.ReadShapeRecord(pRecord); }
+bool ReadConstraint(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    return pEngine.ReadConstraintRecord(pRecord);
+}
+bool ReadCache(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) { return pEngine.ReadCacheRecord(pRecord); }
 
 constexpr ObjectKind kObjectKinds[] = {
     // The header extension carries the scene information.
@@ -176,6 +184,10 @@ constexpr ObjectKind kObjectKinds[] = {
     {"SelectionNode", nullptr, &FbxReaderV7Engine::ReadSelectionNode},
     {"Constraint", "Character", &FbxReaderV7Engine::ReadCharacterRecord},
     {"ControlSetPlug", nullptr, &FbxReaderV7Engine::ReadControlSetPlug},
+    {"Deformer", nullptr, &ReadDeformer},
+    {"Geometry", "Shape", &ReadShape},
+    {"Constraint", nullptr, &ReadConstraint},
+    {"Cache", nullptr, &ReadCache},
 };
 
 }  // namespace

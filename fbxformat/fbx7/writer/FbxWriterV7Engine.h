@@ -39,6 +39,8 @@ class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxGeometry;
+class FbxShape;
 class FbxIOSettings;
 class FbxLayerElementArray;
 class FbxManager;
@@ -175,6 +177,26 @@ public:
     void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
+    // Deformers, target shapes and caches.
+    bool EmitSkin(FbxObject& pObject);
+    bool EmitCluster(FbxObject& pObject);
+    bool EmitBlendShapeChannel(FbxObject& pObject);
+    bool EmitVersionedDeformer(FbxObject& pObject);
+    bool EmitCache(FbxObject& pObject);
+    bool EmitShapeRecord(FbxObject& pObject);
+    // The body of a target shape: what differs from its base geometry. With
+    // pInsideBase, as a "Shape" field of the base's own record.
+    void EmitShape(FbxShape& pShape, bool pInsideBase);
+    // The base's points the shape moves; false (with the status set) when
+    // the shape and its base differ in point count.
+    bool CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape, std::vector<int>& pChanged);
+    void EmitShapeVertices(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged,
+                           bool pAbsolute);
+    void EmitShapeNormals(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged);
+    void EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase);
+    // The shape's normals, binormals, tangents, colours and UVs in the form
+    // that holds only what differs from its base mesh; true when written.
+    bool EmitShapeLayerElements(const FbxGeometry& pBase, const FbxShape& pShape);
 
     struct Kind;
 

@@ -17,6 +17,9 @@
 #include "kit/scene/FbxSelectionSet.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
@@ -65,6 +68,13 @@ const Kind kObjectKinds[] = {
     {&FbxAnimCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitAnimationCurve, "AnimationCurve"},
     {&FbxAnimCurveNode::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationCurveNode"},
     {&FbxAnimLayer::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationLayer"},
+    {&FbxShape::ClassId, nullptr, &FbxWriterV7Engine::EmitShapeRecord, "Geometry"},
+    {&FbxSkin::ClassId, nullptr, &FbxWriterV7Engine::EmitSkin, "Deformer"},
+    {&FbxCluster::ClassId, nullptr, &FbxWriterV7Engine::EmitCluster, "Deformer"},
+    {&FbxVertexCacheDeformer::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
+    {&FbxBlendShape::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
+    {&FbxBlendShapeChannel::ClassId, nullptr, &FbxWriterV7Engine::EmitBlendShapeChannel, "Deformer"},
+    {&FbxCache::ClassId, nullptr, &FbxWriterV7Engine::EmitCache, "Cache"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
@@ -206,9 +216,12 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     c.StartField("Objects");
     c.StartBlock();
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+        // Taken out of the table first: the bounds sanitizer of some
+        // compilers misreads a member call through a table element.
+        const auto write = kObjectKinds[row].mWrite;
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*kObjectKinds[row].mWrite)(*object);
+            (this->*write)(*object);
         }
     }
     for (FbxObject* object : mGenericObjects) {
