@@ -35,6 +35,14 @@ class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
+class FbxAudio;
+class FbxContainer;
+class FbxFileTexture;
+class FbxLayeredTexture;
+class FbxMediaClip;
+class FbxSurfaceMaterial;
+class FbxThumbnail;
+class FbxVideo;
 
 // What the record header of an object in "Objects" says about it.
 struct FbxObjectRecord {
@@ -140,6 +148,19 @@ public:
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
 
+    // ---- materials, textures, media and embedded files
+    bool ParseTexture(FbxFileTexture& pTexture);
+    // The material of a record: a clone of pExisting when given, else a new
+    // one of the class its shading model names; null when none can be made.
+    FbxSurfaceMaterial* ParseMaterial(const char* pName, const char* pSubClass, FbxObject* pExisting);
+    bool ParseVideo(FbxVideo& pVideo);
+    bool ParseAudio(FbxAudio& pAudio);
+    bool ParseContainer(FbxContainer& pContainer);
+    void ParseThumbnail(FbxThumbnail& pThumbnail);
+    bool ParseLayeredTexture(FbxLayeredTexture& pTexture);
+    // The "Consumers" of the current embedded "File": properties that name it.
+    void ParseEmbeddedConsumers(const char* pFileName);
+
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
     FbxGlobalSettings& GetTemporaryGlobalSettings();
@@ -173,6 +194,12 @@ private:
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
+    // Media: the clip's embedded "Content" and the search beside the file.
+    bool ParseClip(FbxMediaClip& pClip, FbxString pRelative);
+    bool ExtractMediaOptionOn() const;
+    // Where a missing media file would be if it lay at its relative name
+    // beside the file being read; empty when that cannot be said.
+    FbxString BesideFile(const char* pRelativeName);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;
