@@ -88,7 +88,11 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         FbxIOFileHeaderInfo header;
         header.mFileVersion = version;
         if (container.CreateFile(mFileName.Buffer(), this, WritesBinary(), WritesEnciphered(), &header)) {
-            FbxWriterV7Engine engine(container, status);
+            FbxWriterV7Engine::Settings settings;
+            settings.mFileVersion = version;
+            settings.mIOSettings = GetOptionSettings();
+            settings.mProgress = GetProgress();
+            FbxWriterV7Engine engine(container, status, settings);
             NotifyPluginsWriteBegin(scene);
             written = engine.WriteScene(*scene);
             NotifyPluginsWriteEnd(scene);
