@@ -94,6 +94,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mIds.clear();
     mDocuments.clear();
     mTemplatesWritten.clear();
+    mMissingMedia.clear();
     mCancelled = false;
     mHoldProgress = true;
     CollectDocuments(pDocument, mDocuments);
@@ -116,7 +117,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     }
     if (!EmitConnectionsSection()) return false;
     if (ExportOption("Export|AdvOptGrp|Fbx|Animation", true) && !EmitTakesSection()) return false;
-    return Check("out of disk space");
+    return Check("out of disk space") && ReportMissingMedia();
 }
 
 // ---------------------------------------------------------------- header and settings

@@ -33,6 +33,7 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStatus;
+class FbxThumbnail;
 class FbxWriterV7ReferenceNames;
 
 // Per FBX type name: how many objects go out under it and which classes
@@ -121,6 +122,28 @@ public:
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
 
+    // Materials, textures, media clips, containers and thumbnails.
+    bool EmitMaterial(FbxObject& pObject);
+    bool EmitVideo(FbxObject& pObject);
+    bool EmitTexture(FbxObject& pObject);
+    bool EmitLayeredTexture(FbxObject& pObject);
+    bool EmitProceduralTexture(FbxObject& pObject);
+    bool EmitThumbnailObject(FbxObject& pObject);
+    bool EmitContainer(FbxObject& pObject);
+    bool EmitAudio(FbxObject& pObject);
+    // The "Thumbnail" block inside the record being written; nothing for a
+    // thumbnail without an image.
+    bool EmitThumbnail(FbxThumbnail* pThumbnail);
+    static bool WritesThumbnail(const FbxObject& pObject);
+    // A media file's name relative to the folder of the file written.
+    FbxString WrittenRelativeName(const char* pAbsolute, const char* pRelative);
+    // The "Content" field of a clip's record; false (and noted) when the
+    // file is nowhere to be found or cannot be embedded.
+    bool EmbedMediaFile(const FbxString& pAbsolute, const FbxString& pRelative, FbxObject& pOwner);
+    void NoteMissingMedia(const FbxString& pAbsolute);
+    // False, with the status set, when a media file asked for is missing.
+    bool ReportMissingMedia();
+
     struct Kind;
 
 private:
@@ -166,4 +189,6 @@ private:
     std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    // Media files embedding asked for and could not have.
+    std::vector<FbxString> mMissingMedia;
 };
