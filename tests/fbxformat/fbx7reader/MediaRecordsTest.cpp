@@ -491,6 +491,8 @@ TEST(MediaRecords, WithExtractionOffNoMediaFolderIsMade) {
         EndBlockField(c);
     });
     readertest::KitSession session;
+    FillFbxImportOptions(*session.Settings());
+    ASSERT_TRUE(session.Settings()->FindOption("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData"));
     session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", false);
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
     EXPECT_TRUE(session.Import(root / "scene.fbx", scene).mImported);
