@@ -40,7 +40,7 @@ struct Read {
         readertest::FileForm form;
         form.mBinary = pBinary;
         readertest::WriteFbx(pPath, form, [&](FbxFieldContainer& c) {
-            WriteObjectTypes(c, {"Material", "Texture", "Thumbnail", "LayeredTexture"});
+            WriteObjectTypes(c, {"Material", "Texture", "Thumbnail", "LayeredTexture", "Video", "Container"});
             StartBlockField(c, "Objects");
             pBody(c);
             EndBlockField(c);
@@ -374,6 +374,53 @@ TEST(MediaRecords, EmbeddedFilesStayInsideTheMediaFolder) {
         for (const auto& entry : fs::directory_iterator(root)) outside.push_back(entry.path().filename());
         std::sort(outside.begin(), outside.end());
         EXPECT_EQ(outside, (std::vector<fs::path>{"outside.txt", "scene.fbm", "scene.fbx"}));
+    }
+}
+
+// A clip's or a container's "Content" under a hostile name.
+TEST(MediaRecords, ClipAndTemplateContentStaysInsideTheMediaFolder) {
+    for (const bool binary : {true, false}) {
+        SCOPED_TRACE(binary);
+        const fs::path root = Scratch("content-names");
+        const fs::path sentinel = root / "keep.png";
+        WriteText(sentinel, "keep");
+        const std::string names[] = {"../keep.png", fs::absolute(sentinel).generic_string(), "C:\\x\\..\\NUL.png"};
+        Read read(root / "scene.fbx", binary, [&](FbxFieldContainer& c) {
+            int id = 100;
+            for (const std::string& name : names)
+                WriteObjectRecord(c, "Video", id++, "clip", "Clip", [&](FbxFieldContainer& b) {
+                    StartBlockField(b, "Properties70");
+                    StartP(b, "Path", "KString", "XRefUrl", "");
+                    b.PutString(name.c_str());
+                    b.FinishField();
+                    EndBlockField(b);
+                    b.StartField("Content");
+                    b.PutRawBytes("data", 4);
+                    b.FinishField();
+                });
+            WriteObjectRecord(c, "Container", id++, "box", "", [&](FbxFieldContainer& b) {
+                StartBlockField(b, "Properties70");
+                StartP(b, "templateName", "KString", "", "");
+                b.PutString("../..\\up./../keep");
+                b.FinishField();
+                EndBlockField(b);
+                b.StartField("Content");
+                b.PutRawBytes("tmpl", 4);
+                b.FinishField();
+            });
+        });
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        EXPECT_EQ(Text(sentinel), "keep");
+        std::vector<fs::path> outside;
+        for (const auto& entry : fs::directory_iterator(root)) outside.push_back(entry.path().filename());
+        std::sort(outside.begin(), outside.end());
+        EXPECT_EQ(outside, (std::vector<fs::path>{"keep.png", "scene.fbm", "scene.fbx"}));
+        const std::vector<fs::path> files = FilesUnder(root / "scene.fbm");
+        EXPECT_EQ(files.size(), 4u);
+        for (const fs::path& file : files) {
+            const std::string text = Text(root / "scene.fbm" / file);
+            EXPECT_TRUE(text == "data" || text == "tmpl") << file;
+        }
     }
 }
 
