@@ -88,6 +88,7 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         FbxIOFileHeaderInfo header;
         header.mFileVersion = version;
         if (container.CreateFile(mFileName.Buffer(), this, WritesBinary(), WritesEnciphered(), &header)) {
+            container.SetEmbeddedFileCallback(mEmbeddedMediaHandler);
             FbxWriterV7Engine::Settings settings;
             settings.mFileVersion = version;
             settings.mIOSettings = GetOptionSettings();

@@ -19,6 +19,8 @@ public:
     bool CloseFile() override;
     bool HasOpenFile() const override { return !mFileName.IsEmpty(); }
     bool WriteDocument(FbxDocument* pDocument) override;
+    // The host's handler gives the content of media files to embed.
+    void SetEmbeddedMediaHandler(FbxEmbeddedFileCallback* pHandler) override { mEmbeddedMediaHandler = pHandler; }
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
@@ -32,4 +34,5 @@ private:
     FbxExporter& mExporter;
     int mFileMode;
     FbxString mFileName;
+    FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
 };

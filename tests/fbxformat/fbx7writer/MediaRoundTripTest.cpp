@@ -4,6 +4,7 @@
 // container, and the peer tool reads the materials and textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "ReaderTestSupport.h"
 #include "StatedFbx.h"
 #include "kit/io/FbxBase64.h"
+#include "kit/io/FbxEmbeddedFileCallback.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxThumbnail.h"
@@ -379,6 +381,44 @@ TEST(MediaExport, AMissingMediaFileFailsAnEmbeddingWriteThatStillReads) {
     ASSERT_TRUE(readSession.Import(path, read).mImported);
     EXPECT_TRUE(Named<FbxSurfaceMaterial>(*read, "Shiny"));
     EXPECT_TRUE(Named<FbxAudio>(*read, "Beep"));
+    fs::remove_all(root);
+}
+
+// A handler that gives every media file from memory, and takes nothing.
+class MemoryMedia : public FbxEmbeddedFileCallback {
+public:
+    std::string mContent = "from the host";
+    std::vector<std::string> mAsked;
+    EState ProvideEmbeddedFile(void*, const char* pPath, const void*& pContent, size_t& pSize) override {
+        mAsked.push_back(pPath);
+        pContent = mContent.data();
+        pSize = mContent.size();
+        return eSuccess;
+    }
+    EState ReceiveEmbeddedFile(void*, const char*, const void*, size_t) override { return eFileNotHandled; }
+};
+
+TEST(MediaExport, TheHostsHandlerGivesTheContentOfMissingFiles) {
+    const fs::path root = readertest::TempDir() / "media_handler";
+    fs::remove_all(root);
+    const Media media(root / "source");
+    readertest::KitSession session;
+    FillFbxExportOptions(*session.Settings());
+    session.Settings()->SetBoolProp(kEmbed, true);
+    const Scene written = BuildScene(session, media);
+    written.mClip->SetFileName("/nowhere/held.png");
+    written.mClip->ImageSequence.Set(true);
+    MemoryMedia handler;
+    const fs::path path = root / "scene.fbx";
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    exporter->SetEmbeddedFileCallback(&handler);
+    ASSERT_TRUE(exporter->Initialize(path.string().c_str(), 0, session.Settings()));
+    EXPECT_TRUE(exporter->Export(written.mScene)) << exporter->GetStatus().GetErrorString();
+    exporter->Destroy();
+    // An image sequence goes in too when a handler gives it.
+    EXPECT_NE(std::find(handler.mAsked.begin(), handler.mAsked.end(), "/nowhere/held.png"), handler.mAsked.end());
+    EXPECT_EQ(ReadWritten(path, "Video").at("WoodClip").mContentBytes, int(handler.mContent.size()));
+    EXPECT_TRUE(ReadWrittenContent(path).count(handler.mContent));
     fs::remove_all(root);
 }
 
