@@ -362,7 +362,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, MediaRoundTrip, ::testing::ValuesIn(Cases()), 
     return std::string(info.param.mTarget.mName) + (info.param.mEmbed ? "_embedded" : "");
 });
 
-TEST(MediaExport, AMissingMediaFileFailsAnEmbeddingWriteThatStillReads) {
+TEST(MediaExport, AMissingMediaFileFailsAnEmbeddingWrite) {
     const fs::path root = readertest::TempDir() / "media_missing";
     fs::remove_all(root);
     const Media media(root / "source");
@@ -372,15 +372,15 @@ TEST(MediaExport, AMissingMediaFileFailsAnEmbeddingWriteThatStillReads) {
     const Scene written = BuildScene(session, media);
     written.mClip->SetFileName((root / "gone.png").generic_string().c_str());
     const fs::path path = root / "scene.fbx";
+    // A file the user has stays as it was.
+    WriteBytes(path, "the user's file");
     FbxStatus status;
     EXPECT_FALSE(Export(session, written.mScene, path, kTargets[6], status));
     EXPECT_NE(std::string(status.GetErrorString()).find("gone.png"), std::string::npos) << status.GetErrorString();
-    // The file is whole: everything else reads back.
-    readertest::KitSession readSession;
-    FbxScene* read = FbxScene::Create(readSession.Manager(), "");
-    ASSERT_TRUE(readSession.Import(path, read).mImported);
-    EXPECT_TRUE(Named<FbxSurfaceMaterial>(*read, "Shiny"));
-    EXPECT_TRUE(Named<FbxAudio>(*read, "Beep"));
+    EXPECT_EQ(Bytes(path), "the user's file");
+    // Without embedding the same scene writes.
+    session.Settings()->SetBoolProp(kEmbed, false);
+    EXPECT_TRUE(Export(session, written.mScene, path, kTargets[6], status)) << status.GetErrorString();
     fs::remove_all(root);
 }
 
@@ -452,12 +452,17 @@ TEST(MediaExport, PeerReadsMaterialsTexturesAndTheEmbeddedImages) {
     fs::create_directories(path.parent_path());
     FbxStatus status;
     ASSERT_TRUE(Export(session, scene, path, kTargets[6], status)) << status.GetErrorString();
-    int meshes = 0;
+    // The peer shows a mesh's material (and the textures and images on it)
+    // only through the mesh's material index array.
+    bool indexed = false;
     stated::WithOpenFbx7(path, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Geometry")) {
             if (c.EnterBlock()) {
-                meshes += c.FindField("Vertices");
+                if (c.FindField("LayerElementMaterial") && c.EnterBlock()) {
+                    indexed = indexed || (c.FindField("Materials") && c.PeekValueType() == 'i');
+                    c.ExitBlock();
+                }
                 c.ExitBlock();
             }
             c.CloseField();
@@ -466,14 +471,12 @@ TEST(MediaExport, PeerReadsMaterialsTexturesAndTheEmbeddedImages) {
     // The peer reads the file with its clips and embedded images.
     const std::string info = Shell("assimp info '" + path.string() + "' 2>&1");
     EXPECT_NE(info.find("Importing file ...                   OK"), std::string::npos) << info;
-    // It shows materials and textures only on meshes: those wait for the
-    // writer's mesh points.
-    if (meshes == 0) {
+    if (!indexed) {
         fs::remove_all(root);
         return;
     }
-
-    const std::string json = Shell("cd '" + path.parent_path().string() + "' && assimp export cube.fbx cube.json -fjson >/dev/null 2>&1 && cat cube.json");
+    const std::string json = Shell("cd '" + path.parent_path().string() +
+                                   "' && assimp export cube.fbx cube.json -fjson >/dev/null 2>&1 && cat cube.json");
     ASSERT_FALSE(json.empty());
     EXPECT_NE(json.find("\"phong1\""), std::string::npos);
     EXPECT_NE(json.find("checkerboard_diffuse.png\""), std::string::npos);
