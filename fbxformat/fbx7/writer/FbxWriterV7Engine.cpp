@@ -378,12 +378,12 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
             FbxObject* source = property.GetSrcObject(i);
             if (!source || !IsWritten(source)) continue;
+            // The comment stands before the record, never inside it.
+            EmitConnectionComment(source == &pDocument ? nullptr : source, pObject);
             c.StartField("C");
             if (source == &pDocument) {
-                EmitConnectionComment(nullptr, pObject);
                 c.PutString("EP");
             } else {
-                EmitConnectionComment(source, pObject);
                 c.PutString("OP");
                 c.PutLong(IdOf(source));
             }
