@@ -205,9 +205,9 @@ bool FbxReaderV7Engine::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
     c.ReadIntField("Version", 100);
     const bool hasModes = c.FindField("BlendModes");
     const int count = hasModes ? c.GetValueCount() : 0;
-    if (pTexture.ResizeEntries(count) || !hasModes) {
-        if (!hasModes) pTexture.ResizeEntries(0);
-        for (int i = 0; i < pTexture.GetEntryCount() && hasModes; ++i) {
+    // A count beyond what a layered texture holds reads no codes.
+    if (pTexture.ResizeEntries(count)) {
+        for (int i = 0; i < count; ++i) {
             const int mode = c.TakeInt();
             FbxLayeredTexture::InputData* entry = pTexture.EntryAt(i);
             entry->mBlendMode = static_cast<unsigned>(mode) <= 30u ? mode : int(FbxTexture::eNormal);

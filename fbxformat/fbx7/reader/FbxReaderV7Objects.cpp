@@ -148,10 +148,12 @@ bool ReadMaterial(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
     return true;
 }
 
+constexpr char kAnyClassName[] = "";
+
 // A typed object read by its own reader, whatever that one answers.
-template <class T, bool (FbxReaderV7Engine::*Parse)(T&), const char* ClassName = nullptr>
+template <class T, bool (FbxReaderV7Engine::*Parse)(T&), const char* ClassName = kAnyClassName>
 bool ReadMediaObject(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
-    T* object = pEngine.CreateTypedObject<T>(pRecord, ClassName ? ClassName : "");
+    T* object = pEngine.CreateTypedObject<T>(pRecord, ClassName);
     if (!object) return true;
     (pEngine.*Parse)(*object);
     pEngine.RegisterObjectInDocument(pRecord.mId, object, pRecord.mOwner);

@@ -131,7 +131,9 @@ void CheckMaterial(const StatedRecord& pStated, FbxSurfaceMaterial& pMaterial) {
                                                         : std::string("Phong")
                                                   : pStated.mSubClass;
     for (char& ch : model) ch = char(std::tolower(uint8_t(ch)));
-    if (model == "phong" || model == "blinn") EXPECT_TRUE(pMaterial.Is<FbxSurfacePhong>()) << model;
+    if (model == "phong" || model == "blinn") {
+        EXPECT_TRUE(pMaterial.Is<FbxSurfacePhong>()) << model;
+    }
     if (model == "lambert") {
         EXPECT_TRUE(pMaterial.Is<FbxSurfaceLambert>());
         EXPECT_FALSE(pMaterial.Is<FbxSurfacePhong>());
@@ -157,8 +159,9 @@ void CheckTexture(const StatedRecord& pStated, FbxFileTexture& pTexture) {
     const auto text = [&](const char* pName) {
         return pStated.mTexts.count(pName) ? pStated.mTexts.at(pName) : std::string();
     };
-    if (pStated.mTexts.count("TextureName"))
+    if (pStated.mTexts.count("TextureName")) {
         EXPECT_EQ(pTexture.GetName(), std::string(FbxObject::StripPrefix(text("TextureName").c_str(), true).Buffer()));
+    }
     // No image of the corpus lies beside its file: the names stay as stated.
     EXPECT_EQ(pTexture.GetFileName(), text("FileName"));
     EXPECT_EQ(pTexture.GetRelativeFileName(), text("RelativeFilename"));
@@ -179,7 +182,6 @@ void CheckTexture(const StatedRecord& pStated, FbxFileTexture& pTexture) {
     EXPECT_EQ(pTexture.GetCroppingRight(), int(crop[1]));
     EXPECT_EQ(pTexture.GetCroppingTop(), int(crop[2]));
     EXPECT_EQ(pTexture.GetCroppingBottom(), int(crop[3]));
-    if (pStated.mProperties.count("CurrentTextureBlendMode") == 0) return;
 }
 
 // Clips of one kind: embedded content lands once, byte for byte, inside the

@@ -93,13 +93,15 @@ TEST(MediaRecords, AMaterialsClassFollowsItsShadingModel) {
     for (const bool binary : {true, false}) {
         Read read(readertest::TempDir() / "materials.fbx", binary, [&](FbxFieldContainer& c) {
             int id = 100;
-            for (const Case& at : cases)
-                WriteObjectRecord(c, "Material", id++, ("m" + std::to_string(id)).c_str(), at.mSubClass,
+            for (const Case& at : cases) {
+                const std::string name = "m" + std::to_string(id);
+                WriteObjectRecord(c, "Material", id++, name.c_str(), at.mSubClass,
                                   [&](FbxFieldContainer& b) {
                                       b.WriteIntField("Version", 102);
                                       if (at.mShadingModel) b.WriteStringField("ShadingModel", at.mShadingModel);
                                       b.WriteIntField("MultiLayer", 1);
                                   });
+            }
         });
         ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
         ASSERT_EQ(read.mScene->GetSrcObjectCount<FbxSurfaceMaterial>(), int(std::size(cases)));
@@ -109,7 +111,9 @@ TEST(MediaRecords, AMaterialsClassFollowsItsShadingModel) {
             SCOPED_TRACE(i);
             EXPECT_EQ(material->GetClassId(), *at.mClass);
             EXPECT_TRUE(material->MultiLayer.Get());
-            if (at.mModelProperty) EXPECT_STREQ(material->ShadingModel.Get().Buffer(), at.mModelProperty);
+            if (at.mModelProperty) {
+                EXPECT_STREQ(material->ShadingModel.Get().Buffer(), at.mModelProperty);
+            }
         }
     }
 }
@@ -450,8 +454,12 @@ TEST(MediaRecords, EmbeddedContentThatCannotBeDecoded) {
         });
         const fs::path target = root / "scene.fbm" / "file.bin";
         EXPECT_EQ(fs::exists(target), at.mFileText != nullptr);
-        if (at.mFileText) EXPECT_EQ(Text(target), at.mFileText);
-        if (at.mError) EXPECT_STREQ(read.mResult.mStatus.GetErrorString(), at.mError);
+        if (at.mFileText) {
+            EXPECT_EQ(Text(target), at.mFileText);
+        }
+        if (at.mError) {
+            EXPECT_STREQ(read.mResult.mStatus.GetErrorString(), at.mError);
+        }
     }
 }
 
