@@ -35,6 +35,14 @@ class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
+class FbxAudio;
+class FbxContainer;
+class FbxFileTexture;
+class FbxLayeredTexture;
+class FbxMediaClip;
+class FbxSurfaceMaterial;
+class FbxThumbnail;
+class FbxVideo;
 class FbxMesh;
 class FbxNurbs;
 class FbxNurbsSurface;
@@ -160,6 +168,19 @@ public:
     bool ParseMarker(FbxObject& pMarker);
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
+
+    // ---- materials, textures, media and embedded files
+    bool ParseTexture(FbxFileTexture& pTexture);
+    // The material of a record: a clone of pExisting when given, else a new
+    // one of the class its shading model names; null when none can be made.
+    FbxSurfaceMaterial* ParseMaterial(const char* pName, const char* pSubClass, FbxObject* pExisting);
+    bool ParseVideo(FbxVideo& pVideo);
+    bool ParseAudio(FbxAudio& pAudio);
+    bool ParseContainer(FbxContainer& pContainer);
+    void ParseThumbnail(FbxThumbnail& pThumbnail);
+    bool ParseLayeredTexture(FbxLayeredTexture& pTexture);
+    // The "Consumers" of the current embedded "File": properties that name it.
+    void ParseEmbeddedConsumers(const char* pFileName);
 
     // ---- geometry objects and their layer elements
     // Each runs inside the object's block; false when the object is not to
@@ -307,6 +328,12 @@ private:
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
+    // Media: the clip's embedded "Content" and the search beside the file.
+    bool ParseClip(FbxMediaClip& pClip, FbxString pRelative);
+    bool ExtractMediaOptionOn() const;
+    // Where a missing media file would be if it lay at its relative name
+    // beside the file being read; empty when that cannot be said.
+    FbxString BesideFile(const char* pRelativeName);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;

@@ -50,6 +50,8 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStatus;
+class FbxThumbnail;
+class FbxWriterV7ReferenceNames;
 
 // Per FBX type name: how many objects go out under it and which classes
 // they are of (each class gets its template).
@@ -198,6 +200,28 @@ public:
     // that holds only what differs from its base mesh; true when written.
     bool EmitShapeLayerElements(const FbxGeometry& pBase, const FbxShape& pShape);
 
+    // Materials, textures, media clips, containers and thumbnails.
+    bool EmitMaterial(FbxObject& pObject);
+    bool EmitVideo(FbxObject& pObject);
+    bool EmitTexture(FbxObject& pObject);
+    bool EmitLayeredTexture(FbxObject& pObject);
+    bool EmitProceduralTexture(FbxObject& pObject);
+    bool EmitThumbnailObject(FbxObject& pObject);
+    bool EmitContainer(FbxObject& pObject);
+    bool EmitAudio(FbxObject& pObject);
+    // The "Thumbnail" block inside the record being written; nothing for a
+    // thumbnail without an image.
+    bool EmitThumbnail(FbxThumbnail* pThumbnail);
+    static bool WritesThumbnail(const FbxObject& pObject);
+    // A media file's name relative to the folder of the file written.
+    FbxString WrittenRelativeName(const char* pAbsolute, const char* pRelative);
+    // The "Content" field of a clip's record; false (and noted) when the
+    // file is nowhere to be found or cannot be embedded.
+    bool EmbedMediaFile(const FbxString& pAbsolute, const FbxString& pRelative, FbxObject& pOwner);
+    void NoteMissingMedia(const FbxString& pAbsolute);
+    // False, with the status set, when a media file asked for is missing.
+    bool ReportMissingMedia();
+
     struct Kind;
 
 private:
@@ -243,5 +267,7 @@ private:
     std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    // Media files embedding asked for and could not have.
+    std::vector<FbxString> mMissingMedia;
     FbxWriterV7ReferenceNames mReferenceNames;
 };

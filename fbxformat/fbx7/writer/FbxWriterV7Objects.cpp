@@ -28,6 +28,12 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/scene/FbxThumbnail.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 // One row per kit class with a record writer of its own, in the order the
 // records stand in the file. An object goes to the row of the most derived
@@ -75,6 +81,15 @@ const Kind kObjectKinds[] = {
     {&FbxBlendShape::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
     {&FbxBlendShapeChannel::ClassId, nullptr, &FbxWriterV7Engine::EmitBlendShapeChannel, "Deformer"},
     {&FbxCache::ClassId, nullptr, &FbxWriterV7Engine::EmitCache, "Cache"},
+    // Materials, textures and media.
+    {&FbxSurfaceMaterial::ClassId, nullptr, &FbxWriterV7Engine::EmitMaterial, "Material"},
+    {&FbxVideo::ClassId, nullptr, &FbxWriterV7Engine::EmitVideo, "Video"},
+    {&FbxFileTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitTexture, "Texture"},
+    {&FbxLayeredTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitLayeredTexture, "LayeredTexture"},
+    {&FbxProceduralTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitProceduralTexture, "ProceduralTexture"},
+    {&FbxThumbnail::ClassId, &FbxWriterV7Engine::WritesThumbnail, &FbxWriterV7Engine::EmitThumbnailObject, "Thumbnail"},
+    {&FbxContainer::ClassId, nullptr, &FbxWriterV7Engine::EmitContainer, "Container"},
+    {&FbxAudio::ClassId, nullptr, &FbxWriterV7Engine::EmitAudio, "Audio"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
