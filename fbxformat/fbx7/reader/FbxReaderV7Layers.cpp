@@ -298,7 +298,8 @@ void ReadUserData(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxManager
         ReadCommonFields(c, *element, false, true, reference);
         c.RewindBlock();
         for (int occurrence = 0, column = 0; c.FindField("UserDataArray"); ++occurrence) {
-            if (isColumn[static_cast<size_t>(occurrence)] && c.EnterBlock()) {
+            if (static_cast<size_t>(occurrence) < isColumn.size() && isColumn[static_cast<size_t>(occurrence)] &&
+                c.EnterBlock()) {
                 if (FbxLayerElementArray* values = element->GetDirectArrayVoid(column))
                     ReadUserDataColumn(c, *values, element->GetDataType(column).ToEnum());
                 ++column;
