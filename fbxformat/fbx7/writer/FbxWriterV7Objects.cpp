@@ -187,9 +187,10 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     c.StartField("Objects");
     c.StartBlock();
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+        const auto write = kObjectKinds[row].mWrite;
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*kObjectKinds[row].mWrite)(*object);
+            (this->*write)(*object);
         }
     }
     for (FbxObject* object : mGenericObjects) {
