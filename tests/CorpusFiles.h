@@ -16,6 +16,7 @@ namespace corpusfiles {
 constexpr int kBinaryFiles = 126;
 constexpr int kAsciiFiles = 144;
 constexpr int kFbx7Files = 187;  // versions 7000 to 7999
+constexpr int kFbx6Files = 78;   // versions 6000 to 6999
 
 // How a stage ends for a file: read (code 0), or refused with a status code
 // and a message; the message ends in the file's full path or its name where

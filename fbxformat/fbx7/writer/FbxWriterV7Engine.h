@@ -19,6 +19,7 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
+#include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
 class FbxBoundary;
@@ -33,6 +34,8 @@ class FbxNurbsCurve;
 class FbxNurbsSurface;
 class FbxPatch;
 class FbxTrimNurbsSurface;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -45,7 +48,6 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStatus;
-class FbxWriterV7ReferenceNames;
 
 // Per FBX type name: how many objects go out under it and which classes
 // they are of (each class gets its template).
@@ -76,12 +78,14 @@ public:
         FbxIOSettings* mIOSettings = nullptr;
         FbxProgressTracker* mProgress = nullptr;
         const char* mPassword = nullptr;  // null or empty: no lock
-        const FbxWriterV7ReferenceNames* mReferenceNames = nullptr;
     };
 
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
 
+    // The file's magic, header extension (with the document's information)
+    // and the start of its body.
+    bool EmitFileHeader(FbxDocument& pDocument);
     // Everything after the header extension; false with the status set when
     // the write failed or was cancelled.
     bool WriteDocument(FbxDocument& pDocument);
@@ -150,6 +154,25 @@ public:
     void EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight);
     static const char* MappingModeName(int pCode);
     static const char* ReferenceModeName(int pCode);
+    // Animation, poses and selections (FbxWriterV7Animation.cpp).
+    // Stacks, curve nodes and layers: header and properties.
+    bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitAnimationCurve(FbxObject& pObject);
+    // Entries name their nodes by the ids of the nodes' "Model" records.
+    bool EmitPose(FbxObject& pObject);
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
+    // Constraints, characters, character poses and control set plugs
+    // (FbxWriterV7Characters.cpp).
+    bool EmitConstraint(FbxObject& pObject);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitCharacterPoseRecord(FbxObject& pObject);
+    // The content of a character pose's "PoseScene" block.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    // The body of a character; links count as written when their node is
+    // in pScene or they name a template.
+    void EmitCharacter(const FbxCharacter& pCharacter, const FbxScene* pScene);
+    void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
 
@@ -198,4 +221,5 @@ private:
     std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    FbxWriterV7ReferenceNames mReferenceNames;
 };
