@@ -422,7 +422,7 @@ std::string RunCommand(const std::string& pCommand) {
 }
 
 // The independent reader takes our mesh with its counts, and its .obj
-// export gives our points.
+// export gives our points, normals and texture coordinates.
 TEST(PeerReadsWrittenGeometry, MeshCountsAndPoints) {
     ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
         << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
@@ -447,13 +447,30 @@ TEST(PeerReadsWrittenGeometry, MeshCountsAndPoints) {
         RunCommand("assimp export '" + path.string() + "' '" + obj.string() + "' 2>&1");
         std::FILE* file = std::fopen(obj.string().c_str(), "r");
         ASSERT_NE(file, nullptr);
-        std::vector<std::array<double, 3>> positions;
+        std::vector<std::array<double, 3>> positions, normals, uvs;
+        int faces = 0;
         char line[512];
         while (std::fgets(line, sizeof line, file)) {
             std::array<double, 3> p{};
             if (std::sscanf(line, "v %lf %lf %lf", &p[0], &p[1], &p[2]) == 3) positions.push_back(p);
+            if (std::sscanf(line, "vn %lf %lf %lf", &p[0], &p[1], &p[2]) == 3) normals.push_back(p);
+            if (std::sscanf(line, "vt %lf %lf", &p[0], &p[1]) == 2) uvs.push_back(p);
+            faces += line[0] == 'f' && line[1] == ' ';
         }
         std::fclose(file);
+        EXPECT_EQ(faces, 2);
+        // Its normals and texture coordinates are those of our first layer.
+        ASSERT_FALSE(normals.empty());
+        for (const auto& n : normals)
+            EXPECT_TRUE(std::fabs(n[0]) < 1e-5 && std::fabs(n[1]) < 1e-5 && std::fabs(n[2] - 1) < 1e-5);
+        ASSERT_FALSE(uvs.empty());
+        const auto& ours = mesh->GetLayer(0)->GetUVs()->GetDirectArray();
+        for (const auto& t : uvs) {
+            bool found = false;
+            for (int i = 0; i < ours.GetCount() && !found; ++i)
+                found = std::fabs(ours.GetAt(i)[0] - t[0]) < 1e-5 && std::fabs(ours.GetAt(i)[1] - t[1]) < 1e-5;
+            EXPECT_TRUE(found) << t[0] << " " << t[1];
+        }
         // The peer splits points per polygon corner: every one of ours is
         // among its positions and it has no other.
         ASSERT_FALSE(positions.empty());
