@@ -3,11 +3,12 @@
 // one UV set, all by polygon vertex) of a million vertices, raw and with
 // compressed arrays, then for each: walks the file's geometry with the
 // field container alone (taking every array the reader takes), imports it
-// into a scene, and exports the scene again. Prints MB/s, each time as a
-// ratio to the container walk, and the peak memory of the import against
-// the file's uncompressed array bytes.
+// into a scene, and exports the scene again in the same form. Prints MB/s,
+// each time as a ratio to the container walk, and the peak memory of an
+// import (in a fresh process) against the file's uncompressed array bytes.
 //   geometryimportbench [vertex count]     (default 1000000)
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -35,10 +36,41 @@ namespace fs = std::filesystem;
 
 double Seconds(Clock::time_point pStart) { return std::chrono::duration<double>(Clock::now() - pStart).count(); }
 
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+long CurrentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Imports the file in a child process; answers how far its memory grew.
+long ImportPeakKilobytes(const fs::path& pPath) {
+    int channel[2];
+    if (pipe(channel) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const long start = CurrentKilobytes();
+        FbxManager* manager = FbxManager::Create();
+        FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+        manager->SetIOSettings(settings);
+        FbxScene* scene = FbxScene::Create(manager, "");
+        FbxImporter* importer = FbxImporter::Create(manager, "");
+        if (importer->Initialize(pPath.string().c_str(), -1, settings)) importer->Import(scene);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long grown = usage.ru_maxrss - start;
+        if (write(channel[1], &grown, sizeof grown) != sizeof grown) _exit(1);
+        _exit(0);
+    }
+    close(channel[1]);
+    long grown = -1;
+    if (read(channel[0], &grown, sizeof grown) != sizeof grown) grown = -1;
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return grown;
 }
 
 void PutDoubles(FbxFieldContainer& w, const char* pName, const std::vector<double>& pValues) {
@@ -207,17 +239,17 @@ int main(int argc, char** argv) {
         FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
         manager->SetIOSettings(settings);
         FbxScene* scene = FbxScene::Create(manager, "");
-        const long before = PeakKilobytes();
         auto start = Clock::now();
         FbxImporter* importer = FbxImporter::Create(manager, "");
         const bool imported = importer->Initialize(path.string().c_str(), -1, settings) && importer->Import(scene);
         const double import = Seconds(start);
-        const long peak = PeakKilobytes() - before;
         ok = ok && imported && scene->GetMemberCount<FbxMesh>() == 1 &&
              scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == vertices;
         if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
         importer->Destroy();
 
+        // The scene goes out in the form it came in.
+        settings->SetBoolProp("Export|AdvOptGrp|Fbx|Compress_Arrays", compress);
         start = Clock::now();
         FbxExporter* exporter = FbxExporter::Create(manager, "");
         const fs::path out = dir / "written.fbx";
@@ -228,6 +260,7 @@ int main(int argc, char** argv) {
         if (!exported) std::fprintf(stderr, "export failed: %s\n", exporter->GetStatus().GetErrorString());
         exporter->Destroy();
         manager->Destroy();
+        const long peak = ImportPeakKilobytes(path);
 
         std::printf("%-11s %9.1f %9.1f %7.3fs %9.1f %8.2f %8.3fs %8.2f %10.2f\n", compress ? "compressed" : "raw",
                     megabytes, megabytes / walk, import, megabytes / import, import / walk, exportSeconds,
