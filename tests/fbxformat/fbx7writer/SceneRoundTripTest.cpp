@@ -130,7 +130,7 @@ void BuildScene(FbxScene* pScene, bool pEveryValueType = true) {
     extra(FbxUShortDT, "UShort").Set(uint16_t(60000));
     FbxProperty uintValue = extra(FbxUIntDT, "UInt");
     uintValue.Set(4000000000u);
-    uintValue.ModifyFlag(Flags::eAnimatable, true);  // no limits: its value stands for both
+    uintValue.ModifyFlag(Flags::eAnimatable, true);  // without limits, and read back so
     extra(FbxLongLongDT, "LongLong").Set(int64_t(-1) << 40);
     extra(FbxULongLongDT, "ULongLong").Set(uint64_t(1) << 63);
     extra(FbxHalfFloatDT, "Half").Set(FbxHalfFloat(0.5f));
@@ -182,6 +182,8 @@ void ExpectSameProperties(FbxObject& pWritten, FbxObject& pRead) {
         if (code != eFbxReference && code != eFbxUndefined) EXPECT_TRUE(q.HasSameValueAs(p));
         EXPECT_EQ(static_cast<uint32_t>(q.GetFlags()) & kCarried, static_cast<uint32_t>(p.GetFlags()) & kCarried);
         if (!p.GetFlag(Flags::eUserDefined)) continue;
+        EXPECT_EQ(q.HasLowerLimit(), p.HasLowerLimit());
+        EXPECT_EQ(q.HasUpperLimit(), p.HasUpperLimit());
         if (p.HasLowerLimit()) EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit());
         if (p.HasUpperLimit()) EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit());
         ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount());
@@ -288,8 +290,8 @@ TEST_P(WrittenScene, ReadsBackEqual) {
     EXPECT_EQ(static_cast<uint32_t>(offset.GetFlags()) & Flags::eMutedAll, uint32_t(Flags::eMutedAll));
     EXPECT_EQ(group->FindProperty("Ratio").Get<float>(), 0.75f);
     FbxProperty uintValue = group->GetNodeAttribute()->FindProperty("UInt");
-    EXPECT_EQ(uintValue.GetLowerLimit(), 4000000000.0);
-    EXPECT_EQ(uintValue.GetUpperLimit(), 4000000000.0);
+    EXPECT_FALSE(uintValue.HasLowerLimit());
+    EXPECT_FALSE(uintValue.HasUpperLimit());
 
     for (const NodeRow& row : kNodes) {
         FbxNode* written = source->GetRootNode()->FindChild(row.mName, true);
