@@ -199,6 +199,53 @@ TEST(WrittenDocuments, NestedDocumentsAndLinksAcrossThemAreWritten) {
         << "a link between objects of two documents";
 }
 
+TEST(WrittenDocuments, ADocumentThatIsNoSceneHasNoSettingsRootOrZeroId) {
+    readertest::KitSession session;
+    FbxDocument* document = FbxDocument::Create(session.Manager(), "Shelf");
+    FbxObjectMetaData::Create(document, "Label");
+    const fs::path path = PathOf("document.fbx");
+    const Written result = Export(session, document, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    EXPECT_EQ(file.Child("GlobalSettings"), nullptr);
+    const Record* listed = file.Child("Documents") ? file.Child("Documents")->Child("Document") : nullptr;
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Child("RootNode"), nullptr);
+    EXPECT_NE(listed->Value(0), "0");
+    const Record* label = written::Object(file, "ObjectMetaData", "ObjectMetaData::Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->Value(0), "0");
+}
+
+TEST(WrittenObjects, AnObjectOfAClassWithoutAWriterOfItsOwnReadsBackWithItsProperties) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxObjectMetaData* facts = FbxObjectMetaData::Create(scene, "Facts");
+    FbxProperty count = FbxProperty::Create(facts, FbxIntDT, "Count");
+    count.ModifyFlag(Flags::eUserDefined, true);
+    count.Set(12);
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Holder"));
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const fs::path path = PathOf(format ? "plain_ascii.fbx" : "plain_binary.fbx");
+        const Written result = Export(session, scene, path, "FBX202000", format);
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        if (format == 1) {
+            // Text files name the two ends of each link before it.
+            EXPECT_NE(ReadAll(path).find(";Model::Holder, Model::RootNode\n"), std::string::npos);
+        }
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(path, back);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        FbxObjectMetaData* found = nullptr;
+        for (int i = 0; i < back->GetMemberCount<FbxObjectMetaData>(); ++i)
+            if (std::string(back->GetMember<FbxObjectMetaData>(i)->GetName()) == "Facts")
+                found = back->GetMember<FbxObjectMetaData>(i);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->FindProperty("Count").Get<int>(), 12);
+    }
+}
+
 TEST(WrittenDocuments, SceneInformationLeadsTheFileAndReadsBack) {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
