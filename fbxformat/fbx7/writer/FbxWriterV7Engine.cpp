@@ -10,6 +10,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
+#include "kit/geometry/FbxLayerElementArray.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxProgress.h"
@@ -71,11 +72,16 @@ int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
     return at->second;
 }
 
+// A failure is reported as what it is; pFailure only names one that came
+// without a text of its own.
 bool FbxWriterV7Engine::Check(const char* pFailure) {
-    if (!mContainer.GetStatus().Error() && !mStatus.Error()) return true;
+    const FbxStatus& container = mContainer.GetStatus();
+    if (!container.Error() && !mStatus.Error()) return true;
     if (!mStatus.Error()) {
-        const FbxStatus& container = mContainer.GetStatus();
-        mStatus.SetCode(container.GetCode(), "%s: %s", pFailure, container.GetErrorString());
+        const char* text = container.GetErrorString();
+        mStatus.SetCode(container.GetCode(), "%s", text && *text ? text : pFailure);
+    } else if (!mStatus.GetErrorString() || !*mStatus.GetErrorString()) {
+        mStatus.SetCode(mStatus.GetCode(), "%s", pFailure);
     }
     return false;
 }
@@ -289,9 +295,16 @@ bool FbxWriterV7Engine::EmitObjectHeaderWithTypeName(FbxObject& pObject, const c
     return EmitObjectHeader(pObject, pTypeName, subClass.Buffer());
 }
 
-void FbxWriterV7Engine::EmitIntArrayField(const char* pName, FbxLayerElementArray& pArray) {
-    (void)pName;
-    (void)pArray;
+void FbxWriterV7Engine::EmitIntArrayField(const char* pName, const FbxLayerElementArray& pArray) {
+    const int count = pArray.GetCount();
+    if (count <= 0) return;
+    // The items as 32-bit integers, whatever type the array holds.
+    std::vector<int> values(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) pArray.CopyElementAt(i, &values[static_cast<size_t>(i)], eFbxInt);
+    FbxFieldContainer& c = mContainer;
+    c.StartField(pName);
+    c.PutIntArray(count, values.data());
+    c.FinishField();
 }
 
 void FbxWriterV7Engine::EmitDoubleArrayField(const char* pName, int pCount, const double* pValues) {

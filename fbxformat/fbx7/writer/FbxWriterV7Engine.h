@@ -108,7 +108,7 @@ public:
     void EmitPropertyTemplate(const FbxClassId& pClass);
     // A binary value: its size, then its bytes in "BinaryData" pieces.
     void EmitBinaryData(const void* pData, int pSize);
-    void EmitIntArrayField(const char* pName, FbxLayerElementArray& pArray);
+    void EmitIntArrayField(const char* pName, const FbxLayerElementArray& pArray);
     void EmitDoubleArrayField(const char* pName, int pCount, const double* pValues);
     void EmitTypeFlags(const FbxObject* pObject);
 

@@ -136,6 +136,8 @@ void FbxWriterV7Engine::CollectObjects() {
         mWritten.insert(mScene->GetRootNode());
     }
     for (FbxDocument* document : mDocuments) mWritten.insert(document);
+    // Without models, a scene's attributes and geometry stay out; its nodes go.
+    const bool attributes = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
     for (FbxDocument* document : mDocuments) {
         auto* scene = FbxCast<FbxScene>(document);
         const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
@@ -144,6 +146,7 @@ void FbxWriterV7Engine::CollectObjects() {
             FbxObject* object = document->GetMember(i);
             if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;
             if (mWritten.count(object)) continue;  // a member of two documents
+            if (!attributes && object->Is(FbxNodeAttribute::ClassId)) continue;
             size_t row = 0;
             if (KindOf(*object, &row)) {
                 InsertByDepth(mRowObjects[row], rowDepths[row], object);

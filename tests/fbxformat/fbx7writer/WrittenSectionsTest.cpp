@@ -104,6 +104,26 @@ TEST(WrittenDefinitions, CountWrittenObjectsAndCarryTheTemplatesObjectsLeaveOut)
     EXPECT_TRUE(underRoot);
 }
 
+TEST(WrittenDefinitions, WithoutModelsTheAttributesStayOutAndTheNodesGo) {
+    readertest::KitSession session;
+    FillFbxExportOptions(*session.Settings());
+    session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Model", false);
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Viewer");
+    scene->GetRootNode()->AddChild(node);
+    node->SetNodeAttribute(FbxCamera::Create(scene, "Lens"));
+    const fs::path path = PathOf("no_models.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const Record* viewer = written::Object(file, "Model", "Model::Viewer");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(file.Child("Objects")->Children("NodeAttribute").empty());
+    EXPECT_EQ(file.Child("Definitions")->Child("ObjectType", "NodeAttribute"), nullptr);
+    for (const Record* link : file.Child("Connections")->Children("C"))
+        EXPECT_NE(link->Value(2), viewer->Value(0)) << "nothing links to the node but its children";
+}
+
 TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
