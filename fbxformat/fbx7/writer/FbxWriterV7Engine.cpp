@@ -94,8 +94,6 @@ void FbxWriterV7Engine::EmitSectionComment(const char* pTitle) {
     c.WriteComment("");
 }
 
-bool FbxWriterV7Engine::WriteScene(FbxScene& pScene) { return WriteDocument(pScene); }
-
 bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mManager = pDocument.GetFbxManager();
     mDocument = &pDocument;

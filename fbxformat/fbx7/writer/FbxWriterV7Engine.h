@@ -75,7 +75,6 @@ public:
     // Everything after the header extension; false with the status set when
     // the write failed or was cancelled.
     bool WriteDocument(FbxDocument& pDocument);
-    bool WriteScene(FbxScene& pScene);
 
     // The header extension's "SceneInfo" object.
     void EmitSceneInfo(FbxDocumentInfo* pInfo);
@@ -122,6 +121,7 @@ public:
     static bool WritesModel(const FbxObject& pObject);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
+    bool EmitBindingTable(FbxObject& pObject);
 
     struct Kind;
 

@@ -8,9 +8,12 @@
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
 
 // One row per kit class with a record writer of its own, in the order the
 // records stand in the file. An object goes to the row of the most derived
@@ -27,11 +30,22 @@ namespace {
 
 using Kind = FbxWriterV7Engine::Kind;
 
-// What others link to comes first: attributes (and geometry, beside them)
-// before the models that hold them.
+bool IsPlainCollection(const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
+
+// The rows, in the order of the records in the file: what others link to
+// comes first. The comments mark where the other kinds' rows belong.
 const Kind kObjectKinds[] = {
+    // Node attributes; geometry rows go beside them.
     {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
     {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
+    {&FbxGenericNode::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedObject, nullptr},
+    // Poses, materials, deformers, videos, textures, caches.
+    {&FbxImplementation::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedObject, nullptr},
+    {&FbxBindingTable::ClassId, nullptr, &FbxWriterV7Engine::EmitBindingTable, nullptr},
+    {&FbxBindingOperator::ClassId, nullptr, &FbxWriterV7Engine::EmitBindingTable, nullptr},
+    // Layered and procedural textures, character poses, containers, selections.
+    {&FbxCollection::ClassId, &IsPlainCollection, &FbxWriterV7Engine::EmitVersionedObject, nullptr},
+    // Scene references, constraints, animation.
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
@@ -206,6 +220,31 @@ bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
         c.StartBlock();
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+// Binding tables and operators: their properties, then one "Entry" per
+// entry with its source, the source side's kind, its destination and the
+// destination side's kind.
+bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
+    auto& table = static_cast<FbxBindingTableBase&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(table);
+        for (size_t i = 0; i < table.GetEntryCount(); ++i) {
+            const FbxBindingTableEntry& entry = table.GetEntry(i);
+            c.StartField("Entry");
+            c.PutString(entry.GetSource());
+            c.PutString(entry.GetEntryType(true));
+            c.PutString(entry.GetDestination());
+            c.PutString(entry.GetEntryType(false));
+            c.FinishField();
+        }
         c.FinishBlock();
     }
     c.FinishField();

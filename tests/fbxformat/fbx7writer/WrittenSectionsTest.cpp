@@ -19,8 +19,11 @@
 #include "kit/core/FbxObjectMetaData.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
 
 namespace {
 
@@ -264,6 +267,60 @@ TEST(WrittenObjects, AnObjectOfAClassWithoutAWriterOfItsOwnReadsBackWithItsPrope
         ASSERT_NE(found, nullptr);
         EXPECT_EQ(found->FindProperty("Count").Get<int>(), 12);
     }
+}
+
+TEST(WrittenObjects, SmallRecordsReadBackWithWhatTheyHold) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxGenericNode* generic = FbxGenericNode::Create(scene, "Rig data");
+    FbxProperty tag = FbxProperty::Create(generic, FbxStringDT, "Tag");
+    tag.ModifyFlag(Flags::eUserDefined, true);
+    tag.Set(FbxString("spine"));
+    FbxImplementation::Create(scene, "Shader code");
+    FbxBindingTable* table = FbxBindingTable::Create(scene, "Bindings");
+    struct Side {
+        const char* mText;
+        const char* mKind;
+    };
+    const std::pair<Side, Side> entries[] = {{{"Diffuse", "FbxPropertyEntry"}, {"diffuse", "FbxSemanticEntry"}},
+                                             {{"Bump", "FbxPropertyEntry"}, {"normal", "FbxSemanticEntry"}}};
+    for (const auto& [source, destination] : entries) {
+        FbxBindingTableEntry& entry = table->AddNewEntry();
+        entry.SetSource(source.mText);
+        entry.SetEntryType(source.mKind, true);
+        entry.SetDestination(destination.mText);
+        entry.SetEntryType(destination.mKind, false);
+    }
+    FbxCollection* group = FbxCollection::Create(scene, "Group");
+    const fs::path path = PathOf("small_records.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(path, back);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+
+    auto member = [&](const FbxClassId& pClass, const char* pName) -> FbxObject* {
+        for (int i = 0; i < back->GetMemberCount(pClass); ++i)
+            if (std::string(back->GetMember(pClass, i)->GetName()) == pName) return back->GetMember(pClass, i);
+        return nullptr;
+    };
+    FbxObject* genericBack = member(FbxGenericNode::ClassId, "Rig data");
+    ASSERT_NE(genericBack, nullptr);
+    EXPECT_STREQ(genericBack->FindProperty("Tag").Get<FbxString>().Buffer(), "spine");
+    EXPECT_NE(member(FbxImplementation::ClassId, "Shader code"), nullptr);
+    auto* tableBack = static_cast<FbxBindingTable*>(member(FbxBindingTable::ClassId, "Bindings"));
+    ASSERT_NE(tableBack, nullptr);
+    ASSERT_EQ(tableBack->GetEntryCount(), std::size(entries));
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const FbxBindingTableEntry& entry = tableBack->GetEntry(i);
+        EXPECT_STREQ(entry.GetSource(), entries[i].first.mText);
+        EXPECT_STREQ(entry.GetEntryType(true), entries[i].first.mKind);
+        EXPECT_STREQ(entry.GetDestination(), entries[i].second.mText);
+        EXPECT_STREQ(entry.GetEntryType(false), entries[i].second.mKind);
+    }
+    FbxObject* groupBack = member(FbxCollection::ClassId, "Group");
+    ASSERT_NE(groupBack, nullptr);
+    EXPECT_EQ(groupBack->GetClassTag(), group->GetClassTag());
 }
 
 TEST(WrittenDocuments, SceneInformationLeadsTheFileAndReadsBack) {
