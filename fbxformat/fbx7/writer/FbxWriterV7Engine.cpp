@@ -445,7 +445,8 @@ bool FbxWriterV7Engine::EmitReferencesSection() {
         // An object of this file that has no record here could not be found
         // by its id: its instances go out whole instead.
         if (!owner || (inside && !IsWritten(target))) return;
-        auto at = std::find_if(referenced.begin(), referenced.end(), [&](const auto& pEntry) { return pEntry.first == owner; });
+        auto at = std::find_if(referenced.begin(), referenced.end(),
+                               [&](const auto& pEntry) { return pEntry.first == owner; });
         if (at == referenced.end()) at = referenced.insert(referenced.end(), {owner, {}});
         at->second.push_back(target);
     };
@@ -510,7 +511,8 @@ bool FbxWriterV7Engine::EmitTakesSection() {
     const int stacks = mScene->GetMemberCount<FbxAnimStack>();
     for (int i = 0; i < stacks; ++i) {
         FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
-        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable) || std::string(stack->GetName()) == "Default") continue;
+        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable)) continue;
+        if (std::string(stack->GetName()) == "Default") continue;
         // Each take spans its own curves: what an earlier take spanned is
         // no part of it.
         FbxTimeSpan span;
@@ -546,11 +548,11 @@ bool FbxWriterV7Engine::EmitTakesSection() {
         for (char& ch : fileName)
             if (ch == ' ' || ch == '\t') ch = '_';
         c.WriteStringField("FileName", (fileName + ".tak").c_str());
-        const FbxTimeSpan local =
-            stack->LocalStart.IsValueInherited() && stack->LocalStop.IsValueInherited() ? span : stack->GetLocalTimeSpan();
-        const FbxTimeSpan reference = stack->ReferenceStart.IsValueInherited() && stack->ReferenceStop.IsValueInherited()
-                                          ? span
-                                          : stack->GetReferenceTimeSpan();
+        // A stack whose own spans were never set takes what its curves span.
+        const bool ownLocal = !stack->LocalStart.IsValueInherited() || !stack->LocalStop.IsValueInherited();
+        const bool ownReference = !stack->ReferenceStart.IsValueInherited() || !stack->ReferenceStop.IsValueInherited();
+        const FbxTimeSpan local = ownLocal ? stack->GetLocalTimeSpan() : span;
+        const FbxTimeSpan reference = ownReference ? stack->GetReferenceTimeSpan() : span;
         c.WriteTimeSpanField("LocalTime", local.GetStart(), local.GetStop());
         c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
         const FbxString description = stack->Description.Get();

@@ -22,7 +22,7 @@
 struct FbxWriterV7Engine::Kind {
     const FbxClassId* mClass;
     bool (*mTakes)(const FbxObject& pObject);  // null: every object of the class
-    bool (FbxWriterV7Engine::*mWrite)(FbxObject& pObject);
+    bool (*mWrite)(FbxWriterV7Engine& pEngine, FbxObject& pObject);
     const char* mTypeName;  // the record's field name; null: the class's file type name
 };
 
@@ -30,21 +30,29 @@ namespace {
 
 using Kind = FbxWriterV7Engine::Kind;
 
+// A row's writer: the engine member that writes the record.
+template <bool (FbxWriterV7Engine::*Write)(FbxObject&)>
+bool Row(FbxWriterV7Engine& pEngine, FbxObject& pObject) {
+    return (pEngine.*Write)(pObject);
+}
+
+using Engine = FbxWriterV7Engine;
+
 bool IsPlainCollection(const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
 
 // The rows, in the order of the records in the file: what others link to
 // comes first. The comments mark where the other kinds' rows belong.
 const Kind kObjectKinds[] = {
     // Node attributes; geometry rows go beside them.
-    {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
-    {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
-    {&FbxGenericNode::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedObject, nullptr},
+    {&FbxNodeAttribute::ClassId, &Engine::WritesNodeAttribute, &Row<&Engine::EmitGeometry>, nullptr},
+    {&FbxNode::ClassId, &Engine::WritesModel, &Row<&Engine::EmitModel>, "Model"},
+    {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
     // Poses, materials, deformers, videos, textures, caches.
-    {&FbxImplementation::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedObject, nullptr},
-    {&FbxBindingTable::ClassId, nullptr, &FbxWriterV7Engine::EmitBindingTable, nullptr},
-    {&FbxBindingOperator::ClassId, nullptr, &FbxWriterV7Engine::EmitBindingTable, nullptr},
+    {&FbxImplementation::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
+    {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, nullptr},
+    {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, nullptr},
     // Layered and procedural textures, character poses, containers, selections.
-    {&FbxCollection::ClassId, &IsPlainCollection, &FbxWriterV7Engine::EmitVersionedObject, nullptr},
+    {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, nullptr},
     // Scene references, constraints, animation.
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
@@ -180,7 +188,8 @@ void FbxWriterV7Engine::CollectObjects() {
             mTally.Add(typeName, object->GetClassTag());
         }
     }
-    for (FbxObject* object : mGenericObjects) mTally.Add(object->GetClassTag().FileTypeName(true), object->GetClassTag());
+    for (FbxObject* object : mGenericObjects)
+        mTally.Add(object->GetClassTag().FileTypeName(true), object->GetClassTag());
     SetDefinitionFlags();
 }
 
@@ -192,7 +201,7 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*kObjectKinds[row].mWrite)(*object);
+            kObjectKinds[row].mWrite(*this, *object);
         }
     }
     for (FbxObject* object : mGenericObjects) {

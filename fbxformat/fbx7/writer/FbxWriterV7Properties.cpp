@@ -43,8 +43,10 @@ T LimitAs(double pValue) {
 }
 
 bool SameIgnoringCase(const char* pA, const char* pB) {
-    for (; *pA && *pB; ++pA, ++pB)
-        if (std::tolower(static_cast<unsigned char>(*pA)) != std::tolower(static_cast<unsigned char>(*pB))) return false;
+    for (; *pA && *pB; ++pA, ++pB) {
+        const int a = std::tolower(static_cast<unsigned char>(*pA));
+        if (a != std::tolower(static_cast<unsigned char>(*pB))) return false;
+    }
     return *pA == *pB;
 }
 
@@ -334,7 +336,8 @@ void FbxWriterV7Engine::EmitPropertyTemplate(const FbxClassId& pClass) {
     c.StartBlock();
     c.StartField("Properties70");
     c.StartBlock();
-    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree()) EmitPropertyRecord(property);
+    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree())
+        EmitPropertyRecord(property);
     c.FinishBlock();
     c.FinishField();
     c.FinishBlock();

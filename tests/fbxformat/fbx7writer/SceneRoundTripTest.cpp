@@ -160,7 +160,8 @@ void BuildScene(FbxScene* pScene, bool pEveryValueType = true) {
     empty.Set(0);
     FbxProperty all = user(FbxDoubleDT, "Everything");
     all.Set(-0.5);
-    for (auto flag : {Flags::eAnimatable, Flags::eAnimated, Flags::eHidden, Flags::eLockedAll}) all.ModifyFlag(flag, true);
+    for (auto flag : {Flags::eAnimatable, Flags::eAnimated, Flags::eHidden, Flags::eLockedAll})
+        all.ModifyFlag(flag, true);
 }
 
 // Every property of the object written comes back with its value, type,

@@ -103,7 +103,8 @@ TEST(WrittenDefinitions, CountWrittenObjectsAndCarryTheTemplatesObjectsLeaveOut)
     const Record* links = file.Child("Connections");
     const std::string movedId = written::Object(file, "Model", "Model::Moved")->Value(0);
     bool underRoot = false;
-    for (const Record* link : links->Children("C")) underRoot = underRoot || (link->Value(1) == movedId && link->Value(2) == "0");
+    for (const Record* link : links->Children("C"))
+        underRoot = underRoot || (link->Value(1) == movedId && link->Value(2) == "0");
     EXPECT_TRUE(underRoot);
 }
 
