@@ -5,6 +5,7 @@
 #include "kit/io/FbxFormatWriter.h"
 
 class FbxExporter;
+class FbxWriterV7Engine;
 
 class FbxWriterV7 : public FbxFormatWriter {
 public:
@@ -19,6 +20,9 @@ public:
     bool CloseFile() override;
     bool HasOpenFile() const override { return !mFileName.IsEmpty(); }
     bool WriteDocument(FbxDocument* pDocument) override;
+    // A plug-in's parameters: their properties, written by the engine of
+    // the write under way.
+    bool WritePluginParameterObject(FbxObject* pObject) override;
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
@@ -32,4 +36,5 @@ private:
     FbxExporter& mExporter;
     int mFileMode;
     FbxString mFileName;
+    FbxWriterV7Engine* mEngine = nullptr;  // during a write
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocument.h"
@@ -218,6 +219,10 @@ void FbxWriterV7Engine::EmitDocument(FbxDocument& pDocument, bool pWithSceneInfo
 
 // ---------------------------------------------------------------- definitions
 
+int FbxWriterV7Engine::PluginCount() const {
+    return mScene && mSettings.mWriter && mManager ? static_cast<int>(FbxManagerPlugins::List(*mManager).size()) : 0;
+}
+
 void FbxWriterV7Engine::SetDefinitionFlags() {
     static const FbxClassId noTemplate[] = {FbxClassId::FindByName("FbxDocumentInfo"),
                                             FbxClassId::FindByName("FbxGlobalSettings"),
@@ -243,7 +248,9 @@ bool FbxWriterV7Engine::EmitDefinitionsSection() {
     c.StartField("Definitions");
     c.StartBlock();
     c.WriteIntField("Version", 100);
-    c.WriteIntField("Count", mTally.Total());
+    // Each plug-in writes one parameter object.
+    const int plugins = PluginCount();
+    c.WriteIntField("Count", mTally.Total() + plugins);
     for (const auto& entry : mTally.Entries()) {
         c.StartField("ObjectType");
         c.PutString(entry.mTypeName.Buffer());
@@ -253,6 +260,14 @@ bool FbxWriterV7Engine::EmitDefinitionsSection() {
         // may leave out what its class's template gives the reader.
         if (entry.mTemplate)
             for (const FbxClassId& tag : entry.mClasses) EmitPropertyTemplate(tag);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    if (plugins > 0) {
+        c.StartField("ObjectType");
+        c.PutString("PluginParameters");
+        c.StartBlock();
+        c.WriteIntField("Count", plugins);
         c.FinishBlock();
         c.FinishField();
     }

@@ -25,6 +25,7 @@ class FbxCamera;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxFormatWriter;
 class FbxIOSettings;
 class FbxLayerElementArray;
 class FbxManager;
@@ -64,6 +65,9 @@ public:
         FbxIOSettings* mIOSettings = nullptr;
         FbxProgressTracker* mProgress = nullptr;
         const char* mPassword = nullptr;  // null or empty: no lock
+        // Writes the plug-ins' parameter objects (its WritePluginParameterObject
+        // comes back to this engine); null: none are written.
+        FbxFormatWriter* mWriter = nullptr;
     };
 
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
@@ -145,6 +149,7 @@ private:
     bool EmitTakesSection();
     void EmitSectionComment(const char* pTitle);
     bool IsFlaggedGeneric(const FbxObject& pObject) const;
+    int PluginCount() const;
     bool EmitReferencesSection();
     bool TemplateWritten(const FbxClassId& pClass) const;
     bool PropertyGoesOut(const FbxObject& pObject, const FbxProperty& pProperty,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
@@ -198,6 +199,11 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     EmitSectionComment(" Object properties");
     c.StartField("Objects");
     c.StartBlock();
+    if (PluginCount() > 0) {
+        // Parameter objects live for this write only: each gets an id of
+        // its own rather than one an object of the scene could come to.
+        WritePluginParameters(*mSettings.mWriter, c, true, [this](FbxObject*) { return mNextId++; });
+    }
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;

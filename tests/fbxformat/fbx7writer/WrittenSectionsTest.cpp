@@ -12,6 +12,7 @@
 
 #include "ReaderTestSupport.h"
 #include "WrittenRecords.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -126,6 +127,55 @@ TEST(WrittenDefinitions, WithoutModelsTheAttributesStayOutAndTheNodesGo) {
     EXPECT_EQ(file.Child("Definitions")->Child("ObjectType", "NodeAttribute"), nullptr);
     for (const Record* link : file.Child("Connections")->Children("C"))
         EXPECT_NE(link->Value(2), viewer->Value(0)) << "nothing links to the node but its children";
+}
+
+// Keeps one number in its parameters.
+class LevelPlugin : public FbxPlugin {
+public:
+    LevelPlugin() : FbxPlugin("Leveller", "2.1") {}
+    void FillParameters(FbxObject& pParameters) override {
+        FbxProperty level = FbxProperty::Create(&pParameters, FbxIntDT, "Level");
+        level.ModifyFlag(Flags::eUserDefined, true);
+        level.Set(mLevel);
+    }
+    void TakeParameters(FbxObject& pParameters) override {
+        const FbxProperty level = pParameters.FindProperty("Level");
+        if (level.IsValid()) mTaken = level.Get<int>();
+    }
+    int mLevel = 7;
+    int mTaken = -1;
+};
+
+TEST(WrittenDefinitions, APlugInsParametersAreCountedWrittenAndGivenBack) {
+    readertest::KitSession session;
+    LevelPlugin plugin;
+    FbxManagerPlugins::Load(*session.Manager(), &plugin);
+    struct Unload {
+        FbxManager* mManager;
+        ~Unload() { FbxManagerPlugins::UnloadAll(*mManager); }
+    } unload{session.Manager()};
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Node"));
+    const fs::path path = PathOf("plugin.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const Record* definitions = file.Child("Definitions");
+    ASSERT_NE(definitions, nullptr);
+    EXPECT_EQ(definitions->Child("Count")->Value(0), "2");
+    const Record* type = definitions->Child("ObjectType", "PluginParameters");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Child("Count")->Value(0), "1");
+    const Record* record = file.Child("Objects")->Child("PluginParameters");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Value(1), "Leveller");
+    EXPECT_EQ(record->Value(2), "2.1");
+
+    plugin.mLevel = 0;
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(path, back);
+    EXPECT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    EXPECT_EQ(plugin.mTaken, 7);
 }
 
 TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
