@@ -22,6 +22,18 @@
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
+class FbxBoundary;
+class FbxGeometry;
+class FbxGeometryBase;
+class FbxLayerContainer;
+class FbxLayerElement;
+class FbxLine;
+class FbxMesh;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxTrimNurbsSurface;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -123,6 +135,26 @@ public:
     bool EmitCameraBody(const FbxCamera& pCamera);
     static bool WritesNodeAttribute(const FbxObject& pObject);
     static bool WritesModel(const FbxObject& pObject);
+    // Geometry records and their layer elements.
+    bool EmitGeometryRecord(FbxObject& pObject);
+    bool EmitMesh(FbxMesh& pMesh);
+    bool EmitNurb(FbxNurbs& pNurbs);
+    bool EmitNurbsSurface(FbxNurbsSurface& pSurface);
+    bool EmitPatch(FbxPatch& pPatch);
+    bool EmitNurbsCurve(FbxNurbsCurve& pCurve);
+    bool EmitTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool EmitBoundary(FbxBoundary& pBoundary);
+    bool EmitLine(FbxLine& pLine);
+    bool EmitGeometryCommon(FbxGeometry& pGeometry);
+    // The element blocks of a geometry (or shape) and its "Layer" blocks;
+    // each element is numbered among the blocks of its kind as they are
+    // written, which is how the layers name it.
+    using LayerElementIndexMap = std::unordered_map<const FbxLayerElement*, int>;
+    void EmitLayerElements(FbxLayerContainer& pGeometry, bool pAllKinds, LayerElementIndexMap& pMap);
+    void EmitLayers(FbxLayerContainer& pGeometry, const LayerElementIndexMap& pMap);
+    void EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight);
+    static const char* MappingModeName(int pCode);
+    static const char* ReferenceModeName(int pCode);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
     bool EmitBindingTable(FbxObject& pObject);

@@ -9,6 +9,11 @@
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
@@ -44,8 +49,16 @@ bool IsPlainCollection(const FbxObject& pObject) { return pObject.GetClassTag() 
 // The rows, in the order of the records in the file: what others link to
 // comes first. The comments mark where the other kinds' rows belong.
 const Kind kObjectKinds[] = {
-    // Node attributes; geometry rows go beside them.
+    // Node attributes, then geometry.
     {&FbxNodeAttribute::ClassId, &Engine::WritesNodeAttribute, &Row<&Engine::EmitGeometry>, nullptr},
+    {&FbxMesh::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNurbs::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNurbsSurface::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxPatch::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNurbsCurve::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxTrimNurbsSurface::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxBoundary::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxLine::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
     {&FbxNode::ClassId, &Engine::WritesModel, &Row<&Engine::EmitModel>, "Model"},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
     // Poses, materials, deformers, videos, textures, caches.
