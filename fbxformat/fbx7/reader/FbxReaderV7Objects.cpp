@@ -10,6 +10,8 @@
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxAudioLayer.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
@@ -166,6 +168,14 @@ constexpr ObjectKind kObjectKinds[] = {
     {"Document", nullptr, &ReadVersionedObject<FbxDocument>},
     {"ObjectMetaData", nullptr, &ReadPlainObject<FbxObjectMetaData>},
     {"AudioLayer", nullptr, &ReadPlainObject<FbxAudioLayer>},
+    {"AnimationStack", nullptr, &ReadPlainObject<FbxAnimStack>},
+    {"AnimationLayer", nullptr, &ReadPlainObject<FbxAnimLayer>},
+    {"AnimationCurveNode", nullptr, &ReadPlainObject<FbxAnimCurveNode>},
+    {"AnimationCurve", nullptr, &FbxReaderV7Engine::ReadAnimationCurve},
+    {"Pose", nullptr, &FbxReaderV7Engine::ReadPoseRecord},
+    {"SelectionNode", nullptr, &FbxReaderV7Engine::ReadSelectionNode},
+    {"Constraint", "Character", &FbxReaderV7Engine::ReadCharacterRecord},
+    {"ControlSetPlug", nullptr, &FbxReaderV7Engine::ReadControlSetPlug},
 };
 
 }  // namespace

@@ -34,6 +34,8 @@ class FbxNurbsCurve;
 class FbxNurbsSurface;
 class FbxPatch;
 class FbxTrimNurbsSurface;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -155,6 +157,25 @@ public:
     void EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight);
     static const char* MappingModeName(int pCode);
     static const char* ReferenceModeName(int pCode);
+    // Animation, poses and selections (FbxWriterV7Animation.cpp).
+    // Stacks, curve nodes and layers: header and properties.
+    bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitAnimationCurve(FbxObject& pObject);
+    // Entries name their nodes by the ids of the nodes' "Model" records.
+    bool EmitPose(FbxObject& pObject);
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
+    // Constraints, characters, character poses and control set plugs
+    // (FbxWriterV7Characters.cpp).
+    bool EmitConstraint(FbxObject& pObject);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitCharacterPoseRecord(FbxObject& pObject);
+    // The content of a character pose's "PoseScene" block.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    // The body of a character; links count as written when their node is
+    // in pScene or they name a template.
+    void EmitCharacter(const FbxCharacter& pCharacter, const FbxScene* pScene);
+    void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
     bool EmitBindingTable(FbxObject& pObject);

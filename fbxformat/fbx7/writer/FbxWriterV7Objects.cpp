@@ -6,7 +6,16 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/core/FbxCollection.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -61,13 +70,24 @@ const Kind kObjectKinds[] = {
     {&FbxLine::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
     {&FbxNode::ClassId, &Engine::WritesModel, &Row<&Engine::EmitModel>, "Model"},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
-    // Poses, materials, deformers, videos, textures, caches.
+    {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose"},
+    // Materials, deformers, videos, textures, caches.
     {&FbxImplementation::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
     {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, nullptr},
     {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, nullptr},
-    // Layered and procedural textures, character poses, containers, selections.
+    // Layered and procedural textures.
+    {&FbxCharacterPose::ClassId, nullptr, &Row<&Engine::EmitCharacterPoseRecord>, "Pose"},
+    {&FbxControlSetPlug::ClassId, nullptr, &Row<&Engine::EmitControlSetPlug>, "ControlSetPlug"},
+    // Containers.
+    {&FbxSelectionNode::ClassId, nullptr, &Row<&Engine::EmitSelectionNode>, "SelectionNode"},
+    {&FbxSelectionSet::ClassId, nullptr, &Row<&Engine::EmitSelectionSet>, "Collection"},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, nullptr},
-    // Scene references, constraints, animation.
+    // Scene references.
+    {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint"},
+    {&FbxAnimStack::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationStack"},
+    {&FbxAnimCurve::ClassId, nullptr, &Row<&Engine::EmitAnimationCurve>, "AnimationCurve"},
+    {&FbxAnimCurveNode::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationCurveNode"},
+    {&FbxAnimLayer::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationLayer"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
