@@ -2,6 +2,7 @@
 // in which order, and through which record writer.
 
 #include <cstring>
+#include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
@@ -152,10 +153,14 @@ bool FbxWriterV7Engine::IsFlaggedGeneric(const FbxObject& pObject) const {
     if (!typeName || !*typeName) return false;
     static const FbxClassId exclusive = FbxClassId::FindByName("FbxCollectionExclusive");
     if (exclusive.IsValid() && tag.IsA(exclusive)) return true;
-    for (const char* name : kOwnWriterClasses) {
-        const FbxClassId excluded = FbxClassId::FindByName(name);
-        if (excluded.IsValid() && tag.IsA(excluded)) return false;
-    }
+    static const std::vector<FbxClassId> excluded = [] {
+        std::vector<FbxClassId> found;
+        for (const char* name : kOwnWriterClasses)
+            if (const FbxClassId tag = FbxClassId::FindByName(name); tag.IsValid()) found.push_back(tag);
+        return found;
+    }();
+    for (const FbxClassId& own : excluded)
+        if (tag.IsA(own)) return false;
     return true;
 }
 

@@ -374,6 +374,40 @@ TEST(WrittenObjects, SmallRecordsReadBackWithWhatTheyHold) {
     EXPECT_EQ(groupBack->GetClassTag(), group->GetClassTag());
 }
 
+TEST(WrittenLinks, PropertyLinksNameTheirProperties) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Holder");
+    FbxNode* other = FbxNode::Create(scene, "Other");
+    scene->GetRootNode()->AddChild(node);
+    scene->GetRootNode()->AddChild(other);
+    FbxObjectMetaData* notes = FbxObjectMetaData::Create(scene, "Notes");
+    FbxProperty target = FbxProperty::Create(node, FbxCompoundDT, "Extra");
+    FbxProperty slot = FbxProperty::Create(target, FbxReferenceObjectDT, "Slot");
+    slot.ConnectSrcObject(notes);
+    FbxProperty source = FbxProperty::Create(other, FbxDoubleDT, "Drive");
+    FbxProperty driven = FbxProperty::Create(node, FbxDoubleDT, "Driven");
+    for (FbxProperty p : {source, driven}) p.ModifyFlag(Flags::eUserDefined, true);
+    driven.ConnectSrcProperty(source);
+    node->ConnectSrcProperty(other->LclTranslation);
+    const fs::path path = PathOf("property_links.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const std::string nodeId = written::Object(file, "Model", "Model::Holder")->Value(0);
+    const std::string otherId = written::Object(file, "Model", "Model::Other")->Value(0);
+    const std::string notesId = written::Object(file, "ObjectMetaData", "ObjectMetaData::Notes")->Value(0);
+    std::vector<std::vector<std::string>> links;
+    for (const Record* link : file.Child("Connections")->Children("C")) links.push_back(link->mValues);
+    const std::vector<std::vector<std::string>> expected = {
+        {"OP", notesId, nodeId, "Extra|Slot"},
+        {"PP", otherId, "Drive", nodeId, "Driven"},
+        {"PO", otherId, "Lcl Translation", nodeId},
+    };
+    for (const auto& link : expected)
+        EXPECT_NE(std::find(links.begin(), links.end(), link), links.end()) << link[0] << " " << link.back();
+}
+
 TEST(WrittenDocuments, SceneInformationLeadsTheFileAndReadsBack) {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
