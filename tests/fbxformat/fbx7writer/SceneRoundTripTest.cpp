@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ReaderTestSupport.h"
+#include "SameProperties.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxLight.h"
@@ -164,34 +165,7 @@ void BuildScene(FbxScene* pScene, bool pEveryValueType = true) {
         all.ModifyFlag(flag, true);
 }
 
-// Every property of the object written comes back with its value, type,
-// flags, limits and items; properties kept out of files are left aside.
-void ExpectSameProperties(FbxObject& pWritten, FbxObject& pRead) {
-    SCOPED_TRACE(pWritten.GetName());
-    constexpr uint32_t kCarried = Flags::eAnimatable | Flags::eUserDefined | Flags::eHidden | Flags::eLockedAll |
-                                  Flags::eMutedAll;
-    int compared = 0;
-    for (FbxProperty p = pWritten.RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
-        if (p.GetFlag(Flags::eNotSavable)) continue;
-        const FbxString name = p.GetHierarchicalName();
-        SCOPED_TRACE(name.Buffer());
-        FbxProperty q = pRead.RootProperty.FindDescendantByPath(name.Buffer(), true, "|");
-        ASSERT_TRUE(q.IsValid());
-        ++compared;
-        const EFbxType code = p.GetPropertyDataType().ToEnum();
-        EXPECT_EQ(q.GetPropertyDataType().ToEnum(), code);
-        if (code != eFbxReference && code != eFbxUndefined) EXPECT_TRUE(q.HasSameValueAs(p));
-        EXPECT_EQ(static_cast<uint32_t>(q.GetFlags()) & kCarried, static_cast<uint32_t>(p.GetFlags()) & kCarried);
-        if (!p.GetFlag(Flags::eUserDefined)) continue;
-        EXPECT_EQ(q.HasLowerLimit(), p.HasLowerLimit());
-        EXPECT_EQ(q.HasUpperLimit(), p.HasUpperLimit());
-        if (p.HasLowerLimit()) EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit());
-        if (p.HasUpperLimit()) EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit());
-        ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount());
-        for (int i = 0; i < p.GetEnumCount(); ++i) EXPECT_STREQ(q.GetEnumValue(i), p.GetEnumValue(i));
-    }
-    EXPECT_GT(compared, 0);
-}
+
 
 bool Export(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const Target& pTarget,
             FbxStatus& pStatus) {
@@ -297,10 +271,10 @@ TEST_P(WrittenScene, ReadsBackEqual) {
     for (const NodeRow& row : kNodes) {
         FbxNode* written = source->GetRootNode()->FindChild(row.mName, true);
         FbxNode* read = back->GetRootNode()->FindChild(row.mName, true);
-        ExpectSameProperties(*written, *read);
-        if (row.mKind) ExpectSameProperties(*written->GetNodeAttribute(), *read->GetNodeAttribute());
+        sameproperties::Expect(*written, *read);
+        if (row.mKind) sameproperties::Expect(*written->GetNodeAttribute(), *read->GetNodeAttribute());
     }
-    ExpectSameProperties(source->GetGlobalSettings(), back->GetGlobalSettings());
+    sameproperties::Expect(source->GetGlobalSettings(), back->GetGlobalSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenScene, ::testing::ValuesIn(kTargets),
