@@ -438,8 +438,8 @@ namespace {
 void PutDocumentPath(FbxFieldContainer& pContainer, const FbxDocument& pDocument) {
     pContainer.StartField("DocumentPath");
     const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
+    // From the outermost document down to this one.
     for (int i = 0; i < chain.GetCount(); ++i) pContainer.PutString(chain[i]->GetBareName().Buffer());
-    pContainer.PutString(pDocument.GetBareName().Buffer());
     pContainer.FinishField();
 }
 

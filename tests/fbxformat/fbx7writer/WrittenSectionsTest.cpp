@@ -19,6 +19,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObjectMetaData.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
@@ -235,6 +236,39 @@ TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
     names = orphanRecord->PropertyNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Lcl Translation"), names.end());
     EXPECT_EQ(written::Object(file, "Model", "Model::Hidden"), nullptr);
+}
+
+TEST(WrittenInstances, ABaseInAnotherDocumentIsListedAsExternal) {
+    readertest::KitSession session;
+    FbxDocument* library = FbxDocument::Create(session.Manager(), "Library");
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "Info");
+    info->LastSavedUrl.Set(FbxString("/assets/library.fbx"));
+    library->SetDocumentInfo(info);
+    FbxObjectMetaData* base = FbxObjectMetaData::Create(library, "Shared");
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxObject* instance = base->MakeClone(FbxObject::eReferenceClone, scene);
+    ASSERT_NE(instance, nullptr);
+    instance->SetName("Local");
+    const fs::path path = PathOf("external.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const Record* references = file.Child("References");
+    ASSERT_NE(references, nullptr);
+    const Record* url = references->Child("FilePathUrl");
+    ASSERT_NE(url, nullptr);
+    EXPECT_NE(url->Value(0).find("library.fbx"), std::string::npos) << url->Value(0);
+    EXPECT_EQ(url->Child("ObjectType")->Value(0), "Document");
+    EXPECT_EQ(url->Child("DocumentPath")->mValues, std::vector<std::string>{"Library"});
+    const Record* listed = references->Child("Reference");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->mValues, (std::vector<std::string>{"Reference_1", "External"}));
+    EXPECT_EQ(listed->Child("Object")->mValues, std::vector<std::string>{"ObjectMetaData::Shared"});
+    const Record* local = written::Object(file, "ObjectMetaData", "ObjectMetaData::Local");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->Value(3), "ReferenceTo");
+    EXPECT_EQ(local->Value(4), "Reference_1");
+    library->Destroy();
 }
 
 TEST(WrittenDocuments, NestedDocumentsAndLinksAcrossThemAreWritten) {
@@ -515,6 +549,57 @@ TEST(WrittenLock, APasswordHoldsTheFileUntilItIsGiven) {
         else
             EXPECT_STREQ(read.mStatus.GetErrorString(), "Wrong password");
     }
+}
+
+std::vector<std::string> gSteps;
+bool Record(void*, float, const char* pStatus) {
+    gSteps.push_back(pStatus ? pStatus : "");
+    return true;
+}
+
+TEST(WrittenProgress, EachObjectIsAStepNamedAfterIt) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    for (const char* name : {"First", "Second"}) scene->GetRootNode()->AddChild(FbxNode::Create(scene, name));
+    gSteps.clear();
+    const Written result = Export(session, scene, PathOf("progress.fbx"), "FBX202000", 0, &Record);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    for (const char* name : {"First", "Second"})
+        EXPECT_NE(std::find(gSteps.begin(), gSteps.end(), name), gSteps.end()) << name;
+}
+
+TEST(WrittenArrays, CompressionFollowsTheExportOptions) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Plane");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = FbxMesh::Create(scene, "Plane");
+    const int points = 3000;
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i) mesh->SetControlPointAt(FbxVector4(i % 10, 0, 0), i);
+    for (int i = 0; i + 2 < points; i += 3) {
+        mesh->BeginPolygon();
+        for (int k = 0; k < 3; ++k) mesh->AddPolygon(i + k);
+        mesh->EndPolygon();
+    }
+    node->SetNodeAttribute(mesh);
+    FillFbxExportOptions(*session.Settings());
+    std::vector<uintmax_t> sizes;
+    for (bool compress : {false, true}) {
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Compress_Arrays", compress);
+        const fs::path path = PathOf(compress ? "compressed.fbx" : "plain.fbx");
+        const Written result = Export(session, scene, path, "FBX202000", 0);
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        sizes.push_back(fs::file_size(path));
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(path, back);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        auto* backMesh = FbxCast<FbxMesh>(back->GetRootNode()->FindChild("Plane")->GetNodeAttribute());
+        ASSERT_NE(backMesh, nullptr);
+        EXPECT_EQ(backMesh->GetControlPointsCount(), points);
+        EXPECT_EQ(backMesh->GetControlPointAt(points - 1)[0], (points - 1) % 10);
+    }
+    EXPECT_LT(sizes[1] * 2, sizes[0]) << "compressed arrays take far less room";
 }
 
 bool CancelAtOnce(void*, float, const char*) { return false; }
