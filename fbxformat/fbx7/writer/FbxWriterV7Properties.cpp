@@ -290,10 +290,10 @@ bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject& pObject, const FbxPrope
 
 bool FbxWriterV7Engine::EmitObjectProperties(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    const FbxClassId tag = pObject.GetClassTag();
-    const FbxWriterV7DefinitionTally::Entry* entry = mTally.Find(tag.FileTypeName(true));
+    // Readers give every new object of a class the template written for
+    // it, whatever record type the object stands under.
     const FbxProperty templateRoot =
-        entry && entry->mTemplate && TemplateWritten(tag) ? pObject.GetClassRootProperty() : FbxProperty();
+        TemplateWritten(pObject.GetClassTag()) ? pObject.GetClassRootProperty() : FbxProperty();
     bool started = false;
     for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
          property = property.NextInTree()) {
