@@ -26,6 +26,8 @@
 #include "kit/io/FbxPath.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/io/FbxImporter.h"
 
 namespace {
 
@@ -695,4 +697,17 @@ void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBa
         }
     }
     found.Destroy();
+}
+
+void FbxReaderV7Engine::ApplyLegacyTextureAlphas(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    // Files before 7.2 keep each layer's alpha on its texture alone.
+    int major = 0, minor = 0, revision = 0;
+    mImporter.GetFileVersion(major, minor, revision);
+    if (major > 7 || (major == 7 && minor >= 2)) return;
+    for (int l = 0, count = pDocument->GetSrcObjectCount<FbxLayeredTexture>(); l < count; ++l) {
+        FbxLayeredTexture* layered = pDocument->GetSrcObject<FbxLayeredTexture>(l);
+        for (int i = 0, textures = layered->GetSrcObjectCount<FbxTexture>(); i < textures; ++i)
+            layered->AssignTextureAlpha(i, layered->GetSrcObject<FbxTexture>(i)->Alpha.Get());
+    }
 }

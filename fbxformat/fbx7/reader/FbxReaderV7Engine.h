@@ -294,6 +294,8 @@ public:
     void CheckClusterIndexes(FbxDocument* pDocument);
     void ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape);
     void MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape);
+    // Files before 7.2: each layered texture takes its textures' alphas.
+    void ApplyLegacyTextureAlphas(FbxDocument* pDocument);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.

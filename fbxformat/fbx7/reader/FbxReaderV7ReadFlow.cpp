@@ -114,6 +114,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok && mScene) {
             if (ReadOption(kShapeOption, true)) FinishShapeImport(pDocument);
+            ApplyLegacyTextureAlphas(pDocument);
             CheckClusterIndexes(pDocument);
         }
         if (ok) ok = ParseEmbeddingSection(pDocument);

@@ -157,18 +157,7 @@ bool FbxWriterV7Engine::EmitShapeRecord(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(shape, "Geometry", "Shape")) {
         c.StartBlock();
-        // Before 7700 shapes are written legacy-style and relative: the
-        // switches saying otherwise stay out of the file, and on the shape.
-        std::vector<FbxProperty*> hidden;
-        if (FileVersion() < 7700)
-            for (FbxProperty* property :
-                 {static_cast<FbxProperty*>(&shape.AbsoluteMode), static_cast<FbxProperty*>(&shape.LegacyStyle)})
-                if (!property->GetFlag(FbxPropertyFlags::eNotSavable)) {
-                    property->ModifyFlag(FbxPropertyFlags::eNotSavable, true);
-                    hidden.push_back(property);
-                }
         EmitObjectPropertiesWithProgress(shape);
-        for (FbxProperty* property : hidden) property->ModifyFlag(FbxPropertyFlags::eNotSavable, false);
         EmitShape(shape, false);
         c.FinishBlock();
     }
@@ -360,4 +349,14 @@ bool FbxWriterV7Engine::EmitShapeLayerElements(const FbxGeometry& pBase, const F
     if (!written.empty()) EmitLayers(*shape, written);
     shape->Destroy();
     return !written.empty();
+}
+
+void FbxWriterV7Engine::EmitShapesInside(FbxGeometry& pGeometry) {
+    // The oldest form has no shape objects: the first target of each channel
+    // stands in its base's own record.
+    for (int d = 0, count = pGeometry.GetDeformerCount(FbxDeformer::eBlendShape); d < count; ++d) {
+        const auto* blendShape = static_cast<FbxBlendShape*>(pGeometry.GetDeformer(d, FbxDeformer::eBlendShape));
+        for (int k = 0; blendShape && k < blendShape->GetBlendShapeChannelCount(); ++k)
+            if (FbxShape* shape = blendShape->GetBlendShapeChannel(k)->GetTargetShape(0)) EmitShape(*shape, true);
+    }
 }

@@ -199,6 +199,9 @@ public:
                            bool pAbsolute);
     void EmitShapeNormals(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged);
     void EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase);
+    // The oldest form: each channel's first target as a "Shape" field of
+    // its base geometry's record.
+    void EmitShapesInside(FbxGeometry& pGeometry);
     // The shape's normals, binormals, tangents, colours and UVs in the form
     // that holds only what differs from its base mesh; true when written.
     bool EmitShapeLayerElements(const FbxGeometry& pBase, const FbxShape& pShape);

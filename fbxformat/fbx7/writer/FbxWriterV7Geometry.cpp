@@ -285,5 +285,6 @@ bool FbxWriterV7Engine::EmitGeometryCommon(FbxGeometry& pGeometry) {
                           type != FbxNodeAttribute::eLine;
     EmitLayerElements(pGeometry, allKinds, map);
     EmitLayers(pGeometry, map);
+    if (FileVersion() == 7100 && type != FbxNodeAttribute::eTrimNurbsSurface) EmitShapesInside(pGeometry);
     return true;
 }

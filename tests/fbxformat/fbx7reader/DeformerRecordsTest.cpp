@@ -25,6 +25,7 @@
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/shading/FbxLayeredTexture.h"
 
 namespace {
 
@@ -576,13 +577,15 @@ struct Fixture {
     readertest::KitSession::Result mResult;
 
     Fixture(const std::vector<FixtureRecord>& pRecords, const std::vector<std::pair<int64_t, int64_t>>& pLinks,
-            bool pBinary = true) {
+            bool pBinary = true, int pVersion = 7500) {
         const auto path = readertest::TempDir() / (pBinary ? "deformers.fbx" : "deformers-ascii.fbx");
         readertest::FileForm form;
         form.mBinary = pBinary;
+        form.mVersion = pVersion;
         readertest::WriteFbx(path, form, [&](FbxFieldContainer& c) {
             StartBlockField(c, "Definitions");
-            for (const char* type : {"Model", "Geometry", "Deformer", "Constraint", "Cache"}) {
+            for (const char* type :
+                 {"Model", "Geometry", "Deformer", "Constraint", "Cache", "Texture", "LayeredTexture"}) {
                 c.StartField("ObjectType");
                 c.PutString(type);
                 c.StartBlock();
@@ -1000,9 +1003,48 @@ TEST(DeformerRecords, ACacheMovedBesideTheFileIsFoundThere) {
         EXPECT_STREQ(relativeName.Buffer(), relative);
         const bool found = std::string(relative).find("missing") == std::string::npos;
         if (found)
-            EXPECT_TRUE(std::filesystem::equivalent(absoluteName.Buffer(), folder / "wobble.xml")) << absoluteName.Buffer();
+            EXPECT_TRUE(std::filesystem::equivalent(absoluteName.Buffer(), folder / "wobble.xml"))
+                << absoluteName.Buffer();
         else
             EXPECT_STREQ(absoluteName.Buffer(), "/nowhere/caches/wobble.xml");
+    }
+}
+
+TEST(DeformerRecords, LayeredTexturesOfFilesBefore72TakeTheirTexturesAlphas) {
+    auto texture = [](double pAlpha) {
+        return [pAlpha](FbxFieldContainer& c) {
+            StartBlockField(c, "Properties70");
+            StartP(c, "Texture alpha", "Number", "", "A");
+            c.PutDouble(pAlpha);
+            c.FinishField();
+            EndBlockField(c);
+        };
+    };
+    auto layered = [](FbxFieldContainer& c) {
+        c.StartField("BlendModes");
+        c.PutInt(0);
+        c.PutInt(0);
+        c.FinishField();
+        c.StartField("Alphas");
+        c.PutDouble(0.25);
+        c.PutDouble(0.25);
+        c.FinishField();
+    };
+    for (const int version : {7100, 7200}) {
+        SCOPED_TRACE(version);
+        Fixture read({{"Texture", 60, "first", "", texture(0.5)},
+                      {"Texture", 61, "second", "", texture(1.0)},
+                      {"LayeredTexture", 62, "stack", "", layered}},
+                     {{60, 62}, {61, 62}}, true, version);
+        ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+        FbxLayeredTexture* stack = read.First<FbxLayeredTexture>();
+        ASSERT_NE(stack, nullptr);
+        ASSERT_EQ(stack->GetEntryCount(), 2);
+        double first = 0, second = 0;
+        ASSERT_TRUE(stack->GetTextureAlpha(0, first));
+        ASSERT_TRUE(stack->GetTextureAlpha(1, second));
+        EXPECT_EQ(first, version < 7200 ? 0.5 : 0.25);
+        EXPECT_EQ(second, version < 7200 ? 1.0 : 0.25);
     }
 }
 

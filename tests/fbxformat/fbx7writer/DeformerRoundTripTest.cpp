@@ -260,27 +260,39 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
         }
     }
 
-    FbxBlendShape* blendShape = Named<FbxBlendShape>(read, "Faces");
+    // The oldest form holds each channel's first target inside its mesh,
+    // named after the target, and neither the blend shape's name nor the
+    // channels' percentages.
+    const bool oldest = std::string(target.mVersionName) == "FBX201100";
+    FbxMesh* mesh = Named<FbxMesh>(read, "BodyMesh");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->GetControlPointsCount(), 8);
+    auto* blendShape = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
     ASSERT_NE(blendShape, nullptr);
-    const FbxGeometry* base = blendShape->GetGeometry();
-    ASSERT_NE(base, nullptr);
-    ASSERT_EQ(base->GetControlPointsCount(), 8);
+    EXPECT_STREQ(blendShape->GetName(), oldest ? "" : "Faces");
     EXPECT_EQ(blendShape->GetBlendShapeChannelCount(), 4);
     for (const ShapeRow& row : kShapes) {
         SCOPED_TRACE(row.mShape);
         FbxShape* shape = Named<FbxShape>(read, row.mShape);
+        const bool firstOfChannel = Named<FbxShape>(source, row.mShape)->GetBlendShapeChannel()->GetTargetShape(0) ==
+                                    Named<FbxShape>(source, row.mShape);
+        if (oldest && !firstOfChannel) {
+            EXPECT_EQ(shape, nullptr);
+            continue;
+        }
         ASSERT_NE(shape, nullptr);
         FbxBlendShapeChannel* channel = shape->GetBlendShapeChannel();
         ASSERT_NE(channel, nullptr);
-        EXPECT_STREQ(channel->GetName(), row.mChannel);
+        EXPECT_STREQ(channel->GetName(), oldest ? row.mShape : row.mChannel);
         EXPECT_EQ(channel->GetBlendShapeDeformer(), blendShape);
-        EXPECT_EQ(channel->DeformPercent.Get(), 12.5);
+        EXPECT_EQ(channel->DeformPercent.Get(), oldest ? 0.0 : 12.5);
         // Older targets hold shapes legacy-style only, and say so.
         const bool latest = std::string(target.mVersionName) == "FBX202000";
         EXPECT_EQ(shape->IsLegacyStyle(), latest ? row.mLegacy : true);
         EXPECT_EQ(shape->IsAbsoluteMode(), latest && row.mAbsolute && !row.mLegacy);
         EXPECT_EQ(Named<FbxShape>(source, row.mShape)->IsLegacyStyle(), row.mLegacy);
-        EXPECT_EQ(channel->GetTargetShapeFullWeight(channel->GetTargetShapeIndex(shape)), row.mFullWeight);
+        EXPECT_EQ(channel->GetTargetShapeFullWeight(channel->GetTargetShapeIndex(shape)),
+                  oldest ? 100.0 : row.mFullWeight);
         // Completed against the base read back: the shape as built.
         ASSERT_EQ(shape->GetControlPointsCount(), 8);
         for (int i = 0; i < 8; ++i) {
