@@ -48,7 +48,15 @@ struct StatedPose {
     std::vector<StatedPoseEntry> mEntries;
 };
 
+// A model's own "P" records, by name, as up to three numbers.
+struct StatedModel {
+    std::string mName;
+    int64_t mParent = 0;  // 0: the root
+    std::map<std::string, std::vector<double>> mProperties;
+};
+
 struct StatedAnimation {
+    std::map<int64_t, StatedModel> mModelRecords;
     std::vector<StatedCurve> mCurves;  // file order
     std::map<int64_t, size_t> mCurveIndex;
     std::map<int64_t, StatedCurveNode> mCurveNodes;
@@ -174,7 +182,28 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                         const std::string name = After(c.TakeString());
                         const std::string sub = c.TakeString();
                         const bool block = c.FieldHasBlock() && c.EnterBlock();
-                        if (type == "Model") pOut.mModels[id] = name;
+                        if (type == "Model") {
+                            pOut.mModels[id] = name;
+                            StatedModel& model = pOut.mModelRecords[id];
+                            model.mName = name;
+                            if (block && c.FindField("Properties70")) {
+                                if (c.EnterBlock()) {
+                                    while (c.FindField("P")) {
+                                        const std::string property = c.TakeString();
+                                        const std::string kind = c.TakeString();
+                                        c.TakeString(), c.TakeString();
+                                        std::vector<double> values;
+                                        const bool numeric = kind != "KString" && kind != "object" && kind != "Compound";
+                                        while (numeric && values.size() < 3 && c.GetRemainingValueCount() > 0)
+                                            values.push_back(c.TakeDouble());
+                                        model.mProperties[property] = values;
+                                        c.CloseField();
+                                    }
+                                    c.ExitBlock();
+                                }
+                                c.CloseField();
+                            }
+                        }
                         if (type == "AnimationStack") pOut.mStacks[id] = name;
                         if (type == "AnimationLayer") pOut.mLayers[id] = name;
                         if (block && type == "AnimationCurve") {
@@ -216,6 +245,8 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                     if (pOut.mCurveIndex.count(source) && pOut.mCurveNodes.count(destination) &&
                         property.rfind("d|", 0) == 0)
                         pOut.mCurveNodes[destination].mCurveOfChannel[property.substr(2)] = source;
+                    if (kind == "OO" && pOut.mModelRecords.count(source) && pOut.mModelRecords.count(destination))
+                        pOut.mModelRecords[source].mParent = destination;
                     if (pOut.mCurveNodes.count(source)) {
                         StatedCurveNode& node = pOut.mCurveNodes[source];
                         if (kind == "OP") {
