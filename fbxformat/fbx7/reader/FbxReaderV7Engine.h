@@ -40,6 +40,15 @@ class FbxCharacter;
 class FbxCharacterPose;
 struct FbxCharacterLink;
 class FbxSelectionNode;
+class FbxMesh;
+class FbxNurbs;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxNurbsCurve;
+class FbxTrimNurbsSurface;
+class FbxBoundary;
+class FbxLine;
+class FbxLayerContainer;
 
 // What the record header of an object in "Objects" says about it.
 struct FbxObjectRecord {
@@ -168,6 +177,25 @@ public:
     // Once connections are read: a layer for every stack without one, and
     // the stack the file names current (else the first) drives evaluation.
     void FinishAnimationAfterRead(FbxScene& pScene);
+    // ---- geometry objects and their layer elements
+    // Each runs inside the object's block; false when the object is not to
+    // be kept (the status says why).
+    bool ParseMesh(FbxMesh& pMesh);
+    bool ParseSubdivisionSettings(FbxMesh& pMesh);
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    // The next text value as a patch type code.
+    int ParsePatchType();
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    bool ParseLine(FbxLine& pLine);
+    // The layer element blocks and "Layer" entries of the current block
+    // (a geometry's or a shape's) onto the container's layers.
+    bool ParseLayers(FbxLayerContainer& pGeometry);
+    static int MappingModeFromName(const char* pName);
+    static int ReferenceModeFromName(const char* pName);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.

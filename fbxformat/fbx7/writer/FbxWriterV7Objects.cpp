@@ -17,6 +17,11 @@
 #include "kit/scene/FbxSelectionSet.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
@@ -40,6 +45,15 @@ using Kind = FbxWriterV7Engine::Kind;
 // before the models that hold them.
 const Kind kObjectKinds[] = {
     {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
+    // Geometry
+    {&FbxMesh::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxNurbs::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxNurbsSurface::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxPatch::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxNurbsCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxTrimNurbsSurface::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxBoundary::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxLine::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
     {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
     {&FbxPose::ClassId, nullptr, &FbxWriterV7Engine::EmitPose, "Pose"},
     {&FbxSelectionNode::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionNode, "SelectionNode"},
