@@ -235,7 +235,8 @@ void WriteCharacterFile(const std::filesystem::path& pPath, int pVersion, bool p
                     c.WriteStringField("Node", node[0]);
                     c.WriteStringField("Parent", node[1]);
                     for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
-                        readertest::StartP(c, name, "Lcl Translation", "", "A");
+                        const bool rotation = std::string(name) == "Lcl Rotation";
+                        readertest::StartP(c, name, "Lcl Translation", "", rotation ? "A+H" : "A");
                         for (double v : {1.0, 2.0, 3.0}) c.PutDouble(v);
                         c.FinishField();
                     }
@@ -331,6 +332,13 @@ TEST(CharacterRead, HandWrittenCharacterAndPoses) {
         EXPECT_EQ(leg->GetParent(), nullptr);
         EXPECT_EQ(hips->LclTranslation.Get(), FbxDouble3(1, 2, 3));
         EXPECT_EQ(hips->LclScaling.Get(), FbxDouble3(1, 2, 3));
+        // The record's flag letters, each for its own flag.
+        EXPECT_TRUE(hips->LclRotation.GetFlag(FbxPropertyFlags::eHidden));
+        EXPECT_TRUE(hips->LclRotation.GetFlag(FbxPropertyFlags::eAnimated));
+        EXPECT_FALSE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eHidden));
+        EXPECT_FALSE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eAnimated));
+        EXPECT_FALSE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eUserDefined));
+        EXPECT_TRUE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eAnimatable));
         ASSERT_NE(pose->FirstCharacter(), nullptr);
         ExpectHandWrittenBody(*pose->FirstCharacter());
     }
