@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -151,38 +150,10 @@ TEST(AnimationRead, NodePropertiesFollowTheirCurves) {
     EXPECT_GT(compared, 500);
 }
 
-// A rotation about one axis by degrees, as a 4 by 4 row-major matrix
-// acting on column vectors.
-using M4 = std::array<std::array<double, 4>, 4>;
-
-M4 Identity() {
-    M4 m{};
-    for (int i = 0; i < 4; ++i) m[i][i] = 1;
-    return m;
-}
-
-M4 Multiply(const M4& a, const M4& b) {
-    M4 m{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k) m[i][j] += a[i][k] * b[k][j];
-    return m;
-}
-
-M4 Axis(int pAxis, double pDegrees) {
-    const double r = pDegrees * 3.14159265358979323846 / 180.0, c = std::cos(r), s = std::sin(r);
-    M4 m = Identity();
-    const int a = (pAxis + 1) % 3, b = (pAxis + 2) % 3;
-    m[a][a] = c, m[a][b] = -s, m[b][a] = s, m[b][b] = c;
-    return m;
-}
-
 // Nodes that transform by translation, rotation in XYZ order and scaling
 // alone, under the root: their global transform at a time is T * Rz * Ry *
 // Rx * S of the values their curves (or their own records) give.
 TEST(AnimationRead, NodeTransformsFollowTheirCurves) {
-    const char* const pivots[] = {"PreRotation", "PostRotation", "RotationPivot", "ScalingPivot", "RotationOffset",
-                                  "ScalingOffset", "RotationOrder", "InheritType"};
     int compared = 0;
     for (const auto& path : AnimatedFiles()) {
         const std::string name = path.filename().string();
@@ -191,55 +162,11 @@ TEST(AnimationRead, NodeTransformsFollowTheirCurves) {
         if (stated.mStacks.size() != 1 || stated.mLayers.size() != 1) continue;
         Imported imported(path);
         for (const auto& [modelId, model] : stated.mModelRecords) {
-            bool plain = model.mParent == 0;
-            for (const char* pivot : pivots) {
-                const auto found = model.mProperties.find(pivot);
-                if (found == model.mProperties.end()) continue;
-                for (double v : found->second) plain = plain && v == 0;
-            }
-            if (!plain) continue;
-            // Each of the nine channels: a curve, else a stated value.
-            const char* const properties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
-            const StatedCurve* curves[3][3] = {};
-            double values[3][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
-            std::set<int64_t> times;
-            for (int p = 0; p < 3; ++p) {
-                const auto own = model.mProperties.find(properties[p]);
-                if (own != model.mProperties.end())
-                    for (size_t k = 0; k < own->second.size(); ++k) values[p][k] = own->second[k];
-                for (const auto& [id, node] : stated.mCurveNodes) {
-                    if (node.mTarget != modelId || node.mTargetProperty != properties[p]) continue;
-                    for (int k = 0; k < 3; ++k) {
-                        const std::string channel(1, "XYZ"[k]);
-                        if (node.mChannels.count(channel)) values[p][k] = node.mChannels.at(channel);
-                        const auto curve = node.mCurveOfChannel.find(channel);
-                        if (curve == node.mCurveOfChannel.end()) continue;
-                        curves[p][k] = &stated.mCurves[stated.mCurveIndex.at(curve->second)];
-                        times.insert(curves[p][k]->mTimes.begin(), curves[p][k]->mTimes.end());
-                    }
-                }
-            }
-            if (times.empty()) continue;
-            FbxNode* node = FindNode(imported.mScene, model.mName);
-            ASSERT_NE(node, nullptr) << name << " " << model.mName;
-            for (const int64_t t : times) {
-                double at[3][3];
-                bool known = true;
-                for (int p = 0; p < 3 && known; ++p)
-                    for (int k = 0; k < 3 && known; ++k) {
-                        at[p][k] = values[p][k];
-                        const StatedCurve* curve = curves[p][k];
-                        if (!curve) continue;
-                        if (t < curve->mTimes.front()) at[p][k] = curve->mValues.front();
-                        else if (t > curve->mTimes.back()) known = false;
-                        else known = EvaluateStated(*curve, t, at[p][k]);
-                    }
-                if (!known) continue;
-                M4 translation = Identity(), scaling = Identity();
-                for (int k = 0; k < 3; ++k) translation[k][3] = at[0][k], scaling[k][k] = at[2][k];
-                const M4 want = Multiply(Multiply(translation, Multiply(Axis(2, at[1][2]), Multiply(Axis(1, at[1][1]),
-                                                                                                   Axis(0, at[1][0])))),
-                                         scaling);
+            for (const int64_t t : PlainNodeTimes(stated, modelId)) {
+                M4 want;
+                if (!PlainNodeTransform(stated, modelId, t, want)) continue;
+                FbxNode* node = FindNode(imported.mScene, model.mName);
+                ASSERT_NE(node, nullptr) << name << " " << model.mName;
                 const FbxAMatrix& global = node->EvaluateGlobalTransform(FbxTime(t));
                 // The kit's matrices hold vectors in rows: its element (r, c)
                 // is this one's (c, r).
