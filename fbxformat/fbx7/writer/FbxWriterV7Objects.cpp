@@ -206,9 +206,10 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     c.StartField("Objects");
     c.StartBlock();
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+        const Kind& kind = kObjectKinds[row];
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*kObjectKinds[row].mWrite)(*object);
+            (this->*kind.mWrite)(*object);
         }
     }
     for (FbxObject* object : mGenericObjects) {
