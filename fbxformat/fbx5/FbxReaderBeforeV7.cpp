@@ -40,17 +40,17 @@ bool FbxReaderBeforeV7::OpenByName(const char* pFileName) {
         GetStatus().SetCode(FbxStatus::eFailure, "Unable to open file %s", "");
         return false;
     }
-    return Open(Container().OpenFile(pFileName, nullptr, false, true, &mHeaderInfo));
+    return Open(Container().OpenFile(pFileName, nullptr, false, OpensMainSection(), &mHeaderInfo));
 }
 
 bool FbxReaderBeforeV7::OpenFromKitFile(FbxDiskFile* pFile) {
     if (mFileOpen) CloseFile();
-    return Open(Container().OpenFileObject(pFile, nullptr, false, true, &mHeaderInfo));
+    return Open(Container().OpenFileObject(pFile, nullptr, false, OpensMainSection(), &mHeaderInfo));
 }
 
 bool FbxReaderBeforeV7::OpenUserStream(FbxStream* pStream, void* pStreamData) {
     if (mFileOpen) CloseFile();
-    return Open(Container().OpenStream(pStream, pStreamData, nullptr, false, true, &mHeaderInfo));
+    return Open(Container().OpenStream(pStream, pStreamData, nullptr, false, OpensMainSection(), &mHeaderInfo));
 }
 
 void FbxReaderBeforeV7::QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) {

@@ -31,6 +31,9 @@ public:
 protected:
     // Called after every open attempt with its outcome, which it returns.
     virtual bool Opened(bool pOpened);
+    // Whether an open leaves the main section open; a reader that opens
+    // sections itself for its early reads answers false.
+    virtual bool OpensMainSection() const { return true; }
 
     FbxImporter& GetImporter() { return mImporter; }
     // The open file's container; null when no file is open.

@@ -1,6 +1,10 @@
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 
 #include <cstring>
+#include <set>
+#include <vector>
+
+#include "kit/core/FbxDocument.h"
 
 int FbxExternalReferenceList::Add(bool pExternal, const char* pReferenceName, const char* pObjectName,
                                   const char* pRootDocumentName, const char* pDocumentPath, int64_t pObjectId) {
@@ -26,4 +30,55 @@ bool FbxExternalReferenceList::AllResolved() const {
     for (const auto& reference : mReferences)
         if (reference->mExternal && !reference->mObject) return false;
     return true;
+}
+
+FbxString FbxExternalReferenceList::DocumentPathOf(const FbxObject* pObject) {
+    std::vector<const FbxObject*> chain;
+    std::set<const FbxObject*> seen;
+    for (const FbxObject* level = pObject; level && seen.insert(level).second; level = level->OwningDocument())
+        chain.push_back(level);
+    FbxString path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.IsEmpty()) path += "::";
+        path += (*it)->GetBareName();
+    }
+    return path;
+}
+
+void FbxExternalReferenceList::ResolveInDocument(FbxDocument* pDocument, FbxObject* pObject, bool pLibrary) {
+    if (!pDocument || !pObject) return;
+    const bool external = pLibrary || pDocument->RootDocument() != pObject->RootDocument();
+    // Depth first without recursion: each object's sources are matched
+    // after those of the documents among them.
+    struct Visit {
+        FbxObject* mObject;
+        int mNext;
+    };
+    std::set<const FbxObject*> visited{pObject};
+    std::vector<Visit> stack{{pObject, 0}};
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        FbxObject* owner = top.mObject;
+        if (top.mNext >= owner->GetSrcObjectCount()) {
+            stack.pop_back();
+            continue;
+        }
+        FbxObject* source = owner->GetSrcObject(top.mNext++);
+        if (!source) continue;
+        if (FbxCast<FbxDocument>(source) && visited.insert(source).second) {
+            // The document's own sources are matched before it, as the
+            // document itself is matched against its owner's path next.
+            --top.mNext;
+            stack.push_back({source, 0});
+            continue;
+        }
+        const FbxString path = DocumentPathOf(owner);
+        const FbxString name = source->GetTypePrefixedName();
+        for (auto& reference : mReferences) {
+            if (reference->mDocumentPath == path && reference->mObjectName == name) {
+                reference->mObject = source;
+                reference->mExternal = external;
+            }
+        }
+    }
 }

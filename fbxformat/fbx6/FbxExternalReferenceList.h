@@ -9,6 +9,7 @@
 
 #include "kit/core/FbxString.h"
 
+class FbxDocument;
 class FbxObject;
 
 struct FbxExternalReference {
@@ -36,6 +37,15 @@ public:
     const FbxExternalReference& operator[](int pIndex) const { return *mReferences[static_cast<size_t>(pIndex)]; }
     // The first record of exactly that reference name, or null.
     const FbxExternalReference* Find(const char* pReferenceName) const;
+    // Gives each record whose document path and object name match a source
+    // object of pObject (sub-documents first, depth first) that object and
+    // the external flag: pLibrary, or true when pDocument and pObject lie
+    // under different root documents. Documents linked in a cycle are
+    // walked once.
+    void ResolveInDocument(FbxDocument* pDocument, FbxObject* pObject, bool pLibrary);
+    // The bare names of the documents owning pObject, outermost first, and
+    // pObject's own, joined by "::".
+    static FbxString DocumentPathOf(const FbxObject* pObject);
     // False while some external reference has no object.
     bool AllResolved() const;
 

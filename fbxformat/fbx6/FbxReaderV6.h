@@ -1,19 +1,144 @@
-// Reader of FBX 6.x files.
+// Reader of FBX 6.x files (file versions 6000 to 6100), binary, ASCII and
+// enciphered. Objects are named in the file by their type-prefixed names
+// ("Model::Cube") and linked by those names in "Connections".
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "fbxformat/fbx5/FbxReaderBeforeV7.h"
+#include "fbxformat/fbx6/FbxTemplateObjectMap.h"
+#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
+#include "kit/core/FbxArray.h"
+#include "kit/core/FbxClassId.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxString.h"
+#include "kit/scene/FbxAxisSystem.h"
+#include "kit/scene/FbxSystemUnit.h"
+
+class FbxExternalReferenceList;
+class FbxGlobalSettings;
+class FbxNode;
+class FbxObject;
+class FbxProperty;
+class FbxReaderStatistics;
+class FbxTakeDescriptor;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
 public:
-    using FbxReaderBeforeV7::FbxReaderBeforeV7;
+    FbxReaderV6(FbxManager& pManager, FbxImporter& pImporter, int pPluginID, FbxStatus& pStatus);
+    ~FbxReaderV6() override;
 
     bool OpenByNameWithFlags(const char* pFileName, int pFlags) override;
+    bool CloseFile() override;
+    bool LoadReadSettings(bool pParseFileAsNeeded) override { return LoadReadSettingsFrom(nullptr, pParseFileAsNeeded); }
     bool ReadDocument(FbxDocument* pDocument) override;
+    bool ReadPluginParameterObject(FbxObject* pObject) override;
+    bool QueryAxisAndUnit(FbxAxisSystem* pAxisSystem, FbxSystemUnit* pSystemUnit) override;
+    bool QueryStatistics(FbxObjectStatistics* pStatistics) override;
+    bool QueryTimeMode(int& pTimeMode) override;
+    FbxDocumentInfo* PeekSceneInfo() override { return mSceneInfo.Get(); }
+    FbxArray<FbxTakeDescriptor*>* PeekTakeList() override { return &mTakeList; }
+    void AttachProgress(FbxProgressTracker* pTracker) override;
+    void SetMediaExtractionFolder(const char* pFolder) override;
+    void SetEmbeddedMediaHandler(FbxEmbeddedFileCallback* pHandler) override;
+    bool LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) override;
+    bool ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer) override;
 
-protected:
-    bool Opened(bool pOpened) override;
+    // 2 enciphered, 1 binary, 0 ASCII (also with no file open).
+    int GetFileForm();
+
+    // ---- section readers; each walks the active container and returns at
+    // the field level where it started.
+    bool ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
+    bool ParseDefinitionsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes);
+    bool ParseObjectsSection(FbxDocument* pDocument, const std::vector<FbxString>& pObjectTypes,
+                             FbxExternalReferenceList& pReferences);
+    bool ParseConnectionsSection(FbxDocument* pDocument);
+    bool ParseGlobalSettings(FbxGlobalSettings& pSettings);
+    FbxDocumentInfo* ParseSceneInfo(const char* pType);
+    bool ParseSummary(int& pSectionIndex);
+    void ParseTakeSummaries();
+    void ParseMainSectionSummary();
+    // False when the object's block holds no property block.
+    bool ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttributeProperties);
+    bool ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties);
+    void FinishObjectNames(FbxDocument* pDocument);
+
+    // The object read under a full name in this read, or null.
+    FbxObject* FindObject(const char* pFullName) const;
 
 private:
-    // What the importer asked to learn at open time (EOpenFlag bits).
-    int mOpenFlags = 0;
+    struct ObjectHeader {
+        FbxDocument* mDocument = nullptr;
+        FbxString mType, mSubType, mName, mFullName;
+        FbxObject* mReferenced = nullptr;
+    };
+    using Parser = bool (FbxReaderV6::*)(const ObjectHeader& pHeader);
+    struct DispatchRow;
+    static const DispatchRow kDispatch[];
+
+    bool Opened(bool pOpened) override;
+    bool OpensMainSection() const override { return false; }
+    FbxFieldContainer* Active() const { return mActive; }
+    bool ReadOption(const char* pPath, bool pDefault) const;
+    int ReadIntOption(const char* pPath, int pDefault) const;
+    FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
+
+    void PreReadGlobalSettings();
+    void PreReadDefinitionCounts();
+    bool RebuildSummary(bool pReplaceLast);
+    void ClearTakeList();
+    void ReadTakeSpans(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
+    void ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
+
+    // ---- objects
+    void ParseObject(const ObjectHeader& pHeader);
+    FbxObject* CreateObject(const FbxClassId& pClass, const ObjectHeader& pHeader, const char* pClassName = "");
+    void Record(FbxObject* pObject, const ObjectHeader& pHeader, bool pConnect = true);
+    bool ReadPluginParametersRow(const ObjectHeader& pHeader);
+    bool ReadSceneInfoRow(const ObjectHeader& pHeader);
+    bool ReadModelRow(const ObjectHeader& pHeader);
+    bool ReadMaterialRow(const ObjectHeader& pHeader);
+    bool ReadGlobalSettingsRow(const ObjectHeader& pHeader);
+    bool ReadGenericNodeRow(const ObjectHeader& pHeader);
+    bool ReadSelectionSetRow(const ObjectHeader& pHeader);
+    bool ReadAnimStackRow(const ObjectHeader& pHeader);
+    bool ReadAnimLayerRow(const ObjectHeader& pHeader);
+    bool ReadBindingTableRow(const ObjectHeader& pHeader);
+    bool ReadBindingOperatorRow(const ObjectHeader& pHeader);
+    template <class T>
+    bool ReadVersionedRow(const ObjectHeader& pHeader);
+    template <class T>
+    bool ReadPlainRow(const ObjectHeader& pHeader);
+    bool SkipRow(const ObjectHeader& pHeader);
+    bool ReadGenericRow(const ObjectHeader& pHeader);
+    void ParseModel(FbxNode& pNode);
+
+    // ---- property values
+    void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
+    bool ReadBlob(std::vector<unsigned char>& pBytes);
+
+    FbxFieldContainer* mActive = nullptr;
+    // Pairs of (object name, node), one per "Model" object, in reading order.
+    std::vector<std::pair<FbxString, FbxNode*>> mNodeList;
+    // Full object name to the object first read under it.
+    std::map<std::string, FbxObject*> mObjectMap;
+    bool mReadGlobalSettingsAtOpen = false;
+    bool mGatherStatisticsAtOpen = true;
+    FbxAxisSystem mAxisSystem;
+    FbxSystemUnit mSystemUnit;
+    int mTimeMode = 0;
+    std::unique_ptr<FbxReaderStatistics> mStatistics;
+    FbxArray<FbxTakeDescriptor*> mTakeList;
+    FbxOwnedObject<FbxDocumentInfo> mSceneInfo;
+    FbxTemplateObjectMap mTemplateMap;
+    FbxProgressTracker* mProgress = nullptr;
+    bool mObjectsSectionDone = true;
 };

@@ -1,13 +1,16 @@
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxProgress.h"
 #include "kit/scene/FbxGlobalSettings.h"
@@ -101,7 +104,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
 
     // Every version written has a minor digit: the settings lead the body.
     EmitGlobalSettings();
-    if (!Check("The global settings could not be written")) return false;
+    if (!Check("File is corrupted (or invalid)")) return false;
     if (!EmitDocumentsSection()) return false;
     if (!EmitReferencesSection()) return false;
     if (!EmitDefinitionsSection()) return false;
@@ -110,9 +113,11 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
         mStatus.SetCode(FbxStatus::eFailure, "The write was cancelled");
         return false;
     }
-    if (mSettings.mPassword && *mSettings.mPassword && !mContainer.WritePasswordField(mSettings.mPassword)) {
-        Check("The password could not be written");
-        return false;
+    // Only binary files hold a password.
+    if (mSettings.mPassword && *mSettings.mPassword && mContainer.IsBinary() &&
+        !mContainer.WritePasswordField(mSettings.mPassword)) {
+        if (!mStatus.Error()) mStatus.SetCode(FbxStatus::eFailure, "The password could not be written");
+        return Check("out of disk space");
     }
     if (!EmitConnectionsSection()) return false;
     if (ExportOption("Export|AdvOptGrp|Fbx|Animation", true) && !EmitTakesSection()) return false;
@@ -120,6 +125,24 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
 }
 
 // ---------------------------------------------------------------- header and settings
+
+bool FbxWriterV7Engine::EmitFileHeader(FbxDocument& pDocument) {
+    FbxFieldContainer& c = mContainer;
+    mManager = pDocument.GetFbxManager();
+    mHoldProgress = true;
+    if (!c.WriteFileMagic()) {
+        if (!mStatus.Error()) mStatus.SetCode(FbxStatus::eFailure, "The file's header could not be written");
+        return Check("File is corrupted (or invalid)");
+    }
+    FbxIOFileHeaderInfo header;
+    header.mFileVersion = FileVersion();
+    c.StartHeaderExtension();
+    c.WriteHeaderExtensionFields(&header);
+    EmitSceneInfo(pDocument.GetDocumentInfo());
+    c.FinishHeaderExtension();
+    c.StartFileBody();
+    return Check("File is corrupted (or invalid)");
+}
 
 void FbxWriterV7Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
     if (!pInfo) return;
@@ -245,7 +268,7 @@ bool FbxWriterV7Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeNa
     c.PutString(pObject.GetTypePrefixedName().Buffer());
     c.PutString(pSubClass);
     if (const FbxObject* referenced = pObject.GetReferencedObject()) {
-        const char* name = mSettings.mReferenceNames ? mSettings.mReferenceNames->Find(referenced) : nullptr;
+        const char* name = mReferenceNames.Find(referenced);
         if (name) {
             c.PutString("ReferenceTo");
             c.PutString(name);
@@ -382,8 +405,149 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
     }
 }
 
-// ---------------------------------------------------------------- references and takes
+// ---------------------------------------------------------------- references
 
-bool FbxWriterV7Engine::EmitReferencesSection() { return true; }
+namespace {
 
-bool FbxWriterV7Engine::EmitTakesSection() { return true; }
+void PutDocumentPath(FbxFieldContainer& pContainer, const FbxDocument& pDocument) {
+    pContainer.StartField("DocumentPath");
+    const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
+    for (int i = 0; i < chain.GetCount(); ++i) pContainer.PutString(chain[i]->GetBareName().Buffer());
+    pContainer.PutString(pDocument.GetBareName().Buffer());
+    pContainer.FinishField();
+}
+
+}  // namespace
+
+bool FbxWriterV7Engine::EmitReferencesSection() {
+    FbxFieldContainer& c = mContainer;
+    mReferenceNames.Clear();
+    // The documents holding the objects that written objects are instances
+    // of, each with those objects, in the order first met.
+    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    std::unordered_set<const FbxObject*> listed;
+    auto gather = [&](FbxObject* pObject) {
+        FbxObject* target = pObject->GetReferencedObject();
+        if (!target || !listed.insert(target).second) return;
+        FbxDocument* owner = target->OwningDocument();
+        const bool inside = std::find(mDocuments.begin(), mDocuments.end(), owner) != mDocuments.end();
+        // An object of this file that has no record here could not be found
+        // by its id: its instances go out whole instead.
+        if (!owner || (inside && !IsWritten(target))) return;
+        auto at = std::find_if(referenced.begin(), referenced.end(), [&](const auto& pEntry) { return pEntry.first == owner; });
+        if (at == referenced.end()) at = referenced.insert(referenced.end(), {owner, {}});
+        at->second.push_back(target);
+    };
+    for (const auto& row : mRowObjects)
+        for (FbxObject* object : row) gather(object);
+    for (FbxObject* object : mGenericObjects) gather(object);
+
+    EmitSectionComment(" Document References");
+    c.StartField("References");
+    c.StartBlock();
+    for (const auto& [document, objects] : referenced) {
+        const FbxDocumentInfo* info = document->GetDocumentInfo();
+        if (!info) continue;
+        const FbxString url = info->LastSavedUrl.Get();
+        if (url.IsEmpty()) continue;
+        c.StartField("FilePathUrl");
+        c.PutString(c.MakeRelativePath(url.Buffer()));
+        c.StartBlock();
+        c.WriteStringField("ObjectType", document->GetClassTag().FileTypeName(true));
+        PutDocumentPath(c, *document);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    int number = 1;
+    for (const auto& [document, objects] : referenced) {
+        const bool internal = std::find(mDocuments.begin(), mDocuments.end(), document) != mDocuments.end();
+        for (FbxObject* object : objects) {
+            const std::string name = "Reference_" + std::to_string(number++);
+            mReferenceNames.Add(object, name.c_str());
+            c.StartField("Reference");
+            c.PutString(name.c_str());
+            c.PutString(internal ? "Internal" : "External");
+            c.StartBlock();
+            c.StartField("Object");
+            if (internal) c.PutLong(IdOf(object));
+            c.PutString(object->GetTypePrefixedName().Buffer());
+            c.FinishField();
+            PutDocumentPath(c, *document);
+            c.FinishBlock();
+            c.FinishField();
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check("out of disk space");
+}
+
+// ---------------------------------------------------------------- takes
+
+bool FbxWriterV7Engine::EmitTakesSection() {
+    if (!mScene) return true;
+    FbxFieldContainer& c = mContainer;
+    FbxTimeSpan timeline;
+    mScene->GetGlobalSettings().GetTimelineDefaultTimeSpan(timeline);
+    c.WriteComment("Takes section");
+    c.WriteComment(std::string(52, '-').c_str());
+    c.WriteComment("");
+    c.StartField("Takes");
+    c.StartBlock();
+    const FbxAnimStack* current = mScene->GetCurrentAnimationStack();
+    c.WriteStringField("Current", current ? current->GetName() : "");
+    const int stacks = mScene->GetMemberCount<FbxAnimStack>();
+    for (int i = 0; i < stacks; ++i) {
+        FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
+        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable) || std::string(stack->GetName()) == "Default") continue;
+        // Each take spans its own curves: what an earlier take spanned is
+        // no part of it.
+        FbxTimeSpan span;
+        bool animated = false;
+        for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
+            const FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
+            for (int n = 0; layer && n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
+                // A curve node widens a span by all four ends: seeded at the
+                // end of time it gives its first key, seeded at the start
+                // its last.
+                const FbxAnimCurveNode* curveNode = layer->GetMember<FbxAnimCurveNode>(n);
+                FbxTimeSpan first(FBXKIT_TIME_INFINITE, FBXKIT_TIME_INFINITE);
+                FbxTimeSpan last(FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
+                if (!curveNode->GetAnimationInterval(first) || !curveNode->GetAnimationInterval(last)) continue;
+                const FbxTimeSpan interval(first.GetStart(), last.GetStop());
+                if (animated)
+                    span.UnionAssignment(interval);
+                else
+                    span = interval;
+                animated = true;
+            }
+        }
+        if (!animated) span = timeline;
+        if (span.GetStop() < span.GetStart()) {
+            FbxTime second;
+            second.SetTime(0, 0, 1);
+            span.Set(FbxTime(0), second);
+        }
+        c.StartField("Take");
+        c.PutString(stack->GetName());
+        c.StartBlock();
+        std::string fileName = stack->GetName();
+        for (char& ch : fileName)
+            if (ch == ' ' || ch == '\t') ch = '_';
+        c.WriteStringField("FileName", (fileName + ".tak").c_str());
+        const FbxTimeSpan local =
+            stack->LocalStart.IsValueInherited() && stack->LocalStop.IsValueInherited() ? span : stack->GetLocalTimeSpan();
+        const FbxTimeSpan reference = stack->ReferenceStart.IsValueInherited() && stack->ReferenceStop.IsValueInherited()
+                                          ? span
+                                          : stack->GetReferenceTimeSpan();
+        c.WriteTimeSpanField("LocalTime", local.GetStart(), local.GetStop());
+        c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
+        const FbxString description = stack->Description.Get();
+        if (!description.IsEmpty()) c.WriteStringField("Comments", description);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check("out of disk space");
+}

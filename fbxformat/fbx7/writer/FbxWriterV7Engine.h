@@ -19,8 +19,23 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
+#include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
+class FbxBoundary;
+class FbxGeometry;
+class FbxGeometryBase;
+class FbxLayerContainer;
+class FbxLayerElement;
+class FbxLine;
+class FbxMesh;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxTrimNurbsSurface;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -33,7 +48,6 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStatus;
-class FbxWriterV7ReferenceNames;
 
 // Per FBX type name: how many objects go out under it and which classes
 // they are of (each class gets its template).
@@ -64,12 +78,14 @@ public:
         FbxIOSettings* mIOSettings = nullptr;
         FbxProgressTracker* mProgress = nullptr;
         const char* mPassword = nullptr;  // null or empty: no lock
-        const FbxWriterV7ReferenceNames* mReferenceNames = nullptr;
     };
 
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
 
+    // The file's magic, header extension (with the document's information)
+    // and the start of its body.
+    bool EmitFileHeader(FbxDocument& pDocument);
     // Everything after the header extension; false with the status set when
     // the write failed or was cancelled.
     bool WriteDocument(FbxDocument& pDocument);
@@ -118,6 +134,45 @@ public:
     bool EmitCameraBody(const FbxCamera& pCamera);
     static bool WritesNodeAttribute(const FbxObject& pObject);
     static bool WritesModel(const FbxObject& pObject);
+    // Geometry records and their layer elements.
+    bool EmitGeometryRecord(FbxObject& pObject);
+    bool EmitMesh(FbxMesh& pMesh);
+    bool EmitNurb(FbxNurbs& pNurbs);
+    bool EmitNurbsSurface(FbxNurbsSurface& pSurface);
+    bool EmitPatch(FbxPatch& pPatch);
+    bool EmitNurbsCurve(FbxNurbsCurve& pCurve);
+    bool EmitTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool EmitBoundary(FbxBoundary& pBoundary);
+    bool EmitLine(FbxLine& pLine);
+    bool EmitGeometryCommon(FbxGeometry& pGeometry);
+    // The element blocks of a geometry (or shape) and its "Layer" blocks;
+    // each element is numbered among the blocks of its kind as they are
+    // written, which is how the layers name it.
+    using LayerElementIndexMap = std::unordered_map<const FbxLayerElement*, int>;
+    void EmitLayerElements(FbxLayerContainer& pGeometry, bool pAllKinds, LayerElementIndexMap& pMap);
+    void EmitLayers(FbxLayerContainer& pGeometry, const LayerElementIndexMap& pMap);
+    void EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight);
+    static const char* MappingModeName(int pCode);
+    static const char* ReferenceModeName(int pCode);
+    // Animation, poses and selections (FbxWriterV7Animation.cpp).
+    // Stacks, curve nodes and layers: header and properties.
+    bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitAnimationCurve(FbxObject& pObject);
+    // Entries name their nodes by the ids of the nodes' "Model" records.
+    bool EmitPose(FbxObject& pObject);
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
+    // Constraints, characters, character poses and control set plugs
+    // (FbxWriterV7Characters.cpp).
+    bool EmitConstraint(FbxObject& pObject);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitCharacterPoseRecord(FbxObject& pObject);
+    // The content of a character pose's "PoseScene" block.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    // The body of a character; links count as written when their node is
+    // in pScene or they name a template.
+    void EmitCharacter(const FbxCharacter& pCharacter, const FbxScene* pScene);
+    void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
 
@@ -166,4 +221,5 @@ private:
     std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    FbxWriterV7ReferenceNames mReferenceNames;
 };

@@ -2,11 +2,11 @@
 // the "Definitions" section.
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
-#include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
@@ -42,10 +42,22 @@ T LimitAs(double pValue) {
     return static_cast<T>(pValue);
 }
 
+bool SameIgnoringCase(const char* pA, const char* pB) {
+    for (; *pA && *pB; ++pA, ++pB)
+        if (std::tolower(static_cast<unsigned char>(*pA)) != std::tolower(static_cast<unsigned char>(*pB))) return false;
+    return *pA == *pB;
+}
+
 bool HasModifiedFlags(const FbxProperty& pProperty) {
     return pProperty.ModifiedFlag(Flags::eAnimatable) || pProperty.ModifiedFlag(Flags::eHidden) ||
            pProperty.ModifiedFlag(Flags::eLockedAll) || pProperty.ModifiedFlag(Flags::eMutedAll) ||
            pProperty.ModifiedFlag(Flags::eAnimated);
+}
+
+// Compounds and references hold no value of their own.
+bool HasValue(const FbxProperty& pProperty) {
+    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
+    return code != eFbxUndefined && code != eFbxReference;
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
     AppendMemberSet(flagText, 'M', (flags & Flags::eMutedAll) >> 11);
 
     const char* typeText = animatable ? type.GetName() : type.GetNameForIO();
-    const char* label = strcasecmp(type.GetName(), typeText) == 0 ? "" : type.GetName();
+    const char* label = SameIgnoringCase(type.GetName(), typeText) ? "" : type.GetName();
 
     c.StartField("P");
     c.PutString(pProperty.GetHierarchicalName().Buffer());
@@ -253,13 +265,16 @@ bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject& pObject, const FbxPrope
     if (pProperty.GetFlag(Flags::eNotSavable)) return false;
     const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
     if ((flags & kLockMuteBits) || HasModifiedFlags(pProperty)) return true;
-    if (const FbxObject* referenced = pObject.GetReferencedObject()) {
+    const FbxObject* referenced = pObject.GetReferencedObject();
+    if (referenced && mReferenceNames.Find(referenced)) {
         // An instance starts as its referenced object: only what differs
         // from the same property there (same place in the tree) is its own.
         const FbxProperty same = referenced->RootProperty.FindDescendantByPath(
             pProperty.GetHierarchicalName().Buffer(), true, "|");
-        return !same.IsValid() || same.GetPropertyDataType().ToEnum() != pProperty.GetPropertyDataType().ToEnum() ||
-               !pProperty.HasSameValueAs(same) || same.GetFlags() != pProperty.GetFlags();
+        if (!same.IsValid() || same.GetPropertyDataType().ToEnum() != pProperty.GetPropertyDataType().ToEnum() ||
+            same.GetFlags() != pProperty.GetFlags())
+            return true;
+        return HasValue(pProperty) && !pProperty.HasSameValueAs(same);
     }
     if (!pTemplateRoot.IsValid()) return true;
     if (pProperty.IsValueInherited()) return false;
@@ -268,7 +283,7 @@ bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject& pObject, const FbxPrope
         pTemplateRoot.FindDescendantByPath(pProperty.GetHierarchicalName().Buffer(), true, "|");
     if (!inTemplate.IsValid() || pProperty.GetFlag(Flags::eUserDefined)) return true;
     if (inTemplate.GetPropertyDataType().ToEnum() != pProperty.GetPropertyDataType().ToEnum()) return true;
-    return !pProperty.HasSameValueAs(inTemplate);
+    return HasValue(pProperty) && !pProperty.HasSameValueAs(inTemplate);
 }
 
 bool FbxWriterV7Engine::EmitObjectProperties(FbxObject& pObject) {
