@@ -13,6 +13,7 @@
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "StatedFbx.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxLight.h"
@@ -86,6 +87,13 @@ void BuildScene(FbxScene* pScene) {
     FbxConstraintPosition* follow = FbxConstraintPosition::Create(pScene, "Follow");
     follow->SetConstrainedObject(follower);
     follow->AddConstraintSource(target);
+
+    // A character with settings that files up to 2012 do not know.
+    FbxCharacter* character = FbxCharacter::Create(pScene, "Walker");
+    for (const char* name : {"RealisticShoulder", "LeftArmRollExLink"}) {
+        FbxProperty property = FbxProperty::Create(character, FbxDoubleDT, name);
+        property.Set(0.5);
+    }
 
     FbxAnimStack::Create(pScene, "Bare");
     FbxAnimStack* hidden = FbxAnimStack::Create(pScene, "HiddenFirst");
@@ -210,6 +218,10 @@ TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
                 EXPECT_EQ(area->second.at("Cone angle"), 50.0);
             }
 
+            const auto walker = stated.find("Walker");
+            ASSERT_NE(walker, stated.end());
+            for (const char* name : {"RealisticShoulder", "LeftArmRollExLink"})
+                EXPECT_EQ(walker->second.count(name), target.mOlderAngles ? 0u : 1u) << name;
             EXPECT_EQ(LinkKindsNaming(path, "Constrained Object"),
                       std::vector<std::string>{target.mReversedLinks ? "PO" : "OP"});
 
