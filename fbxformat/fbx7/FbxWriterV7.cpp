@@ -6,10 +6,20 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxPath.h"
 #include "kit/scene/FbxScene.h"
 
 namespace {
+
+constexpr const char* kCacheSizeOption = "Export|AdvOptGrp|Cache|CacheSize";
+constexpr const char* kCompressArraysOption = "Export|AdvOptGrp|Fbx|Compress_Arrays";
+constexpr const char* kCompressMinSizeOption = "Export|AdvOptGrp|Fbx|Compress_Minsize";
+constexpr const char* kCompressLevelOption = "Export|AdvOptGrp|Fbx|Compress_Level";
+constexpr const char* kPasswordEnableOption = "Export|AdvOptGrp|Fbx|Password_Enable";
+constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
 
 // Numbers go out with a '.' whatever the host's locale says; the host's
 // own setting comes back however the write ends.
@@ -31,7 +41,9 @@ private:
 }  // namespace
 
 FbxWriterV7::FbxWriterV7(FbxManager& pManager, FbxExporter& pExporter, int pFileMode, int pPluginID, FbxStatus& pStatus)
-    : FbxFormatWriter(pManager, pPluginID, pStatus), mExporter(pExporter), mFileMode(pFileMode) {}
+    : FbxFormatWriter(pManager, pPluginID, pStatus), mExporter(pExporter), mFileMode(pFileMode) {
+    SetOptionSettings(pExporter.GetIOSettings());
+}
 
 FbxWriterV7::~FbxWriterV7() = default;
 
@@ -67,35 +79,70 @@ bool FbxWriterV7::CloseFile() {
 }
 
 bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
-    auto* scene = FbxCast<FbxScene>(pDocument);
-    if (!scene) {
-        GetStatus().SetCode(FbxStatus::eFailure, "Only scenes can be written to FBX 7 files");
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
         return false;
     }
     if (mFileName.IsEmpty()) {
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
+    // A create that failed left its reason: nothing more is written.
+    if (GetStatus().Error()) return false;
     CNumericLocale locale;
+    auto* scene = FbxCast<FbxScene>(pDocument);
     const int version = FileVersionOf(GetTargetVersion().Buffer());
+    FbxIOSettings* settings = GetOptionSettings();
+    auto option = [&](const char* pName, bool pDefault) {
+        return settings ? settings->GetBoolProp(pName, pDefault) : pDefault;
+    };
+    auto number = [&](const char* pName, int pDefault) {
+        return settings ? settings->GetIntProp(pName, pDefault) : pDefault;
+    };
+    const FbxString password = option(kPasswordEnableOption, true) && settings
+                                   ? settings->GetStringProp(kPasswordOption, "")
+                                   : FbxString();
     FbxStatus status;
     bool written = false;
+    FbxString createdPath;
+    bool createdNew = false;
     {
         // Files from 7500 on carry 64-bit record offsets; a fresh container
         // per write keeps the width matched to the version.
         FbxFieldContainer container(&status, version >= FBX_FILE_VERSION_7500);
         container.SetFbx7Mode(true);
-        FbxIOFileHeaderInfo header;
-        header.mFileVersion = version;
-        if (container.CreateFile(mFileName.Buffer(), this, WritesBinary(), WritesEnciphered(), &header)) {
-            FbxWriterV7Engine engine(container, status);
-            NotifyPluginsWriteBegin(scene);
-            written = engine.WriteScene(*scene);
-            NotifyPluginsWriteEnd(scene);
-            written = container.CloseFile() && written && !status.Error();
+        container.SetCacheSize(number(kCacheSizeOption, 8));
+        container.SetCompressArrays(option(kCompressArraysOption, true));
+        container.SetCompressMinSize(number(kCompressMinSizeOption, 1024));
+        container.SetCompressLevel(number(kCompressLevelOption, 1));
+        // The file the container makes: the name, with ".fbx" added unless
+        // it ends so (or in ".tmp").
+        FbxString target = mFileName;
+        const FbxString extension = FbxPathUtils::GetExtensionName(target.Buffer());
+        if (extension.CompareNoCase("fbx") != 0 && extension.CompareNoCase("tmp") != 0) target += ".fbx";
+        const bool existed = FbxPathUtils::Exist(target.Buffer());
+        if (container.CreateFileAt(mFileName.Buffer(), this, version, WritesBinary(), WritesEnciphered())) {
+            createdPath = target;
+            createdNew = !existed;
+            FbxWriterV7Engine::Settings engineSettings;
+            engineSettings.mFileVersion = version;
+            engineSettings.mIOSettings = settings;
+            engineSettings.mProgress = GetProgress();
+            engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
+            FbxWriterV7Engine engine(container, status, engineSettings);
+            if (scene) NotifyPluginsWriteBegin(scene);
+            written = engine.EmitFileHeader(*pDocument) && engine.WriteDocument(*pDocument);
+            if (scene) NotifyPluginsWriteEnd(scene);
+            // A failed write must not put its partial file in place of
+            // the one the user has: with an error in the container's status
+            // the file written beside the target is dropped at close.
+            if (!written && !status.Error()) status.SetCode(FbxStatus::eFailure, "The file could not be written");
+            container.CloseFile();
+            written = written && !status.Error();
+            if (!written && createdNew) FbxPathUtils::Delete(createdPath.Buffer());
         }
     }
-    if (!written || status.Error()) {
+    if (!written) {
         if (status.Error())
             GetStatus().SetCode(status.GetCode(), "%s", status.GetErrorString());
         else

@@ -1,79 +1,68 @@
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
+#include <algorithm>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
-#include "kit/scene/FbxCachedEffect.h"
-#include "kit/scene/FbxCamera.h"
-#include "kit/scene/FbxCameraStereo.h"
-#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/io/FbxIOFileHeaderInfo.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxProgress.h"
 #include "kit/scene/FbxGlobalSettings.h"
-#include "kit/scene/FbxLODGroup.h"
-#include "kit/scene/FbxLight.h"
-#include "kit/scene/FbxMarker.h"
+#include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxNode.h"
-#include "kit/scene/FbxNull.h"
-#include "kit/scene/FbxOpticalReference.h"
 #include "kit/scene/FbxScene.h"
-#include "kit/scene/FbxSkeleton.h"
 
 namespace {
 
-using Flags = FbxPropertyFlags;
-
-// The member digit of a lock or mute set: "1".."9", "a".."e"; all four
-// members are the letter alone.
-void AppendMemberSet(std::string& pText, char pLetter, uint32_t pSet) {
-    if (pSet == 0) return;
-    pText += pLetter;
-    if (pSet == 15) return;
-    pText += pSet < 10 ? char('0' + pSet) : char('a' + pSet - 10);
-}
-
-std::string FlagText(const FbxProperty& pProperty) {
-    const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
-    std::string text;
-    if (flags & Flags::eAnimatable) text += 'A';
-    if (flags & Flags::eUserDefined) text += 'U';
-    if (flags & Flags::eAnimated) text += '+';
-    if (flags & Flags::eHidden) text += 'H';
-    AppendMemberSet(text, 'L', (flags & Flags::eLockedAll) >> 7);
-    AppendMemberSet(text, 'M', (flags & Flags::eMutedAll) >> 11);
-    return text;
-}
+constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
 
 }  // namespace
 
-FbxWriterV7Engine::FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus)
-    : mContainer(pContainer), mStatus(pStatus) {}
+// ---------------------------------------------------------------- tally
 
-const char* FbxWriterV7Engine::AttributeSubClass(const FbxNodeAttribute& pAttribute) {
-    if (const auto* marker = FbxCast<FbxMarker>(&pAttribute)) {
-        switch (marker->GetType()) {
-            case FbxMarker::eOptical: return "OpticalMarker";
-            case FbxMarker::eEffectorIK: return "IKEffector";
-            case FbxMarker::eEffectorFK: return "FKEffector";
-            default: return "Marker";
-        }
+void FbxWriterV7DefinitionTally::Clear() {
+    mEntries.clear();
+    mIndex.clear();
+    mTotal = 0;
+}
+
+void FbxWriterV7DefinitionTally::Add(const char* pTypeName, const FbxClassId& pClass) {
+    if (!pTypeName || !*pTypeName) return;
+    auto [at, added] = mIndex.emplace(pTypeName, mEntries.size());
+    if (added) {
+        mEntries.emplace_back();
+        mEntries.back().mTypeName = pTypeName;
     }
-    if (const auto* skeleton = FbxCast<FbxSkeleton>(&pAttribute)) {
-        switch (skeleton->GetSkeletonType()) {
-            case FbxSkeleton::eLimb: return "Limb";
-            case FbxSkeleton::eLimbNode: return "LimbNode";
-            case FbxSkeleton::eEffector: return "Effector";
-            default: return "Root";
-        }
-    }
-    if (FbxCast<FbxCameraStereo>(&pAttribute)) return "CameraStereo";
-    if (FbxCast<FbxCamera>(&pAttribute)) return "Camera";
-    if (FbxCast<FbxCameraSwitcher>(&pAttribute)) return "CameraSwitcher";
-    if (FbxCast<FbxLight>(&pAttribute)) return "Light";
-    if (FbxCast<FbxOpticalReference>(&pAttribute)) return "Optical";
-    if (FbxCast<FbxLODGroup>(&pAttribute)) return "LodGroup";
-    if (FbxCast<FbxCachedEffect>(&pAttribute)) return "CachedEffect";
-    if (FbxCast<FbxNull>(&pAttribute)) return "Null";
-    return nullptr;
+    Entry& entry = mEntries[at->second];
+    ++entry.mCount;
+    ++mTotal;
+    bool known = false;
+    for (const FbxClassId& tag : entry.mClasses) known = known || tag == pClass;
+    if (!known) entry.mClasses.push_back(pClass);
+}
+
+const FbxWriterV7DefinitionTally::Entry* FbxWriterV7DefinitionTally::Find(const char* pTypeName) const {
+    if (!pTypeName) return nullptr;
+    const auto found = mIndex.find(pTypeName);
+    return found == mIndex.end() ? nullptr : &mEntries[found->second];
+}
+
+// ---------------------------------------------------------------- engine
+
+FbxWriterV7Engine::FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus)
+    : FbxWriterV7Engine(pContainer, pStatus, Settings{}) {}
+
+FbxWriterV7Engine::FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings)
+    : mContainer(pContainer), mStatus(pStatus), mSettings(pSettings) {}
+
+bool FbxWriterV7Engine::ExportOption(const char* pName, bool pDefault) const {
+    return mSettings.mIOSettings ? mSettings.mIOSettings->GetBoolProp(pName, pDefault) : pDefault;
 }
 
 int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
@@ -82,296 +71,483 @@ int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
     return at->second;
 }
 
-// Depth first with a stack of its own: a deep node chain must not use up
-// the thread's stack. Children keep their order, which the reader rebuilds
-// from the order of the links.
-void FbxWriterV7Engine::CollectNodes(FbxNode& pRoot, int64_t pRootId) {
-    struct Pending {
-        FbxNode* mNode;
-        int64_t mParentId;
-    };
-    std::vector<Pending> pending;
-    auto pushChildren = [&](FbxNode& pNode, int64_t pId) {
-        for (int i = pNode.GetChildCount() - 1; i >= 0; --i) {
-            FbxNode* child = pNode.GetChild(i);
-            // A node kept out of files takes its branch with it: its
-            // children would have no parent in the file.
-            if (child && child->GetObjectFlags(FbxObject::eSavable)) pending.push_back({child, pId});
-        }
-    };
-    pushChildren(pRoot, pRootId);
-    while (!pending.empty()) {
-        const Pending at = pending.back();
-        pending.pop_back();
-        FbxNode* child = at.mNode;
-        const int64_t id = IdOf(child);
-        mNodes.push_back(child);
-        mLinks.push_back({id, at.mParentId});
-        for (int k = 0; k < child->GetNodeAttributeCount(); ++k) {
-            FbxNodeAttribute* attribute = child->GetNodeAttributeByIndex(k);
-            // An attribute kind no reader makes back would come back as
-            // something else: it stays out.
-            if (!attribute || !AttributeSubClass(*attribute) || !attribute->GetObjectFlags(FbxObject::eSavable))
-                continue;
-            const bool first = mIds.find(attribute) == mIds.end();
-            const int64_t attributeId = IdOf(attribute);
-            if (first) mAttributes.push_back(attribute);
-            mLinks.push_back({attributeId, id});
-        }
-        pushChildren(*child, id);
+bool FbxWriterV7Engine::Check(const char* pFailure) {
+    if (!mContainer.GetStatus().Error() && !mStatus.Error()) return true;
+    if (!mStatus.Error()) {
+        const FbxStatus& container = mContainer.GetStatus();
+        mStatus.SetCode(container.GetCode(), "%s: %s", pFailure, container.GetErrorString());
     }
+    return false;
 }
 
-bool FbxWriterV7Engine::WriteScene(FbxScene& pScene) {
+void FbxWriterV7Engine::EmitSectionComment(const char* pTitle) {
+    FbxFieldContainer& c = mContainer;
+    c.WriteComment("");
+    c.WriteComment(pTitle);
+    c.WriteComment(std::string(66, '-').c_str());
+    c.WriteComment("");
+}
+
+bool FbxWriterV7Engine::WriteScene(FbxScene& pScene) { return WriteDocument(pScene); }
+
+bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
+    mManager = pDocument.GetFbxManager();
+    mDocument = &pDocument;
+    mScene = FbxCast<FbxScene>(&pDocument);
     mIds.clear();
-    mNodes.clear();
-    mAttributes.clear();
-    mLinks.clear();
-    if (FbxNode* root = pScene.GetRootNode()) {
-        mIds.emplace(root, 0);
-        CollectNodes(*root, 0);
+    mDocuments.clear();
+    mTemplatesWritten.clear();
+    mCancelled = false;
+    mHoldProgress = true;
+    CollectDocuments(pDocument, mDocuments);
+    CollectObjects();
+
+    // Every version written has a minor digit: the settings lead the body.
+    EmitGlobalSettings();
+    if (!Check("File is corrupted (or invalid)")) return false;
+    if (!EmitDocumentsSection()) return false;
+    if (!EmitReferencesSection()) return false;
+    if (!EmitDefinitionsSection()) return false;
+    if (!EmitObjectsSection()) return false;
+    if (mCancelled) {
+        mStatus.SetCode(FbxStatus::eFailure, "The write was cancelled");
+        return false;
     }
-    WriteGlobalSettings(pScene);
-    WriteDefinitions();
-    WriteObjects();
-    WriteConnections();
-    return !mStatus.Error();
+    // Only binary files hold a password.
+    if (mSettings.mPassword && *mSettings.mPassword && mContainer.IsBinary() &&
+        !mContainer.WritePasswordField(mSettings.mPassword)) {
+        if (!mStatus.Error()) mStatus.SetCode(FbxStatus::eFailure, "The password could not be written");
+        return Check("out of disk space");
+    }
+    if (!EmitConnectionsSection()) return false;
+    if (ExportOption("Export|AdvOptGrp|Fbx|Animation", true) && !EmitTakesSection()) return false;
+    return Check("out of disk space");
 }
 
-void FbxWriterV7Engine::WriteGlobalSettings(FbxScene& pScene) {
+// ---------------------------------------------------------------- header and settings
+
+bool FbxWriterV7Engine::EmitFileHeader(FbxDocument& pDocument) {
+    FbxFieldContainer& c = mContainer;
+    mManager = pDocument.GetFbxManager();
+    mHoldProgress = true;
+    if (!c.WriteFileMagic()) {
+        if (!mStatus.Error()) mStatus.SetCode(FbxStatus::eFailure, "The file's header could not be written");
+        return Check("File is corrupted (or invalid)");
+    }
+    FbxIOFileHeaderInfo header;
+    header.mFileVersion = FileVersion();
+    c.StartHeaderExtension();
+    c.WriteHeaderExtensionFields(&header);
+    EmitSceneInfo(pDocument.GetDocumentInfo());
+    c.FinishHeaderExtension();
+    c.StartFileBody();
+    return Check("File is corrupted (or invalid)");
+}
+
+void FbxWriterV7Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
+    if (!pInfo) return;
+    FbxFieldContainer& c = mContainer;
+    c.StartField("SceneInfo");
+    c.PutString("SceneInfo::GlobalInfo");
+    c.PutString("UserData");
+    c.StartBlock();
+    c.WriteStringField("Type", "UserData");
+    c.WriteIntField("Version", 100);
+    c.StartField("MetaData");
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    c.WriteStringField("Title", pInfo->mTitle);
+    c.WriteStringField("Subject", pInfo->mSubject);
+    c.WriteStringField("Author", pInfo->mAuthor);
+    c.WriteStringField("Keywords", pInfo->mKeywords);
+    c.WriteStringField("Revision", pInfo->mRevision);
+    c.WriteStringField("Comment", pInfo->mComment);
+    c.FinishBlock();
+    c.FinishField();
+    EmitObjectPropertiesWithProgress(*pInfo);
+    c.FinishBlock();
+    c.FinishField();
+}
+
+void FbxWriterV7Engine::EmitGlobalSettings() {
+    if (!mScene) return;
     FbxFieldContainer& c = mContainer;
     c.StartField("GlobalSettings");
     c.StartBlock();
     c.WriteIntField("Version", 1000);
-    WriteProperties(pScene.GetGlobalSettings());
+    EmitObjectPropertiesWithProgress(mScene->GetGlobalSettings());
     c.FinishBlock();
     c.FinishField();
 }
 
-void FbxWriterV7Engine::WriteDefinitions() {
+// ---------------------------------------------------------------- documents
+
+bool FbxWriterV7Engine::EmitDocumentsSection() {
     FbxFieldContainer& c = mContainer;
-    c.WriteComment("Object definitions");
+    EmitSectionComment(" Documents Description");
+    c.StartField("Documents");
+    c.StartBlock();
+    c.WriteIntField("Count", static_cast<int>(mDocuments.size()));
+    for (size_t i = 0; i < mDocuments.size(); ++i) {
+        EmitDocument(*mDocuments[i], i > 0);
+        if (mContainer.GetStatus().Error()) break;
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check("out of disk space");
+}
+
+void FbxWriterV7Engine::EmitDocument(FbxDocument& pDocument, bool pWithSceneInfo) {
+    FbxFieldContainer& c = mContainer;
+    c.StartField("Document");
+    c.PutLong(IdOf(&pDocument));
+    c.PutString(pDocument.GetName());
+    c.PutString(pDocument.GetClassTag().FileTypeName(true));
+    c.StartBlock();
+    EmitObjectPropertiesWithProgress(pDocument);
+    if (auto* scene = FbxCast<FbxScene>(&pDocument))
+        c.WriteLongField("RootNode", scene->GetRootNode() ? IdOf(scene->GetRootNode()) : 0);
+    if (pWithSceneInfo && pDocument.GetDocumentInfo()) EmitSceneInfo(pDocument.GetDocumentInfo());
+    c.FinishBlock();
+    c.FinishField();
+}
+
+// ---------------------------------------------------------------- definitions
+
+void FbxWriterV7Engine::SetDefinitionFlags() {
+    static const FbxClassId noTemplate[] = {FbxClassId::FindByName("FbxDocumentInfo"),
+                                            FbxClassId::FindByName("FbxGlobalSettings"),
+                                            FbxClassId::FindByName("FbxDocument")};
+    for (const auto& entry : mTally.Entries()) {
+        auto& editable = const_cast<FbxWriterV7DefinitionTally::Entry&>(entry);
+        editable.mTemplate = true;
+        for (const FbxClassId& excluded : noTemplate)
+            if (excluded.IsValid() && !entry.mClasses.empty() && entry.mClasses.front().IsA(excluded))
+                editable.mTemplate = false;
+    }
+}
+
+bool FbxWriterV7Engine::TemplateWritten(const FbxClassId& pClass) const {
+    return mTemplatesWritten.count(pClass.GetInfo()) != 0;
+}
+
+bool FbxWriterV7Engine::EmitDefinitionsSection() {
+    FbxFieldContainer& c = mContainer;
+    if (mSettings.mProgress) mSettings.mProgress->SetTotal(static_cast<float>(mTally.Total()));
+    mHoldProgress = true;
+    EmitSectionComment(" Object definitions");
     c.StartField("Definitions");
     c.StartBlock();
     c.WriteIntField("Version", 100);
-    c.WriteIntField("Count", static_cast<int>(mNodes.size() + mAttributes.size()));
-    for (const auto& [type, count] : {std::pair<const char*, size_t>{"Model", mNodes.size()},
-                                      {"NodeAttribute", mAttributes.size()}}) {
-        if (count == 0) continue;
+    c.WriteIntField("Count", mTally.Total());
+    for (const auto& entry : mTally.Entries()) {
         c.StartField("ObjectType");
-        c.PutString(type);
+        c.PutString(entry.mTypeName.Buffer());
         c.StartBlock();
-        c.WriteIntField("Count", static_cast<int>(count));
+        c.WriteIntField("Count", entry.mCount);
+        // Each class of the type gets its template, so that every object
+        // may leave out what its class's template gives the reader.
+        if (entry.mTemplate)
+            for (const FbxClassId& tag : entry.mClasses) EmitPropertyTemplate(tag);
         c.FinishBlock();
         c.FinishField();
     }
     c.FinishBlock();
     c.FinishField();
+    mHoldProgress = false;
+    return Check("out of disk space");
 }
 
-void FbxWriterV7Engine::WriteObjects() {
+// ---------------------------------------------------------------- object headers
+
+bool FbxWriterV7Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeName, const char* pSubClass) {
+    if (!pTypeName || !pSubClass) return false;
     FbxFieldContainer& c = mContainer;
-    c.WriteComment("Object properties");
-    c.StartField("Objects");
-    c.StartBlock();
-    for (FbxNodeAttribute* attribute : mAttributes) {
-        c.StartField("NodeAttribute");
-        c.PutLong(IdOf(attribute));
-        c.PutString((std::string("NodeAttribute::") + attribute->GetName()).c_str());
-        c.PutString(AttributeSubClass(*attribute));
-        c.StartBlock();
-        WriteProperties(*attribute);
-        c.WriteStringField("TypeFlags", AttributeSubClass(*attribute));
-        c.FinishBlock();
-        c.FinishField();
+    c.StartField(pTypeName);
+    c.PutLong(IdOf(&pObject));
+    c.PutString(pObject.GetTypePrefixedName().Buffer());
+    c.PutString(pSubClass);
+    if (const FbxObject* referenced = pObject.GetReferencedObject()) {
+        const char* name = mReferenceNames.Find(referenced);
+        if (name) {
+            c.PutString("ReferenceTo");
+            c.PutString(name);
+        }
+        // Without a name to refer by, the object goes out whole: its
+        // properties all stand in its record.
     }
-    for (FbxNode* node : mNodes) {
-        FbxNodeAttribute* attribute = node->GetNodeAttribute();
-        const char* subClass = attribute ? AttributeSubClass(*attribute) : nullptr;
-        c.StartField("Model");
-        c.PutLong(IdOf(node));
-        c.PutString((std::string("Model::") + node->GetName()).c_str());
-        c.PutString(subClass ? subClass : "Null");
-        c.StartBlock();
-        c.WriteIntField("Version", 232);
-        WriteProperties(*node);
-        c.FinishBlock();
-        c.FinishField();
+    FbxDocument* owner = pObject.OwningDocument();
+    if (owner && owner != mDocument) {
+        c.PutString("Doc");
+        c.PutLong(IdOf(owner));
     }
-    c.FinishBlock();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitObjectHeaderWithTypeName(FbxObject& pObject, const char* pTypeName) {
+    const FbxString subClass = pObject.TypeNameText();
+    return EmitObjectHeader(pObject, pTypeName, subClass.Buffer());
+}
+
+void FbxWriterV7Engine::EmitIntArrayField(const char* pName, FbxLayerElementArray& pArray) {
+    (void)pName;
+    (void)pArray;
+}
+
+void FbxWriterV7Engine::EmitDoubleArrayField(const char* pName, int pCount, const double* pValues) {
+    if (pCount <= 0 || !pValues) return;
+    FbxFieldContainer& c = mContainer;
+    c.StartField(pName);
+    c.PutDoubleArray(pCount, pValues);
     c.FinishField();
 }
 
-void FbxWriterV7Engine::WriteConnections() {
+// ---------------------------------------------------------------- connections
+
+void FbxWriterV7Engine::EmitConnectionComment(const FbxObject* pSource, const FbxObject& pDestination) {
+    if (mContainer.IsBinary()) return;
+    const FbxString source = pSource ? pSource->GetTypePrefixedName() : FbxString();
+    const FbxString text = source + ", " + pDestination.GetTypePrefixedName();
+    mContainer.WriteComment("");
+    mContainer.WriteComment(text.Buffer());
+}
+
+bool FbxWriterV7Engine::EmitConnectionsSection() {
     FbxFieldContainer& c = mContainer;
-    c.WriteComment("Object connections");
+    EmitSectionComment(" Object connections");
     c.StartField("Connections");
     c.StartBlock();
-    for (const Link& link : mLinks) {
+    std::unordered_set<const FbxObject*> walked;
+    for (FbxDocument* document : mDocuments) {
+        const int count = document->GetMemberCount();
+        for (int i = 0; i < count; ++i) {
+            FbxObject* object = document->GetMember(i);
+            if (!object || !IsWritten(object) || !walked.insert(object).second) continue;
+            EmitObjectConnections(*document, *object);
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check("out of disk space");
+}
+
+void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (FbxCast<FbxDocument>(&pObject)) {
+        EmitConnectionComment(&pObject, pDocument);
         c.StartField("C");
         c.PutString("OO");
-        c.PutLong(link.mSource);
-        c.PutLong(link.mDestination);
+        c.PutLong(IdOf(&pObject));
+        c.PutLong(IdOf(&pDocument));
+        c.FinishField();
+        return;
+    }
+    const bool models = ExportOption(kModelOption, true);
+    const int64_t id = IdOf(&pObject);
+    // Links to objects of other documents are written too: the ids are
+    // unique across the whole file.
+    for (int i = 0; i < pObject.GetSrcObjectCount(); ++i) {
+        FbxObject* source = pObject.GetSrcObject(i);
+        if (!source || source == &pObject || !IsWritten(source) || FbxCast<FbxDocument>(source)) continue;
+        if (!models && FbxCast<FbxNodeAttribute>(source) && FbxCast<FbxNode>(&pObject)) continue;
+        EmitConnectionComment(source, pObject);
+        c.StartField("C");
+        c.PutString("OO");
+        c.PutLong(IdOf(source));
+        c.PutLong(id);
+        c.FinishField();
+    }
+    for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
+         property = property.NextInTree()) {
+        if (property.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
+        const FbxString name = property.GetHierarchicalName();
+        for (int i = 0; i < property.GetSrcPropertyCount(); ++i) {
+            const FbxProperty source = property.GetSrcProperty(i);
+            FbxObject* owner = source.GetFbxObject();
+            if (!owner || !IsWritten(owner) || source.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
+            EmitConnectionComment(owner, pObject);
+            c.StartField("C");
+            c.PutString("PP");
+            c.PutLong(IdOf(owner));
+            c.PutString(source.GetHierarchicalName().Buffer());
+            c.PutLong(id);
+            c.PutString(name.Buffer());
+            c.FinishField();
+        }
+        for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
+            FbxObject* source = property.GetSrcObject(i);
+            if (!source || !IsWritten(source)) continue;
+            c.StartField("C");
+            if (source == &pDocument) {
+                EmitConnectionComment(nullptr, pObject);
+                c.PutString("EP");
+            } else {
+                EmitConnectionComment(source, pObject);
+                c.PutString("OP");
+                c.PutLong(IdOf(source));
+            }
+            c.PutLong(id);
+            c.PutString(name.Buffer());
+            c.FinishField();
+        }
+    }
+    for (int i = 0; i < pObject.RootProperty.GetSrcPropertyCount(); ++i) {
+        const FbxProperty source = pObject.RootProperty.GetSrcProperty(i);
+        FbxObject* owner = source.GetFbxObject();
+        if (!owner || !IsWritten(owner) || source.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
+        EmitConnectionComment(owner, pObject);
+        c.StartField("C");
+        c.PutString("PO");
+        c.PutLong(IdOf(owner));
+        c.PutString(source.GetHierarchicalName().Buffer());
+        c.PutLong(id);
+        c.FinishField();
+    }
+}
+
+// ---------------------------------------------------------------- references
+
+namespace {
+
+void PutDocumentPath(FbxFieldContainer& pContainer, const FbxDocument& pDocument) {
+    pContainer.StartField("DocumentPath");
+    const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
+    for (int i = 0; i < chain.GetCount(); ++i) pContainer.PutString(chain[i]->GetBareName().Buffer());
+    pContainer.PutString(pDocument.GetBareName().Buffer());
+    pContainer.FinishField();
+}
+
+}  // namespace
+
+bool FbxWriterV7Engine::EmitReferencesSection() {
+    FbxFieldContainer& c = mContainer;
+    mReferenceNames.Clear();
+    // The documents holding the objects that written objects are instances
+    // of, each with those objects, in the order first met.
+    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    std::unordered_set<const FbxObject*> listed;
+    auto gather = [&](FbxObject* pObject) {
+        FbxObject* target = pObject->GetReferencedObject();
+        if (!target || !listed.insert(target).second) return;
+        FbxDocument* owner = target->OwningDocument();
+        const bool inside = std::find(mDocuments.begin(), mDocuments.end(), owner) != mDocuments.end();
+        // An object of this file that has no record here could not be found
+        // by its id: its instances go out whole instead.
+        if (!owner || (inside && !IsWritten(target))) return;
+        auto at = std::find_if(referenced.begin(), referenced.end(), [&](const auto& pEntry) { return pEntry.first == owner; });
+        if (at == referenced.end()) at = referenced.insert(referenced.end(), {owner, {}});
+        at->second.push_back(target);
+    };
+    for (const auto& row : mRowObjects)
+        for (FbxObject* object : row) gather(object);
+    for (FbxObject* object : mGenericObjects) gather(object);
+
+    EmitSectionComment(" Document References");
+    c.StartField("References");
+    c.StartBlock();
+    for (const auto& [document, objects] : referenced) {
+        const FbxDocumentInfo* info = document->GetDocumentInfo();
+        if (!info) continue;
+        const FbxString url = info->LastSavedUrl.Get();
+        if (url.IsEmpty()) continue;
+        c.StartField("FilePathUrl");
+        c.PutString(c.MakeRelativePath(url.Buffer()));
+        c.StartBlock();
+        c.WriteStringField("ObjectType", document->GetClassTag().FileTypeName(true));
+        PutDocumentPath(c, *document);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    int number = 1;
+    for (const auto& [document, objects] : referenced) {
+        const bool internal = std::find(mDocuments.begin(), mDocuments.end(), document) != mDocuments.end();
+        for (FbxObject* object : objects) {
+            const std::string name = "Reference_" + std::to_string(number++);
+            mReferenceNames.Add(object, name.c_str());
+            c.StartField("Reference");
+            c.PutString(name.c_str());
+            c.PutString(internal ? "Internal" : "External");
+            c.StartBlock();
+            c.StartField("Object");
+            if (internal) c.PutLong(IdOf(object));
+            c.PutString(object->GetTypePrefixedName().Buffer());
+            c.FinishField();
+            PutDocumentPath(c, *document);
+            c.FinishBlock();
+            c.FinishField();
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check("out of disk space");
+}
+
+// ---------------------------------------------------------------- takes
+
+bool FbxWriterV7Engine::EmitTakesSection() {
+    if (!mScene) return true;
+    FbxFieldContainer& c = mContainer;
+    FbxTimeSpan timeline;
+    mScene->GetGlobalSettings().GetTimelineDefaultTimeSpan(timeline);
+    c.WriteComment("Takes section");
+    c.WriteComment(std::string(52, '-').c_str());
+    c.WriteComment("");
+    c.StartField("Takes");
+    c.StartBlock();
+    const FbxAnimStack* current = mScene->GetCurrentAnimationStack();
+    c.WriteStringField("Current", current ? current->GetName() : "");
+    const int stacks = mScene->GetMemberCount<FbxAnimStack>();
+    for (int i = 0; i < stacks; ++i) {
+        FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
+        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable) || std::string(stack->GetName()) == "Default") continue;
+        // Each take spans its own curves: what an earlier take spanned is
+        // no part of it.
+        FbxTimeSpan span;
+        bool animated = false;
+        for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
+            const FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
+            for (int n = 0; layer && n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
+                // A curve node widens a span by all four ends: seeded at the
+                // end of time it gives its first key, seeded at the start
+                // its last.
+                const FbxAnimCurveNode* curveNode = layer->GetMember<FbxAnimCurveNode>(n);
+                FbxTimeSpan first(FBXKIT_TIME_INFINITE, FBXKIT_TIME_INFINITE);
+                FbxTimeSpan last(FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
+                if (!curveNode->GetAnimationInterval(first) || !curveNode->GetAnimationInterval(last)) continue;
+                const FbxTimeSpan interval(first.GetStart(), last.GetStop());
+                if (animated)
+                    span.UnionAssignment(interval);
+                else
+                    span = interval;
+                animated = true;
+            }
+        }
+        if (!animated) span = timeline;
+        if (span.GetStop() < span.GetStart()) {
+            FbxTime second;
+            second.SetTime(0, 0, 1);
+            span.Set(FbxTime(0), second);
+        }
+        c.StartField("Take");
+        c.PutString(stack->GetName());
+        c.StartBlock();
+        std::string fileName = stack->GetName();
+        for (char& ch : fileName)
+            if (ch == ' ' || ch == '\t') ch = '_';
+        c.WriteStringField("FileName", (fileName + ".tak").c_str());
+        const FbxTimeSpan local =
+            stack->LocalStart.IsValueInherited() && stack->LocalStop.IsValueInherited() ? span : stack->GetLocalTimeSpan();
+        const FbxTimeSpan reference = stack->ReferenceStart.IsValueInherited() && stack->ReferenceStop.IsValueInherited()
+                                          ? span
+                                          : stack->GetReferenceTimeSpan();
+        c.WriteTimeSpanField("LocalTime", local.GetStart(), local.GetStop());
+        c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
+        const FbxString description = stack->Description.Get();
+        if (!description.IsEmpty()) c.WriteStringField("Comments", description);
+        c.FinishBlock();
         c.FinishField();
     }
     c.FinishBlock();
     c.FinishField();
-}
-
-// Only what the object holds of its own goes out: a value still shared with
-// the class is what the reader's new object has already.
-void FbxWriterV7Engine::WriteProperties(FbxObject& pObject) {
-    FbxFieldContainer& c = mContainer;
-    c.StartField("Properties70");
-    c.StartBlock();
-    for (FbxProperty property = pObject.GetFirstProperty(); property.IsValid();
-         property = pObject.GetNextProperty(property)) {
-        if (property.GetFlag(Flags::eNotSavable)) continue;
-        const bool user = property.GetFlag(Flags::eUserDefined);
-        const bool own = property.HasOwnValue();
-        const bool flagsChanged = property.ModifiedFlag(Flags::eAnimatable) || property.ModifiedFlag(Flags::eHidden) ||
-                                  property.ModifiedFlag(Flags::eLockedAll) || property.ModifiedFlag(Flags::eMutedAll) ||
-                                  property.ModifiedFlag(Flags::eAnimated);
-        if (user || own || flagsChanged) WriteProperty(property);
-    }
-    c.FinishBlock();
-    c.FinishField();
-}
-
-void FbxWriterV7Engine::WriteProperty(const FbxProperty& pProperty) {
-    FbxFieldContainer& c = mContainer;
-    const FbxDataType type = pProperty.GetPropertyDataType();
-    const EFbxType code = type.ToEnum();
-    if (code == eFbxUndefined || code == eFbxReference || code == eFbxBlob) return;
-    const bool user = pProperty.GetFlag(Flags::eUserDefined);
-    c.StartField("P");
-    c.PutString(pProperty.GetHierarchicalName().Buffer());
-    c.PutString(type.GetName());
-    c.PutString("");
-    c.PutString(FlagText(pProperty).c_str());
-    // Limits go out wherever the reader takes them back: user properties.
-    const bool limits = user && (pProperty.HasLowerLimit() || pProperty.HasUpperLimit());
-    auto putLimits = [&](auto pPut) {
-        if (!limits) return;
-        pPut(pProperty.GetLowerLimit());
-        pPut(pProperty.GetUpperLimit());
-    };
-    switch (code) {
-        case eFbxChar: {
-            int8_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutByte(value);
-            putLimits([&](double v) { c.PutByte(static_cast<int8_t>(v)); });
-            break;
-        }
-        case eFbxUChar: {
-            uint8_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutUByte(value);
-            putLimits([&](double v) { c.PutUByte(static_cast<uint8_t>(v)); });
-            break;
-        }
-        case eFbxShort: {
-            int16_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutShort(value);
-            putLimits([&](double v) { c.PutShort(static_cast<int16_t>(v)); });
-            break;
-        }
-        case eFbxUShort: {
-            uint16_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutUShort(value);
-            putLimits([&](double v) { c.PutUShort(static_cast<uint16_t>(v)); });
-            break;
-        }
-        case eFbxUInt: {
-            unsigned value = 0;
-            pProperty.Get(&value, code);
-            c.PutUInt(value);
-            putLimits([&](double v) { c.PutUInt(static_cast<unsigned>(v)); });
-            break;
-        }
-        case eFbxLongLong: {
-            int64_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutLong(value);
-            break;
-        }
-        case eFbxULongLong: {
-            uint64_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutULong(value);
-            putLimits([&](double v) { c.PutULong(static_cast<uint64_t>(v)); });
-            break;
-        }
-        case eFbxHalfFloat:
-        case eFbxFloat: {
-            float value = 0;
-            pProperty.Get(&value, eFbxFloat);
-            c.PutFloat(value);
-            putLimits([&](double v) { c.PutDouble(v); });
-            break;
-        }
-        case eFbxBool: {
-            bool value = false;
-            pProperty.Get(&value, code);
-            c.PutBool(value);
-            putLimits([&](double v) { c.PutDouble(v); });
-            break;
-        }
-        case eFbxInt: {
-            int value = 0;
-            pProperty.Get(&value, code);
-            c.PutInt(value);
-            putLimits([&](double v) { c.PutInt(static_cast<int>(v)); });
-            break;
-        }
-        case eFbxDouble: {
-            double value = 0;
-            pProperty.Get(&value, code);
-            c.PutDouble(value);
-            putLimits([&](double v) { c.PutDouble(v); });
-            break;
-        }
-        case eFbxDouble2:
-        case eFbxDouble3:
-        case eFbxDouble4:
-        case eFbxDouble4x4: {
-            double values[16] = {};
-            pProperty.Get(static_cast<void*>(values), code);
-            c.PutDoubles(values, FbxDoubleCountOf(code));
-            break;
-        }
-        case eFbxEnum:
-        case eFbxEnumM: {
-            int index = 0;
-            pProperty.Get(&index, eFbxInt);
-            c.PutInt(index);
-            if (user && pProperty.GetEnumCount() > 0) {
-                std::string items;
-                for (int i = 0; i < pProperty.GetEnumCount(); ++i) {
-                    if (i) items += '~';
-                    items += pProperty.GetEnumValue(i);
-                }
-                c.PutString(items.c_str());
-            }
-            break;
-        }
-        case eFbxString: {
-            FbxString value;
-            pProperty.Get(&value, code);
-            c.PutString(value.Buffer());
-            break;
-        }
-        case eFbxTime: {
-            FbxTime value;
-            pProperty.Get(&value, code);
-            c.PutTime(value);
-            break;
-        }
-        default:
-            break;
-    }
-    c.FinishField();
+    return Check("out of disk space");
 }

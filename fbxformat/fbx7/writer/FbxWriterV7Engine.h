@@ -1,50 +1,172 @@
-// Writes one scene into an open FBX 7 container: the file sections in the
-// order readers expect them, the node tree as Model records with their
-// attributes, and the links between them.
+// Writes one document into an open FBX 7 container: the file sections in
+// the order readers expect them, every object through the writer of its
+// kind, and the links between the objects written.
+//
+// Object kinds: FbxWriterV7Objects.cpp holds one table row per kit class
+// with a record writer of its own (an engine member declared below, in the
+// block of its area). The rows' order is the order of the records in the
+// file; an object is written by the row of the most derived class it is
+// of. Objects no row takes go out as plain records (header and properties)
+// when their file type is one a reader makes back from that alone.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
+#include "kit/core/FbxString.h"
+#include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 
+class FbxCamera;
+class FbxDocument;
+class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxIOSettings;
+class FbxLayerElementArray;
 class FbxManager;
-class FbxObject;
-class FbxScene;
 class FbxNode;
 class FbxNodeAttribute;
+class FbxObject;
+class FbxProgressTracker;
+class FbxScene;
 class FbxStatus;
+
+// Per FBX type name: how many objects go out under it and which classes
+// they are of (each class gets its template).
+class FbxWriterV7DefinitionTally {
+public:
+    struct Entry {
+        FbxString mTypeName;
+        std::vector<FbxClassId> mClasses;  // in order of first appearance
+        int mCount = 0;
+        bool mTemplate = true;
+    };
+    void Clear();
+    void Add(const char* pTypeName, const FbxClassId& pClass);
+    const Entry* Find(const char* pTypeName) const;
+    const std::vector<Entry>& Entries() const { return mEntries; }
+    int Total() const { return mTotal; }
+
+private:
+    std::vector<Entry> mEntries;
+    std::unordered_map<std::string, size_t> mIndex;
+    int mTotal = 0;
+};
 
 class FbxWriterV7Engine {
 public:
-    FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
+    struct Settings {
+        int mFileVersion = 7700;
+        FbxIOSettings* mIOSettings = nullptr;
+        FbxProgressTracker* mProgress = nullptr;
+        const char* mPassword = nullptr;  // null or empty: no lock
+    };
 
+    FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
+    FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
+
+    // The file's magic, header extension (with the document's information)
+    // and the start of its body.
+    bool EmitFileHeader(FbxDocument& pDocument);
+    // Everything after the header extension; false with the status set when
+    // the write failed or was cancelled.
+    bool WriteDocument(FbxDocument& pDocument);
     bool WriteScene(FbxScene& pScene);
+
+    // The header extension's "SceneInfo" object.
+    void EmitSceneInfo(FbxDocumentInfo* pInfo);
 
     // The subclass text of an attribute's record ("LimbNode", "Camera").
     static const char* AttributeSubClass(const FbxNodeAttribute& pAttribute);
 
-private:
-    struct Link {
-        int64_t mSource;
-        int64_t mDestination;
-    };
-    void CollectNodes(FbxNode& pNode, int64_t pParentId);
+    // ---- for the object writers
+    FbxFieldContainer& Container() { return mContainer; }
+    FbxManager* Manager() const { return mManager; }
+    FbxDocument* WrittenDocument() const { return mDocument; }
+    int FileVersion() const { return mSettings.mFileVersion; }
+    // An export option of the IO settings, or pDefault without settings.
+    bool ExportOption(const char* pName, bool pDefault) const;
+    // The id the object has in this file (the written scene's root node: 0).
     int64_t IdOf(const FbxObject* pObject);
-    void WriteGlobalSettings(FbxScene& pScene);
-    void WriteDefinitions();
-    void WriteObjects();
-    void WriteConnections();
-    void WriteProperties(FbxObject& pObject);
-    void WriteProperty(const FbxProperty& pProperty);
+    // Whether the object has a record (or, for the root node, an id) here.
+    bool IsWritten(const FbxObject* pObject) const { return mWritten.count(pObject) != 0; }
+    bool Stopped() const { return mCancelled; }
+
+    // Starts the object's field: id, type-prefixed name, sub-class text,
+    // and what ties it to its referenced object and its document. The caller
+    // opens the block and finishes the field.
+    bool EmitObjectHeader(FbxObject& pObject, const char* pTypeName, const char* pSubClass);
+    bool EmitObjectHeaderWithTypeName(FbxObject& pObject, const char* pTypeName);
+    // A progress step named after the object, then its properties.
+    bool EmitObjectPropertiesWithProgress(FbxObject& pObject);
+    bool EmitObjectProperties(FbxObject& pObject);
+    void EmitPropertyRecord(const FbxProperty& pProperty);
+    void EmitPropertyTemplate(const FbxClassId& pClass);
+    // A binary value: its size, then its bytes in "BinaryData" pieces.
+    void EmitBinaryData(const void* pData, int pSize);
+    void EmitIntArrayField(const char* pName, FbxLayerElementArray& pArray);
+    void EmitDoubleArrayField(const char* pName, int pCount, const double* pValues);
+    void EmitTypeFlags(const FbxObject* pObject);
+
+    // ---- object record writers: one per row of the object-kind table.
+    // Models and node attributes.
+    bool EmitModel(FbxObject& pObject);
+    bool EmitGeometry(FbxObject& pObject);
+    bool EmitNodeAttribute(FbxNodeAttribute* pAttribute);
+    bool EmitCameraBody(const FbxCamera& pCamera);
+    static bool WritesNodeAttribute(const FbxObject& pObject);
+    static bool WritesModel(const FbxObject& pObject);
+    // Plain records: header, "Version" 100, properties.
+    bool EmitVersionedObject(FbxObject& pObject);
+
+    struct Kind;
+
+private:
+    void CollectDocuments(FbxDocument& pDocument, std::vector<FbxDocument*>& pList) const;
+    void CollectObjects();
+    bool Writable(const FbxObject& pObject) const;
+    void SetDefinitionFlags();
+    bool Check(const char* pFailure);
+    void Step(const FbxObject& pObject);
+
+    void EmitGlobalSettings();
+    bool EmitDocumentsSection();
+    void EmitDocument(FbxDocument& pDocument, bool pWithSceneInfo);
+    bool EmitDefinitionsSection();
+    bool EmitObjectsSection();
+    void EmitGenericObject(FbxObject& pObject);
+    bool EmitConnectionsSection();
+    void EmitObjectConnections(FbxDocument& pDocument, FbxObject& pObject);
+    void EmitConnectionComment(const FbxObject* pSource, const FbxObject& pDestination);
+    bool EmitTakesSection();
+    void EmitSectionComment(const char* pTitle);
+    bool IsFlaggedGeneric(const FbxObject& pObject) const;
+    bool EmitReferencesSection();
+    bool TemplateWritten(const FbxClassId& pClass) const;
+    bool PropertyGoesOut(const FbxObject& pObject, const FbxProperty& pProperty,
+                         const FbxProperty& pTemplateRoot) const;
 
     FbxFieldContainer& mContainer;
     FbxStatus& mStatus;
+    Settings mSettings;
+    FbxManager* mManager = nullptr;
+    FbxDocument* mDocument = nullptr;
+    FbxScene* mScene = nullptr;
+    bool mCancelled = false;
+    bool mHoldProgress = true;
+
     std::unordered_map<const FbxObject*, int64_t> mIds;
     int64_t mNextId = 1000000;
-    std::vector<FbxNode*> mNodes;
-    std::vector<FbxNodeAttribute*> mAttributes;
-    std::vector<Link> mLinks;
+    std::vector<FbxDocument*> mDocuments;
+    // Per table row, then the plain records: the objects in file order.
+    std::vector<std::vector<FbxObject*>> mRowObjects;
+    std::vector<FbxObject*> mGenericObjects;
+    std::unordered_set<const FbxObject*> mWritten;
+    FbxWriterV7DefinitionTally mTally;
+    std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    FbxWriterV7ReferenceNames mReferenceNames;
 };

@@ -19,6 +19,7 @@
 #include "kit/scene/FbxMarker.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
+#include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxSkeleton.h"
 
 namespace {
@@ -65,7 +66,8 @@ FbxNodeAttribute* MakeAttribute(FbxScene* pScene, const char* pKind, const char*
     return nullptr;
 }
 
-void BuildScene(FbxScene* pScene) {
+// pEveryValueType: also the value types the peer cannot read (8-bit values).
+void BuildScene(FbxScene* pScene, bool pEveryValueType = true) {
     for (const NodeRow& row : kNodes) {
         FbxNode* node = FbxNode::Create(pScene, row.mName);
         FbxNode* parent = row.mParent ? pScene->GetRootNode()->FindChild(row.mParent, true) : pScene->GetRootNode();
@@ -111,6 +113,81 @@ void BuildScene(FbxScene* pScene) {
     offset.ModifyFlag(Flags::eMutedAll, true);
     FbxProperty ratio = user(FbxFloatDT, "Ratio");
     ratio.Set(0.75f);
+
+    if (!pEveryValueType) return;
+    // One user property of every other value type a record can hold, on
+    // the attribute (the peer takes a model's user properties as metadata
+    // and knows no time values there).
+    FbxNodeAttribute* null = group->GetNodeAttribute();
+    auto extra = [&](const FbxDataType& pType, const char* pName) {
+        FbxProperty p = FbxProperty::Create(null, pType, pName);
+        p.ModifyFlag(Flags::eUserDefined, true);
+        return p;
+    };
+    extra(FbxCharDT, "Char").Set(int8_t(-7));
+    extra(FbxUCharDT, "UChar").Set(uint8_t(200));
+    extra(FbxShortDT, "Short").Set(int16_t(-3000));
+    extra(FbxUShortDT, "UShort").Set(uint16_t(60000));
+    FbxProperty uintValue = extra(FbxUIntDT, "UInt");
+    uintValue.Set(4000000000u);
+    uintValue.ModifyFlag(Flags::eAnimatable, true);  // no limits: its value stands for both
+    extra(FbxLongLongDT, "LongLong").Set(int64_t(-1) << 40);
+    extra(FbxULongLongDT, "ULongLong").Set(uint64_t(1) << 63);
+    extra(FbxHalfFloatDT, "Half").Set(FbxHalfFloat(0.5f));
+    extra(FbxDouble2DT, "Pair").Set(FbxDouble2(-1, 2));
+    extra(FbxDouble4DT, "Quad").Set(FbxDouble4(1, 2, 3, 4));
+    FbxDouble4x4 matrix;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) matrix[r][c] = r * 4 + c + 0.5;
+    extra(FbxDouble4x4DT, "Matrix").Set(matrix);
+    FbxTime time;
+    time.SetSecondDouble(2.5);
+    extra(FbxTimeDT, "When").Set(time);
+    const char bytes[] = {0, 1, 2, 'x', char(0xff), 0, 7};
+    extra(FbxBlobDT, "Bytes").Set(FbxBlob(bytes, sizeof bytes));
+    // Longer than one text line of binary data.
+    std::string long_bytes(7000, '\0');
+    for (size_t i = 0; i < long_bytes.size(); ++i) long_bytes[i] = char(i * 31);
+    extra(FbxBlobDT, "Long bytes").Set(FbxBlob(long_bytes.data(), static_cast<int>(long_bytes.size())));
+    extra(FbxDistanceDT, "Reach").Set(FbxDistance(2.5f, "m"));
+    FbxDateTime date;
+    date.mYear = 2024, date.mMonth = 2, date.mDay = 29, date.mHour = 23, date.mMinute = 59, date.mSecond = 58,
+    date.mMillisecond = 7;
+    extra(FbxDateTimeDT, "Stamp").Set(date);
+    FbxProperty url = extra(FbxUrlDT, "Where");
+    url.Set(FbxString("file:///a/b.fbx"));
+    FbxProperty empty = user(FbxEnumDT, "No items");
+    empty.Set(0);
+    FbxProperty all = user(FbxDoubleDT, "Everything");
+    all.Set(-0.5);
+    for (auto flag : {Flags::eAnimatable, Flags::eAnimated, Flags::eHidden, Flags::eLockedAll}) all.ModifyFlag(flag, true);
+}
+
+// Every property of the object written comes back with its value, type,
+// flags, limits and items; properties kept out of files are left aside.
+void ExpectSameProperties(FbxObject& pWritten, FbxObject& pRead) {
+    SCOPED_TRACE(pWritten.GetName());
+    constexpr uint32_t kCarried = Flags::eAnimatable | Flags::eUserDefined | Flags::eHidden | Flags::eLockedAll |
+                                  Flags::eMutedAll;
+    int compared = 0;
+    for (FbxProperty p = pWritten.RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
+        if (p.GetFlag(Flags::eNotSavable)) continue;
+        const FbxString name = p.GetHierarchicalName();
+        SCOPED_TRACE(name.Buffer());
+        FbxProperty q = pRead.RootProperty.FindDescendantByPath(name.Buffer(), true, "|");
+        ASSERT_TRUE(q.IsValid());
+        ++compared;
+        const EFbxType code = p.GetPropertyDataType().ToEnum();
+        EXPECT_EQ(q.GetPropertyDataType().ToEnum(), code);
+        if (code != eFbxReference && code != eFbxUndefined) EXPECT_TRUE(q.HasSameValueAs(p));
+        EXPECT_EQ(static_cast<uint32_t>(q.GetFlags()) & kCarried, static_cast<uint32_t>(p.GetFlags()) & kCarried);
+        if (!p.GetFlag(Flags::eUserDefined)) continue;
+        if (p.HasLowerLimit()) EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit());
+        if (p.HasUpperLimit()) EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit());
+        ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount());
+        for (int i = 0; i < p.GetEnumCount(); ++i) EXPECT_STREQ(q.GetEnumValue(i), p.GetEnumValue(i));
+    }
+    EXPECT_GT(compared, 0);
 }
 
 bool Export(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const Target& pTarget,
@@ -210,6 +287,17 @@ TEST_P(WrittenScene, ReadsBackEqual) {
     EXPECT_EQ(static_cast<uint32_t>(offset.GetFlags()) & Flags::eLockedAll, uint32_t(Flags::eLockedMember1));
     EXPECT_EQ(static_cast<uint32_t>(offset.GetFlags()) & Flags::eMutedAll, uint32_t(Flags::eMutedAll));
     EXPECT_EQ(group->FindProperty("Ratio").Get<float>(), 0.75f);
+    FbxProperty uintValue = group->GetNodeAttribute()->FindProperty("UInt");
+    EXPECT_EQ(uintValue.GetLowerLimit(), 4000000000.0);
+    EXPECT_EQ(uintValue.GetUpperLimit(), 4000000000.0);
+
+    for (const NodeRow& row : kNodes) {
+        FbxNode* written = source->GetRootNode()->FindChild(row.mName, true);
+        FbxNode* read = back->GetRootNode()->FindChild(row.mName, true);
+        ExpectSameProperties(*written, *read);
+        if (row.mKind) ExpectSameProperties(*written->GetNodeAttribute(), *read->GetNodeAttribute());
+    }
+    ExpectSameProperties(source->GetGlobalSettings(), back->GetGlobalSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenScene, ::testing::ValuesIn(kTargets),
@@ -249,7 +337,7 @@ TEST_P(PeerReadsWrittenScene, WithTheSameNodes) {
     const Target& target = GetParam();
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    BuildScene(scene);
+    BuildScene(scene, false);
     const fs::path path = readertest::TempDir() / (std::string("peer_") + target.mName + ".fbx");
     FbxStatus status;
     ASSERT_TRUE(Export(session, scene, path, target, status)) << status.GetErrorString();

@@ -1,0 +1,238 @@
+// "Model" records, one per node, and the records of node attributes that
+// are no geometry.
+
+#include <string>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/scene/FbxCachedEffect.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraStereo.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxLODGroup.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxMarker.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNull.h"
+#include "kit/scene/FbxOpticalReference.h"
+#include "kit/scene/FbxSkeleton.h"
+
+namespace {
+
+constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
+
+char ShadingLetter(FbxNode::EShadingMode pMode) {
+    switch (pMode) {
+        case FbxNode::eWireFrame: return 'W';
+        case FbxNode::eFlatShading: return 'F';
+        case FbxNode::eLightShading: return 'Y';
+        case FbxNode::eTextureShading: return 'T';
+        case FbxNode::eFullShading: return 'U';
+        default: return 0;
+    }
+}
+
+const char* CullingText(FbxNode::ECullingType pType) {
+    switch (pType) {
+        case FbxNode::eCullingOnCCW: return "CullingOnCCW";
+        case FbxNode::eCullingOnCW: return "CullingOnCW";
+        default: return "CullingOff";
+    }
+}
+
+void Double3Field(FbxFieldContainer& pContainer, const char* pName, const FbxObject& pObject, const char* pProperty) {
+    double values[3] = {};
+    const FbxProperty property = pObject.FindProperty(pProperty);
+    if (property.IsValid()) property.Get(static_cast<void*>(values), eFbxDouble3);
+    pContainer.WriteDoublesField(pName, values, 3);
+}
+
+bool BoolOf(const FbxObject& pObject, const char* pProperty, bool pDefault) {
+    bool value = pDefault;
+    const FbxProperty property = pObject.FindProperty(pProperty);
+    if (property.IsValid()) property.Get(&value, eFbxBool);
+    return value;
+}
+
+}  // namespace
+
+const char* FbxWriterV7Engine::AttributeSubClass(const FbxNodeAttribute& pAttribute) {
+    if (const auto* marker = FbxCast<FbxMarker>(&pAttribute)) {
+        switch (marker->GetType()) {
+            case FbxMarker::eOptical: return "OpticalMarker";
+            case FbxMarker::eEffectorIK: return "IKEffector";
+            case FbxMarker::eEffectorFK: return "FKEffector";
+            default: return "Marker";
+        }
+    }
+    if (const auto* skeleton = FbxCast<FbxSkeleton>(&pAttribute)) {
+        switch (skeleton->GetSkeletonType()) {
+            case FbxSkeleton::eLimb: return "Limb";
+            case FbxSkeleton::eLimbNode: return "LimbNode";
+            case FbxSkeleton::eEffector: return "Effector";
+            default: return "Root";
+        }
+    }
+    if (FbxCast<FbxCameraStereo>(&pAttribute)) return "CameraStereo";
+    if (FbxCast<FbxCamera>(&pAttribute)) return "Camera";
+    if (FbxCast<FbxCameraSwitcher>(&pAttribute)) return "CameraSwitcher";
+    if (FbxCast<FbxLight>(&pAttribute)) return "Light";
+    if (FbxCast<FbxOpticalReference>(&pAttribute)) return "Optical";
+    if (FbxCast<FbxLODGroup>(&pAttribute)) return "LodGroup";
+    if (FbxCast<FbxCachedEffect>(&pAttribute)) return "CachedEffect";
+    if (FbxCast<FbxNull>(&pAttribute)) return "Null";
+    return nullptr;
+}
+
+// An attribute kind no reader makes back would come back as something
+// else: only the kinds above go out through this row.
+bool FbxWriterV7Engine::WritesNodeAttribute(const FbxObject& pObject) {
+    const auto* attribute = FbxCast<FbxNodeAttribute>(&pObject);
+    return attribute && AttributeSubClass(*attribute);
+}
+
+// A node kept out of files takes its branch with it: its children would
+// have no parent in the file.
+bool FbxWriterV7Engine::WritesModel(const FbxObject& pObject) {
+    const auto* node = FbxCast<FbxNode>(&pObject);
+    int depth = 0;
+    for (const FbxNode* at = node; at && depth < 1 << 20; at = at->GetParent(), ++depth)
+        if (!at->GetObjectFlags(FbxObject::eSavable)) return false;
+    return node != nullptr;
+}
+
+void FbxWriterV7Engine::EmitTypeFlags(const FbxObject* pObject) {
+    FbxFieldContainer& c = mContainer;
+    c.StartField("TypeFlags");
+    if (!pObject) {
+        c.PutString("Null");
+    } else {
+        const FbxArray<FbxString> names = pObject->TypeNameList();
+        for (int i = 0; i < names.GetCount(); ++i) c.PutString(names[i].Buffer());
+    }
+    c.FinishField();
+}
+
+bool FbxWriterV7Engine::EmitModel(FbxObject& pObject) {
+    auto& node = static_cast<FbxNode&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    FbxNodeAttribute* attribute = node.GetNodeAttribute();
+    const char* subClass = attribute ? AttributeSubClass(*attribute) : "Null";
+    const FbxString subClassText = subClass ? FbxString(subClass) : node.TypeNameText();
+    if (EmitObjectHeader(node, "Model", subClassText.Buffer())) {
+        c.StartBlock();
+        c.WriteIntField("Version", 232);
+        node.SyncPropertiesFromPivotsAndLimits();
+        EmitObjectPropertiesWithProgress(node);
+        if (const char letter = ShadingLetter(node.GetShadingMode())) c.WriteCharField("Shading", letter);
+        c.WriteStringField("Culling", CullingText(node.GetCullingType()));
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitGeometry(FbxObject& pObject) {
+    auto& attribute = static_cast<FbxNodeAttribute&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    const bool typed = attribute.GetAttributeType() != FbxNodeAttribute::eUnknown;
+    const FbxClassId tag = attribute.GetClassTag();
+    const char* typeName = typed ? tag.FileTypeName(true) : tag.FileTypeName(false);
+    const char* subClass = AttributeSubClass(attribute);
+    const FbxString subClassText = subClass ? FbxString(subClass) : attribute.TypeNameText();
+    if (!typeName || !*typeName) return true;
+    if (EmitObjectHeader(attribute, typeName, typed ? subClassText.Buffer() : tag.ClassName())) {
+        c.StartBlock();
+        EmitObjectPropertiesWithProgress(attribute);
+        if (typed) EmitNodeAttribute(&attribute);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitCameraBody(const FbxCamera& pCamera) {
+    const FbxNode* node = pCamera.GetNode();
+    if (!node) return false;
+    FbxFieldContainer& c = mContainer;
+    EmitTypeFlags(node);
+    c.WriteIntField("GeometryVersion", 124);
+    Double3Field(c, "Position", pCamera, "Position");
+    Double3Field(c, "Up", pCamera, "UpVector");
+    Double3Field(c, "LookAt", pCamera, "InterestPosition");
+    c.WriteIntField("ShowInfoOnMoving", BoolOf(pCamera, "ShowInfoOnMoving", true) ? 1 : 0);
+    c.WriteIntField("ShowAudio", BoolOf(pCamera, "ShowAudio", false) ? 1 : 0);
+    Double3Field(c, "AudioColor", pCamera, "AudioColor");
+    double zoom = 1.0;
+    const FbxProperty orthoZoom = pCamera.FindProperty("OrthoZoom");
+    if (orthoZoom.IsValid()) orthoZoom.Get(&zoom, eFbxDouble);
+    c.WriteDoubleField("CameraOrthoZoom", zoom);
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
+    FbxFieldContainer& c = mContainer;
+    if (!pAttribute) {
+        EmitTypeFlags(nullptr);
+        return true;
+    }
+    if (!pAttribute->GetObjectFlags(FbxObject::eSavable)) return true;
+    if (!pAttribute->HasContentLoaded()) pAttribute->LoadContentOnDemand();
+    const bool models = ExportOption(kModelOption, true);
+    switch (pAttribute->GetAttributeType()) {
+        case FbxNodeAttribute::eNull:
+            EmitTypeFlags(pAttribute);
+            break;
+        case FbxNodeAttribute::eMarker:
+        case FbxNodeAttribute::eSkeleton:
+            if (const FbxNode* node = pAttribute->GetNode()) EmitTypeFlags(node);
+            break;
+        case FbxNodeAttribute::eCamera:
+            EmitCameraBody(static_cast<FbxCamera&>(*pAttribute));
+            break;
+        case FbxNodeAttribute::eLight:
+            c.StartField("TypeFlags");
+            c.PutString("Light");
+            c.FinishField();
+            c.WriteIntField("GeometryVersion", 124);
+            break;
+        case FbxNodeAttribute::eCameraStereo: {
+            if (!models) {
+                EmitTypeFlags(nullptr);
+                break;
+            }
+            auto& stereo = static_cast<FbxCameraStereo&>(*pAttribute);
+            const FbxNode* node = stereo.GetNode();
+            if (!node) break;
+            EmitTypeFlags(node);
+            c.WriteIntField("Version", 100);
+            if (FbxCamera* left = stereo.LeftCameraObject()) EmitCameraBody(*left);
+            if (FbxCamera* right = stereo.RightCameraObject()) EmitCameraBody(*right);
+            break;
+        }
+        case FbxNodeAttribute::eCameraSwitcher: {
+            if (!models) {
+                EmitTypeFlags(nullptr);
+                break;
+            }
+            auto& switcher = static_cast<FbxCameraSwitcher&>(*pAttribute);
+            c.WriteIntField("Version", 101);
+            c.WriteStringField("Name", "Model::Camera Switcher");
+            c.WriteIntField("CameraId", switcher.GetCameraIndexProperty());
+            c.WriteIntField("CameraName", 100);
+            c.StartField("CameraIndexName");
+            for (int i = 0; i < switcher.CameraNameCount(); ++i) c.PutString(switcher.CameraNameAt(i));
+            c.FinishField();
+            break;
+        }
+        case FbxNodeAttribute::eLODGroup:
+        case FbxNodeAttribute::eCachedEffect:
+            break;
+        default:
+            // Geometry kinds write their bodies through rows of their own.
+            if (!models) EmitTypeFlags(nullptr);
+            break;
+    }
+    if (pAttribute->GetAttributeType() != FbxNodeAttribute::eShape) pAttribute->UnloadContentOnDemand();
+    return true;
+}

@@ -1,0 +1,210 @@
+// The "Objects" section: which objects of the written documents go out,
+// in which order, and through which record writer.
+
+#include <cstring>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/core/FbxCollection.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxObject.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxScene.h"
+
+// One row per kit class with a record writer of its own, in the order the
+// records stand in the file. An object goes to the row of the most derived
+// class it is of whose filter (when the row has one) takes it; a filter
+// that refuses leaves the object to the rows of its base classes.
+struct FbxWriterV7Engine::Kind {
+    const FbxClassId* mClass;
+    bool (*mTakes)(const FbxObject& pObject);  // null: every object of the class
+    bool (FbxWriterV7Engine::*mWrite)(FbxObject& pObject);
+    const char* mTypeName;  // the record's field name; null: the class's file type name
+};
+
+namespace {
+
+using Kind = FbxWriterV7Engine::Kind;
+
+// What others link to comes first: attributes (and geometry, beside them)
+// before the models that hold them.
+const Kind kObjectKinds[] = {
+    {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
+    {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
+};
+constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
+
+// How deep an instance is: 0 for an object that refers to none, one more
+// per referenced object up the chain.
+int InstanceDepth(const FbxObject& pObject) {
+    int depth = 0;
+    for (const FbxObject* at = pObject.GetReferencedObject(); at && depth < 1 << 20; at = at->GetReferencedObject())
+        ++depth;
+    return depth;
+}
+
+// Referenced objects before their instances, otherwise in the order met.
+void InsertByDepth(std::vector<FbxObject*>& pList, std::vector<int>& pDepths, FbxObject* pObject) {
+    const int depth = InstanceDepth(*pObject);
+    size_t at = pList.size();
+    while (at > 0 && pDepths[at - 1] > depth) --at;
+    pList.insert(pList.begin() + static_cast<std::ptrdiff_t>(at), pObject);
+    pDepths.insert(pDepths.begin() + static_cast<std::ptrdiff_t>(at), depth);
+}
+
+int ClassDepth(const FbxClassId& pClass) {
+    int depth = 0;
+    for (FbxClassId at = pClass; at.IsValid(); at = at.GetParent()) ++depth;
+    return depth;
+}
+
+const Kind* KindOf(const FbxObject& pObject, size_t* pRow) {
+    const Kind* best = nullptr;
+    int bestDepth = -1;
+    for (size_t i = 0; i < kKindCount; ++i) {
+        const Kind& kind = kObjectKinds[i];
+        if (!pObject.Is(*kind.mClass) || (kind.mTakes && !kind.mTakes(pObject))) continue;
+        const int depth = ClassDepth(*kind.mClass);
+        if (depth > bestDepth) {
+            best = &kind;
+            bestDepth = depth;
+            *pRow = i;
+        }
+    }
+    return best;
+}
+
+// The classes a reader makes back from a plain record only when their
+// own writer wrote them: a plain record would lose the rest.
+const char* const kOwnWriterClasses[] = {
+    "FbxSurfaceMaterial", "FbxVideo", "FbxTexture", "FbxImplementation", "FbxBindingTable", "FbxBindingOperator",
+    "FbxFileTexture", "FbxLayeredTexture", "FbxProceduralTexture", "FbxCollection", "FbxSelectionNode",
+    "FbxSelectionSet", "FbxThumbnail", "FbxCache", "FbxDocument", "FbxGeometry", "FbxMesh", "FbxNurbs", "FbxPatch",
+    "FbxNurbsCurve", "FbxBoundary", "FbxNurbsSurface", "FbxGeometryWeightedMap", "FbxSkin", "FbxBlendShape",
+    "FbxBlendShapeChannel", "FbxCluster", "FbxVertexCacheDeformer", "FbxConstraint", "FbxNode", "FbxCharacter",
+    "FbxCharacterPose", "FbxControlSetPlug", "FbxPose", "FbxNodeAttribute", "FbxLayerContainer", "FbxGenericNode",
+    "FbxGlobalSettings", "FbxDocumentInfo", "FbxAnimCurve", "FbxAnimCurveNode", "FbxAnimLayer", "FbxAnimStack",
+    "FbxAudio", "FbxAudioLayer", "FbxContainer", "FbxSceneReference",
+};
+
+}  // namespace
+
+bool FbxWriterV7Engine::IsFlaggedGeneric(const FbxObject& pObject) const {
+    const FbxClassId tag = pObject.GetClassTag();
+    const char* typeName = tag.FileTypeName(true);
+    if (!typeName || !*typeName) return false;
+    static const FbxClassId exclusive = FbxClassId::FindByName("FbxCollectionExclusive");
+    if (exclusive.IsValid() && tag.IsA(exclusive)) return true;
+    for (const char* name : kOwnWriterClasses) {
+        const FbxClassId excluded = FbxClassId::FindByName(name);
+        if (excluded.IsValid() && tag.IsA(excluded)) return false;
+    }
+    return true;
+}
+
+bool FbxWriterV7Engine::Writable(const FbxObject& pObject) const {
+    return pObject.GetObjectFlags(FbxObject::eSavable);
+}
+
+void FbxWriterV7Engine::CollectDocuments(FbxDocument& pDocument, std::vector<FbxDocument*>& pList) const {
+    // Depth first in member order, each document once, without recursion.
+    std::vector<FbxDocument*> pending{&pDocument};
+    std::unordered_set<const FbxDocument*> seen;
+    while (!pending.empty()) {
+        FbxDocument* document = pending.back();
+        pending.pop_back();
+        if (!seen.insert(document).second) continue;
+        pList.push_back(document);
+        const int count = document->GetMemberCount(FbxDocument::ClassId);
+        for (int i = count - 1; i >= 0; --i) {
+            auto* nested = static_cast<FbxDocument*>(document->GetMember(FbxDocument::ClassId, i));
+            if (nested && Writable(*nested) && !seen.count(nested)) pending.push_back(nested);
+        }
+    }
+}
+
+void FbxWriterV7Engine::CollectObjects() {
+    mRowObjects.assign(kKindCount, {});
+    std::vector<std::vector<int>> rowDepths(kKindCount);
+    std::vector<int> genericDepths;
+    mGenericObjects.clear();
+    mWritten.clear();
+    mTally.Clear();
+    if (mScene && mScene->GetRootNode()) {
+        mIds[mScene->GetRootNode()] = 0;
+        mWritten.insert(mScene->GetRootNode());
+    }
+    for (FbxDocument* document : mDocuments) mWritten.insert(document);
+    for (FbxDocument* document : mDocuments) {
+        auto* scene = FbxCast<FbxScene>(document);
+        const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
+        const int count = document->GetMemberCount();
+        for (int i = 0; i < count; ++i) {
+            FbxObject* object = document->GetMember(i);
+            if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;
+            if (mWritten.count(object)) continue;  // a member of two documents
+            size_t row = 0;
+            if (KindOf(*object, &row)) {
+                InsertByDepth(mRowObjects[row], rowDepths[row], object);
+            } else if (IsFlaggedGeneric(*object)) {
+                InsertByDepth(mGenericObjects, genericDepths, object);
+            } else {
+                continue;
+            }
+            mWritten.insert(object);
+        }
+    }
+    // Definitions list the types in the order their records come.
+    for (size_t row = 0; row < kKindCount; ++row) {
+        for (FbxObject* object : mRowObjects[row]) {
+            const char* typeName = kObjectKinds[row].mTypeName;
+            if (!typeName) typeName = object->GetClassTag().FileTypeName(true);
+            mTally.Add(typeName, object->GetClassTag());
+        }
+    }
+    for (FbxObject* object : mGenericObjects) mTally.Add(object->GetClassTag().FileTypeName(true), object->GetClassTag());
+    SetDefinitionFlags();
+}
+
+bool FbxWriterV7Engine::EmitObjectsSection() {
+    FbxFieldContainer& c = mContainer;
+    EmitSectionComment(" Object properties");
+    c.StartField("Objects");
+    c.StartBlock();
+    for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+        for (FbxObject* object : mRowObjects[row]) {
+            if (mCancelled) break;
+            (this->*kObjectKinds[row].mWrite)(*object);
+        }
+    }
+    for (FbxObject* object : mGenericObjects) {
+        if (mCancelled) break;
+        EmitGenericObject(*object);
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check("out of disk space");
+}
+
+void FbxWriterV7Engine::EmitGenericObject(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+        c.StartBlock();
+        EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+}
+
+bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}

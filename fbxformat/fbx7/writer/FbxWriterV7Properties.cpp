@@ -1,0 +1,343 @@
+// "P" records, an object's "Properties70" block and the class templates of
+// the "Definitions" section.
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxPropertyTypes.h"
+#include "kit/io/FbxProgress.h"
+
+namespace {
+
+using Flags = FbxPropertyFlags;
+
+constexpr uint32_t kLockMuteBits = 0x7f80;
+
+// The member digit of a lock or mute set: "1".."9", "a".."e"; all four
+// members are the letter alone.
+void AppendMemberSet(std::string& pText, char pLetter, uint32_t pSet) {
+    if (pSet == 0) return;
+    pText += pLetter;
+    if (pSet == 15) return;
+    pText += pSet < 10 ? char('0' + pSet) : char('a' + pSet - 10);
+}
+
+// A limit in the value's own type: toward zero, held to the type's range
+// (an unbounded limit would otherwise make no number at all).
+template <class T>
+T LimitAs(double pValue) {
+    if (std::isnan(pValue)) return T(0);
+    if constexpr (std::numeric_limits<T>::is_integer) {
+        if (pValue <= static_cast<double>(std::numeric_limits<T>::lowest())) return std::numeric_limits<T>::lowest();
+        if (pValue >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+    }
+    return static_cast<T>(pValue);
+}
+
+bool SameIgnoringCase(const char* pA, const char* pB) {
+    for (; *pA && *pB; ++pA, ++pB)
+        if (std::tolower(static_cast<unsigned char>(*pA)) != std::tolower(static_cast<unsigned char>(*pB))) return false;
+    return *pA == *pB;
+}
+
+bool HasModifiedFlags(const FbxProperty& pProperty) {
+    return pProperty.ModifiedFlag(Flags::eAnimatable) || pProperty.ModifiedFlag(Flags::eHidden) ||
+           pProperty.ModifiedFlag(Flags::eLockedAll) || pProperty.ModifiedFlag(Flags::eMutedAll) ||
+           pProperty.ModifiedFlag(Flags::eAnimated);
+}
+
+// Compounds and references hold no value of their own.
+bool HasValue(const FbxProperty& pProperty) {
+    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
+    return code != eFbxUndefined && code != eFbxReference;
+}
+
+}  // namespace
+
+void FbxWriterV7Engine::EmitBinaryData(const void* pData, int pSize) {
+    FbxFieldContainer& c = mContainer;
+    const auto* bytes = static_cast<const uint8_t*>(pData);
+    c.PutInt(pSize);
+    c.StartBlock();
+    // Text files hold the bytes in lines of bounded length.
+    const int piece = std::max(1, std::min(c.MaxRawBytes(), 1 << 24));
+    for (int at = 0; at < pSize && bytes; at += piece) {
+        c.StartField("BinaryData");
+        c.PutRawBytes(bytes + at, std::min(piece, pSize - at));
+        c.FinishField();
+    }
+    c.FinishBlock();
+}
+
+void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
+    if (!pProperty.IsValid() || pProperty.GetFlag(Flags::eNotSavable)) return;
+    FbxFieldContainer& c = mContainer;
+    const FbxDataType type = pProperty.GetPropertyDataType();
+    const EFbxType code = type.ToEnum();
+    const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
+    const bool animatable = (flags & Flags::eAnimatable) != 0;
+    const bool user = (flags & Flags::eUserDefined) != 0;
+
+    std::string flagText;
+    if (animatable) {
+        flagText += 'A';
+        if (flags & Flags::eAnimated) flagText += '+';
+    }
+    if (user) flagText += 'U';
+    if (flags & Flags::eHidden) flagText += 'H';
+    AppendMemberSet(flagText, 'L', (flags & Flags::eLockedAll) >> 7);
+    AppendMemberSet(flagText, 'M', (flags & Flags::eMutedAll) >> 11);
+
+    const char* typeText = animatable ? type.GetName() : type.GetNameForIO();
+    const char* label = SameIgnoringCase(type.GetName(), typeText) ? "" : type.GetName();
+
+    c.StartField("P");
+    c.PutString(pProperty.GetHierarchicalName().Buffer());
+    c.PutString(typeText);
+    c.PutString(label);
+    c.PutString(flagText.c_str());
+
+    // Limits go out wherever the reader takes them back: every user
+    // property that has one, and every animatable user property (its
+    // current value standing for a limit it lacks on both sides).
+    const bool hasLower = pProperty.HasLowerLimit() && pProperty.GetLowerLimit() != -HUGE_VAL;
+    const bool hasUpper = pProperty.HasUpperLimit() && pProperty.GetUpperLimit() != HUGE_VAL;
+    const bool limits = user && (animatable || hasLower || hasUpper);
+    auto putLimits = [&](auto pPut, double pCurrent) {
+        if (!limits) return;
+        double lower = pProperty.GetLowerLimit();
+        double upper = pProperty.GetUpperLimit();
+        if (!hasLower && !hasUpper) lower = upper = pCurrent;
+        pPut(lower);
+        pPut(upper);
+    };
+    switch (code) {
+        case eFbxChar: {
+            int8_t value = 0;
+            pProperty.Get(&value, code);
+            c.PutByte(value);
+            putLimits([&](double v) { c.PutByte(LimitAs<int8_t>(v)); }, value);
+            break;
+        }
+        case eFbxUChar: {
+            uint8_t value = 0;
+            pProperty.Get(&value, code);
+            c.PutUByte(value);
+            putLimits([&](double v) { c.PutUByte(LimitAs<uint8_t>(v)); }, value);
+            break;
+        }
+        case eFbxShort: {
+            int16_t value = 0;
+            pProperty.Get(&value, code);
+            c.PutShort(value);
+            putLimits([&](double v) { c.PutShort(LimitAs<int16_t>(v)); }, value);
+            break;
+        }
+        case eFbxUShort: {
+            uint16_t value = 0;
+            pProperty.Get(&value, code);
+            c.PutUShort(value);
+            putLimits([&](double v) { c.PutUShort(LimitAs<uint16_t>(v)); }, value);
+            break;
+        }
+        case eFbxUInt: {
+            unsigned value = 0;
+            pProperty.Get(&value, code);
+            c.PutUInt(value);
+            putLimits([&](double v) { c.PutUInt(LimitAs<unsigned>(v)); }, value);
+            break;
+        }
+        case eFbxLongLong: {
+            // The reader takes no limits after a 64-bit value.
+            int64_t value = 0;
+            pProperty.Get(&value, code);
+            c.PutLong(value);
+            break;
+        }
+        case eFbxULongLong: {
+            uint64_t value = 0;
+            pProperty.Get(&value, code);
+            c.PutULong(value);
+            putLimits([&](double v) { c.PutULong(LimitAs<uint64_t>(v)); }, static_cast<double>(value));
+            break;
+        }
+        case eFbxHalfFloat:
+        case eFbxFloat: {
+            float value = 0;
+            pProperty.Get(&value, eFbxFloat);
+            c.PutFloat(value);
+            putLimits([&](double v) { c.PutDouble(v); }, value);
+            break;
+        }
+        case eFbxBool: {
+            bool value = false;
+            pProperty.Get(&value, code);
+            c.PutBool(value);
+            putLimits([&](double v) { c.PutDouble(v); }, value ? 1.0 : 0.0);
+            break;
+        }
+        case eFbxInt: {
+            int value = 0;
+            pProperty.Get(&value, code);
+            c.PutInt(value);
+            putLimits([&](double v) { c.PutInt(LimitAs<int>(v)); }, value);
+            break;
+        }
+        case eFbxDouble: {
+            double value = 0;
+            pProperty.Get(&value, code);
+            c.PutDouble(value);
+            putLimits([&](double v) { c.PutDouble(v); }, value);
+            break;
+        }
+        case eFbxDouble2:
+        case eFbxDouble3:
+        case eFbxDouble4:
+        case eFbxDouble4x4: {
+            double values[16] = {};
+            pProperty.Get(static_cast<void*>(values), code);
+            c.PutDoubles(values, FbxDoubleCountOf(code));
+            break;
+        }
+        case eFbxEnum:
+        case eFbxEnumM: {
+            int index = 0;
+            pProperty.Get(&index, eFbxInt);
+            c.PutInt(index);
+            if (user) {
+                std::string items;
+                for (int i = 0; i < pProperty.GetEnumCount(); ++i) {
+                    if (i) items += '~';
+                    items += pProperty.GetEnumValue(i);
+                }
+                c.PutString(items.c_str());
+            }
+            break;
+        }
+        case eFbxString: {
+            FbxString value;
+            pProperty.Get(&value, code);
+            c.PutString(value.Buffer());
+            break;
+        }
+        case eFbxTime: {
+            FbxTime value;
+            pProperty.Get(&value, code);
+            c.PutTime(value);
+            break;
+        }
+        case eFbxBlob: {
+            FbxBlob value;
+            pProperty.Get(&value, code);
+            EmitBinaryData(value.Access(), value.Size());
+            break;
+        }
+        case eFbxDistance: {
+            FbxDistance value;
+            pProperty.Get(&value, code);
+            c.PutFloat(value.Value());
+            c.PutString(value.UnitName());
+            break;
+        }
+        case eFbxDateTime: {
+            FbxDateTime value;
+            pProperty.Get(&value, code);
+            c.PutString(value.IsValid() ? value.ToText().Buffer() : "");
+            break;
+        }
+        default:
+            // No value of its own: a reference's value is what links to it.
+            break;
+    }
+    c.FinishField();
+}
+
+bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject& pObject, const FbxProperty& pProperty,
+                                        const FbxProperty& pTemplateRoot) const {
+    if (pProperty.GetFlag(Flags::eNotSavable)) return false;
+    const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
+    if ((flags & kLockMuteBits) || HasModifiedFlags(pProperty)) return true;
+    const FbxObject* referenced = pObject.GetReferencedObject();
+    if (referenced && mReferenceNames.Find(referenced)) {
+        // An instance starts as its referenced object: only what differs
+        // from the same property there (same place in the tree) is its own.
+        const FbxProperty same = referenced->RootProperty.FindDescendantByPath(
+            pProperty.GetHierarchicalName().Buffer(), true, "|");
+        if (!same.IsValid() || same.GetPropertyDataType().ToEnum() != pProperty.GetPropertyDataType().ToEnum() ||
+            same.GetFlags() != pProperty.GetFlags())
+            return true;
+        return HasValue(pProperty) && !pProperty.HasSameValueAs(same);
+    }
+    if (!pTemplateRoot.IsValid()) return true;
+    if (pProperty.IsValueInherited()) return false;
+    // A value equal to the template's is what the reader gives the new object.
+    const FbxProperty inTemplate =
+        pTemplateRoot.FindDescendantByPath(pProperty.GetHierarchicalName().Buffer(), true, "|");
+    if (!inTemplate.IsValid() || pProperty.GetFlag(Flags::eUserDefined)) return true;
+    if (inTemplate.GetPropertyDataType().ToEnum() != pProperty.GetPropertyDataType().ToEnum()) return true;
+    return HasValue(pProperty) && !pProperty.HasSameValueAs(inTemplate);
+}
+
+bool FbxWriterV7Engine::EmitObjectProperties(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    const FbxClassId tag = pObject.GetClassTag();
+    const FbxWriterV7DefinitionTally::Entry* entry = mTally.Find(tag.FileTypeName(true));
+    const FbxProperty templateRoot =
+        entry && entry->mTemplate && TemplateWritten(tag) ? pObject.GetClassRootProperty() : FbxProperty();
+    bool started = false;
+    for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
+         property = property.NextInTree()) {
+        if (!PropertyGoesOut(pObject, property, templateRoot)) continue;
+        if (!started) {
+            c.StartField("Properties70");
+            c.StartBlock();
+            started = true;
+        }
+        EmitPropertyRecord(property);
+    }
+    if (started) {
+        c.FinishBlock();
+        c.FinishField();
+    }
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitObjectPropertiesWithProgress(FbxObject& pObject) {
+    Step(pObject);
+    return EmitObjectProperties(pObject);
+}
+
+void FbxWriterV7Engine::Step(const FbxObject& pObject) {
+    FbxProgressTracker* progress = mSettings.mProgress;
+    if (mHoldProgress || !progress || progress->IsCanceled()) return;
+    progress->Advance(1.0f, pObject.GetName());
+    if (progress->IsCanceled()) mCancelled = true;
+}
+
+void FbxWriterV7Engine::EmitPropertyTemplate(const FbxClassId& pClass) {
+    if (!mManager) return;
+    const FbxProperty root = mManager->GetClassRootProperty(pClass);
+    if (!root.IsValid()) return;
+    const FbxProperty first = root.FirstInTree();
+    if (!first.IsValid() || first.GetFlag(Flags::eNotSavable)) return;
+    FbxFieldContainer& c = mContainer;
+    c.StartField("PropertyTemplate");
+    c.PutString(pClass.ClassName());
+    c.StartBlock();
+    c.StartField("Properties70");
+    c.StartBlock();
+    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree()) EmitPropertyRecord(property);
+    c.FinishBlock();
+    c.FinishField();
+    c.FinishBlock();
+    c.FinishField();
+    mTemplatesWritten.insert(pClass.GetInfo());
+}
