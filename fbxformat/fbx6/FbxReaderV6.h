@@ -25,6 +25,7 @@ class FbxNode;
 class FbxObject;
 class FbxProperty;
 class FbxReaderStatistics;
+class FbxScene;
 class FbxTakeDescriptor;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
@@ -67,6 +68,8 @@ public:
     bool ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttributeProperties);
     bool ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties);
     void FinishObjectNames(FbxDocument* pDocument);
+    // The passes over the whole scene once its objects and links are read.
+    void FinishScene(FbxScene& pScene);
 
     // The object read under a full name in this read, or null.
     FbxObject* FindObject(const char* pFullName) const;

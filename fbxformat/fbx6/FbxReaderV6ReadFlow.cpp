@@ -18,6 +18,8 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
 #include "kit/io/FbxIOSettings.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSceneValidator.h"
@@ -142,6 +144,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
 
+    if (scene) FinishScene(*scene);
+
     if (mActive) {
         const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
         const char* folder = mActive->GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
@@ -160,6 +164,54 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
     if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
     return ok;
+}
+
+void FbxReaderV6::FinishScene(FbxScene& pScene) {
+    // Producer cameras, camera switchers and the geometry, material and
+    // character passes come with the readers of those objects.
+    // Older files name the spot angles "HotSpot" and "Cone angle".
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
+        FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);
+        const FbxProperty hotSpot = light->FindProperty("HotSpot");
+        if (hotSpot.IsValid()) light->InnerAngle.AssignValueFrom(hotSpot);
+        const FbxProperty cone = light->FindProperty("Cone angle");
+        if (cone.IsValid()) light->OuterAngle.AssignValueFrom(cone);
+    }
+    // Constraints read with the constrained object as the destination of
+    // their property make it the property's source.
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {
+        FbxConstraint* constraint = pScene.RootProperty.GetSrcObject<FbxConstraint>(i);
+        const char* name = nullptr;
+        switch (constraint->GetConstraintType()) {
+            case FbxConstraint::ePosition:
+                if (constraint->Is<FbxConstraintPosition>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eRotation:
+                if (constraint->Is<FbxConstraintRotation>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eScale:
+                if (constraint->Is<FbxConstraintScale>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eAim:
+                if (constraint->Is<FbxConstraintAim>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eParent:
+                if (constraint->Is<FbxConstraintParent>()) name = "Constrained object (Child)";
+                break;
+            default:
+                break;
+        }
+        if (!name) continue;
+        const FbxProperty property = constraint->FindProperty(name);
+        FbxObject* target = property.IsValid() ? property.GetDstObject(0) : nullptr;
+        if (!target) continue;
+        property.DisconnectDstObject(target);
+        if (!property.AskOwnerBeforeSet()) continue;
+        property.DisconnectAllSrcObject();
+        property.ConnectSrcObject(target);
+        FbxProperty(property).SetValueInheritType(FbxPropertyFlags::eInherit);
+        property.NotifyOwnerAfterSet();
+    }
 }
 
 void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {

@@ -14,6 +14,7 @@
 #include "kit/core/FbxCollection.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/scene/FbxGenericNode.h"
+#include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
 #include "kit/scene/FbxSelectionSet.h"
@@ -483,6 +484,49 @@ TEST(Fbx6ReadFlow, TakeFilesAreReadOnlyBesideTheFile) {
                   "First")
             << "a current take that no take names becomes the first";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx6ReadFlow, OlderSpotAnglesAndConstraintLinks) {
+    const auto path = readertest::TempDir() / "finish6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        Definitions(c, {"NodeAttribute", "Model", "Constraint"});
+        readertest::StartBlockField(c, "Objects");
+        Object(c, "NodeAttribute", "NodeAttribute::Spot", "Light", [](FbxFieldContainer& b) {
+            fixture6::Properties(b, [](FbxFieldContainer& p) {
+                fixture6::StartProperty(p, "HotSpot", "double", "A");
+                p.PutDouble(30);
+                p.FinishField();
+                fixture6::StartProperty(p, "Cone angle", "double", "A");
+                p.PutDouble(45);
+                p.FinishField();
+            });
+        });
+        Model(c, "Model::Follower");
+        Object(c, "Constraint", "Constraint::Follow", "Position From Positions");
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Follower", "Model::Scene"},
+                        {"OP", "Constraint::Follow", "Model::Follower", "Lcl Translation"},
+                        {"OO", "Model::Follower", "Constraint::Follow"},
+                        {"PO", "Constraint::Follow", "Constrained Object", "Model::Follower"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    auto* light = FbxCast<FbxLight>(Member(scene, "Spot"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->InnerAngle.Get(), 30);
+    EXPECT_EQ(light->OuterAngle.Get(), 45);
+    auto* constraint = FbxCast<FbxConstraintPosition>(Member(scene, "Follow"));
+    FbxNode* follower = Node(scene, "Follower");
+    ASSERT_TRUE(constraint && follower);
+    const FbxProperty constrained = constraint->FindProperty("Constrained Object");
+    ASSERT_TRUE(constrained.IsValid());
+    EXPECT_EQ(constrained.GetSrcObject(0), follower) << "the constrained object becomes the property's source";
+    EXPECT_EQ(constrained.GetDstObjectCount(), 0);
 }
 
 }  // namespace
