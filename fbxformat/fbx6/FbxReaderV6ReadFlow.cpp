@@ -293,12 +293,12 @@ bool FbxReaderV6::ParseReferencesSection(FbxDocument*, FbxExternalReferenceList&
 void FbxReaderV6::ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
     if (pReferences.GetCount() == 0) return;
     FbxManager& manager = GetManager();
-    const FbxDocument* root = pDocument->RootDocument();
+    const FbxObject* root = FbxExternalReferenceList::RootOf(pDocument);
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         auto* other = FbxCast<FbxDocument>(manager.GetObject(i));
         if (!other || other == pDocument) continue;
         // Libraries of the same root come with the kit's library documents.
-        if (other->RootDocument() != root) pReferences.ResolveInDocument(pDocument, other, false);
+        if (FbxExternalReferenceList::RootOf(other) != root) pReferences.ResolveInDocument(pDocument, other, false);
     }
 }
 
