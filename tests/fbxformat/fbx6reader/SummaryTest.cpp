@@ -144,3 +144,49 @@ TEST(Fbx6Summary, FlagsZeroReadNothingAtOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fbx6Summary, GlobalSettingsReadAtOpenLeaveNoObjectBehind) {
+    const auto path = readertest::TempDir() / "settings6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        fixture6::Definitions(c, {"GlobalSettings"});
+        readertest::StartBlockField(c, "Objects");
+        readertest::StartBlockField(c, "GlobalSettings");
+        fixture6::Properties(c, [](FbxFieldContainer& p) {
+            for (const auto& [name, value] : {std::pair{"UpAxis", 2}, {"FrontAxis", 1}, {"FrontAxisSign", -1}, {"CoordAxis", 0}}) {
+                fixture6::StartProperty(p, name, "int", "");
+                p.PutInt(value);
+                p.FinishField();
+            }
+            fixture6::StartProperty(p, "UnitScaleFactor", "double", "");
+            p.PutDouble(2.54);
+            p.FinishField();
+            fixture6::StartProperty(p, "TimeMode", "enum", "");
+            p.PutInt(6);
+            p.FinishField();
+        });
+        readertest::EndBlockField(c);
+        readertest::EndBlockField(c);
+    });
+    readertest::KitSession session;
+    FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+    FbxStatus status;
+    FbxReaderV6 reader(*session.Manager(), *importer, 0, status);
+    const int before = session.Manager()->GetObjectCount();
+    ASSERT_TRUE(reader.OpenByNameWithFlags(path.string().c_str(), FbxFormatReader::eReadGlobalSettingsAtOpen));
+    EXPECT_EQ(session.Manager()->GetObjectCount(), before);
+    int mode = 0;
+    EXPECT_TRUE(reader.QueryTimeMode(mode));
+    EXPECT_EQ(mode, 6);
+    FbxAxisSystem axis;
+    FbxSystemUnit unit;
+    ASSERT_TRUE(reader.QueryAxisAndUnit(&axis, &unit));
+    EXPECT_EQ(unit.GetScaleFactor(), 2.54);
+    int sign = 0;
+    EXPECT_EQ(axis.GetUpVector(sign), FbxAxisSystem::eZAxis);
+    reader.CloseFile();
+    importer->Destroy();
+}
+
+}  // namespace
