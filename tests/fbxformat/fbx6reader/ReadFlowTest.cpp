@@ -75,7 +75,9 @@ TEST(Fbx6ReadFlow, StatusTable) {
         SCOPED_TRACE(s.mName);
         const auto path = readertest::TempDir() / "status6.fbx";
         readertest::WriteFbx(path, fixture6::kBinary, [&](FbxFieldContainer& c) {
-            if (s.mLock) ASSERT_TRUE(c.WritePasswordField(s.mLock));
+            if (s.mLock) {
+                ASSERT_TRUE(c.WritePasswordField(s.mLock));
+            }
             WriteTwoNodes(c, s.mCycle);
         });
         if (s.mDamage) {
@@ -282,7 +284,9 @@ TEST(Fbx6ReadFlow, ObjectRows) {
         SCOPED_TRACE(row.mName);
         FbxObject* object = Member(scene, row.mName);
         EXPECT_TRUE(row.mIsExpected(object));
-        if (object) EXPECT_EQ(object->FindProperty("Mark").Get<int>(), 17) << "each row reads the property block";
+        if (object) {
+            EXPECT_EQ(object->FindProperty("Mark").Get<int>(), 17) << "each row reads the property block";
+        }
     }
 }
 
