@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace corpusfiles {
 
@@ -62,6 +63,27 @@ inline constexpr FailFile kFailFiles[] = {
     // A quoted text that runs to the end of the file: a text token ends there.
     {"s_truncated_quot_fail_7500_ascii.fbx", kRead, kRead, kRead},
 };
+
+// Files that import whole but leave a warning in the status: what they state
+// disagrees with itself in a way the reader can read past.
+struct WarnedFile {
+    const char* name;
+    int code;
+    const char* message;
+};
+
+inline constexpr WarnedFile kWarnedFiles[] = {
+    // Four "NormalsW" values for eight normals.
+    {"s_vertex_gaps_7700_ascii.fbx", 3, "Data array size mismatch (NormalsW)"},
+};
+
+// The status code an import of a readable file ends with (0 but for a
+// warned file) and its message.
+inline std::pair<int, std::string> ImportWarning(const std::string& pName) {
+    for (const WarnedFile& file : kWarnedFiles)
+        if (pName == file.name) return {file.code, file.message};
+    return {0, ""};
+}
 
 inline bool IsFailFile(const std::string& pName) { return pName.find("fail") != std::string::npos; }
 

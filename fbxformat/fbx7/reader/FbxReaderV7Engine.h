@@ -35,6 +35,20 @@ class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
+class FbxMesh;
+class FbxNurbs;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxNurbsCurve;
+class FbxTrimNurbsSurface;
+class FbxBoundary;
+class FbxLine;
+class FbxLayerContainer;
+class FbxPose;
+class FbxCharacter;
+class FbxCharacterPose;
+struct FbxCharacterLink;
+class FbxSelectionNode;
 
 // What the record header of an object in "Objects" says about it.
 struct FbxObjectRecord {
@@ -139,6 +153,49 @@ public:
     bool ParseMarker(FbxObject& pMarker);
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
+
+    // ---- geometry objects and their layer elements
+    // Each runs inside the object's block; false when the object is not to
+    // be kept (the status says why).
+    bool ParseMesh(FbxMesh& pMesh);
+    bool ParseSubdivisionSettings(FbxMesh& pMesh);
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    // The next text value as a patch type code.
+    int ParsePatchType();
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    bool ParseLine(FbxLine& pLine);
+    // The layer element blocks and "Layer" entries of the current block
+    // (a geometry's or a shape's) onto the container's layers.
+    bool ParseLayers(FbxLayerContainer& pGeometry);
+    static int MappingModeFromName(const char* pName);
+    static int ReferenceModeFromName(const char* pName);
+    // ---- animation, poses, characters and selections
+    // Rows of the object dispatch.
+    static bool ReadAnimationCurve(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    static bool ReadPoseRecord(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    static bool ReadSelectionNode(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    // Entries name nodes by the ids of their "Model" records; the scene's
+    // root is id 0.
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    bool ParseSelectionNode(FbxSelectionNode& pNode);
+    void ReadCharacterPoseRecord(FbxScene& pScene, const FbxObjectRecord& pRecord);
+    static bool ReadCharacterRecord(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    static bool ReadControlSetPlug(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord);
+    bool ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // Files from 7300 hold the pose's nodes and character; older ones a
+    // nested scene that stays unread (the pose stays empty, with a warning).
+    // False when the record has no "PoseScene" block.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
+    // Once connections are read: a layer for every stack without one, and
+    // the stack the file names current (else the first) drives evaluation.
+    void FinishAnimationAfterRead(FbxScene& pScene);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.

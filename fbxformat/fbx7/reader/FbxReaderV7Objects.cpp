@@ -10,6 +10,8 @@
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxAudioLayer.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
@@ -17,6 +19,11 @@
 #include "kit/core/FbxObject.h"
 #include "kit/core/FbxObjectMetaData.h"
 #include "kit/core/FbxStatus.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/io/FbxProgress.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxGenericNode.h"
@@ -126,12 +133,31 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     return true;
 }
 
+// A geometry the parser refuses is not kept.
+template <class T, bool (FbxReaderV7Engine::*Parse)(T&)>
+bool ReadGeometry(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    T* geometry = pEngine.CreateTypedObject<T>(pRecord);
+    if (!geometry) return true;
+    if ((pEngine.*Parse)(*geometry)) pEngine.RegisterObjectInDocument(pRecord.mId, geometry, pRecord.mOwner);
+    else geometry->Destroy();
+    return true;
+}
+
 constexpr ObjectKind kObjectKinds[] = {
     // The header extension carries the scene information.
     {"PluginParameters", nullptr, &ReadPluginParameterRecord},
     {"SceneInfo", nullptr, &ReadNothing},
     {"Model", nullptr, &ReadModel},
     {"NodeAttribute", nullptr, &ReadNodeAttribute},
+    // Geometry
+    {"Geometry", "Mesh", &ReadGeometry<FbxMesh, &FbxReaderV7Engine::ParseMesh>},
+    {"Geometry", "Nurb", &ReadGeometry<FbxNurbs, &FbxReaderV7Engine::ParseNurb>},
+    {"Geometry", "NurbsSurface", &ReadGeometry<FbxNurbsSurface, &FbxReaderV7Engine::ParseNurbsSurface>},
+    {"Geometry", "Patch", &ReadGeometry<FbxPatch, &FbxReaderV7Engine::ParsePatch>},
+    {"Geometry", "NurbsCurve", &ReadGeometry<FbxNurbsCurve, &FbxReaderV7Engine::ParseNurbsCurve>},
+    {"Geometry", "TrimNurbsSurface", &ReadGeometry<FbxTrimNurbsSurface, &FbxReaderV7Engine::ParseTrimNurbsSurface>},
+    {"Geometry", "Boundary", &ReadGeometry<FbxBoundary, &FbxReaderV7Engine::ParseBoundary>},
+    {"Geometry", "Line", &ReadGeometry<FbxLine, &FbxReaderV7Engine::ParseLine>},
     {"GlobalSettings", nullptr, &ReadSceneGlobalSettings},
     {"GenericNode", nullptr, &ReadGenericNode},
     {"Implementation", nullptr, &ReadVersionedObject<FbxImplementation>},
@@ -142,6 +168,14 @@ constexpr ObjectKind kObjectKinds[] = {
     {"Document", nullptr, &ReadVersionedObject<FbxDocument>},
     {"ObjectMetaData", nullptr, &ReadPlainObject<FbxObjectMetaData>},
     {"AudioLayer", nullptr, &ReadPlainObject<FbxAudioLayer>},
+    {"AnimationStack", nullptr, &ReadPlainObject<FbxAnimStack>},
+    {"AnimationLayer", nullptr, &ReadPlainObject<FbxAnimLayer>},
+    {"AnimationCurveNode", nullptr, &ReadPlainObject<FbxAnimCurveNode>},
+    {"AnimationCurve", nullptr, &FbxReaderV7Engine::ReadAnimationCurve},
+    {"Pose", nullptr, &FbxReaderV7Engine::ReadPoseRecord},
+    {"SelectionNode", nullptr, &FbxReaderV7Engine::ReadSelectionNode},
+    {"Constraint", "Character", &FbxReaderV7Engine::ReadCharacterRecord},
+    {"ControlSetPlug", nullptr, &FbxReaderV7Engine::ReadControlSetPlug},
 };
 
 }  // namespace

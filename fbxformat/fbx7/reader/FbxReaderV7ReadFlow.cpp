@@ -114,6 +114,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         // Nodes of older models were marked while read; the tree they sit in
         // and their attributes are known only now.
         if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
+        if (mScene) FinishAnimationAfterRead(*mScene);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {

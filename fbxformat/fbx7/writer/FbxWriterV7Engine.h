@@ -22,6 +22,20 @@
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
+class FbxBoundary;
+class FbxGeometry;
+class FbxGeometryBase;
+class FbxLayerContainer;
+class FbxLayerElement;
+class FbxLine;
+class FbxMesh;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxTrimNurbsSurface;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -120,6 +134,45 @@ public:
     bool EmitCameraBody(const FbxCamera& pCamera);
     static bool WritesNodeAttribute(const FbxObject& pObject);
     static bool WritesModel(const FbxObject& pObject);
+    // Geometry records and their layer elements.
+    bool EmitGeometryRecord(FbxObject& pObject);
+    bool EmitMesh(FbxMesh& pMesh);
+    bool EmitNurb(FbxNurbs& pNurbs);
+    bool EmitNurbsSurface(FbxNurbsSurface& pSurface);
+    bool EmitPatch(FbxPatch& pPatch);
+    bool EmitNurbsCurve(FbxNurbsCurve& pCurve);
+    bool EmitTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool EmitBoundary(FbxBoundary& pBoundary);
+    bool EmitLine(FbxLine& pLine);
+    bool EmitGeometryCommon(FbxGeometry& pGeometry);
+    // The element blocks of a geometry (or shape) and its "Layer" blocks;
+    // each element is numbered among the blocks of its kind as they are
+    // written, which is how the layers name it.
+    using LayerElementIndexMap = std::unordered_map<const FbxLayerElement*, int>;
+    void EmitLayerElements(FbxLayerContainer& pGeometry, bool pAllKinds, LayerElementIndexMap& pMap);
+    void EmitLayers(FbxLayerContainer& pGeometry, const LayerElementIndexMap& pMap);
+    void EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight);
+    static const char* MappingModeName(int pCode);
+    static const char* ReferenceModeName(int pCode);
+    // Animation, poses and selections (FbxWriterV7Animation.cpp).
+    // Stacks, curve nodes and layers: header and properties.
+    bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitAnimationCurve(FbxObject& pObject);
+    // Entries name their nodes by the ids of the nodes' "Model" records.
+    bool EmitPose(FbxObject& pObject);
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
+    // Constraints, characters, character poses and control set plugs
+    // (FbxWriterV7Characters.cpp).
+    bool EmitConstraint(FbxObject& pObject);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitCharacterPoseRecord(FbxObject& pObject);
+    // The content of a character pose's "PoseScene" block.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    // The body of a character; links count as written when their node is
+    // in pScene or they name a template.
+    void EmitCharacter(const FbxCharacter& pCharacter, const FbxScene* pScene);
+    void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
 

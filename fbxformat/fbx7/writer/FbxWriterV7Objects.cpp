@@ -5,9 +5,23 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/core/FbxCollection.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
@@ -31,7 +45,26 @@ using Kind = FbxWriterV7Engine::Kind;
 // before the models that hold them.
 const Kind kObjectKinds[] = {
     {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
+    // Geometry
+    {&FbxMesh::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxNurbs::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxNurbsSurface::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxPatch::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxNurbsCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxTrimNurbsSurface::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxBoundary::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
+    {&FbxLine::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
     {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
+    {&FbxPose::ClassId, nullptr, &FbxWriterV7Engine::EmitPose, "Pose"},
+    {&FbxSelectionNode::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionNode, "SelectionNode"},
+    {&FbxSelectionSet::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionSet, "Collection"},
+    {&FbxCharacterPose::ClassId, nullptr, &FbxWriterV7Engine::EmitCharacterPoseRecord, "Pose"},
+    {&FbxControlSetPlug::ClassId, nullptr, &FbxWriterV7Engine::EmitControlSetPlug, "ControlSetPlug"},
+    {&FbxConstraint::ClassId, nullptr, &FbxWriterV7Engine::EmitConstraint, "Constraint"},
+    {&FbxAnimStack::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationStack"},
+    {&FbxAnimCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitAnimationCurve, "AnimationCurve"},
+    {&FbxAnimCurveNode::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationCurveNode"},
+    {&FbxAnimLayer::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationLayer"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 

@@ -264,23 +264,95 @@ FbxAnimCurveNode* FbxFindActiveCurveNode(const FbxProperty& pProperty) {
 
 namespace {
 
-// The property's value with each component its channel's value at the
-// time. The infinite time stands for no time at all: the static value.
+// Scalings blend around 1, the value that leaves a scale as it is.
+bool IsScaling(const FbxProperty& pProperty) {
+    const FbxDataType type = pProperty.GetPropertyDataType();
+    return type.Is(FbxLocalScalingDT) || type.Is(FbxScalingDT);
+}
+
+// The values of the node's channels at the time, one per component; the
+// components the node has no channel for keep what they hold.
+void ChannelValues(const FbxAnimCurveNode& pNode, const FbxTime& pTime, int pSize, double* pValues) {
+    const int animated = std::min(pSize, static_cast<int>(pNode.GetChannelsCount()));
+    for (int i = 0; i < animated; ++i) pValues[i] = pNode.EvaluateChannel(i, pTime);
+}
+
+}  // namespace
+
+bool FbxBlendAnimLayers(const FbxProperty& pProperty, const FbxAnimStack& pStack, const FbxTime& pTime, int pSize,
+                        double* pValues) {
+    const int layerCount = pStack.GetLayerCount();
+    bool solo = false;
+    for (int i = 0; i < layerCount; ++i) {
+        const FbxAnimLayer* layer = pStack.GetLayer(i);
+        solo = solo || (layer->Solo.Get() && !layer->Mute.Get());
+    }
+    const bool scaling = IsScaling(pProperty);
+    bool animated = false;
+    for (int i = 0; i < layerCount; ++i) {
+        FbxAnimLayer* layer = pStack.GetLayer(i);
+        if (layer->Mute.Get() || (solo && !layer->Solo.Get())) continue;
+        const FbxAnimCurveNode* node = pProperty.GetCurveNode(layer, false);
+        if (!node || node->GetChannelsCount() == 0) continue;
+        animated = true;
+        double value[4];
+        std::copy(pValues, pValues + pSize, value);
+        ChannelValues(*node, pTime, pSize, value);
+        const double weight = layer->Weight.EvaluateValue(pTime) / 100.0;
+        // The first layer of the stack holds the animation the others
+        // change: it replaces the property's own value.
+        const FbxAnimLayer::EBlendMode mode =
+            i == 0 ? FbxAnimLayer::eBlendOverridePassthrough : layer->BlendMode.Get();
+        const bool multiply = scaling && layer->ScaleAccumulationMode.Get() == FbxAnimLayer::eScaleMultiply;
+        for (int c = 0; c < pSize; ++c) {
+            const double below = pValues[c];
+            switch (mode) {
+            case FbxAnimLayer::eBlendOverride:
+                // Nothing of the layers below shows through.
+                pValues[c] = weight * value[c];
+                break;
+            case FbxAnimLayer::eBlendOverridePassthrough:
+                pValues[c] = below + weight * (value[c] - below);
+                break;
+            default:
+                if (multiply)
+                    pValues[c] = below * (1.0 + weight * (value[c] - 1.0));
+                else
+                    pValues[c] = below + weight * (scaling ? value[c] - 1.0 : value[c]);
+                break;
+            }
+        }
+    }
+    return animated;
+}
+
+namespace {
+
+// The property's value at the time: every layer of the current stack that
+// animates it blends in, in stack order. The infinite time stands for no
+// time at all: the static value.
 bool EvaluateAnimated(const FbxProperty& pProperty, const FbxTime& pTime, bool, void* pValue, EFbxType pValueType) {
     if (pTime == FBXKIT_TIME_INFINITE) return false;
-    const FbxAnimCurveNode* node = FbxFindActiveCurveNode(pProperty);
-    if (!node || node->GetChannelsCount() == 0) return false;
+    if (pProperty.GetSrcObjectCount<FbxAnimCurveNode>() == 0) return false;
     const EFbxType type = pProperty.GetPropertyDataType().ToEnum();
-    if (const int size = VectorSize(type)) {
-        double components[4] = {};
-        pProperty.Get(components, type);
-        const int animated = std::min(size, static_cast<int>(node->GetChannelsCount()));
-        for (int i = 0; i < animated; ++i) components[i] = node->EvaluateChannel(i, pTime);
-        return FbxTypeCopy(pValue, pValueType, components, type);
+    const int size = VectorSize(type) ? VectorSize(type) : IsNumber(type) ? 1 : 0;
+    if (size == 0) return false;
+    double components[4] = {};
+    if (size > 1) pProperty.Get(components, type);
+    else pProperty.Get(components, eFbxDouble);
+    const FbxObject* owner = pProperty.GetFbxObject();
+    const FbxAnimStack* stack = FbxGetCurrentAnimStack(owner ? owner->GetScene() : nullptr);
+    // A layer's own settings (its weight) follow their curves alone: they
+    // take part in no blending.
+    if (stack && !FbxCast<FbxAnimLayer>(owner)) {
+        if (!FbxBlendAnimLayers(pProperty, *stack, pTime, size, components)) return false;
+    } else {
+        const FbxAnimCurveNode* node = FbxFindActiveCurveNode(pProperty);
+        if (!node || node->GetChannelsCount() == 0) return false;
+        ChannelValues(*node, pTime, size, components);
     }
-    if (!IsNumber(type)) return false;
-    const double value = node->EvaluateChannel(0, pTime);
-    return FbxTypeCopy(pValue, pValueType, &value, eFbxDouble);
+    if (size > 1) return FbxTypeCopy(pValue, pValueType, components, type);
+    return FbxTypeCopy(pValue, pValueType, components, eFbxDouble);
 }
 
 }  // namespace

@@ -106,3 +106,15 @@ void FbxInstallAnimEvaluator();
 // (of the current stack of the owner's scene) that holds one; without a
 // scene or stack, the first one connected.
 FbxAnimCurveNode* FbxFindActiveCurveNode(const FbxProperty& pProperty);
+class FbxAnimStack;
+// Blends into pValues (pSize components, holding the property's own value)
+// the property's curve nodes in the stack's layers, in stack order: muted
+// layers never count, and while a layer is solo only solo layers do. The
+// first layer replaces the value (by its weight); the others blend by their
+// mode: additive adds weight * value (scalings: weight * (value - 1), or
+// multiply by 1 + weight * (value - 1)), override sets weight * value,
+// override-passthrough mixes value into what is below by the weight.
+// Weights are percentages, rotations add by channel. False when no layer
+// animates the property.
+bool FbxBlendAnimLayers(const FbxProperty& pProperty, const FbxAnimStack& pStack, const FbxTime& pTime, int pSize,
+                        double* pValues);

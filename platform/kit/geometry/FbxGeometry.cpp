@@ -223,7 +223,7 @@ int FbxNurbsCurve::KnotCountFor(EType pType, int pOrder, int pControlPointCount)
     if (pControlPointCount <= 0) return 0;
     const long long points = pControlPointCount, order = pOrder;
     long long knots = points + order;
-    if (pType == eClosed) knots = points + 1;
+    if (pType == eClosed) knots = points + order + 1;
     if (pType == ePeriodic) knots = points + 2 * order - 1;
     // An order that makes no knot vector of int size makes none at all.
     return knots < 0 || knots > INT_MAX ? 0 : static_cast<int>(knots);
@@ -285,9 +285,12 @@ bool FbxMesh::CopyFrom(const FbxObject& pSource) {
     if (const FbxMesh* source = FbxCast<FbxMesh>(&pSource)) {
         mPolygons = source->mPolygons;
         mPolygonVertices = source->mPolygonVertices;
+        mEdges = source->mEdges;
+        mSubdivision = source->mSubdivision;
     } else {
         mPolygons.Clear();
         mPolygonVertices.Clear();
+        mEdges.Clear();
     }
     mBuilding = false;
     return true;

@@ -21,6 +21,10 @@ public:
     // changes nothing.
     virtual void SetControlPointAt(const FbxVector4& pControlPoint, int pIndex);
     FbxVector4* GetControlPoints() { return mControlPoints.GetArray(); }
+    const FbxVector4* GetControlPoints() const { return mControlPoints.GetArray(); }
+    // Sizes the control points keeping those there; new ones are points at
+    // the origin. A negative count empties them.
+    void SetControlPointCount(int pCount) { mControlPoints.Resize(pCount); }
     bool CopyFrom(const FbxObject& pSource) override;
 
     // Each installs a new element on every layer that has none of its kind
@@ -89,15 +93,58 @@ public:
     // Where the polygon's vertices begin in the polygon-vertex list; -1 outside.
     int GetPolygonVertexIndex(int pPolygonIndex) const;
     int* GetPolygonVertices() { return mPolygonVertices.GetArray(); }
+    const int* GetPolygonVertices() const { return mPolygonVertices.GetArray(); }
+    // Room for polygons and polygon vertices about to be added.
+    void ReservePolygonCount(int pCount) { mPolygons.Reserve(pCount); }
+    void ReservePolygonVertexCount(int pCount) { mPolygonVertices.Reserve(pCount); }
 
     // The normal of a polygon vertex from layer 0's normals, under their
     // mapping and reference modes; false when there is none.
     bool GetPolygonVertexNormal(int pPolyIndex, int pVertexIndex, FbxVector4& pNormal) const;
 
+    // Edges: one entry per edge, the polygon-vertex position it starts at.
+    void ResizeEdgeArray(int pCount) { mEdges.Resize(pCount); }
+    int GetMeshEdgeCount() const { return mEdges.GetCount(); }
+    int* GetEdgeArray() { return mEdges.GetArray(); }
+    const int* GetEdgeArray() const { return mEdges.GetArray(); }
+    // -1 outside the edges.
+    int GetEdgeAt(int pEdgeIndex) const { return mEdges.IsValidIndex(pEdgeIndex) ? mEdges[pEdgeIndex] : -1; }
+
+    // How the mesh is shown and rendered subdivided; the codes are kept as
+    // given so that a file's values are written back unchanged.
+    enum ESmoothness : int { eHull = 0, eRough = 1, eMedium = 2, eFine = 3 };
+    enum EBoundaryRule : int { eLegacy = 0, eCreaseAll = 1, eCreaseEdge = 2 };
+    void AssignSmoothnessLevel(int pLevel) { mSubdivision.mSmoothness = pLevel; }
+    void AssignPreviewDivisionLevels(int pLevels) { mSubdivision.mPreviewLevels = pLevels; }
+    void AssignRenderDivisionLevels(int pLevels) { mSubdivision.mRenderLevels = pLevels; }
+    void AssignDisplaySubdivisions(bool pDisplay) { mSubdivision.mDisplaySubdivisions = pDisplay; }
+    void AssignBoundaryRule(int pRule) { mSubdivision.mBoundaryRule = pRule; }
+    void AssignPreserveBorders(bool pPreserve) { mSubdivision.mPreserveBorders = pPreserve; }
+    void AssignPreserveHardEdges(bool pPreserve) { mSubdivision.mPreserveHardEdges = pPreserve; }
+    void AssignPropagateEdgeHardness(bool pPropagate) { mSubdivision.mPropagateEdgeHardness = pPropagate; }
+    int GetSmoothnessLevel() const { return mSubdivision.mSmoothness; }
+    int GetPreviewDivisionLevels() const { return mSubdivision.mPreviewLevels; }
+    int GetRenderDivisionLevels() const { return mSubdivision.mRenderLevels; }
+    bool GetDisplaySubdivisions() const { return mSubdivision.mDisplaySubdivisions; }
+    int GetBoundaryRule() const { return mSubdivision.mBoundaryRule; }
+    bool GetPreserveBorders() const { return mSubdivision.mPreserveBorders; }
+    bool GetPreserveHardEdges() const { return mSubdivision.mPreserveHardEdges; }
+    bool GetPropagateEdgeHardness() const { return mSubdivision.mPropagateEdgeHardness; }
+
     // A mesh takes the polygons of a mesh source besides what any geometry copies.
     bool CopyFrom(const FbxObject& pSource) override;
 
 private:
+    struct Subdivision {
+        int mSmoothness = eHull;
+        int mPreviewLevels = 0;
+        int mRenderLevels = 0;
+        bool mDisplaySubdivisions = false;
+        int mBoundaryRule = eLegacy;
+        bool mPreserveBorders = false;
+        bool mPreserveHardEdges = false;
+        bool mPropagateEdgeHardness = false;
+    };
     struct Polygon {
         int mIndex;  // first vertex in mPolygonVertices
         int mSize;
@@ -107,6 +154,8 @@ private:
 
     FbxArray<Polygon> mPolygons;
     FbxArray<int> mPolygonVertices;
+    FbxArray<int> mEdges;
+    Subdivision mSubdivision;
     bool mBuilding = false;
 };
 

@@ -35,6 +35,10 @@ public:
     // hold); an index outside the array gives zero bytes.
     void CopyElementAt(int pIndex, void* pItem, EFbxType pValueType) const;
     bool RemoveAt(int pIndex);
+    // The items in place (GetCount of them, of the array's type), for filling
+    // or reading a whole array in one pass; valid until the count changes.
+    void* GetData() { return mBytes.data(); }
+    const void* GetData() const { return mBytes.data(); }
 
     // Bytes of one item of a value type; 0 for types that arrays cannot hold.
     static size_t ItemSize(EFbxType pValueType);
@@ -77,4 +81,6 @@ public:
     }
     T operator[](int pIndex) const { return GetAt(pIndex); }
     bool IsValidIndex(int pIndex) const { return pIndex >= 0 && pIndex < GetCount(); }
+    T* GetArray() { return static_cast<T*>(GetData()); }
+    const T* GetArray() const { return static_cast<const T*>(GetData()); }
 };

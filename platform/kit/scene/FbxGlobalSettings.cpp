@@ -25,6 +25,7 @@ FbxGlobalSettings::FbxGlobalSettings(FbxManager& pManager, const char* pName) : 
     CustomFrameRate.StaticInit(this, "CustomFrameRate", FbxDoubleDT, -1.0);
     TimeMarker.StaticInit(this, "TimeMarker", FbxCompoundDT);
     CurrentTimeMarker.StaticInit(this, "CurrentTimeMarker", FbxIntDT, -1);
+    ActiveAnimStackName.StaticInit(this, "ActiveAnimStackName", FbxStringDT, FbxString());
 }
 
 // ---------------------------------------------------------------- axes

@@ -47,6 +47,8 @@ public:
     FbxPropertyT<FbxDouble> CustomFrameRate;
     FbxProperty TimeMarker;
     FbxPropertyT<FbxInt> CurrentTimeMarker;
+    // The name of the scene's current animation stack, as files store it.
+    FbxPropertyT<FbxString> ActiveAnimStackName;
 
 private:
     // The unit multiplier has no property of its own in files.

@@ -2,6 +2,7 @@
 
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacterPose.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 
@@ -131,5 +132,30 @@ void FbxScene::SetCurrentAnimationStack(FbxAnimStack* pAnimStack) {
     FbxNoteKitChange();
     if (mCurrentAnimStack) Watch(reinterpret_cast<FbxObject*>(mCurrentAnimStack), false);
     mCurrentAnimStack = pAnimStack;
-    if (stack) Watch(stack, true);
+    if (!stack) return;
+    Watch(stack, true);
+    // Files name the current stack in the settings.
+    GetGlobalSettings().ActiveAnimStackName.Set(FbxString(stack->GetName()));
+}
+
+int FbxScene::AddCharacterPose(const char* pName) {
+    FbxCharacterPose* pose = FbxCharacterPose::Create(this, pName);
+    if (!pose) return -1;
+    for (int i = 0; i < CharacterPoseCount(); ++i)
+        if (CharacterPoseAt(i) == pose) return i;
+    return -1;
+}
+
+int FbxScene::CharacterPoseCount() const { return GetSrcObjectCount<FbxCharacterPose>(); }
+
+FbxCharacterPose* FbxScene::CharacterPoseAt(int pIndex) const {
+    if (pIndex < 0 || pIndex >= CharacterPoseCount()) return nullptr;
+    return GetSrcObject<FbxCharacterPose>(pIndex);
+}
+
+bool FbxScene::RemoveCharacterPose(int pIndex) {
+    FbxCharacterPose* pose = CharacterPoseAt(pIndex);
+    if (!pose) return false;
+    pose->Destroy();
+    return true;
 }

@@ -8,6 +8,7 @@
 
 class FbxAnimEvaluator;
 class FbxAnimStack;
+class FbxCharacterPose;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxPose;
@@ -35,6 +36,13 @@ public:
     bool AddPose(FbxPose* pPose);
     int GetPoseCount() const;
     FbxPose* GetPose(int pIndex) const;
+
+    // Character poses: members of the scene, by position. Adding answers
+    // the new pose's position, -1 when none could be made.
+    int AddCharacterPose(const char* pName);
+    int CharacterPoseCount() const;
+    FbxCharacterPose* CharacterPoseAt(int pIndex) const;
+    bool RemoveCharacterPose(int pIndex);
 
     // The stack that evaluation follows; null when none was chosen or it
     // was destroyed.

@@ -52,7 +52,9 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
         }
         ASSERT_TRUE(result.mInitialized) << name << ": " << result.mStatus.GetErrorString();
         EXPECT_TRUE(result.mImported) << name << ": " << result.mStatus.GetErrorString();
-        EXPECT_FALSE(result.mStatus.Error()) << name << ": " << result.mStatus.GetErrorString();
+        const auto warning = corpusfiles::ImportWarning(name);
+        EXPECT_EQ(result.mStatus.GetCode(), warning.first) << name << ": " << result.mStatus.GetErrorString();
+        if (warning.first) EXPECT_EQ(std::string(result.mStatus.GetErrorString()), warning.second) << name;
 
         Stated stated;
         ASSERT_TRUE(ReadStated(path, stated)) << name;

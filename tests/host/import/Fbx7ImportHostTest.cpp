@@ -81,7 +81,9 @@ TEST(Fbx7ImportHost, EveryCorpusFileImportsWithWhatItStates) {
             EXPECT_EQ(text, fail->import.Message(path));
         } else {
             EXPECT_TRUE(imported) << text;
-            EXPECT_EQ(code, 0) << text;
+            const auto warning = corpusfiles::ImportWarning(name);
+            EXPECT_EQ(code, warning.first) << text;
+            if (warning.first) EXPECT_EQ(text, warning.second);
             stated::Stated file;
             ASSERT_TRUE(stated::ReadStated(path, file));
             void* header = Call<void*>("FbxImporter_GetFileHeaderInfo", importer);

@@ -1,0 +1,568 @@
+// "Geometry" records: meshes, NURBS surfaces of both classes, patches,
+// NURBS curves, trimmed surfaces, their boundaries and lines.
+//
+// Counts that size kit arrays come from the file: each is checked against
+// the array that is to fill it before anything is allocated, so a hostile
+// count costs an error, never memory.
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/core/FbxString.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
+
+namespace {
+
+constexpr const char* kControlPointError = "Control point definition error (wrong number of data)";
+constexpr const char* kWeightError = "Weight must be greater than 0 (invalid data)";
+constexpr double kSmallestWeight = 1e-5;
+// A patch may ask for more points than its file holds (the rest are padded);
+// beyond this many the request is taken for damage, not padding.
+constexpr long long kMostPaddedPatchPoints = 1 << 20;
+
+// The control-point index that a complemented (segment-ending) value stands for.
+int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1; }
+
+void Fail(FbxStatus& pStatus, const char* pText) { pStatus.SetCode(FbxStatus::eFailure, pText); }
+
+// The values of a field of two integers (both kept when the field is absent).
+void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, int& pSecond) {
+    if (!c.FindField(pName)) return;
+    pFirst = c.TakeInt();
+    pSecond = c.TakeInt();
+    c.CloseField();
+}
+
+// How many doubles an array field holds; -1 when the field is absent. The
+// field is found again, for its values, through its first occurrence.
+int DoubleArrayCount(FbxFieldContainer& c, const char* pName) {
+    if (!c.FindFieldOccurrence(pName, 0)) return -1;
+    int count = 0;
+    c.TakeDoubleArray(&count);
+    c.CloseField();
+    return count;
+}
+
+bool EqualsNoCase(const char* pA, const char* pB) { return FbxString(pA).CompareNoCase(pB) == 0; }
+
+// Knot count a direction is sure to need, for a check made before sizing:
+// a knot vector the file does not hold is only sized when it stays within
+// what any well-formed surface or curve of that many points needs.
+bool KnotsFit(long long pExpected, int pFileCount, long long pPointCount) {
+    if (pFileCount >= 0) return pExpected == pFileCount;
+    return pExpected <= 3 * pPointCount + 8;
+}
+
+// Copies four doubles per point into the control points; every point with a
+// weight not above the smallest fails the read (the point is kept as read).
+bool CopyWeightedPoints(FbxGeometryBase& pGeometry, const double* pValues, int pPointCount, FbxStatus& pStatus) {
+    bool ok = true;
+    FbxVector4* points = pGeometry.GetControlPoints();
+    for (int i = 0; i < pPointCount; ++i) {
+        const double* v = pValues + 4 * static_cast<size_t>(i);
+        points[i] = FbxVector4(v[0], v[1], v[2], v[3]);
+        if (!(v[3] > kSmallestWeight)) {
+            Fail(pStatus, kWeightError);
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ meshes
+
+bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Smoothness")) return true;
+    pMesh.AssignSmoothnessLevel(c.TakeInt());
+    c.CloseField();
+    struct Setting {
+        const char* mName;
+        void (FbxMesh::*mSetInt)(int);
+        void (FbxMesh::*mSetBool)(bool);
+    };
+    static constexpr Setting kSettings[] = {
+        {"PreviewDivisionLevels", &FbxMesh::AssignPreviewDivisionLevels, nullptr},
+        {"RenderDivisionLevels", &FbxMesh::AssignRenderDivisionLevels, nullptr},
+        {"DisplaySubdivisions", nullptr, &FbxMesh::AssignDisplaySubdivisions},
+        {"BoundaryRule", &FbxMesh::AssignBoundaryRule, nullptr},
+        {"PreserveBorders", nullptr, &FbxMesh::AssignPreserveBorders},
+        {"PreserveHardEdges", nullptr, &FbxMesh::AssignPreserveHardEdges},
+        {"PropagateEdgeHardness", nullptr, &FbxMesh::AssignPropagateEdgeHardness},
+    };
+    for (const Setting& setting : kSettings) {
+        if (!c.FindField(setting.mName)) continue;
+        const int value = c.TakeInt();
+        if (setting.mSetInt) (pMesh.*setting.mSetInt)(value);
+        else (pMesh.*setting.mSetBool)(value != 0);
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("GeometryVersion", 0);
+    ParseObjectProperties(&pMesh);
+    ParseSubdivisionSettings(pMesh);
+
+    if (c.FindField("Vertices")) {
+        int count = 0;
+        const double* values = c.TakeDoubleArray(&count);
+        const int points = values ? count / 3 : 0;
+        pMesh.SetControlPointCount(std::max(points, pMesh.GetControlPointsCount()));
+        FbxVector4* target = pMesh.GetControlPoints();
+        for (int i = 0; i < points; ++i, values += 3) {
+            target[i][0] = values[0];
+            target[i][1] = values[1];
+            target[i][2] = values[2];
+        }
+        c.CloseField();
+    }
+
+    if (c.FindField("PolygonVertexIndex")) {
+        int count = 0;
+        const int* values = c.TakeIntArray(&count);
+        if (!values) count = 0;
+        // Every vertex must name a control point: a mesh whose polygons point
+        // outside them keeps its points and gets no polygons.
+        const int pointCount = pMesh.GetControlPointsCount();
+        int polygons = 0;
+        bool inRange = true;
+        for (int i = 0; i < count && inRange; ++i) {
+            const int index = values[i] < 0 ? DecodeEnd(values[i]) : values[i];
+            inRange = index < pointCount;
+            polygons += values[i] < 0;
+        }
+        if (!inRange) {
+            mStatus.SetCode(FbxStatus::eIndexOutOfRange,
+                            "Polygon vertex index out of range (invalid data)");
+        } else if (count > 0) {
+            pMesh.ReservePolygonCount(pMesh.GetPolygonCount() + polygons + 1);
+            pMesh.ReservePolygonVertexCount(pMesh.GetPolygonVertexCount() + count);
+            pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
+            for (int i = 0; i < count; ++i) {
+                const int value = values[i];
+                if (value >= 0) {
+                    pMesh.AddPolygonUnchecked(value, -1);
+                    continue;
+                }
+                pMesh.AddPolygonUnchecked(DecodeEnd(value), -1);
+                pMesh.EndPolygonUnchecked();
+                if (i + 1 < count) pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
+            }
+            // A last polygon without its end marker is still a polygon.
+            if (values[count - 1] >= 0) pMesh.EndPolygonUnchecked();
+        }
+        c.CloseField();
+    }
+
+    // Edges are kept whatever their count: a mesh has more edges than
+    // polygons, and edge-mapped elements need them all.
+    if (c.FindField("Edges")) {
+        int count = 0;
+        const int* values = c.TakeIntArray(&count);
+        if (values && count > 0) {
+            const int polygonVertices = pMesh.GetPolygonVertexCount();
+            pMesh.ResizeEdgeArray(count);
+            int* edges = pMesh.GetEdgeArray();
+            for (int i = 0; i < count; ++i) edges[i] = values[i] >= 0 && values[i] < polygonVertices ? values[i] : 0;
+        }
+        c.CloseField();
+    }
+
+    ParseLayers(pMesh);
+    return true;
+}
+
+// ---------------------------------------------------------- NURBS surfaces
+
+namespace {
+
+// The two surface classes share their record layout but for the names of
+// the version and order fields, what "Closed" and an unknown form give, and
+// the multiplicities that only the older class has.
+struct SurfaceRules {
+    const char* mVersionField;
+    const char* mOrderField;
+    bool mOlderClass;
+    int mUnknownType;
+};
+
+int SurfaceTypeFromWord(const char* pWord, int pVersion, const SurfaceRules& pRules, bool& pKnown) {
+    pKnown = true;
+    if (EqualsNoCase(pWord, "Periodic")) return FbxNurbsGrid::ePeriodic;
+    if (EqualsNoCase(pWord, "Closed"))
+        return !pRules.mOlderClass || pVersion > 100 ? FbxNurbsGrid::eClosed : FbxNurbsGrid::ePeriodic;
+    if (EqualsNoCase(pWord, "Open")) return FbxNurbsGrid::eOpen;
+    pKnown = false;
+    return pRules.mUnknownType;
+}
+
+template <class Surface>
+void CopyMultiplicities(FbxFieldContainer&, Surface&, int, int, bool, FbxStatus&, bool&) {}
+
+void CopyMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, int pUCount, int pVCount, bool pSized,
+                        FbxStatus& pStatus, bool& pOk) {
+    struct Direction {
+        const char* mField;
+        const char* mError;
+        int mCount;
+        int* (FbxNurbs::*mArray)();
+    };
+    const Direction directions[] = {
+        {"MultiplicityU", "Multiplicity U definition error (wrong number of data)", pUCount, &FbxNurbs::MultiplicityU},
+        {"MultiplicityV", "Multiplicity V definition error (wrong number of data)", pVCount, &FbxNurbs::MultiplicityV},
+    };
+    for (const Direction& d : directions) {
+        if (!c.FindField(d.mField)) continue;
+        int count = 0;
+        const int* values = c.TakeIntArray(&count);
+        if (values && count == d.mCount) {
+            if (pSized) std::copy(values, values + count, (pNurbs.*d.mArray)());
+        } else {
+            Fail(pStatus, d.mError);
+            pOk = false;
+        }
+        c.CloseField();
+    }
+}
+
+template <class Surface>
+bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRules& pRules) {
+    FbxFieldContainer& c = pEngine.Active();
+    FbxStatus& status = pEngine.GetStatus();
+    bool ok = true;
+    const int version = c.ReadIntField(pRules.mVersionField, 0);
+    pEngine.ParseObjectProperties(&pSurface);
+
+    int order[2] = {pSurface.GetUOrder(), pSurface.GetVOrder()};
+    ReadIntPair(c, pRules.mOrderField, order[0], order[1]);
+    pSurface.SetOrderUV(order[0], order[1]);
+
+    int type[2] = {pRules.mUnknownType, pRules.mUnknownType};
+    if (pRules.mOlderClass) type[0] = type[1] = FbxNurbsGrid::ePeriodic;
+    if (c.FindField("Form")) {
+        for (int& t : type) {
+            bool known = true;
+            t = SurfaceTypeFromWord(c.TakeString(), version, pRules, known);
+            if (!known) {
+                Fail(status, "Type of nurb unknown (invalid data)");
+                ok = false;
+            }
+        }
+        c.CloseField();
+    }
+
+    if (c.FindField("SurfaceDisplay")) {
+        pSurface.SetSurfaceDisplayMode(c.TakeInt());
+        const int u = c.TakeInt();
+        pSurface.SetStepUV(u, c.TakeInt());
+        c.CloseField();
+    }
+    if (c.FindField("Step")) {
+        const int u = c.TakeInt();
+        pSurface.SetStepUV(u, c.TakeInt());
+        c.CloseField();
+    }
+
+    int count[2] = {0, 0};
+    ReadIntPair(c, "Dimensions", count[0], count[1]);
+    const bool countsValid = count[0] >= 0 && count[1] >= 0;
+    const long long points = countsValid ? static_cast<long long>(count[0]) * count[1] : -1;
+
+    // Everything that sizes the surface is checked before it is sized.
+    const int pointValues = DoubleArrayCount(c, "Points");
+    const bool pointsFit = pointValues >= 0 ? points >= 0 && points * 4 == pointValues : points == 0;
+    const char* knotFields[2] = {"KnotVectorU", "KnotVectorV"};
+    long long expectedKnots[2] = {0, 0};
+    int knotValues[2] = {-1, -1};
+    bool knotsFit = true;
+    for (int d = 0; d < 2; ++d) {
+        expectedKnots[d] = countsValid ? FbxNurbsGrid::KnotCountFor(type[d], order[d], count[d]) : 0;
+        knotValues[d] = DoubleArrayCount(c, knotFields[d]);
+        knotsFit = knotsFit && KnotsFit(expectedKnots[d], knotValues[d], countsValid ? count[d] : 0);
+    }
+    const bool sized = pointsFit && knotsFit;
+    if (sized) pSurface.InitControlPoints(count[0], type[0], count[1], type[1]);
+    else pSurface.InitControlPoints(0, type[0], 0, type[1]);
+
+    if (!pointsFit) {
+        Fail(status, kControlPointError);
+        ok = false;
+    } else if (pointValues > 0 && c.FindFieldOccurrence("Points", 0)) {
+        int taken = 0;
+        const double* values = c.TakeDoubleArray(&taken);
+        if (values && taken == pointValues && sized) {
+            ok = CopyWeightedPoints(pSurface, values, static_cast<int>(points), status) && ok;
+        }
+        c.CloseField();
+    }
+
+    CopyMultiplicities(c, pSurface, count[0], count[1], sized, status, ok);
+
+    const char* knotErrors[2] = {"U knot vector definition error (wrong number of data)",
+                                 "V knot vector definition error (wrong number of data)"};
+    double* knotArrays[2] = {pSurface.KnotVectorU(), pSurface.KnotVectorV()};
+    for (int d = 0; d < 2; ++d) {
+        if (knotValues[d] < 0) {
+            if (!KnotsFit(expectedKnots[d], -1, countsValid ? count[d] : 0)) {
+                Fail(status, knotErrors[d]);
+                ok = false;
+            }
+            continue;
+        }
+        if (expectedKnots[d] != knotValues[d]) {
+            Fail(status, knotErrors[d]);
+            ok = false;
+            continue;
+        }
+        if (sized && c.FindFieldOccurrence(knotFields[d], 0)) {
+            int taken = 0;
+            const double* values = c.TakeDoubleArray(&taken);
+            if (values && taken == knotValues[d]) std::copy(values, values + taken, knotArrays[d]);
+            c.CloseField();
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool FbxReaderV7Engine::ParseNurb(FbxNurbs& pNurbs) {
+    static constexpr SurfaceRules kRules{"NurbVersion", "NurbOrder", true, FbxNurbsGrid::ePeriodic};
+    const bool ok = ParseSurface(*this, pNurbs, kRules);
+    ParseLayers(pNurbs);
+    return ok;
+}
+
+bool FbxReaderV7Engine::ParseNurbsSurface(FbxNurbsSurface& pSurface) {
+    static constexpr SurfaceRules kRules{"NurbsSurfaceVersion", "NurbsSurfaceOrder", false,
+                                         FbxNurbsSurface::eUnknownType};
+    const bool ok = ParseSurface(*this, pSurface, kRules);
+    pSurface.AssignFlipNormals(Active().ReadIntField("FlipNormals", 0) != 0);
+    ParseLayers(pSurface);
+    return ok;
+}
+
+// ------------------------------------------------------------------ patches
+
+int FbxReaderV7Engine::ParsePatchType() {
+    const char* word = Active().TakeString();
+    static constexpr const char* kWords[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
+    for (int code = 0; code < 4; ++code)
+        if (EqualsNoCase(word, kWords[code])) return code;
+    return FbxPatch::eLinear;
+}
+
+bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
+    FbxFieldContainer& c = Active();
+    bool ok = true;
+    c.ReadIntField("PatchVersion", 100);
+    ParseObjectProperties(&pPatch);
+
+    int type[2] = {FbxPatch::eLinear, FbxPatch::eLinear};
+    if (c.FindField("PatchType")) {
+        type[0] = ParsePatchType();
+        type[1] = ParsePatchType();
+        c.CloseField();
+    }
+    int count[2] = {0, 0};
+    ReadIntPair(c, "Dimensions", count[0], count[1]);
+    const int pointValues = std::max(DoubleArrayCount(c, "Points"), 0);
+    const long long points =
+        count[0] >= 0 && count[1] >= 0 ? static_cast<long long>(count[0]) * count[1] : -1;
+    if (points < 0 || points > pointValues / 3 + kMostPaddedPatchPoints) {
+        Fail(mStatus, kControlPointError);
+        ok = false;
+        count[0] = count[1] = 0;
+    }
+    pPatch.InitControlPoints(count[0], static_cast<FbxPatch::EType>(type[0]), count[1],
+                             static_cast<FbxPatch::EType>(type[1]));
+
+    if (c.FindField("SurfaceDisplay")) {
+        pPatch.SetSurfaceDisplayMode(c.TakeInt());
+        const int u = c.TakeInt();
+        pPatch.SetStepUV(u, c.TakeInt());
+        c.CloseField();
+    }
+    if (c.FindField("Step")) {
+        const int u = c.TakeInt();
+        pPatch.SetStepUV(u, c.TakeInt());
+        c.CloseField();
+    }
+    struct Flags {
+        const char* mName;
+        void (FbxPatch::*mSet)(bool, bool);
+    };
+    static constexpr Flags kFlags[] = {
+        {"Closed", &FbxPatch::SetClosedUV}, {"UCapped", &FbxPatch::SetCappedU}, {"VCapped", &FbxPatch::SetCappedV}};
+    for (const Flags& flags : kFlags) {
+        if (!c.FindField(flags.mName)) continue;
+        const bool first = c.TakeInt() != 0;
+        (pPatch.*flags.mSet)(first, c.TakeInt() != 0);
+        c.CloseField();
+    }
+
+    if (c.FindFieldOccurrence("Points", 0)) {
+        int taken = 0;
+        const double* values = c.TakeDoubleArray(&taken);
+        if (!values) taken = 0;
+        const int pointCount = pPatch.GetControlPointsCount();
+        const int copied = std::min(taken / 3, pointCount);
+        FbxVector4* target = pPatch.GetControlPoints();
+        for (int i = 0; i < copied; ++i, values += 3) target[i] = FbxVector4(values[0], values[1], values[2], 1.0);
+        for (int i = copied; i < pointCount; ++i) target[i] = FbxVector4(0, 0, 0, 1);
+        c.CloseField();
+    }
+    ParseLayers(pPatch);
+    return ok;
+}
+
+// ------------------------------------------------------------- NURBS curves
+
+bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
+    FbxFieldContainer& c = Active();
+    bool ok = true;
+    c.ReadIntField("NurbsCurveVersion", 0);
+    ParseObjectProperties(&pCurve);
+
+    if (c.FindField("Order")) {
+        pCurve.SetOrder(c.TakeInt());
+        c.CloseField();
+    }
+    int type = -1;
+    if (c.FindField("Form")) {
+        const char* word = c.TakeString();
+        if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
+        else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
+        else if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
+        else {
+            Fail(mStatus, "Type of nurbs curve unknown (invalid data)");
+            ok = false;
+        }
+        c.CloseField();
+    }
+    if (c.FindField("Dimension")) {
+        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.TakeInt()));
+        c.CloseField();
+    }
+    // The kit tells a rational curve by its weights.
+    c.ReadIntField("Rational", 0);
+    if (!ok) return false;
+
+    const auto curveType = static_cast<FbxNurbsCurve::EType>(type);
+    int pointValues = 0;
+    const double* values = nullptr;
+    if (c.FindField("Points")) {
+        values = c.TakeDoubleArray(&pointValues);
+        if (!values) pointValues = 0;
+        if (pointValues % 4 != 0) {
+            Fail(mStatus, kControlPointError);
+            ok = false;
+        }
+        c.CloseField();
+    }
+    if (!ok) return false;
+    const int points = pointValues / 4;
+    const int knotValues = DoubleArrayCount(c, "KnotVector");
+    const long long expected = FbxNurbsCurve::KnotCountFor(curveType, pCurve.GetOrder(), points);
+    if (!KnotsFit(expected, knotValues, points)) {
+        // Not sized: the knot vector the order asks for is not the file's.
+        pCurve.InitControlPoints(0, curveType);
+        Fail(mStatus, "Knot vector definition error (wrong number of data)");
+        return false;
+    }
+    pCurve.InitControlPoints(points, curveType);
+    if (points > 0 && c.FindFieldOccurrence("Points", 0)) {
+        int taken = 0;
+        values = c.TakeDoubleArray(&taken);
+        if (values && taken == pointValues) ok = CopyWeightedPoints(pCurve, values, points, mStatus);
+        c.CloseField();
+    }
+    if (ok && knotValues >= 0 && c.FindFieldOccurrence("KnotVector", 0)) {
+        int taken = 0;
+        const double* knots = c.TakeDoubleArray(&taken);
+        if (knots && taken == pCurve.GetKnotCount()) std::copy(knots, knots + taken, pCurve.GetKnotVector());
+        c.CloseField();
+    }
+    return ok;
+}
+
+// ------------------------------------- trimmed surfaces, boundaries, lines
+
+bool FbxReaderV7Engine::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("TrimmedNurbVersion", 0);
+    ParseObjectProperties(&pSurface);
+    bool ok = false;
+    if (c.FindField("FlipNormals")) {
+        pSurface.SetFlipNormals(c.TakeInt() != 0);
+        c.CloseField();
+        ok = true;
+    }
+    ParseLayers(pSurface);
+    return ok;
+}
+
+bool FbxReaderV7Engine::ParseBoundary(FbxBoundary& pBoundary) {
+    Active().ReadIntField("BoundaryVersion", 0);
+    ParseObjectProperties(&pBoundary);
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
+    FbxFieldContainer& c = Active();
+    bool ok = true;
+    c.ReadIntField("LineVersion", 0);
+    if (c.FindField("Points")) {
+        int count = 0;
+        const double* values = c.TakeDoubleArray(&count);
+        if (!values) count = 0;
+        if (count % 3 != 0) {
+            Fail(mStatus, kControlPointError);
+            ok = false;
+        } else {
+            pLine.SetControlPointCount(count / 3);
+            FbxVector4* target = pLine.GetControlPoints();
+            for (int i = 0; i < count / 3; ++i, values += 3) {
+                target[i][0] = values[0];
+                target[i][1] = values[1];
+                target[i][2] = values[2];
+            }
+        }
+        c.CloseField();
+    }
+    if (ok && c.FindField("PointsIndex")) {
+        int count = 0;
+        const int* values = c.TakeIntArray(&count);
+        if (!values) count = 0;
+        pLine.SetIndexArraySize(0);
+        pLine.SetIndexArraySize(count);
+        bool inRange = true;
+        for (int i = 0; i < count; ++i) {
+            int value = values[i];
+            if (value < 0) {
+                pLine.AddEndPoint(i);
+                value = DecodeEnd(value);
+            }
+            inRange = pLine.SetPointIndexAt(value, i) && inRange;
+        }
+        // The positions stay unset; the line is kept with what it has.
+        if (!inRange)
+            mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Line point index out of range (invalid data)");
+        c.CloseField();
+    }
+    ParseObjectProperties(&pLine);
+    return ok;
+}

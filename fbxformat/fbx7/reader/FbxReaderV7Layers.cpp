@@ -1,0 +1,428 @@
+// Layer element blocks of a geometry (or shape) body and the "Layer" blocks
+// that put them on the geometry's layers.
+//
+// Elements of one kind are numbered in file order (UV sets per texture
+// channel); a "Layer" entry names an element by its kind and that number.
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/geometry/FbxLayerContainer.h"
+#include "kit/geometry/FbxLayerElement.h"
+#include "fbxformat/fbx7/FbxLayerFileNames.h"
+
+namespace {
+
+using ElementList = std::vector<FbxLayerElement*>;
+
+// What a file holds for one element kind besides the fields every element has.
+enum class Data { eNone, eVector, eColor, eUV, eSmoothing, eBool, eDouble };
+enum class Index { eNone, eWhenIndexed, eAlways, eWhenIndexToDirect };
+
+struct Kind {
+    int mType;
+    const char* mDataField;  // for UV sets, "UV"
+    Data mData;
+    const char* mIndexField;
+    Index mIndex;
+    bool mNameAlways;       // else from version 101
+    bool mReferenceApplied;
+};
+
+constexpr Kind kKinds[] = {
+    {FbxLayerElement::eMaterial, nullptr, Data::eNone, "Materials", Index::eAlways, false, true},
+    {FbxLayerElement::eNormal, "Normals", Data::eVector, "NormalsIndex", Index::eWhenIndexed, false, true},
+    {FbxLayerElement::eBinormal, "Binormals", Data::eVector, "BinormalsIndex", Index::eWhenIndexed, false, true},
+    {FbxLayerElement::eTangent, "Tangents", Data::eVector, "TangentsIndex", Index::eWhenIndexed, false, true},
+    {FbxLayerElement::eVertexColor, "Colors", Data::eColor, "ColorIndex", Index::eWhenIndexToDirect, false, true},
+    {FbxLayerElement::ePolygonGroup, nullptr, Data::eNone, "PolygonGroup", Index::eAlways, false, true},
+    {FbxLayerElement::eSmoothing, "Smoothing", Data::eSmoothing, nullptr, Index::eNone, false, false},
+    {FbxLayerElement::eVisibility, "Visibility", Data::eBool, nullptr, Index::eNone, false, true},
+    {FbxLayerElement::eEdgeCrease, "EdgeCrease", Data::eDouble, nullptr, Index::eNone, true, false},
+    {FbxLayerElement::eVertexCrease, "VertexCrease", Data::eDouble, nullptr, Index::eNone, true, false},
+    {FbxLayerElement::eHole, "Hole", Data::eBool, nullptr, Index::eNone, true, false},
+};
+constexpr Kind kUVKind{FbxLayerElement::eUV, "UV", Data::eUV, "UVIndex", Index::eWhenIndexToDirect, false, true};
+
+FbxLayerElement* CreateElement(int pType, FbxLayerContainer& pOwner) {
+    switch (pType) {
+        case FbxLayerElement::eNormal: return FbxLayerElementNormal::Create(&pOwner, "");
+        case FbxLayerElement::eBinormal: return FbxLayerElementBinormal::Create(&pOwner, "");
+        case FbxLayerElement::eTangent: return FbxLayerElementTangent::Create(&pOwner, "");
+        case FbxLayerElement::eMaterial: return FbxLayerElementMaterial::Create(&pOwner, "");
+        case FbxLayerElement::ePolygonGroup: return FbxLayerElementPolygonGroup::Create(&pOwner, "");
+        case FbxLayerElement::eVertexColor: return FbxLayerElementVertexColor::Create(&pOwner, "");
+        case FbxLayerElement::eSmoothing: return FbxLayerElementSmoothing::Create(&pOwner, "");
+        case FbxLayerElement::eVisibility: return FbxLayerElementVisibility::Create(&pOwner, "");
+        case FbxLayerElement::eHole: return FbxLayerElementHole::Create(&pOwner, "");
+        case FbxLayerElement::eEdgeCrease: return FbxLayerElementCrease::Create(&pOwner, "", false);
+        case FbxLayerElement::eVertexCrease: return FbxLayerElementCrease::Create(&pOwner, "", true);
+        case FbxLayerElement::eUV: return FbxLayerElementUV::Create(&pOwner, "");
+        default: return nullptr;
+    }
+}
+
+template <class E>
+E& As(FbxLayerElement& pElement) {
+    return static_cast<E&>(pElement);
+}
+
+// The index array of any element kind: each keeps its indices as ints.
+FbxLayerElementArrayTemplate<int>* IndexArrayOf(FbxLayerElement& pElement) {
+    switch (pElement.GetType()) {
+        case FbxLayerElement::eNormal: return &As<FbxLayerElementNormal>(pElement).GetIndexArray();
+        case FbxLayerElement::eBinormal: return &As<FbxLayerElementBinormal>(pElement).GetIndexArray();
+        case FbxLayerElement::eTangent: return &As<FbxLayerElementTangent>(pElement).GetIndexArray();
+        case FbxLayerElement::eMaterial: return &As<FbxLayerElementMaterial>(pElement).GetIndexArray();
+        case FbxLayerElement::ePolygonGroup: return &As<FbxLayerElementPolygonGroup>(pElement).GetIndexArray();
+        case FbxLayerElement::eVertexColor: return &As<FbxLayerElementVertexColor>(pElement).GetIndexArray();
+        case FbxLayerElement::eUV: return &As<FbxLayerElementUV>(pElement).GetIndexArray();
+        case FbxLayerElement::eUserData: return &As<FbxLayerElementUserData>(pElement).GetIndexArray();
+        default: return nullptr;
+    }
+}
+
+// Three doubles per vector into four-double vectors with w = 0; from
+// version 102 a "...W" field gives the w of each.
+void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray, const char* pField,
+                 int pVersion, FbxStatus& pStatus) {
+    if (!c.FindField(pField)) return;
+    int count = 0;
+    const double* values = c.TakeDoubleArray(&count);
+    if (!values) count = 0;
+    const int vectors = count / 3;
+    pArray.SetCount(vectors);
+    FbxVector4* target = pArray.GetArray();
+    for (int j = 0; j < vectors; ++j, values += 3) target[j] = FbxVector4(values[0], values[1], values[2], 0.0);
+    c.CloseField();
+    const std::string wField = std::string(pField) + "W";
+    if (pVersion < 102 || !c.FindField(wField.c_str())) return;
+    int wCount = 0;
+    const double* w = c.TakeDoubleArray(&wCount);
+    if (!w) wCount = 0;
+    if (wCount != vectors) pStatus.SetCode(FbxStatus::eInvalidParameter, "Data array size mismatch (%s)", wField.c_str());
+    for (int j = 0; j < std::min(vectors, wCount); ++j) target[j][3] = w[j];
+    c.CloseField();
+}
+
+template <class T, class Source>
+void FillArray(FbxLayerElementArrayTemplate<T>& pArray, const Source* pValues, int pCount) {
+    pArray.SetCount(pCount);
+    T* target = pArray.GetArray();
+    for (int i = 0; i < pCount; ++i) target[i] = static_cast<T>(pValues[i]);
+}
+
+void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, FbxStatus& pStatus) {
+    switch (pKind.mData) {
+        case Data::eNone: return;
+        case Data::eVector: {
+            auto& array = pElement.GetType() == FbxLayerElement::eNormal     ? As<FbxLayerElementNormal>(pElement).GetDirectArray()
+                          : pElement.GetType() == FbxLayerElement::eBinormal ? As<FbxLayerElementBinormal>(pElement).GetDirectArray()
+                                                                             : As<FbxLayerElementTangent>(pElement).GetDirectArray();
+            ReadVectors(c, array, pKind.mDataField, pVersion, pStatus);
+            return;
+        }
+        default: break;
+    }
+    if (!c.FindField(pKind.mDataField)) return;
+    int count = 0;
+    switch (pKind.mData) {
+        case Data::eColor: {
+            const double* values = c.TakeDoubleArray(&count);
+            auto& array = As<FbxLayerElementVertexColor>(pElement).GetDirectArray();
+            const int colors = values ? count / 4 : 0;
+            // Appended after whatever the element holds.
+            const int first = array.GetCount();
+            array.SetCount(first + colors);
+            FbxColor* target = array.GetArray() + first;
+            for (int j = 0; j < colors; ++j, values += 4) target[j] = FbxColor(values[0], values[1], values[2], values[3]);
+            break;
+        }
+        case Data::eUV: {
+            const double* values = c.TakeDoubleArray(&count);
+            auto& array = As<FbxLayerElementUV>(pElement).GetDirectArray();
+            const int pairs = values ? count / 2 : 0;
+            array.SetCount(pairs);
+            FbxVector2* target = array.GetArray();
+            for (int j = 0; j < pairs; ++j, values += 2) target[j] = FbxVector2(values[0], values[1]);
+            break;
+        }
+        case Data::eSmoothing: {
+            auto& array = As<FbxLayerElementSmoothing>(pElement).GetDirectArray();
+            if (pVersion >= 102) {
+                const int* values = c.TakeIntArray(&count);
+                FillArray(array, values, values ? count : 0);
+            } else {
+                const bool* values = c.TakeBoolArray(&count);
+                FillArray(array, values, values ? count : 0);
+            }
+            break;
+        }
+        case Data::eBool: {
+            const bool* values = c.TakeBoolArray(&count);
+            auto& array = pElement.GetType() == FbxLayerElement::eHole ? As<FbxLayerElementHole>(pElement).GetDirectArray()
+                                                                      : As<FbxLayerElementVisibility>(pElement).GetDirectArray();
+            FillArray(array, values, values ? count : 0);
+            break;
+        }
+        case Data::eDouble: {
+            const double* values = c.TakeDoubleArray(&count);
+            FillArray(As<FbxLayerElementCrease>(pElement).GetDirectArray(), values, values ? count : 0);
+            break;
+        }
+        default: break;
+    }
+    c.CloseField();
+}
+
+void ReadIndices(FbxFieldContainer& c, FbxLayerElement& pElement, const char* pField) {
+    FbxLayerElementArrayTemplate<int>* indices = IndexArrayOf(pElement);
+    if (!indices || !c.FindField(pField)) return;
+    int count = 0;
+    const int* values = c.TakeIntArray(&count);
+    FillArray(*indices, values, values ? count : 0);
+    c.CloseField();
+}
+
+// "Version", "Name" and the two modes, which every element block has.
+int ReadCommonFields(FbxFieldContainer& c, FbxLayerElement& pElement, bool pNameAlways, bool pReferenceApplied,
+                     std::string& pReference) {
+    const int version = c.ReadIntField("Version", 0);
+    if (pNameAlways || version > 100) pElement.SetName(FbxObject::StripPrefix(c.ReadStringField("Name", "")).Buffer());
+    const int mapping = FbxReaderV7Engine::MappingModeFromName(c.ReadStringField("MappingInformationType", ""));
+    pReference = c.ReadStringField("ReferenceInformationType", "");
+    pElement.SetMappingMode(static_cast<FbxLayerElement::EMappingMode>(mapping));
+    if (pReferenceApplied)
+        pElement.SetReferenceMode(
+            static_cast<FbxLayerElement::EReferenceMode>(FbxReaderV7Engine::ReferenceModeFromName(pReference.c_str())));
+    return version;
+}
+
+// Every block of one kind, in file order, into pList. An element whose block
+// cannot be entered stays in the list, empty, so later numbers keep their
+// meaning.
+void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind& pKind, const char* pBlockName,
+                  ElementList& pList, FbxStatus& pStatus) {
+    while (c.FindField(pBlockName)) {
+        FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
+        c.TakeInt();
+        if (element && c.EnterBlock()) {
+            std::string reference;
+            const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
+            ReadData(c, *element, pKind, version, pStatus);
+            const int referenceCode = FbxReaderV7Engine::ReferenceModeFromName(reference.c_str());
+            const bool readIndex = pKind.mIndex == Index::eAlways ||
+                                   (pKind.mIndex == Index::eWhenIndexed && referenceCode != FbxLayerElement::eDirect) ||
+                                   (pKind.mIndex == Index::eWhenIndexToDirect && referenceCode == FbxLayerElement::eIndexToDirect);
+            if (readIndex) ReadIndices(c, *element, pKind.mIndexField);
+            c.ExitBlock();
+        }
+        c.CloseField();
+        pList.push_back(element);
+    }
+}
+
+bool IsUserDataColumnType(EFbxType pType) {
+    return pType == eFbxBool || pType == eFbxInt || pType == eFbxFloat || pType == eFbxDouble;
+}
+
+// One column's values into its array; answers how many were read.
+int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbxType pType) {
+    if (!c.FindField("UserData")) return 0;
+    int count = 0;
+    const void* values = nullptr;
+    switch (pType) {
+        case eFbxBool: values = c.TakeBoolArray(&count); break;
+        case eFbxInt: values = c.TakeIntArray(&count); break;
+        case eFbxFloat: values = c.TakeFloatArray(&count); break;
+        case eFbxDouble: values = c.TakeDoubleArray(&count); break;
+        default: break;
+    }
+    if (!values) count = 0;
+    pColumn.SetCount(count);
+    if (count > 0) std::memcpy(pColumn.GetData(), values, static_cast<size_t>(count) * FbxLayerElementArray::ItemSize(pType));
+    c.CloseField();
+    return count;
+}
+
+// User-data blocks: named columns of one numeric type each. A block with a
+// column of another type is skipped and takes no number. Each column keeps
+// the length the file gives it.
+void ReadUserData(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxManager& pManager, ElementList& pList) {
+    while (c.FindField("LayerElementUserData")) {
+        c.TakeInt();
+        if (!c.EnterBlock()) {
+            c.CloseField();
+            pList.push_back(nullptr);
+            continue;
+        }
+        const int id = c.ReadIntField("UserDataId", 0);
+        FbxArray<FbxDataType> types;
+        std::vector<FbxString> names;
+        bool usable = true;
+        // A column block that cannot be entered is no column, in this pass
+        // and the next alike.
+        std::vector<bool> isColumn;
+        while (c.FindField("UserDataArray")) {
+            const bool entered = c.EnterBlock();
+            isColumn.push_back(entered);
+            if (entered) {
+                names.emplace_back(c.ReadStringField("UserDataName", ""));
+                const FbxDataType type = pManager.LookupDataType(c.ReadStringField("UserDataType", ""));
+                usable = usable && IsUserDataColumnType(type.ToEnum());
+                types.Add(type);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        FbxLayerElementUserData* element = nullptr;
+        if (usable) {
+            FbxArray<const char*> namePointers;
+            for (const FbxString& name : names) namePointers.Add(name.Buffer());
+            element = FbxLayerElementUserData::Create(&pGeometry, "", id, types, namePointers);
+        }
+        if (!element) {
+            c.ExitBlock();
+            c.CloseField();
+            continue;
+        }
+        std::string reference;
+        ReadCommonFields(c, *element, false, true, reference);
+        c.RewindBlock();
+        for (int occurrence = 0, column = 0; c.FindField("UserDataArray"); ++occurrence) {
+            if (isColumn[static_cast<size_t>(occurrence)] && c.EnterBlock()) {
+                if (FbxLayerElementArray* values = element->GetDirectArrayVoid(column))
+                    ReadUserDataColumn(c, *values, element->GetDataType(column).ToEnum());
+                ++column;
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        if (FbxReaderV7Engine::ReferenceModeFromName(reference.c_str()) == FbxLayerElement::eIndexToDirect)
+            ReadIndices(c, *element, "UserDataIndex");
+        c.ExitBlock();
+        c.CloseField();
+        pList.push_back(element);
+    }
+}
+
+struct LayerEntry {
+    std::string mType;
+    int mTypedIndex;
+};
+
+FbxLayerElement* ElementAt(const ElementList& pList, int pIndex) {
+    return pIndex >= 0 && pIndex < static_cast<int>(pList.size()) ? pList[static_cast<size_t>(pIndex)] : nullptr;
+}
+
+void Install(FbxLayer& pLayer, FbxLayerElement* pElement) {
+    switch (pElement->GetType()) {
+        case FbxLayerElement::eNormal: pLayer.SetNormals(&As<FbxLayerElementNormal>(*pElement)); break;
+        case FbxLayerElement::eBinormal: pLayer.SetBinormals(&As<FbxLayerElementBinormal>(*pElement)); break;
+        case FbxLayerElement::eTangent: pLayer.SetTangents(&As<FbxLayerElementTangent>(*pElement)); break;
+        case FbxLayerElement::eMaterial: pLayer.SetMaterials(&As<FbxLayerElementMaterial>(*pElement)); break;
+        case FbxLayerElement::ePolygonGroup: pLayer.SetPolygonGroupElement(&As<FbxLayerElementPolygonGroup>(*pElement)); break;
+        case FbxLayerElement::eVertexColor: pLayer.SetVertexColors(&As<FbxLayerElementVertexColor>(*pElement)); break;
+        case FbxLayerElement::eSmoothing: pLayer.SetSmoothingElement(&As<FbxLayerElementSmoothing>(*pElement)); break;
+        case FbxLayerElement::eEdgeCrease: pLayer.SetEdgeCreaseElement(&As<FbxLayerElementCrease>(*pElement)); break;
+        case FbxLayerElement::eVertexCrease: pLayer.SetVertexCreaseElement(&As<FbxLayerElementCrease>(*pElement)); break;
+        case FbxLayerElement::eHole: pLayer.SetHoleElement(&As<FbxLayerElementHole>(*pElement)); break;
+        case FbxLayerElement::eUserData: pLayer.SetUserDataElement(&As<FbxLayerElementUserData>(*pElement)); break;
+        case FbxLayerElement::eVisibility: pLayer.SetVisibilityElement(&As<FbxLayerElementVisibility>(*pElement)); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+int FbxReaderV7Engine::MappingModeFromName(const char* pName) {
+    for (int code = 0; code < FbxLayerFileNames::kMappingModeCount; ++code)
+        if (std::strcmp(pName, FbxLayerFileNames::kMappingModes[code]) == 0) return code;
+    return 0;
+}
+
+int FbxReaderV7Engine::ReferenceModeFromName(const char* pName) {
+    if (std::strcmp(pName, "Index") == 0) return FbxLayerElement::eIndex;
+    if (std::strcmp(pName, "IndexToDirect") == 0) return FbxLayerElement::eIndexToDirect;
+    return FbxLayerElement::eDirect;
+}
+
+bool FbxReaderV7Engine::ParseLayers(FbxLayerContainer& pGeometry) {
+    FbxFieldContainer& c = Active();
+    ElementList lists[FbxLayerElement::eTypeCount];
+    for (const Kind& kind : kKinds)
+        ReadElements(c, pGeometry, kind, FbxLayerFileNames::BlockName(kind.mType), lists[kind.mType], mStatus);
+    ReadUserData(c, pGeometry, mManager, lists[FbxLayerElement::eUserData]);
+    ElementList uvs[FbxLayerElement::sTypeTextureCount];
+    for (int channel = 0; channel < FbxLayerElement::sTypeTextureCount; ++channel)
+        ReadElements(c, pGeometry, kUVKind, FbxLayerFileNames::kUVNames[channel], uvs[channel], mStatus);
+
+    // The "Layer" blocks, in whatever order and numbering the file has: each
+    // distinct layer number that installs anything becomes the next layer,
+    // in ascending order, so no element lands on a layer that is not its own
+    // and no layer is made for nothing.
+    std::map<int, std::vector<LayerEntry>> layers;
+    while (c.FindField("Layer")) {
+        const int number = c.TakeInt();
+        if (c.EnterBlock()) {
+            while (c.FindField("LayerElement")) {
+                if (c.EnterBlock()) {
+                    LayerEntry entry{c.ReadStringField("Type", ""), c.ReadIntField("TypedIndex", 0)};
+                    layers[number].push_back(std::move(entry));
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+
+    int rank = 0;
+    for (const auto& [number, entries] : layers) {
+        while (pGeometry.GetLayerCount() <= rank) pGeometry.CreateLayer();
+        FbxLayer* layer = pGeometry.GetLayer(rank++);
+        for (const LayerEntry& entry : entries) {
+            if (entry.mTypedIndex < 0) continue;
+            const char* type = entry.mType.c_str();
+            bool matched = false;
+            for (int code = FbxLayerElement::eNormal; code <= FbxLayerElement::eVisibility && !matched; ++code) {
+                if (code == FbxLayerElement::eUV || std::strcmp(type, FbxLayerFileNames::BlockName(code)) != 0) continue;
+                matched = true;
+                if (FbxLayerElement* element = ElementAt(lists[code], entry.mTypedIndex)) {
+                    Install(*layer, element);
+                } else if (code == FbxLayerElement::eMaterial && lists[code].empty() && entry.mTypedIndex == 0) {
+                    // Materials named by a layer without a block: one for all.
+                    FbxLayerElementMaterial* material = FbxLayerElementMaterial::Create(&pGeometry, "");
+                    material->SetMappingMode(FbxLayerElement::eAllSame);
+                    material->SetReferenceMode(FbxLayerElement::eDirect);
+                    layer->SetMaterials(material);
+                }
+            }
+            for (int channel = 0; channel < FbxLayerElement::sTypeTextureCount && !matched; ++channel) {
+                const int code = FbxLayerElement::sTypeTextureStartIndex + channel;
+                if (std::strcmp(type, FbxLayerFileNames::kTextureNames[channel]) == 0) {
+                    matched = true;
+                    if (entry.mTypedIndex != 0) continue;
+                    FbxLayerElementTexture* texture = FbxLayerElementTexture::Create(&pGeometry, "");
+                    texture->SetMappingMode(FbxLayerElement::eAllSame);
+                    texture->SetReferenceMode(FbxLayerElement::eDirect);
+                    layer->SetTexturesOfChannel(code, texture);
+                } else if (std::strcmp(type, FbxLayerFileNames::kUVNames[channel]) == 0) {
+                    matched = true;
+                    if (FbxLayerElement* element = ElementAt(uvs[channel], entry.mTypedIndex))
+                        layer->SetUVs(&As<FbxLayerElementUV>(*element), code);
+                }
+            }
+        }
+    }
+    return true;
+}

@@ -1,0 +1,156 @@
+// Records of animation objects, poses and selections: stacks, curves (with
+// their keys), curve nodes and layers; bind and rest poses; selection nodes
+// and selection sets.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxKeyCurveFields.h"
+#include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
+
+namespace {
+
+// The legacy key layout of 7.1 files has no clamped progressive tangent.
+constexpr uint32_t kClampProgressive = FbxAnimCurveDef::eTangentGenericTimeIndependent | 0x4000;
+
+bool HasClampProgressiveKey(const FbxAnimCurve& pCurve) {
+    for (int i = 0; i < pCurve.KeyGetCount(); ++i)
+        if ((static_cast<uint32_t>(pCurve.KeyGetTangentMode(i, true)) & kClampProgressive) == kClampProgressive)
+            return true;
+    return false;
+}
+
+void PutIndices(FbxFieldContainer& pContainer, const char* pName, const FbxArray<int>& pIndices) {
+    if (pIndices.GetCount() == 0) return;
+    pContainer.StartField(pName);
+    for (int i = 0; i < pIndices.GetCount(); ++i) pContainer.PutInt(pIndices[i]);
+    pContainer.FinishField();
+}
+
+}  // namespace
+
+bool FbxWriterV7Engine::EmitPlainAnimationObject(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+        c.StartBlock();
+        EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitAnimationCurve(FbxObject& pObject) {
+    auto& curve = static_cast<FbxAnimCurve&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    // A curve without keys still goes out: its default value is what the
+    // channel it drives answers, and its links would dangle without it.
+    if (EmitObjectHeader(curve, "AnimationCurve", "")) {
+        c.StartBlock();
+        EmitObjectPropertiesWithProgress(curve);
+        const bool legacy = FileVersion() == 7100;
+        if (legacy && HasClampProgressiveKey(curve)) {
+            // Such keys go out as user keys with the slopes they have.
+            FbxAnimCurve* copy = FbxAnimCurve::Create(Manager(), curve.GetName());
+            copy->CopyKeysFrom(curve);
+            for (int i = 0; i < copy->KeyGetCount(); ++i) {
+                if ((static_cast<uint32_t>(copy->KeyGetTangentMode(i, true)) & kClampProgressive) != kClampProgressive)
+                    continue;
+                const FbxTime time = copy->KeyGetTime(i);
+                const float left = curve.EvaluateLeftDerivative(time);
+                const float right = curve.EvaluateRightDerivative(time);
+                copy->KeySetTangentMode(i, FbxAnimCurveDef::eTangentUser);
+                copy->KeySetLeftDerivative(i, left);
+                copy->KeySetRightDerivative(i, right);
+            }
+            AnimCurveStore(copy, c, true);
+            copy->Destroy();
+        } else {
+            AnimCurveStore(&curve, c, legacy);
+        }
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitPose(FbxObject& pObject) {
+    auto& pose = static_cast<FbxPose&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(pose, "Pose", pose.TypeNameText().Buffer())) {
+        c.FinishField();
+        return false;
+    }
+    c.StartBlock();
+    c.WriteStringField("Type", pose.IsBindPose() ? "BindPose" : "RestPose");
+    c.WriteIntField("Version", 100);
+    EmitObjectPropertiesWithProgress(pose);
+    c.WriteIntField("NbPoseNodes", pose.GetCount());
+    const FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
+    for (int i = 0; i < pose.GetCount(); ++i) {
+        FbxNode* node = pose.GetNode(i);
+        c.StartField("PoseNode");
+        c.StartBlock();
+        // The scene's root has id 0 in every file, which the reader maps
+        // back to the root of the scene it reads into.
+        c.WriteLongField("Node", node && node != root ? IdOf(node) : 0);
+        const FbxMatrix& matrix = pose.GetMatrix(i);
+        double values[16];
+        for (int k = 0; k < 16; ++k) values[k] = matrix.Get(k / 4, k % 4);
+        c.StartField("Matrix");
+        c.PutDoubleArray(16, values);
+        c.FinishField();
+        if (!pose.IsBindPose()) c.WriteBoolField("Local", pose.IsLocalMatrix(i));
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitSelectionNode(FbxObject& pObject) {
+    auto& selection = static_cast<FbxSelectionNode&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(selection, "SelectionNode", selection.TypeNameText().Buffer())) {
+        c.StartBlock();
+        c.WriteIntField("SelectionNode", 100);
+        EmitObjectPropertiesWithProgress(selection);
+        const FbxObject* picked = selection.GetSrcObject(0);
+        c.WriteStringField("Node", FbxString("Model::") + (picked ? picked->GetName() : selection.GetName()));
+        c.WriteBoolField("IsTheNodeInSet", selection.mIsTheNodeInSet);
+        PutIndices(c, "VertexIndexArray", selection.mVertexIndexArray);
+        PutIndices(c, "EdgeIndexArray", selection.mEdgeIndexArray);
+        PutIndices(c, "PolygonIndexArray", selection.mPolygonIndexArray);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitSelectionSet(FbxObject& pObject) {
+    auto& set = static_cast<FbxSelectionSet&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(set, "Collection", "SelectionSet")) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(set);
+        const int count = set.GetSrcObjectCount();
+        c.WriteIntField("NbMembers", count);
+        for (int i = 0; i < count; ++i)
+            if (const auto* node = FbxCast<FbxSelectionNode>(set.GetSrcObject(i)))
+                c.WriteStringField("Member", FbxString("SelectionNode::") + node->GetName());
+        for (int i = 0; i < count; ++i) {
+            const FbxObject* member = set.GetSrcObject(i);
+            if (member && !FbxCast<FbxSelectionNode>(member))
+                c.WriteStringField("Member", FbxString("Model::") + member->GetName());
+        }
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}

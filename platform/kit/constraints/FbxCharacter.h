@@ -1,0 +1,93 @@
+// Characters: a constraint that maps a skeleton's nodes onto named links
+// (hips, legs, hands, fingers...). Links stand in groups; each link has an
+// identifier, a name in its group's table, the offsets and rotation space
+// that retarget through it, and the node bound to it through the object
+// property "<name>Link" of the character.
+#pragma once
+
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/core/FbxArray.h"
+#include "kit/math/FbxTransform.h"
+#include "kit/math/FbxVector4.h"
+
+class FbxNode;
+
+struct FbxCharacterLink {
+    FbxString mTemplateName;
+    FbxVector4 mOffsetT{0, 0, 0};
+    FbxVector4 mOffsetR{0, 0, 0};
+    FbxVector4 mOffsetS{1, 1, 1};
+    FbxVector4 mParentROffset{0, 0, 0};
+    bool mHasRotSpace = false;
+    FbxVector4 mPreRotation{0, 0, 0};
+    FbxVector4 mPostRotation{0, 0, 0};
+    double mAxisLen = 0;
+    int mRotOrder = 0;
+    FbxLimits mRLimits;
+
+    bool operator==(const FbxCharacterLink&) const = default;
+};
+
+class FbxCharacter : public FbxConstraint {
+    FBXKIT_OBJECT_DECLARE(FbxCharacter, FbxConstraint)
+public:
+    EType GetConstraintType() const override { return eCharacter; }
+
+    // The single links, which stand in no group.
+    enum ESingleLink {
+        eReference = 67,
+        eLeftFloor = 68,
+        eRightFloor = 69,
+        eLeftHandFloor = 96,
+        eRightHandFloor = 97,
+    };
+    // Link groups as files number them.
+    enum EGroup {
+        eGroupBase = 0,
+        eGroupAuxiliary = 1,
+        eGroupSpine = 2,
+        eGroupRoll = 3,
+        eGroupSpecial = 4,
+        eGroupLeftHand = 5,
+        eGroupRightHand = 6,
+        eGroupProps = 7,
+        eGroupNeck = 9,
+        eGroupLeftFoot = 10,
+        eGroupRightFoot = 11,
+        eGroupCount = 12,
+    };
+
+    // The link of an identifier; null for an identifier no link has.
+    FbxCharacterLink* LinkAt(int pId);
+    const FbxCharacterLink* LinkAt(int pId) const;
+    // Copies the link; false when there is none of that identifier.
+    bool CopyLink(int pId, FbxCharacterLink& pLink) const;
+    static int LinkCount();
+    // The link's table name ("Hips", "Reference"); null for no link.
+    static const char* LinkName(int pId);
+
+    // The tables: how many links a group holds, the identifier and name
+    // at a position (-1 and null outside the group).
+    static int GroupSize(int pGroup);
+    static int GroupMemberAt(int pGroup, int pPosition);
+    static const char* GroupMemberName(int pGroup, int pPosition);
+    // Searches groups 0 to pLimitGroup, lowest first; false when the name
+    // is in none of them.
+    static bool FindLinkByName(const char* pName, int& pGroup, int& pPosition, int pLimitGroup = eGroupCount - 1);
+
+    // The node bound to a link, and binding one (null unbinds).
+    FbxNode* GetLinkNode(int pId) const;
+    bool SetLinkNode(int pId, FbxNode* pNode);
+
+    int GetVersionNumber() const { return mVersion; }
+    void SetVersionNumber(int pVersion) { mVersion = pVersion; }
+
+    FbxPropertyT<FbxBool> LockXForm;
+    FbxPropertyT<FbxBool> LockPick;
+
+    bool CopyFrom(const FbxObject& pSource) override;
+
+private:
+    FbxArray<FbxCharacterLink> mLinks;  // by identifier
+    int mVersion = 0;
+};

@@ -1,0 +1,69 @@
+#include "kit/geometry/FbxNurbs.h"
+
+#include <algorithm>
+
+FBXKIT_OBJECT_IMPLEMENT(FbxNurbs, "Geometry", "Nurb", "Geometry::")
+FBXKIT_OBJECT_IMPLEMENT(FbxNurbsSurface, "Geometry", "NurbsSurface", "Geometry::")
+
+int FbxNurbsGrid::KnotCountFor(int pType, int pOrder, int pCount) {
+    switch (pType) {
+        case ePeriodic: return FbxNurbsCurve::KnotCountFor(FbxNurbsCurve::ePeriodic, pOrder, pCount);
+        case eClosed: return FbxNurbsCurve::KnotCountFor(FbxNurbsCurve::eClosed, pOrder, pCount);
+        case eOpen: return FbxNurbsCurve::KnotCountFor(FbxNurbsCurve::eOpen, pOrder, pCount);
+        default: return 0;
+    }
+}
+
+namespace {
+// Sizes the grid and its knot vectors; answers the control-point count.
+int InitGrid(FbxNurbsGrid& pGrid, int pUCount, int pUType, int pVCount, int pVType) {
+    pGrid.mCount[0] = std::max(pUCount, 0);
+    pGrid.mCount[1] = std::max(pVCount, 0);
+    pGrid.mType[0] = pUType;
+    pGrid.mType[1] = pVType;
+    for (int d = 0; d < 2; ++d) {
+        pGrid.mKnots[d].Clear();
+        pGrid.mKnots[d].Resize(FbxNurbsGrid::KnotCountFor(pGrid.mType[d], pGrid.mOrder[d], pGrid.mCount[d]));
+    }
+    const long long points = static_cast<long long>(pGrid.mCount[0]) * pGrid.mCount[1];
+    return points > 0x7fffffff ? 0 : static_cast<int>(points);
+}
+}  // namespace
+
+FbxNurbs::FbxNurbs(FbxManager& pManager, const char* pName) : FbxGeometry(pManager, pName) {}
+
+void FbxNurbs::InitControlPoints(int pUCount, int pUType, int pVCount, int pVType) {
+    FbxGeometryBase::InitControlPoints(InitGrid(mGrid, pUCount, pUType, pVCount, pVType));
+    for (int d = 0; d < 2; ++d) {
+        mMultiplicity[d].Clear();
+        mMultiplicity[d].Resize(mGrid.mCount[d]);
+        std::fill(mMultiplicity[d].begin(), mMultiplicity[d].end(), 1);
+    }
+}
+
+bool FbxNurbs::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxGeometry::CopyFrom(pSource)) return false;
+    if (const FbxNurbs* source = FbxCast<FbxNurbs>(&pSource)) {
+        mGrid = source->mGrid;
+        mMultiplicity[0] = source->mMultiplicity[0];
+        mMultiplicity[1] = source->mMultiplicity[1];
+    }
+    return true;
+}
+
+FbxNurbsSurface::FbxNurbsSurface(FbxManager& pManager, const char* pName) : FbxGeometry(pManager, pName) {}
+
+void FbxNurbsSurface::InitControlPoints(int pUCount, int pUType, int pVCount, int pVType) {
+    FbxGeometryBase::InitControlPoints(InitGrid(mGrid, pUCount, pUType, pVCount, pVType));
+}
+
+bool FbxNurbsSurface::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxGeometry::CopyFrom(pSource)) return false;
+    if (const FbxNurbsSurface* source = FbxCast<FbxNurbsSurface>(&pSource)) {
+        mGrid = source->mGrid;
+        mFlipNormals = source->mFlipNormals;
+    }
+    return true;
+}

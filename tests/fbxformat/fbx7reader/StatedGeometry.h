@@ -1,0 +1,137 @@
+// What the "Geometry" records of an FBX 7 file state, read through the field
+// container alone, and what a Wavefront .obj beside it holds: the expected
+// values of the geometry tests, independent of the reader.
+#pragma once
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "StatedFbx.h"
+
+namespace stated {
+
+struct StatedElement {
+    std::string mMapping, mReference;
+    std::vector<double> mValues;
+    std::vector<int> mIndices;
+};
+
+struct StatedMesh {
+    std::string mName;
+    std::vector<double> mVertices;
+    std::vector<int> mPolygonVertexIndex;
+    std::vector<int> mEdges;
+    // The first block of each kind, when there is one.
+    bool mHasNormals = false, mHasUVs = false;
+    StatedElement mNormals, mUVs;
+};
+
+inline void TakeDoubles(FbxFieldContainer& c, const char* pName, std::vector<double>& pOut) {
+    if (!c.FindField(pName)) return;
+    int count = 0;
+    const double* values = c.TakeDoubleArray(&count);
+    if (values) pOut.assign(values, values + count);
+    c.CloseField();
+}
+
+inline void TakeInts(FbxFieldContainer& c, const char* pName, std::vector<int>& pOut) {
+    if (!c.FindField(pName)) return;
+    int count = 0;
+    const int* values = c.TakeIntArray(&count);
+    if (values) pOut.assign(values, values + count);
+    c.CloseField();
+}
+
+inline bool TakeElement(FbxFieldContainer& c, const char* pBlock, const char* pData, const char* pIndex,
+                        StatedElement& pOut) {
+    if (!c.FindField(pBlock)) return false;
+    if (c.EnterBlock()) {
+        pOut.mMapping = c.ReadStringField("MappingInformationType", "");
+        pOut.mReference = c.ReadStringField("ReferenceInformationType", "");
+        TakeDoubles(c, pData, pOut.mValues);
+        TakeInts(c, pIndex, pOut.mIndices);
+        c.ExitBlock();
+    }
+    c.CloseField();
+    c.RewindBlock();
+    return true;
+}
+
+// The "Mesh" geometry records of the file, in file order.
+inline bool ReadStatedMeshes(const std::filesystem::path& pPath, std::vector<StatedMesh>& pMeshes) {
+    return WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (!c.FindField("Objects")) return;
+        if (c.EnterBlock()) {
+            while (c.FindField("Geometry")) {
+                c.TakeLong();
+                std::string name = c.TakeString();
+                const std::string subClass = c.TakeString();
+                if (subClass == "Mesh" && c.EnterBlock()) {
+                    StatedMesh mesh;
+                    const size_t cut = name.find("::");
+                    mesh.mName = cut == std::string::npos ? name : name.substr(cut + 2);
+                    TakeDoubles(c, "Vertices", mesh.mVertices);
+                    TakeInts(c, "PolygonVertexIndex", mesh.mPolygonVertexIndex);
+                    TakeInts(c, "Edges", mesh.mEdges);
+                    c.RewindBlock();
+                    mesh.mHasNormals = TakeElement(c, "LayerElementNormal", "Normals", "NormalsIndex", mesh.mNormals);
+                    mesh.mHasUVs = TakeElement(c, "LayerElementUV", "UV", "UVIndex", mesh.mUVs);
+                    pMeshes.push_back(std::move(mesh));
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    });
+}
+
+// Polygons of a stated polygon-vertex array: a negative value ends one.
+inline std::vector<std::vector<int>> StatedPolygons(const std::vector<int>& pIndex) {
+    std::vector<std::vector<int>> polygons(1);
+    for (const int value : pIndex) {
+        polygons.back().push_back(value < 0 ? -value - 1 : value);
+        if (value < 0) polygons.emplace_back();
+    }
+    if (polygons.back().empty()) polygons.pop_back();
+    return polygons;
+}
+
+// A Wavefront .obj: positions and faces (each face its positions' indices).
+struct ObjFile {
+    std::vector<std::array<double, 3>> mPositions;
+    std::vector<std::vector<int>> mFaces;
+};
+
+inline bool ReadObj(const std::filesystem::path& pPath, ObjFile& pObj) {
+    std::ifstream in(pPath);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "v") {
+            std::array<double, 3> p{};
+            words >> p[0] >> p[1] >> p[2];
+            pObj.mPositions.push_back(p);
+        } else if (kind == "f") {
+            std::vector<int> face;
+            std::string corner;
+            while (words >> corner) {
+                const int index = std::atoi(corner.c_str());
+                face.push_back(index > 0 ? index - 1 : static_cast<int>(pObj.mPositions.size()) + index);
+            }
+            pObj.mFaces.push_back(std::move(face));
+        }
+    }
+    return true;
+}
+
+}  // namespace stated

@@ -1,0 +1,221 @@
+// Characters, character poses, control set plugs and constraints through
+// our writer and back through our reader, in every FBX 7 version and form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "ReaderTestSupport.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxNode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Target {
+    const char* mName;
+    const char* mVersionName;
+    bool mAscii;
+    int mVersion;
+};
+
+const Target kTargets[] = {
+    {"binary7100", "FBX201100", false, 7100}, {"ascii7200", "FBX201200", true, 7200},
+    {"binary7300", "FBX201300", false, 7300}, {"ascii7300", "FBX201300", true, 7300},
+    {"binary7400", "FBX201400", false, 7400}, {"ascii7500", "FBX201600", true, 7500},
+    {"binary7700", "FBX202000", false, 7700}, {"ascii7700", "FBX202000", true, 7700},
+};
+
+void PrintTo(const Target& pTarget, std::ostream* pOut) { *pOut << pTarget.mName; }
+
+int LinkId(const char* pName) {
+    int group = 0, position = 0;
+    return FbxCharacter::FindLinkByName(pName, group, position) ? FbxCharacter::GroupMemberAt(group, position) : -1;
+}
+
+void FillCharacter(FbxCharacter& pCharacter, FbxScene* pScene, int pVersion) {
+    pCharacter.SetVersionNumber(pVersion);
+    pCharacter.LockXForm.Set(true);
+    pCharacter.LockPick.Set(true);
+    const char* const linked[] = {"Hips", "LeftUpLeg", "Spine1"};
+    for (int i = 0; i < 3; ++i) {
+        FbxNode* node = pScene->GetRootNode()->FindChild(linked[i], true);
+        if (node) pCharacter.SetLinkNode(LinkId(linked[i]), node);
+        FbxCharacterLink* link = pCharacter.LinkAt(LinkId(linked[i]));
+        link->mOffsetT = FbxVector4(i, 10.5 * i, -i);
+        link->mOffsetR = FbxVector4(0, 90, i);
+        link->mOffsetS = FbxVector4(1, 1 + i, 1);
+        link->mParentROffset = FbxVector4(5, 0, 0);
+    }
+    FbxCharacterLink* leg = pCharacter.LinkAt(LinkId("LeftUpLeg"));
+    leg->mHasRotSpace = true;
+    leg->mPreRotation = FbxVector4(10, 20, 30);
+    leg->mPostRotation = FbxVector4(-1, -2, -3);
+    leg->mAxisLen = 12.5;
+    leg->mRotOrder = 3;
+    leg->mRLimits.SetMinActive(true, false, true);
+    leg->mRLimits.SetMaxActive(false, true, false);
+    leg->mRLimits.SetMin(FbxDouble3(-45, -10, -5));
+    leg->mRLimits.SetMax(FbxDouble3(45, 10, 5));
+    // Links without nodes go out when they name a template.
+    pCharacter.LinkAt(FbxCharacter::eReference)->mTemplateName = "Floor Marker";
+    pCharacter.LinkAt(FbxCharacter::eReference)->mOffsetT = FbxVector4(0, 1, 0);
+    pCharacter.LinkAt(LinkId("LeftHandThumb1"))->mTemplateName = "Thumb";
+}
+
+// pNodes: with the node bound to each link. A character pose's body names
+// no nodes: its links go out when their node is in the pose's scene, and
+// come back without one.
+std::string DescribeCharacter(FbxCharacter& pCharacter, bool pNodes = true) {
+    std::ostringstream out;
+    out << "character " << pCharacter.GetName() << " version " << pCharacter.GetVersionNumber() << " locks "
+        << pCharacter.LockXForm.Get() << pCharacter.LockPick.Get() << "\n";
+    for (int id = 0; id < FbxCharacter::LinkCount(); ++id) {
+        const FbxCharacterLink* link = pCharacter.LinkAt(id);
+        if (!link || (*link == FbxCharacterLink() && !pCharacter.GetLinkNode(id))) continue;
+        if (!pNodes && *link == FbxCharacterLink()) continue;
+        out << " link " << FbxCharacter::LinkName(id) << " '" << link->mTemplateName.Buffer() << "' node "
+            << (pNodes && pCharacter.GetLinkNode(id) ? pCharacter.GetLinkNode(id)->GetName() : "-");
+        for (const FbxVector4* v : {&link->mOffsetT, &link->mOffsetR, &link->mOffsetS, &link->mParentROffset})
+            out << " (" << (*v)[0] << "," << (*v)[1] << "," << (*v)[2] << ")";
+        if (link->mHasRotSpace) {
+            const FbxLimits& l = link->mRLimits;
+            out << " space " << link->mPreRotation[0] << "," << link->mPreRotation[2] << " " << link->mPostRotation[1]
+                << " " << link->mAxisLen << " " << link->mRotOrder;
+            for (int axis = 0; axis < 3; ++axis)
+                out << " " << l.GetMinActive(axis) << l.GetMaxActive(axis) << " " << l.GetMin()[axis] << ".."
+                    << l.GetMax()[axis];
+        }
+        out << "\n";
+    }
+    return out.str();
+}
+
+void BuildScene(FbxScene* pScene) {
+    FbxNode* hips = FbxNode::Create(pScene, "Hips");
+    FbxNode* leg = FbxNode::Create(pScene, "LeftUpLeg");
+    FbxNode* spine = FbxNode::Create(pScene, "Spine1");
+    pScene->GetRootNode()->AddChild(hips);
+    hips->AddChild(leg);
+    hips->AddChild(spine);
+    FillCharacter(*FbxCharacter::Create(pScene, "Hero"), pScene, 460);
+    // Below the first numbered layout the version does not go out.
+    FillCharacter(*FbxCharacter::Create(pScene, "Old"), pScene, 459);
+    FbxControlSetPlug::Create(pScene, "Plug");
+
+    auto* aim = FbxConstraintAim::Create(pScene, "Look");
+    aim->SetConstrainedObject(spine);
+    aim->AddConstraintSource(leg, 75);
+    aim->AimVector.Set(FbxDouble3(0, 0, 1));
+
+    const int index = pScene->AddCharacterPose("Stance");
+    FbxCharacterPose* pose = pScene->CharacterPoseAt(index);
+    FbxScene* poseScene = pose->PoseScene();
+    FbxNode* poseHips = FbxNode::Create(poseScene, "Hips");
+    // A child named like its parent.
+    FbxNode* innerHips = FbxNode::Create(poseScene, "Hips");
+    FbxNode* poseLeg = FbxNode::Create(poseScene, "LeftUpLeg");
+    FbxNode* poseSpine = FbxNode::Create(poseScene, "Spine1");
+    poseScene->GetRootNode()->AddChild(poseHips);
+    poseHips->AddChild(innerHips);
+    innerHips->AddChild(poseLeg);
+    // Pose nodes name their parents: a later child of the outer "Hips"
+    // would read as a child of the inner one.
+    innerHips->AddChild(poseSpine);
+    poseHips->LclTranslation.Set(FbxDouble3(0, 100, 0));
+    innerHips->LclRotation.Set(FbxDouble3(0, 0, 15));
+    poseLeg->LclScaling.Set(FbxDouble3(1, 2, 1));
+    FillCharacter(*pose->FirstCharacter(), poseScene, 460);
+}
+
+std::string DescribePoseScene(FbxScene* pScene) {
+    std::ostringstream out;
+    std::vector<std::pair<FbxNode*, int>> pending{{pScene->GetRootNode(), 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        out << std::string(depth, ' ') << node->GetName();
+        for (const FbxDouble3& v : {node->LclTranslation.Get(), node->LclRotation.Get(), node->LclScaling.Get()})
+            out << " (" << v[0] << "," << v[1] << "," << v[2] << ")";
+        out << "\n";
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back({node->GetChild(i), depth + 1});
+    }
+    return out.str();
+}
+
+std::string DescribeScene(FbxScene* pScene, bool pWithPose) {
+    std::ostringstream out;
+    for (int i = 0; i < pScene->GetSrcObjectCount<FbxCharacter>(); ++i)
+        out << DescribeCharacter(*pScene->GetSrcObject<FbxCharacter>(i));
+    for (int i = 0; i < pScene->GetSrcObjectCount<FbxControlSetPlug>(); ++i)
+        out << "plug " << pScene->GetSrcObject<FbxControlSetPlug>(i)->GetName() << "\n";
+    for (int i = 0; i < pScene->GetSrcObjectCount<FbxConstraintAim>(); ++i) {
+        FbxConstraintAim* aim = pScene->GetSrcObject<FbxConstraintAim>(i);
+        out << "aim " << aim->GetName() << " on "
+            << (aim->GetConstrainedObject() ? aim->GetConstrainedObject()->GetName() : "-");
+        for (int s = 0; s < aim->GetConstraintSourceCount(); ++s)
+            out << " from " << aim->GetConstraintSource(s)->GetName() << " " << aim->GetSourceWeight(aim->GetConstraintSource(s));
+        out << " vector " << aim->AimVector.Get()[2] << "\n";
+    }
+    if (pWithPose)
+        for (int i = 0; i < pScene->CharacterPoseCount(); ++i) {
+            FbxCharacterPose* pose = pScene->CharacterPoseAt(i);
+            out << "pose " << pose->GetName() << "\n" << DescribePoseScene(pose->PoseScene());
+            out << DescribeCharacter(*pose->FirstCharacter(), false);
+        }
+    return out.str();
+}
+
+class CharacterScene : public ::testing::TestWithParam<Target> {};
+
+TEST_P(CharacterScene, ReadsBackEqual) {
+    const Target& target = GetParam();
+    readertest::KitSession session;
+    FbxScene* source = FbxScene::Create(session.Manager(), "");
+    BuildScene(source);
+    const fs::path path = readertest::TempDir() / (std::string("character_") + target.mName + ".fbx");
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    ASSERT_TRUE(exporter->Initialize(path.string().c_str(), target.mAscii ? 1 : 0, session.Settings()));
+    ASSERT_TRUE(exporter->SetFileExportVersion(target.mVersionName));
+    const bool exported = exporter->Export(source);
+    const FbxStatus status = exporter->GetStatus();
+    exporter->Destroy();
+    if (target.mVersion < 7300) {
+        // Older files would nest the pose as a scene this writer does not
+        // produce: the export says so rather than succeed without it.
+        EXPECT_FALSE(exported);
+        EXPECT_STREQ(status.GetErrorString(), "Character pose Stance cannot be written below version 7300");
+        // Without the pose the rest goes out and comes back.
+        source->RemoveCharacterPose(0);
+        FbxExporter* again = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(again->Initialize(path.string().c_str(), target.mAscii ? 1 : 0, session.Settings()));
+        ASSERT_TRUE(again->SetFileExportVersion(target.mVersionName));
+        ASSERT_TRUE(again->Export(source)) << again->GetStatus().GetErrorString();
+        again->Destroy();
+    } else {
+        ASSERT_TRUE(exported) << status.GetErrorString();
+    }
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, back);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
+    std::string expected = DescribeScene(source, true);
+    // The version of the character below the first numbered layout stays
+    // in memory only.
+    const size_t old = expected.find("character Old version 459");
+    ASSERT_NE(old, std::string::npos);
+    expected.replace(old, std::strlen("character Old version 459"), "character Old version 0");
+    EXPECT_EQ(DescribeScene(back, true), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, CharacterScene, ::testing::ValuesIn(kTargets),
+                         [](const auto& info) { return std::string(info.param.mName); });
+
+}  // namespace
