@@ -114,6 +114,7 @@ private:
     bool ReadSelectionSetRow(const ObjectHeader& pHeader);
     bool ReadAnimStackRow(const ObjectHeader& pHeader);
     bool ReadAnimLayerRow(const ObjectHeader& pHeader);
+    bool ReadSubDivRow(const ObjectHeader& pHeader);
     bool ReadBindingTableRow(const ObjectHeader& pHeader);
     bool ReadBindingOperatorRow(const ObjectHeader& pHeader);
     template <class T>

@@ -26,6 +26,7 @@
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSelectionSet.h"
+#include "kit/scene/FbxSubDiv.h"
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxImplementation.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -49,6 +50,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
     {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
     {"Geometry", "Mesh", false, &FbxReaderV6::ReadPlainRow<FbxMesh>},
+    {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
     {"Thumbnail", nullptr, false, &FbxReaderV6::SkipRow},
@@ -224,6 +226,18 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     if (!object) return true;
     ParseObjectProperties(object, true);
     Record(object, pHeader);
+    return true;
+}
+
+bool FbxReaderV6::ReadSubDivRow(const ObjectHeader& pHeader) {
+    auto* subdiv = static_cast<FbxSubDiv*>(CreateObject(FbxSubDiv::ClassId, pHeader));
+    if (!subdiv) return true;
+    FbxFieldContainer& c = *Active();
+    c.ReadIntField("GeometryVersion", 0);
+    subdiv->InitLevels(c.ReadIntField("LevelCount", 0), FbxSubDiv::eCatmullClark, FbxSubDiv::ePower2);
+    subdiv->AssignCurrentLevel(c.ReadIntField("CurrentLevel", 0));
+    subdiv->AssignDisplaySmoothness(c.ReadIntField("Smoothness", 0));
+    Record(subdiv, pHeader);
     return true;
 }
 

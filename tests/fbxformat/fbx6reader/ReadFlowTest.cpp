@@ -18,6 +18,8 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
 #include "kit/scene/FbxSelectionSet.h"
+#include "kit/scene/FbxSubDiv.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/shading/FbxTexture.h"
 
 namespace {
@@ -531,6 +533,44 @@ TEST(Fbx6ReadFlow, OlderSpotAnglesAndConstraintLinks) {
     ASSERT_TRUE(constrained.IsValid());
     EXPECT_EQ(constrained.GetSrcObject(0), follower) << "the constrained object becomes the property's source";
     EXPECT_EQ(constrained.GetDstObjectCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx6ReadFlow, SubdivisionsFindTheirMeshesOnTheirNode) {
+    const auto path = readertest::TempDir() / "subdiv6.fbx";
+    readertest::WriteFbx(path, fixture6::kBinary, [&](FbxFieldContainer& c) {
+        Definitions(c, {"Geometry", "Model"});
+        readertest::StartBlockField(c, "Objects");
+        Object(c, "Geometry", "Geometry::Smooth", "Subdiv", [](FbxFieldContainer& b) {
+            b.WriteIntField("LevelCount", 3);
+            b.WriteIntField("CurrentLevel", 1);
+            b.WriteIntField("Smoothness", 2);
+        });
+        Object(c, "Geometry", "Geometry::Base", "Mesh");
+        Object(c, "Geometry", "Geometry::Middle", "Mesh");
+        Object(c, "Geometry", "Geometry::Finest", "Mesh");
+        Model(c, "Model::Holder");
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Holder", "Model::Scene"},
+                        {"OO", "Geometry::Smooth", "Model::Holder"},
+                        {"OO", "Geometry::Base", "Model::Holder"},
+                        {"OO", "Geometry::Middle", "Model::Holder"},
+                        {"OO", "Geometry::Finest", "Model::Holder"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    auto* subdiv = FbxCast<FbxSubDiv>(Member(scene, "Smooth"));
+    ASSERT_NE(subdiv, nullptr);
+    EXPECT_EQ(subdiv->GetLevelCount(), 3);
+    EXPECT_EQ(subdiv->CurrentLevel(), 1);
+    EXPECT_EQ(subdiv->DisplaySmoothness(), 2);
+    ASSERT_EQ(Node(scene, "Holder")->GetNodeAttributeCount(), 4);
+    EXPECT_EQ(subdiv->GetMesh(0), Member(scene, "Base"));
+    EXPECT_EQ(subdiv->GetMesh(2), Member(scene, "Finest"));
 }
 
 }  // namespace
