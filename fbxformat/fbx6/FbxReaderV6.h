@@ -115,6 +115,7 @@ private:
     bool ReadAnimStackRow(const ObjectHeader& pHeader);
     bool ReadAnimLayerRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);
+    bool ReadCharacterRow(const ObjectHeader& pHeader);
     bool ReadBindingTableRow(const ObjectHeader& pHeader);
     bool ReadBindingOperatorRow(const ObjectHeader& pHeader);
     template <class T>

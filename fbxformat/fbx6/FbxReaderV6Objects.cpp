@@ -12,6 +12,7 @@
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -58,7 +59,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"Deformer", "Cluster", true, &FbxReaderV6::ReadPlainRow<FbxCluster>},
     {"Pose", nullptr, true, &FbxReaderV6::SkipRow},
     {"GenericNode", nullptr, true, &FbxReaderV6::ReadGenericNodeRow},
-    {"Constraint", "Character", true, &FbxReaderV6::SkipRow},
+    {"Constraint", "Character", true, &FbxReaderV6::ReadCharacterRow},
     {"ControlSetPlug", nullptr, true, &FbxReaderV6::SkipRow},
     {"GlobalSettings", nullptr, true, &FbxReaderV6::ReadGlobalSettingsRow},
     {"Implementation", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxImplementation>},
@@ -226,6 +227,16 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     if (!object) return true;
     ParseObjectProperties(object, true);
     Record(object, pHeader);
+    return true;
+}
+
+// The character's links and its own fields come with the character reader;
+// until then it holds its properties.
+bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
+    FbxObject* character = GetManager().CreateObjectByClassTag(FbxCharacter::ClassId, pHeader.mName);
+    if (!character) return true;
+    ParseObjectProperties(character, true);
+    Record(character, pHeader);
     return true;
 }
 

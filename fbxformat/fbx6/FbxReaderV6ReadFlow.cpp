@@ -18,6 +18,7 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
 #include "kit/io/FbxIOSettings.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
@@ -188,6 +189,10 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
         const FbxProperty cone = light->FindProperty("Cone angle");
         if (cone.IsValid()) light->OuterAngle.AssignValueFrom(cone);
     }
+    // Characters of these files start from the oldest character version;
+    // their upgrade comes with the character reader.
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i)
+        pScene.RootProperty.GetSrcObject<FbxCharacter>(i)->SetVersionNumber(0);
     // Constraints read with the constrained object as the destination of
     // their property make it the property's source.
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {

@@ -10,6 +10,7 @@
 #include "Fbx6Fixture.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -252,6 +253,7 @@ TEST(Fbx6ReadFlow, ObjectRows) {
         {"GenericNode", "", "Generic", [](FbxObject* o) { return FbxCast<FbxGenericNode>(o) != nullptr; }},
         {"Collection", "SelectionSet", "Set", [](FbxObject* o) { return FbxCast<FbxSelectionSet>(o) != nullptr; }},
         {"Collection", "Other", "Bag", [](FbxObject* o) { return FbxCast<FbxCollection>(o) != nullptr; }},
+        {"Constraint", "Character", "Hero", [](FbxObject* o) { return FbxCast<FbxCharacter>(o) != nullptr; }},
         {"Constraint", "Position From Positions", "Follow", [](FbxObject* o) { return FbxCast<FbxConstraintPosition>(o) != nullptr; }},
         // Objects no reader knows keep their kind in a class of their own,
         // never one that makes them a constraint.
