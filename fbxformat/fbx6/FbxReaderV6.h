@@ -70,6 +70,9 @@ public:
     void FinishObjectNames(FbxDocument* pDocument);
     // The passes over the whole scene once its objects and links are read.
     void FinishScene(FbxScene& pScene);
+    // Cameras named after the producer cameras become the scene's producer
+    // cameras and leave the scene; camera switchers become its switcher.
+    void TakeOverProducerCameras(FbxScene& pScene);
 
     // The object read under a full name in this read, or null.
     FbxObject* FindObject(const char* pFullName) const;

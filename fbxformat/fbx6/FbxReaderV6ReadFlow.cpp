@@ -2,6 +2,7 @@
 // each step gated by the result of the steps before it; then the document
 // level sections that frame the objects: references and definitions.
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <set>
@@ -20,7 +21,10 @@
 #include "kit/io/FbxIOSettings.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSceneValidator.h"
@@ -32,6 +36,7 @@ namespace {
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
 bool IsBlank(const char* pText) {
@@ -169,9 +174,50 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     return ok;
 }
 
+void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
+    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
+    const bool keepSources = ReadOption(kKeepProducerSourcesOption, false);
+    // The nodes in the byte order of their names.
+    std::stable_sort(mNodeList.begin(), mNodeList.end(),
+                     [](const auto& pA, const auto& pB) { return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0; });
+    std::vector<size_t> takenOver;
+    for (size_t i = 0; i < mNodeList.size(); ++i) {
+        FbxNode* node = mNodeList[i].second;
+        if (!node) continue;
+        if (FbxCamera* camera = node->GetCamera()) {
+            if (settings.SetProducerCameraByName(node->GetNameWithoutNameSpacePrefix(), camera, keepSources))
+                takenOver.push_back(i);
+        }
+        if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
+            FbxCameraSwitcher* previous = settings.CameraSwitcher();
+            FbxNode* previousNode = previous ? previous->GetNode() : nullptr;
+            if (previousNode && previousNode != node) {
+                // The settings destroy the node of the switcher they drop.
+                mObjectMap.erase(std::string("Model::") + previousNode->GetName());
+                for (size_t j = 0; j < mNodeList.size(); ++j) {
+                    if (mNodeList[j].second != previousNode) continue;
+                    mNodeList[j].second = nullptr;
+                    takenOver.erase(std::remove(takenOver.begin(), takenOver.end(), j), takenOver.end());
+                }
+            }
+            settings.AssignCameraSwitcher(switcher);
+        }
+    }
+    // Cameras the settings took over leave the scene.
+    for (auto it = takenOver.rbegin(); it != takenOver.rend(); ++it) {
+        FbxNode* node = mNodeList[*it].second;
+        mObjectMap.erase(std::string("Model::") + mNodeList[*it].first.Buffer());
+        mNodeList[*it].second = nullptr;
+        node->Destroy();
+    }
+    mNodeList.erase(std::remove_if(mNodeList.begin(), mNodeList.end(), [](const auto& pPair) { return !pPair.second; }),
+                    mNodeList.end());
+}
+
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
-    // Producer cameras, camera switchers and the geometry, material and
-    // character passes come with the readers of those objects.
+    TakeOverProducerCameras(pScene);
+    // The geometry, material and character passes come with the readers of
+    // those objects.
     // A subdivision's node holds its base mesh second and its finest last.
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxSubDiv>(); ++i) {
         FbxSubDiv* subdiv = pScene.RootProperty.GetSrcObject<FbxSubDiv>(i);

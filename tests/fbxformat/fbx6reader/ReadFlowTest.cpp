@@ -16,6 +16,7 @@
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
 #include "kit/scene/FbxSelectionSet.h"
@@ -573,6 +574,35 @@ TEST(Fbx6ReadFlow, SubdivisionsFindTheirMeshesOnTheirNode) {
     ASSERT_EQ(Node(scene, "Holder")->GetNodeAttributeCount(), 4);
     EXPECT_EQ(subdiv->GetMesh(0), Member(scene, "Base"));
     EXPECT_EQ(subdiv->GetMesh(2), Member(scene, "Finest"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx6ReadFlow, ProducerCamerasLeaveTheScene) {
+    const auto path = readertest::TempDir() / "producers6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        Definitions(c, {"NodeAttribute", "Model"});
+        readertest::StartBlockField(c, "Objects");
+        for (const char* name : {"NodeAttribute::TopLens", "NodeAttribute::OtherLens"}) Object(c, "NodeAttribute", name, "Camera");
+        Object(c, "Model", "Model::Producer Top", "Camera", [](FbxFieldContainer& b) {
+            b.WriteStringField("NodeAttributeName", "NodeAttribute::TopLens");
+        });
+        Object(c, "Model", "Model::Other", "Camera", [](FbxFieldContainer& b) {
+            b.WriteStringField("NodeAttributeName", "NodeAttribute::OtherLens");
+        });
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Producer Top", "Model::Scene"}, {"OO", "Model::Other", "Model::Scene"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    FbxNode* root = scene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Other");
+    EXPECT_NE(root->GetChild(0)->GetCamera(), nullptr);
+    EXPECT_NE(scene->GetProducerCameraSettings().ProducerTop(), nullptr);
 }
 
 }  // namespace
