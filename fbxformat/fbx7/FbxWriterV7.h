@@ -1,6 +1,7 @@
 // Writer of FBX 7.x files in one of three file modes.
 #pragma once
 
+#include "fbxformat/fbx7/writer/FbxWriterV7Prepare.h"
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxFormatWriter.h"
 
@@ -23,6 +24,9 @@ public:
     // A plug-in's parameters: their properties, written by the engine of
     // the write under way.
     bool WritePluginParameterObject(FbxObject* pObject) override;
+    // The scene adapted to the target version around the write, and put back.
+    bool PrepareSceneForWrite(FbxScene* pScene) override;
+    bool RestoreSceneAfterWrite(FbxScene* pScene) override;
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
@@ -37,4 +41,5 @@ private:
     int mFileMode;
     FbxString mFileName;
     FbxWriterV7Engine* mEngine = nullptr;  // during a write
+    FbxWriterV7ScenePreparation mPreparation;
 };

@@ -144,14 +144,6 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
     return result;
 }
 
-// ---- references to other documents
-
-bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument*, FbxExternalReferenceList&) {
-    // Objects instancing other documents' objects come with the reference
-    // readers; a file that lists references still reads without them.
-    return true;
-}
-
 // ---- definitions and property templates
 
 bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
