@@ -91,8 +91,9 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
     if (GetStatus().Error()) return false;
     CNumericLocale locale;
     auto* scene = FbxCast<FbxScene>(pDocument);
+    // A scene is adapted to the target while written and goes back as it
+    // was however the write ends.
     PrepareSceneForWrite(scene);
-    // The scene goes back as it was however the write ends.
     struct Restoration {
         FbxWriterV7& mWriter;
         FbxScene* mScene;

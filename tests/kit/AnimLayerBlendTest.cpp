@@ -3,6 +3,8 @@
 // and solo give. Expected values are worked out by hand from those rules.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "kit/fbxkit.h"
@@ -152,6 +154,57 @@ TEST_F(AnimLayerBlend, OnlyTheCurrentStackCounts) {
     mScene->SetCurrentAnimationStack(other);
     property.EvaluateValue(Sec(0), &value, eFbxDouble3);
     EXPECT_EQ(value[0], 20);
+}
+
+}  // namespace
+
+namespace {
+
+// Rotation matrices for column vectors, by hand.
+using M3 = std::array<std::array<double, 3>, 3>;
+
+M3 Turn(int pAxis, double pDegrees) {
+    const double r = pDegrees * 3.14159265358979323846 / 180.0, c = std::cos(r), s = std::sin(r);
+    M3 m{};
+    for (int i = 0; i < 3; ++i) m[i][i] = 1;
+    const int a = (pAxis + 1) % 3, b = (pAxis + 2) % 3;
+    m[a][a] = c, m[a][b] = -s, m[b][a] = s, m[b][b] = c;
+    return m;
+}
+
+M3 Times(const M3& a, const M3& b) {
+    M3 m{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
+    return m;
+}
+
+// X first, then Y, then Z.
+M3 EulerXYZ(const FbxDouble3& pAngles) { return Times(Turn(2, pAngles[2]), Times(Turn(1, pAngles[1]), Turn(0, pAngles[0]))); }
+
+TEST_F(AnimLayerBlend, RotationsByLayerComposeAndByChannelAdd) {
+    FbxProperty& property = mNode->LclRotation;
+    FbxAnimLayer* base = AddLayer(Base(0), property, 0);
+    property.GetCurveNode(base, false)->SetChannelValue(0, 45.0);
+    FbxAnimLayer* layer = AddLayer(With(kAdd, 0, 50), property, 1);
+    property.GetCurveNode(layer, false)->SetChannelValue(2, 60.0);
+
+    layer->RotationAccumulationMode.Set(FbxAnimLayer::eRotationByChannel);
+    FbxDouble3 angles = static_cast<FbxPropertyT<FbxDouble3>&>(property).EvaluateValue(Sec(1));
+    EXPECT_NEAR(angles[0], 45, 1e-9);
+    EXPECT_NEAR(angles[1], 0, 1e-9);
+    EXPECT_NEAR(angles[2], 30, 1e-9);
+
+    // By layer: the layer's half turn about Z inside the base's turn about X.
+    layer->RotationAccumulationMode.Set(FbxAnimLayer::eRotationByLayer);
+    angles = static_cast<FbxPropertyT<FbxDouble3>&>(property).EvaluateValue(Sec(1));
+    const M3 want = Times(Turn(0, 45), Turn(2, 30));
+    const M3 got = EulerXYZ(angles);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[i][j], want[i][j], 1e-9) << i << "," << j;
+    // Not the same as adding by channel.
+    EXPECT_GT(std::fabs(angles[1]), 1.0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include <cstring>
 #include <vector>
 
 #include "kit/constraints/FbxCharacter.h"
@@ -292,7 +293,7 @@ void ReadPoseNodeTransform(FbxFieldContainer& pContainer, FbxNode& pNode, int pI
                                                                  {'U', FbxPropertyFlags::eUserDefined},
                                                                  {'+', FbxPropertyFlags::eAnimated},
                                                                  {'H', FbxPropertyFlags::eHidden}};
-    for (const auto& [letter, flag] : letters) property.ModifyFlag(flag, flags.Find(letter) >= 0);
+    for (const auto& [letter, flag] : letters) property.ModifyFlag(flag, std::strchr(flags.Buffer(), letter) != nullptr);
     if (property.GetPropertyDataType().ToEnum() == eFbxDouble3) {
         double values[3];
         pContainer.TakeDouble3(values);

@@ -6,6 +6,8 @@
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxPropertyValue.h"
+#include "kit/math/FbxEuler.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimCurveNode, "AnimationCurveNode", nullptr, "AnimCurveNode::")
@@ -270,6 +272,30 @@ bool IsScaling(const FbxProperty& pProperty) {
     return type.Is(FbxLocalScalingDT) || type.Is(FbxScalingDT);
 }
 
+bool IsRotation(const FbxProperty& pProperty) { return pProperty.GetPropertyDataType().Is(FbxLocalRotationDT); }
+
+// Rotations that accumulate by layer compose as rotations, in the owner's
+// rotation order: the layer's rotation (by its weight) turns the object
+// within the rotation below it. The angles stay the nearest to adding by
+// channel, so an animation does not jump between equal rotations.
+void ComposeRotation(const FbxProperty& pProperty, double* pBelow, const double* pLayer, double pWeight) {
+    FbxEuler::EOrder order = FbxEuler::eOrderXYZ;
+    if (const auto* node = FbxCast<FbxNode>(pProperty.GetFbxObject())) {
+        const EFbxRotationOrder nodeOrder = node->RotationOrder.Get();
+        if (nodeOrder != eSphericXYZ) order = static_cast<FbxEuler::EOrder>(nodeOrder);
+    }
+    const FbxRotationOrder rotation(order);
+    FbxAMatrix below, added;
+    rotation.V2M(below, FbxVector4(pBelow[0], pBelow[1], pBelow[2]));
+    rotation.V2M(added, FbxVector4(pWeight * pLayer[0], pWeight * pLayer[1], pWeight * pLayer[2]));
+    FbxVector4 angles, nearest;
+    rotation.M2V(angles, below * added);
+    const FbxVector4 byChannel(pBelow[0] + pWeight * pLayer[0], pBelow[1] + pWeight * pLayer[1],
+                               pBelow[2] + pWeight * pLayer[2]);
+    rotation.V2VRef(nearest, angles, byChannel);
+    for (int c = 0; c < 3; ++c) pBelow[c] = nearest[c];
+}
+
 // The values of the node's channels at the time, one per component; the
 // components the node has no channel for keep what they hold.
 void ChannelValues(const FbxAnimCurveNode& pNode, const FbxTime& pTime, int pSize, double* pValues) {
@@ -304,6 +330,11 @@ bool FbxBlendAnimLayers(const FbxProperty& pProperty, const FbxAnimStack& pStack
         const FbxAnimLayer::EBlendMode mode =
             i == 0 ? FbxAnimLayer::eBlendOverridePassthrough : layer->BlendMode.Get();
         const bool multiply = scaling && layer->ScaleAccumulationMode.Get() == FbxAnimLayer::eScaleMultiply;
+        if (mode == FbxAnimLayer::eBlendAdditive && pSize == 3 && IsRotation(pProperty) &&
+            layer->RotationAccumulationMode.Get() == FbxAnimLayer::eRotationByLayer) {
+            ComposeRotation(pProperty, pValues, value, weight);
+            continue;
+        }
         for (int c = 0; c < pSize; ++c) {
             const double below = pValues[c];
             switch (mode) {

@@ -114,7 +114,8 @@ class FbxAnimStack;
 // mode: additive adds weight * value (scalings: weight * (value - 1), or
 // multiply by 1 + weight * (value - 1)), override sets weight * value,
 // override-passthrough mixes value into what is below by the weight.
-// Weights are percentages, rotations add by channel. False when no layer
-// animates the property.
+// Weights are percentages. Additive rotations of layers that accumulate
+// rotations by layer compose as rotations in the owner's rotation order;
+// by channel they add. False when no layer animates the property.
 bool FbxBlendAnimLayers(const FbxProperty& pProperty, const FbxAnimStack& pStack, const FbxTime& pTime, int pSize,
                         double* pValues);

@@ -150,6 +150,38 @@ TEST(AnimationRead, NodePropertiesFollowTheirCurves) {
     EXPECT_GT(compared, 500);
 }
 
+// Nodes that transform by translation, rotation in XYZ order and scaling
+// alone, under the root: their global transform at a time is T * Rz * Ry *
+// Rx * S of the values their curves (or their own records) give.
+TEST(AnimationRead, NodeTransformsFollowTheirCurves) {
+    int compared = 0;
+    for (const auto& path : AnimatedFiles()) {
+        const std::string name = path.filename().string();
+        StatedAnimation stated;
+        ASSERT_TRUE(ReadStatedAnimation(path, stated)) << name;
+        if (stated.mStacks.size() != 1 || stated.mLayers.size() != 1) continue;
+        Imported imported(path);
+        for (const auto& [modelId, model] : stated.mModelRecords) {
+            for (const int64_t t : PlainNodeTimes(stated, modelId)) {
+                M4 want;
+                if (!PlainNodeTransform(stated, modelId, t, want)) continue;
+                FbxNode* node = FindNode(imported.mScene, model.mName);
+                ASSERT_NE(node, nullptr) << name << " " << model.mName;
+                const FbxAMatrix& global = node->EvaluateGlobalTransform(FbxTime(t));
+                // The kit's matrices hold vectors in rows: its element (r, c)
+                // is this one's (c, r).
+                for (int r = 0; r < 4; ++r)
+                    for (int c = 0; c < 4; ++c)
+                        EXPECT_NEAR(global.Get(c, r), want[r][c], 1e-3 * std::max(1.0, std::fabs(want[r][c])))
+                            << name << " " << model.mName << " at " << t << " element " << r << "," << c;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 30);
+    std::printf("compared %d node transforms\n", compared);
+}
+
 TEST(AnimationRead, TheStackTheFileNamesIsCurrentAndEveryStackHasALayer) {
     int stacks = 0;
     for (const auto& path : AnimatedFiles()) {
@@ -309,6 +341,39 @@ TEST(AnimationRead, MalformedKeyArraysAreReportedAndTheFileReads) {
                 FbxTime half;
                 half.SetSecondDouble(0.5);
                 EXPECT_FLOAT_EQ(curve->Evaluate(half), 1.5f);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The binary and text forms of one scene read to the same curves.
+TEST(AnimationRead, BinaryAndTextTwinsAgree) {
+    const char* const twins[] = {"a_anim_layers_over_acc_orders_7500", "a_auto_clamp_7700", "c_extrapolation_mirror_7700"};
+    for (const char* stem : twins) {
+        const auto dir = std::filesystem::path(VANTREL_CORPUS_DIR);
+        Imported ascii(dir / (std::string(stem) + "_ascii.fbx"));
+        Imported binary(dir / (std::string(stem) + "_binary.fbx"));
+        ASSERT_TRUE(ascii.mResult.mImported && binary.mResult.mImported) << stem;
+        const int count = ascii.mScene->GetSrcObjectCount<FbxAnimCurve>();
+        ASSERT_GT(count, 0) << stem;
+        ASSERT_EQ(binary.mScene->GetSrcObjectCount<FbxAnimCurve>(), count) << stem;
+        for (int i = 0; i < count; ++i) {
+            const KFCurve& a = *ascii.mScene->GetSrcObject<FbxAnimCurve>(i)->GetKFCurve();
+            const KFCurve& b = *binary.mScene->GetSrcObject<FbxAnimCurve>(i)->GetKFCurve();
+            ASSERT_EQ(a.KeyGetCount(), b.KeyGetCount()) << stem << " " << i;
+            EXPECT_EQ(a.GetValue(), b.GetValue()) << stem << " " << i;
+            EXPECT_EQ(a.GetPreExtrapolation(), b.GetPreExtrapolation()) << stem << " " << i;
+            EXPECT_EQ(a.GetPostExtrapolationCount(), b.GetPostExtrapolationCount()) << stem << " " << i;
+            for (int k = 0; k < a.KeyGetCount(); ++k) {
+                EXPECT_EQ(a.KeyGetTime(k), b.KeyGetTime(k)) << stem << " " << i << " " << k;
+                EXPECT_EQ(a.KeyGetValue(k), b.KeyGetValue(k)) << stem << " " << i << " " << k;
+                EXPECT_EQ(a.KeyGetFlags(k), b.KeyGetFlags(k)) << stem << " " << i << " " << k;
+                for (int w = 0; w < 4; ++w)
+                    EXPECT_EQ(a.KeyGetAttr(k).mData[w], b.KeyGetAttr(k).mData[w]) << stem << " " << i << " " << k;
             }
         }
     }

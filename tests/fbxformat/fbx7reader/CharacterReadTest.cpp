@@ -1,4 +1,4 @@
-// Characters, character poses and control set plugs of FBX 7 files: links
+// Characters, character poses and display layers of FBX 7 files: links
 // found by their names with the offsets and nodes the file states (read
 // through the container), and hand-written records for the cases files
 // rarely show.
@@ -14,6 +14,7 @@
 #include "StatedAnimation.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
+#include "kit/scene/FbxDisplayLayer.h"
 #include "kit/scene/FbxNode.h"
 
 namespace {
@@ -234,7 +235,8 @@ void WriteCharacterFile(const std::filesystem::path& pPath, int pVersion, bool p
                     c.WriteStringField("Node", node[0]);
                     c.WriteStringField("Parent", node[1]);
                     for (const char* name : {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"}) {
-                        readertest::StartP(c, name, "Lcl Translation", "", "A");
+                        const bool rotation = std::string(name) == "Lcl Rotation";
+                        readertest::StartP(c, name, "Lcl Translation", "", rotation ? "A+H" : "A");
                         for (double v : {1.0, 2.0, 3.0}) c.PutDouble(v);
                         c.FinishField();
                     }
@@ -330,8 +332,60 @@ TEST(CharacterRead, HandWrittenCharacterAndPoses) {
         EXPECT_EQ(leg->GetParent(), nullptr);
         EXPECT_EQ(hips->LclTranslation.Get(), FbxDouble3(1, 2, 3));
         EXPECT_EQ(hips->LclScaling.Get(), FbxDouble3(1, 2, 3));
+        // The record's flag letters, each for its own flag.
+        EXPECT_TRUE(hips->LclRotation.GetFlag(FbxPropertyFlags::eHidden));
+        EXPECT_TRUE(hips->LclRotation.GetFlag(FbxPropertyFlags::eAnimated));
+        EXPECT_FALSE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eHidden));
+        EXPECT_FALSE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eAnimated));
+        EXPECT_FALSE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eUserDefined));
+        EXPECT_TRUE(hips->LclTranslation.GetFlag(FbxPropertyFlags::eAnimatable));
         ASSERT_NE(pose->FirstCharacter(), nullptr);
         ExpectHandWrittenBody(*pose->FirstCharacter());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Display layers: the corpus file's layers with as many members as its
+// connections give them.
+TEST(CollectionRead, DisplayLayersHoldTheirMembers) {
+    const auto path = std::filesystem::path(VANTREL_CORPUS_DIR) / "a_slime_7500_binary.fbx";
+    std::map<int64_t, std::string> layers;
+    std::map<std::string, int> members;
+    WithOpenFbx7(path, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (c.FindField("Objects") && c.EnterBlock()) {
+            while (c.FindField("CollectionExclusive")) {
+                const int64_t id = c.TakeLong();
+                const std::string name = After(c.TakeString());
+                if (std::string(c.TakeString()) == "DisplayLayer") layers[id] = name;
+                c.CloseField();
+            }
+            c.ExitBlock();
+            c.CloseField();
+        }
+        c.RewindBlock();
+        if (c.FindField("Connections") && c.EnterBlock()) {
+            while (c.FindField("C")) {
+                const std::string kind = c.TakeString();
+                c.TakeLong();
+                const int64_t destination = c.TakeLong();
+                if (kind == "OO" && layers.count(destination)) ++members[layers[destination]];
+                c.CloseField();
+            }
+            c.ExitBlock();
+            c.CloseField();
+        }
+    });
+    ASSERT_FALSE(layers.empty());
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxDisplayLayer>(), static_cast<int>(layers.size()));
+    for (int i = 0; i < scene->GetSrcObjectCount<FbxDisplayLayer>(); ++i) {
+        FbxDisplayLayer* layer = scene->GetSrcObject<FbxDisplayLayer>(i);
+        EXPECT_EQ(layer->GetMemberCount(), members[layer->GetName()]) << layer->GetName();
     }
 }
 

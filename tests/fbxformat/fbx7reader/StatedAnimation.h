@@ -48,7 +48,15 @@ struct StatedPose {
     std::vector<StatedPoseEntry> mEntries;
 };
 
+// A model's own "P" records, by name, as up to three numbers.
+struct StatedModel {
+    std::string mName;
+    int64_t mParent = 0;  // 0: the root
+    std::map<std::string, std::vector<double>> mProperties;
+};
+
 struct StatedAnimation {
+    std::map<int64_t, StatedModel> mModelRecords;
     std::vector<StatedCurve> mCurves;  // file order
     std::map<int64_t, size_t> mCurveIndex;
     std::map<int64_t, StatedCurveNode> mCurveNodes;
@@ -174,7 +182,28 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                         const std::string name = After(c.TakeString());
                         const std::string sub = c.TakeString();
                         const bool block = c.FieldHasBlock() && c.EnterBlock();
-                        if (type == "Model") pOut.mModels[id] = name;
+                        if (type == "Model") {
+                            pOut.mModels[id] = name;
+                            StatedModel& model = pOut.mModelRecords[id];
+                            model.mName = name;
+                            if (block && c.FindField("Properties70")) {
+                                if (c.EnterBlock()) {
+                                    while (c.FindField("P")) {
+                                        const std::string property = c.TakeString();
+                                        const std::string kind = c.TakeString();
+                                        c.TakeString(), c.TakeString();
+                                        std::vector<double> values;
+                                        const bool numeric = kind != "KString" && kind != "object" && kind != "Compound";
+                                        while (numeric && values.size() < 3 && c.GetRemainingValueCount() > 0)
+                                            values.push_back(c.TakeDouble());
+                                        model.mProperties[property] = values;
+                                        c.CloseField();
+                                    }
+                                    c.ExitBlock();
+                                }
+                                c.CloseField();
+                            }
+                        }
                         if (type == "AnimationStack") pOut.mStacks[id] = name;
                         if (type == "AnimationLayer") pOut.mLayers[id] = name;
                         if (block && type == "AnimationCurve") {
@@ -216,6 +245,8 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                     if (pOut.mCurveIndex.count(source) && pOut.mCurveNodes.count(destination) &&
                         property.rfind("d|", 0) == 0)
                         pOut.mCurveNodes[destination].mCurveOfChannel[property.substr(2)] = source;
+                    if (kind == "OO" && pOut.mModelRecords.count(source) && pOut.mModelRecords.count(destination))
+                        pOut.mModelRecords[source].mParent = destination;
                     if (pOut.mCurveNodes.count(source)) {
                         StatedCurveNode& node = pOut.mCurveNodes[source];
                         if (kind == "OP") {
@@ -278,6 +309,112 @@ inline bool EvaluateStated(const StatedCurve& pCurve, int64_t pTime, double& pVa
         return true;
     }
     return false;
+}
+
+// ---- the global transform of a plain animated node, by hand
+
+// 4 by 4, acting on column vectors.
+using M4 = std::array<std::array<double, 4>, 4>;
+
+inline M4 Identity4() {
+    M4 m{};
+    for (int i = 0; i < 4; ++i) m[i][i] = 1;
+    return m;
+}
+
+inline M4 Multiply4(const M4& a, const M4& b) {
+    M4 m{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) m[i][j] += a[i][k] * b[k][j];
+    return m;
+}
+
+// A turn about one axis by degrees.
+inline M4 AxisTurn(int pAxis, double pDegrees) {
+    const double r = pDegrees * 3.14159265358979323846 / 180.0, c = std::cos(r), s = std::sin(r);
+    M4 m = Identity4();
+    const int a = (pAxis + 1) % 3, b = (pAxis + 2) % 3;
+    m[a][a] = c, m[a][b] = -s, m[b][a] = s, m[b][b] = c;
+    return m;
+}
+
+// A model under the root whose records state no pivot, offset, pre or
+// post rotation, rotation order or inherit type.
+inline bool IsPlainModel(const StatedModel& pModel) {
+    const char* const pivots[] = {"PreRotation", "PostRotation", "RotationPivot", "ScalingPivot", "RotationOffset",
+                                  "ScalingOffset", "RotationOrder", "InheritType"};
+    bool plain = pModel.mParent == 0;
+    for (const char* pivot : pivots) {
+        const auto found = pModel.mProperties.find(pivot);
+        if (found == pModel.mProperties.end()) continue;
+        for (double v : found->second) plain = plain && v == 0;
+    }
+    return plain;
+}
+
+// The model's nine channels: a curve each where one animates it, else the
+// value the curve node or the model's record states.
+struct StatedChannels {
+    const StatedCurve* mCurves[3][3] = {};
+    double mValues[3][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
+};
+
+inline StatedChannels ChannelsOf(const StatedAnimation& pStated, int64_t pModel) {
+    StatedChannels channels;
+    const char* const properties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+    const StatedModel& model = pStated.mModelRecords.at(pModel);
+    for (int p = 0; p < 3; ++p) {
+        const auto own = model.mProperties.find(properties[p]);
+        if (own != model.mProperties.end())
+            for (size_t k = 0; k < own->second.size() && k < 3; ++k) channels.mValues[p][k] = own->second[k];
+        for (const auto& [id, node] : pStated.mCurveNodes) {
+            if (node.mTarget != pModel || node.mTargetProperty != properties[p]) continue;
+            for (int k = 0; k < 3; ++k) {
+                const std::string channel(1, "XYZ"[k]);
+                if (node.mChannels.count(channel)) channels.mValues[p][k] = node.mChannels.at(channel);
+                const auto curve = node.mCurveOfChannel.find(channel);
+                if (curve != node.mCurveOfChannel.end())
+                    channels.mCurves[p][k] = &pStated.mCurves[pStated.mCurveIndex.at(curve->second)];
+            }
+        }
+    }
+    return channels;
+}
+
+// The key times of a plain model's curves and the middles between them
+// (none for other models).
+inline std::set<int64_t> PlainNodeTimes(const StatedAnimation& pStated, int64_t pModel) {
+    std::set<int64_t> times;
+    if (!IsPlainModel(pStated.mModelRecords.at(pModel))) return times;
+    const StatedChannels channels = ChannelsOf(pStated, pModel);
+    for (const auto& row : channels.mCurves)
+        for (const StatedCurve* curve : row)
+            for (size_t k = 0; curve && k < curve->mTimes.size(); ++k) {
+                times.insert(curve->mTimes[k]);
+                if (k + 1 < curve->mTimes.size()) times.insert((curve->mTimes[k] + curve->mTimes[k + 1]) / 2);
+            }
+    return times;
+}
+
+// T * Rz * Ry * Rx * S at the time; false where a curve cannot answer
+// (past its last key, or a segment the stated evaluator leaves alone).
+inline bool PlainNodeTransform(const StatedAnimation& pStated, int64_t pModel, int64_t pTime, M4& pOut) {
+    const StatedChannels channels = ChannelsOf(pStated, pModel);
+    double at[3][3];
+    for (int p = 0; p < 3; ++p)
+        for (int k = 0; k < 3; ++k) {
+            at[p][k] = channels.mValues[p][k];
+            const StatedCurve* curve = channels.mCurves[p][k];
+            if (!curve || curve->mTimes.empty()) continue;
+            if (pTime < curve->mTimes.front()) at[p][k] = curve->mValues.front();
+            else if (pTime > curve->mTimes.back() || !EvaluateStated(*curve, pTime, at[p][k])) return false;
+        }
+    M4 translation = Identity4(), scaling = Identity4();
+    for (int k = 0; k < 3; ++k) translation[k][3] = at[0][k], scaling[k][k] = at[2][k];
+    const M4 rotation = Multiply4(AxisTurn(2, at[1][2]), Multiply4(AxisTurn(1, at[1][1]), AxisTurn(0, at[1][0])));
+    pOut = Multiply4(Multiply4(translation, rotation), scaling);
+    return true;
 }
 
 }  // namespace stated

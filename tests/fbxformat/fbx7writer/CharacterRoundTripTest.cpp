@@ -1,5 +1,6 @@
-// Characters, character poses, control set plugs and constraints through
-// our writer and back through our reader, in every FBX 7 version and form.
+// Characters, character poses, control set plugs, constraints and display
+// layers through our writer and back through our reader, in every FBX 7
+// version and form.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxDisplayLayer.h"
 #include "kit/scene/FbxNode.h"
 
 namespace {
@@ -110,6 +112,17 @@ void BuildScene(FbxScene* pScene) {
     FillCharacter(*FbxCharacter::Create(pScene, "Old"), pScene, 459);
     FbxControlSetPlug::Create(pScene, "Plug");
 
+    FbxDisplayLayer* front = FbxDisplayLayer::Create(pScene, "Front");
+    FbxDisplayLayer* back = FbxDisplayLayer::Create(pScene, "Back");
+    front->Color.Set(FbxDouble3(1, 0, 0.5));
+    front->Freeze.Set(true);
+    back->Show.Set(false);
+    front->AddMember(hips);
+    front->AddMember(leg);
+    back->AddMember(spine);
+    // A node sits in one display layer at a time.
+    back->AddMember(leg);
+
     auto* aim = FbxConstraintAim::Create(pScene, "Look");
     aim->SetConstrainedObject(spine);
     aim->AddConstraintSource(leg, 75);
@@ -154,6 +167,12 @@ std::string DescribeScene(FbxScene* pScene, bool pWithPose) {
     std::ostringstream out;
     for (int i = 0; i < pScene->GetSrcObjectCount<FbxCharacter>(); ++i)
         out << DescribeCharacter(*pScene->GetSrcObject<FbxCharacter>(i));
+    for (int i = 0; i < pScene->GetSrcObjectCount<FbxDisplayLayer>(); ++i) {
+        FbxDisplayLayer* layer = pScene->GetSrcObject<FbxDisplayLayer>(i);
+        out << "layer " << layer->GetName() << " " << layer->Color.Get()[2] << layer->Show.Get() << layer->Freeze.Get();
+        for (int m = 0; m < layer->GetMemberCount(); ++m) out << " " << layer->GetMember(m)->GetName();
+        out << "\n";
+    }
     for (int i = 0; i < pScene->GetSrcObjectCount<FbxControlSetPlug>(); ++i)
         out << "plug " << pScene->GetSrcObject<FbxControlSetPlug>(i)->GetName() << "\n";
     for (int i = 0; i < pScene->GetSrcObjectCount<FbxConstraintAim>(); ++i) {

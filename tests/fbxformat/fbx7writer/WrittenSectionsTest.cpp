@@ -230,6 +230,21 @@ TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Lcl Rotation", "Weight"}));
 
+    // Read back (where no document of the same name stands), the instance
+    // is one again, with its base's values and its own.
+    readertest::KitSession reading;
+    FbxScene* back = FbxScene::Create(reading.Manager(), "");
+    const auto read = reading.Import(path, back);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    FbxNode* baseBack = back->GetRootNode()->FindChild("Base");
+    FbxNode* instanceBack = back->GetRootNode()->FindChild("Instance");
+    ASSERT_NE(baseBack, nullptr);
+    ASSERT_NE(instanceBack, nullptr);
+    EXPECT_EQ(instanceBack->GetReferencedObject(), baseBack);
+    EXPECT_EQ(instanceBack->LclTranslation.Get(), FbxDouble3(1, 2, 3));
+    EXPECT_EQ(instanceBack->LclRotation.Get(), FbxDouble3(0, 90, 0));
+    EXPECT_EQ(instanceBack->FindProperty("Weight").Get<double>(), 0.5);
+
     const Record* orphanRecord = written::Object(file, "Model", "Model::Orphan");
     ASSERT_NE(orphanRecord, nullptr);
     EXPECT_EQ(orphanRecord->mValues.size(), 3u) << "no reference to a base the file does not hold";
