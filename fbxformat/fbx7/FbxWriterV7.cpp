@@ -91,6 +91,13 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
     if (GetStatus().Error()) return false;
     CNumericLocale locale;
     auto* scene = FbxCast<FbxScene>(pDocument);
+    PrepareSceneForWrite(scene);
+    // The scene goes back as it was however the write ends.
+    struct Restoration {
+        FbxWriterV7& mWriter;
+        FbxScene* mScene;
+        ~Restoration() { mWriter.RestoreSceneAfterWrite(mScene); }
+    } restoration{*this, scene};
     const int version = FileVersionOf(GetTargetVersion().Buffer());
     FbxIOSettings* settings = GetOptionSettings();
     auto option = [&](const char* pName, bool pDefault) {
@@ -124,6 +131,7 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         if (container.CreateFileAt(mFileName.Buffer(), this, version, WritesBinary(), WritesEnciphered())) {
             createdPath = target;
             createdNew = !existed;
+            container.SetEmbeddedFileCallback(mEmbeddedMediaHandler);
             FbxWriterV7Engine::Settings engineSettings;
             engineSettings.mFileVersion = version;
             engineSettings.mIOSettings = settings;

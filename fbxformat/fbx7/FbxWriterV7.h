@@ -1,6 +1,7 @@
 // Writer of FBX 7.x files in one of three file modes.
 #pragma once
 
+#include "fbxformat/fbx7/writer/FbxWriterV7Prepare.h"
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxFormatWriter.h"
 
@@ -19,6 +20,11 @@ public:
     bool CloseFile() override;
     bool HasOpenFile() const override { return !mFileName.IsEmpty(); }
     bool WriteDocument(FbxDocument* pDocument) override;
+    // The scene adapted to the target version around the write, and put back.
+    bool PrepareSceneForWrite(FbxScene* pScene) override;
+    bool RestoreSceneAfterWrite(FbxScene* pScene) override;
+    // The host's handler gives the content of media files to embed.
+    void SetEmbeddedMediaHandler(FbxEmbeddedFileCallback* pHandler) override { mEmbeddedMediaHandler = pHandler; }
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
@@ -32,4 +38,6 @@ private:
     FbxExporter& mExporter;
     int mFileMode;
     FbxString mFileName;
+    FbxWriterV7ScenePreparation mPreparation;
+    FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
 };

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
@@ -91,10 +92,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     FbxExternalReferenceList references;
     if (ok) {
         ok = ParseReferencesSection(pDocument, references);
-        // Resolution against the manager's other documents comes with the
-        // reference readers; what stays unresolved is reported, not fatal.
-        if (ok && !references.AllResolved())
-            mStatus.SetCode(FbxStatus::eFailure, "Unresolved external references");
+        if (ok) ResolveReferencesAcrossDocuments(references, pDocument);
     }
 
     std::vector<FbxString> objectTypes;
@@ -103,6 +101,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     mOutsideObjects = false;
     if (ok) {
         FbxFieldContainer& c = Active();
+        if (mScene) ParseSwitcherBlock(*mScene);
         c.RewindBlock();
         ok = ParseObjectsSection(pDocument, objectTypes, references);
     }
@@ -111,17 +110,20 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     if (ok) {
         ParseConnectionsSection(pDocument);
         ChooseDefaultNodeAttributes();
-        // Nodes of older models were marked while read; the tree they sit in
-        // and their attributes are known only now.
-        if (mScene && mScene->GetRootNode()) mScene->GetRootNode()->CorrectLegacyInheritType();
         if (mScene) FinishAnimationAfterRead(*mScene);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ok && mScene) {
+            if (ReadOption(kShapeOption, true)) FinishShapeImport(pDocument);
+            CheckClusterIndexes(pDocument);
+        }
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(mScene, &mStatus);
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);
         }
     }
+
+    if (mScene && ok) FinishSceneAfterRead(*mScene);
 
     if (ok) {
         const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");

@@ -144,14 +144,6 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
     return result;
 }
 
-// ---- references to other documents
-
-bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument*, FbxExternalReferenceList&) {
-    // Objects instancing other documents' objects come with the reference
-    // readers; a file that lists references still reads without them.
-    return true;
-}
-
 // ---- definitions and property templates
 
 bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
@@ -319,12 +311,6 @@ bool FbxReaderV7Engine::ParseTakesSection(FbxDocument* pDocument) {
     }
     c.ExitBlock();
     c.CloseField();
-    return true;
-}
-
-bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
-    // Media embedded in a top-level "Embedding" section come with the media
-    // readers; the objects that use them still read.
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/io/FbxIOPluginRegistry.h"
+#include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
 #include "kit/core/FbxPropertyStore.h"
 #include "kit/core/FbxString.h"
@@ -77,6 +78,23 @@ FbxObject* FbxManager::GetObject(int pIndex) const {
     FbxObject* at = mFirstObject;
     while (pIndex-- > 0) at = at->mNextInManager;
     return at;
+}
+
+FbxArray<FbxDocument*> FbxManager::GetDocuments() const {
+    FbxArray<FbxDocument*> documents;
+    for (FbxObject* at = mFirstObject; at; at = at->mNextInManager)
+        if (auto* document = FbxCast<FbxDocument>(at)) documents.Add(document);
+    return documents;
+}
+
+int FbxManager::GetDocumentCount() const { return GetDocuments().GetCount(); }
+
+FbxDocument* FbxManager::GetDocument(int pIndex) const {
+    if (pIndex < 0) return nullptr;
+    for (FbxObject* at = mFirstObject; at; at = at->mNextInManager)
+        if (auto* document = FbxCast<FbxDocument>(at))
+            if (pIndex-- == 0) return document;
+    return nullptr;
 }
 
 void FbxManager::RegisterObject(FbxObject* pObject) {

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 class FbxAnimEvaluator;
+class FbxDocument;
 class FbxObject;
 class FbxPropertyStore;
 struct FbxClassLayout;
@@ -33,6 +34,13 @@ public:
     int GetObjectCount() const { return mObjectCount; }
     // Objects in creation order.
     FbxObject* GetObject(int pIndex) const;
+
+    // The documents (scenes and libraries included) among the objects, in
+    // creation order. Each call walks the objects: callers that visit every
+    // document take them all at once with GetDocuments.
+    int GetDocumentCount() const;
+    FbxDocument* GetDocument(int pIndex) const;
+    FbxArray<FbxDocument*> GetDocuments() const;
 
     // The file formats this manager can read and write; lives as long as the manager.
     FbxIOPluginRegistry* GetIOPluginRegistry() const { return mIOPluginRegistry; }

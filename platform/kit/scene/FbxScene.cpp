@@ -5,6 +5,7 @@
 #include "kit/constraints/FbxCharacterPose.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxScene, "Scene", nullptr, "Scene::")
 
@@ -47,7 +48,13 @@ FbxGlobalSettings& FbxScene::GetGlobalSettings() const {
     return *mGlobalSettings;
 }
 
+FbxProducerCameraSettings& FbxScene::GetProducerCameraSettings() const {
+    if (!mProducerCameras) mProducerCameras = new FbxProducerCameraSettings(*const_cast<FbxScene*>(this));
+    return *mProducerCameras;
+}
+
 FbxScene::~FbxScene() {
+    delete mProducerCameras;
     delete mEvaluator;
     SetCurrentAnimationStack(nullptr);
     // The root node and the settings live and die with the scene.
@@ -60,6 +67,7 @@ FbxScene::~FbxScene() {
 
 void FbxScene::Clear() {
     SetCurrentAnimationStack(nullptr);
+    if (mProducerCameras) mProducerCameras->RestoreDefaults();
     ClearTakeDescriptors();
     FbxObject* info = reinterpret_cast<FbxObject*>(GetDocumentInfo());
     // Newest first; an object may take others with it, so the list is read afresh each time.

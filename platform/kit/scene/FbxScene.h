@@ -12,6 +12,7 @@ class FbxCharacterPose;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxPose;
+class FbxProducerCameraSettings;
 class FbxSurfaceMaterial;
 
 class FbxScene : public FbxDocument {
@@ -54,6 +55,9 @@ public:
     // The scene's own evaluator of node transforms and property values.
     FbxAnimEvaluator* GetAnimationEvaluator() const { return mEvaluator; }
 
+    // The producer cameras and the camera switcher; made on first use.
+    FbxProducerCameraSettings& GetProducerCameraSettings() const;
+
     // Scene information is the document information.
     FbxDocumentInfo* GetSceneInfo() const { return GetDocumentInfo(); }
     void SetSceneInfo(FbxDocumentInfo* pSceneInfo) { SetDocumentInfo(pSceneInfo); }
@@ -69,4 +73,5 @@ private:
     mutable FbxGlobalSettings* mGlobalSettings = nullptr;
     FbxAnimStack* mCurrentAnimStack = nullptr;
     FbxAnimEvaluator* mEvaluator = nullptr;
+    mutable FbxProducerCameraSettings* mProducerCameras = nullptr;
 };

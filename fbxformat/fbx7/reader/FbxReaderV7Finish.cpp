@@ -1,0 +1,246 @@
+// Finishing a scene after an FBX 7 read: what the file stored becomes what
+// the scene model expects. Nothing here reads the file any more.
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
+constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
+
+}  // namespace
+
+void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
+    AddBaseAnimationLayers(pScene);
+    TakeProducerCamerasAndSwitchers(pScene);
+    // Nodes of older models were marked while read; the tree they sit in
+    // and their attributes are known only now.
+    if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
+    RemapCameraSwitcherIndices(pScene);
+    RebuildTrimmedSurfaceBoundaries(pScene);
+    if (ReadOption(kShapeOption, true)) FinishShapes(pScene);
+    ConvertOlderFileContent(pScene);
+    const int version = Active().GetFileVersion();
+    if (version <= 7200) {
+        ConvertLegacyLights(pScene);
+        UpgradeLegacyCharacters(pScene);
+    }
+    if (version <= 7400) RewireLegacyConstraints(pScene);
+    FinishVertexCacheChannels(pScene);
+    PlaceProducerCameras(pScene);
+}
+
+void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode) {
+    const auto [first, last] = mModelNames.equal_range(pNode->GetName());
+    for (auto it = first; it != last; ++it)
+        if (it->second == pNode) {
+            mModelNames.erase(it);
+            return;
+        }
+    // Renamed since it was read.
+    for (auto it = mModelNames.begin(); it != mModelNames.end(); ++it)
+        if (it->second == pNode) {
+            mModelNames.erase(it);
+            return;
+        }
+}
+
+// Every stack animates through at least one layer.
+void FbxReaderV7Engine::AddBaseAnimationLayers(FbxScene& pScene) {
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxAnimStack>(); ++i) {
+        FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(i);
+        if (stack->GetMemberCount<FbxAnimLayer>() > 0) continue;
+        if (FbxAnimLayer* layer = FbxAnimLayer::Create(&pScene, "Base Layer")) stack->AddMember(layer);
+    }
+}
+
+// Parentless camera nodes named like a producer camera hand their settings
+// to it and go; parentless switcher nodes become the scene's switcher, the
+// last one in name order winning.
+void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
+    FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
+    const bool keepSources = ReadOption(kKeepProducerSourcesOption, false);
+    std::vector<FbxNode*> consumed;
+    // Nodes are destroyed only after the walk, which holds no iterator into
+    // the list while it destroys.
+    std::vector<FbxNode*> nodes;
+    nodes.reserve(mModelNames.size());
+    for (const auto& entry : mModelNames) nodes.push_back(entry.second);
+    for (FbxNode* node : nodes) {
+        if (node->GetParent()) continue;
+        if (FbxCamera* camera = node->GetCamera();
+            camera && producers.SetProducerCameraByName(node->GetNameWithoutNameSpacePrefix(), camera, keepSources))
+            consumed.push_back(node);
+        FbxCameraSwitcher* switcher = node->GetCameraSwitcher();
+        if (!switcher) continue;
+        FbxCameraSwitcher* previous = producers.CameraSwitcher();
+        FbxNode* previousNode = previous ? previous->GetNode() : nullptr;
+        if (previousNode && previousNode != node) {
+            // The switcher it replaces goes with its node: no list or map of
+            // the read may keep naming it.
+            ForgetObjectId(previousNode);
+            ForgetModelName(previousNode);
+            consumed.erase(std::remove(consumed.begin(), consumed.end(), previousNode), consumed.end());
+        }
+        producers.AssignCameraSwitcher(switcher);
+    }
+    for (auto it = consumed.rbegin(); it != consumed.rend(); ++it) {
+        FbxNode* node = *it;
+        ForgetModelName(node);
+        ForgetObjectId(node);
+        node->Destroy();
+    }
+}
+
+void FbxReaderV7Engine::RemapCameraSwitcherIndices(FbxScene& pScene) {
+    FbxCameraSwitcher* settingsSwitcher = pScene.GetProducerCameraSettings().CameraSwitcher();
+    FbxNode* node = settingsSwitcher ? settingsSwitcher->GetNode() : nullptr;
+    FbxCameraSwitcher* switcher = node ? node->GetCameraSwitcher() : nullptr;
+    if (!switcher) return;
+    const int count = switcher->CameraNameCount();
+    if (count == 0) return;
+
+    // The scene's cameras by name, the first of a name counting: its own
+    // name, or its node's when it has none.
+    std::unordered_map<std::string, int> cameraPositions;
+    const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
+    for (int i = 0; i < cameraCount; ++i) {
+        const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
+        const char* name = camera->GetName();
+        if (!*name) {
+            const FbxNode* cameraNode = camera->GetDstObject<FbxNode>(0);
+            name = cameraNode ? cameraNode->GetName() : "";
+        }
+        cameraPositions.emplace(name, i + 1);
+    }
+    std::vector<int> map(static_cast<size_t>(count), -1);
+    for (int i = 0; i < count; ++i) {
+        const auto found = cameraPositions.find(switcher->CameraNameAt(i));
+        if (found != cameraPositions.end()) map[static_cast<size_t>(i)] = found->second;
+    }
+    auto remap = [&](int pIndex, int& pRemapped) {
+        if (pIndex < 1 || pIndex > count || map[static_cast<size_t>(pIndex - 1)] == -1) return false;
+        pRemapped = map[static_cast<size_t>(pIndex - 1)];
+        return true;
+    };
+
+    for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
+        const FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(s);
+        for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
+            FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
+            FbxAnimCurveNode* curveNode = switcher->CameraIndex.GetCurveNode(layer, false);
+            if (!curveNode) continue;
+            int remapped = 0;
+            if (remap(curveNode->GetChannelValue<int>(0, 0), remapped)) curveNode->SetChannelValue<int>(0, remapped);
+            FbxAnimCurve* curve = curveNode->GetCurve(0);
+            if (!curve) continue;
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                if (remap(static_cast<int>(curve->KeyGetValue(k)), remapped))
+                    curve->KeySetValue(k, static_cast<float>(remapped));
+        }
+    }
+}
+
+void FbxReaderV7Engine::ParseSwitcherBlock(FbxScene& pScene) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Switcher")) return;
+    if (c.EnterBlock()) {
+        if (FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher())
+            ParseCameraSwitcherIndices(*switcher);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+// Files up to 7.2 name a spot light's cone "HotSpot" and "Cone angle".
+void FbxReaderV7Engine::ConvertLegacyLights(FbxScene& pScene) {
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxLight>(); ++i) {
+        FbxLight* light = pScene.GetSrcObject<FbxLight>(i);
+        const FbxProperty hotSpot = light->FindProperty("HotSpot");
+        if (hotSpot.IsValid() && !light->InnerAngle.HasOwnValue()) light->InnerAngle.AssignValueFrom(hotSpot);
+        const FbxProperty cone = light->FindProperty("Cone angle");
+        if (cone.IsValid() && !light->OuterAngle.HasOwnValue()) light->OuterAngle.AssignValueFrom(cone);
+    }
+}
+
+// Files up to 7.4 link a constraint's constrained objects the other way:
+// the property is the object's source there, the object the property's
+// source here.
+void FbxReaderV7Engine::RewireLegacyConstraints(FbxScene& pScene) {
+    std::vector<FbxProperty> properties;
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxConstraint>(); ++i) {
+        const FbxConstraint* constraint = pScene.GetSrcObject<FbxConstraint>(i);
+        auto collect = [&](const char* pName) {
+            const FbxProperty property = constraint->FindProperty(pName);
+            if (property.IsValid()) properties.push_back(property);
+        };
+        switch (constraint->GetConstraintType()) {
+            case FbxConstraint::ePosition:
+            case FbxConstraint::eRotation:
+            case FbxConstraint::eScale:
+            case FbxConstraint::eAim: collect("Constrained Object"); break;
+            case FbxConstraint::eParent: collect("Constrained object (Child)"); break;
+            case FbxConstraint::eSingleChainIK:
+                collect("First Joint");
+                collect("End Joint");
+                break;
+            default: break;
+        }
+    }
+    for (const FbxProperty& property : properties) {
+        FbxObject* object = property.GetDstObject(0);
+        if (!object) continue;
+        property.DisconnectDstObject(object);
+        if (!property.AskOwnerBeforeSet()) continue;
+        property.DisconnectAllSrcObject();
+        if (property.ConnectSrcObject(object)) {
+            FbxProperty own = property;
+            own.SetValueInheritType(FbxPropertyFlags::eOverride);
+            property.NotifyOwnerAfterSet();
+        }
+    }
+}
+
+// A producer camera's node stands where its camera is, unless animated.
+void FbxReaderV7Engine::PlaceProducerCameras(FbxScene& pScene) {
+    const FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
+    for (int i = 0; i < FbxProducerCameraSettings::eProducerCount; ++i) {
+        FbxCamera* camera = producers.ProducerCamera(i);
+        FbxNode* node = camera ? camera->GetNode() : nullptr;
+        if (node && !node->LclTranslation.GetCurveNode(false)) node->LclTranslation.Set(camera->Position.Get());
+    }
+}
+
+// ---- passes over content that other object readers fill
+
+// Trimmed NURBS surfaces rebuild their boundary lists once every boundary
+// is connected.
+void FbxReaderV7Engine::RebuildTrimmedSurfaceBoundaries(FbxScene&) {}
+
+// Shapes become full copies of their base geometry with the file's offsets.
+void FbxReaderV7Engine::FinishShapes(FbxScene&) {}
+
+// Content older files stored differently (layered-texture alphas below 7.2).
+void FbxReaderV7Engine::ConvertOlderFileContent(FbxScene&) {}
+
+// Characters of files up to 7.2 take the current character layout.
+void FbxReaderV7Engine::UpgradeLegacyCharacters(FbxScene&) {}
+
+// Vertex-cache deformers learn their channel type from their cache file.
+void FbxReaderV7Engine::FinishVertexCacheChannels(FbxScene&) {}

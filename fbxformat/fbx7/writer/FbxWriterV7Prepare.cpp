@@ -1,0 +1,317 @@
+#include "fbxformat/fbx7/writer/FbxWriterV7Prepare.h"
+
+#include <algorithm>
+
+#include "fbxformat/container/FbxVersionNames.h"
+#include "fbxformat/fbx7/FbxWriterV7.h"
+
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/animation/FbxAudioLayer.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/core/FbxClassId.h"
+#include "kit/core/FbxDataType.h"
+#include "kit/core/FbxObject.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+using Flags = FbxPropertyFlags;
+
+constexpr const char* kAudioOption = "Export|AdvOptGrp|Fbx|Audio";
+constexpr const char* kAnimationOption = "Export|AdvOptGrp|Fbx|Animation";
+
+// Classes the 2011 form does not write as objects of their own: shapes go
+// inside their geometry, and lines and procedural textures it lacks.
+constexpr const char* kClassesBefore2012[] = {"FbxBlendShape", "FbxBlendShapeChannel", "FbxShape", "FbxLine",
+                                              "FbxProceduralTexture"};
+constexpr const char* kAudioClasses[] = {"FbxAudio", "FbxAudioLayer"};
+
+constexpr const char* kBarnDoorProperties[] = {"AreaLightShape", "LeftBarnDoor",   "RightBarnDoor",
+                                               "TopBarnDoor",    "BottomBarnDoor", "EnableBarnDoor"};
+
+bool IsOfClass(const FbxObject* pObject, const char* pClassName) {
+    const FbxClassId classId = FbxClassId::FindByName(pClassName);
+    return classId.IsValid() && pObject->Is(classId);
+}
+
+std::vector<FbxObject*> Sources(const FbxProperty& pProperty) {
+    std::vector<FbxObject*> sources;
+    for (int i = 0; i < pProperty.GetSrcObjectCount(); ++i) sources.push_back(pProperty.GetSrcObject(i));
+    return sources;
+}
+
+std::vector<FbxObject*> Destinations(const FbxProperty& pProperty) {
+    std::vector<FbxObject*> destinations;
+    for (int i = 0; i < pProperty.GetDstObjectCount(); ++i) destinations.push_back(pProperty.GetDstObject(i));
+    return destinations;
+}
+
+}  // namespace
+
+bool FbxWriterV7ScenePreparation::Option(const char* pName, bool pDefault) const {
+    return mSettings ? mSettings->GetBoolProp(pName, pDefault) : pDefault;
+}
+
+void FbxWriterV7ScenePreparation::ExcludeObjectFromWrite(FbxObject& pObject) {
+    mObjectFlags.push_back({&pObject, pObject.GetObjectFlags()});
+    pObject.SetObjectFlags(FbxObject::eSavable, false);
+}
+
+void FbxWriterV7ScenePreparation::ExcludePropertyFromWrite(FbxObject& pObject, const char* pName) {
+    FbxProperty property = pObject.FindProperty(pName);
+    if (!property.IsValid() || property.GetFlag(Flags::eNotSavable)) return;
+    mHiddenProperties.push_back({&pObject, pName, property.GetFlagInheritType(Flags::eNotSavable)});
+    property.ModifyFlag(Flags::eNotSavable, true);
+}
+
+void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVersion, const FbxIOSettings* pSettings) {
+    RestoreSceneAfterWrite();
+    mScene = &pScene;
+    mVersion = pVersion;
+    mSettings = pSettings;
+    const bool versioned = pVersion > 0;
+    if (versioned && pVersion <= 201100) {
+        HideOlderFormClasses();
+        ConvertLights2011();
+    }
+    if (versioned && pVersion <= 201200) LegacyLightAngles();
+    if (versioned && pVersion <= 201400) ReverseConstraintLinks();
+    if (versioned && pVersion <= 201600) {
+        for (int i = 0; i < pScene.GetSrcObjectCount(); ++i) {
+            FbxObject* object = pScene.GetSrcObject(i);
+            for (const char* name : kAudioClasses)
+                if (IsOfClass(object, name) && object->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*object);
+        }
+    }
+    if (versioned && pVersion <= 201800) {
+        const FbxClassId shape = FbxClassId::FindByName("FbxShape");
+        for (int i = 0; shape.IsValid() && i < pScene.GetSrcObjectCount(shape); ++i) {
+            FbxObject* object = pScene.GetSrcObject(shape, i);
+            ExcludePropertyFromWrite(*object, "AbsoluteMode");
+            ExcludePropertyFromWrite(*object, "LegacyStyle");
+        }
+    }
+    ExcludeOptionalObjects();
+    GiveStacksAFirstLayer();
+}
+
+// ---- the 2011 form
+
+void FbxWriterV7ScenePreparation::HideOlderFormClasses() {
+    for (int i = 0; i < mScene->GetSrcObjectCount(); ++i) {
+        FbxObject* object = mScene->GetSrcObject(i);
+        for (const char* name : kClassesBefore2012) {
+            if (!IsOfClass(object, name)) continue;
+            if (object->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*object);
+            break;
+        }
+        if (object->Is<FbxNode>()) ExcludePropertyFromWrite(*object, "Visibility Inheritance");
+        if (IsOfClass(object, "FbxVideo")) {
+            ExcludePropertyFromWrite(*object, "ImageSequence");
+            ExcludePropertyFromWrite(*object, "ImageSequenceOffset");
+        }
+    }
+}
+
+// The 2011 form has no area lights: they go out as point lights.
+void FbxWriterV7ScenePreparation::ConvertLights2011() {
+    for (int i = 0; i < mScene->GetSrcObjectCount<FbxLight>(); ++i) {
+        FbxLight* light = mScene->GetSrcObject<FbxLight>(i);
+        if (light->LightType.Get() == FbxLight::eArea) {
+            mLightTypes.push_back({light, FbxLight::eArea, light->LightType.HasOwnValue()});
+            light->LightType.Set(FbxLight::ePoint);
+        }
+        for (const char* name : kBarnDoorProperties) ExcludePropertyFromWrite(*light, name);
+    }
+}
+
+// ---- up to the 2012 form: spot cones under their older names
+
+void FbxWriterV7ScenePreparation::CopyAngle(FbxObject& pLight, const char* pFrom, const char* pTo) {
+    FbxProperty from = pLight.FindProperty(pFrom);
+    if (!from.IsValid()) return;
+    FbxProperty to = pLight.FindProperty(pTo);
+    if (to.IsValid()) {
+        // A property of that name the light had already (read from an older
+        // file) gets its value and links back afterwards.
+        double value = 0.0;
+        to.Get(&value, eFbxDouble);
+        mSavedDoubles.push_back({&pLight, pTo, value, to.HasOwnValue(), Sources(to)});
+    } else {
+        to = FbxProperty::Create(&pLight, FbxDoubleDT, pTo);
+        if (!to.IsValid()) return;
+        mCreatedProperties.push_back({&pLight, pTo});
+        to.ModifyFlag(Flags::eAnimatable, true);
+    }
+    to.AssignValueFrom(from);
+    // The same curves animate the older name on every layer.
+    for (FbxObject* source : Sources(from))
+        if (source->Is<FbxAnimCurveNode>() && !to.IsConnectedSrcObject(source)) to.ConnectSrcObject(source);
+    ExcludePropertyFromWrite(pLight, pFrom);
+}
+
+void FbxWriterV7ScenePreparation::LegacyLightAngles() {
+    for (int i = 0; i < mScene->GetSrcObjectCount<FbxLight>(); ++i) {
+        FbxLight* light = mScene->GetSrcObject<FbxLight>(i);
+        CopyAngle(*light, "InnerAngle", "HotSpot");
+        CopyAngle(*light, "OuterAngle", "Cone angle");
+    }
+}
+
+// ---- up to the 2014 form: constrained objects link the other way
+
+void FbxWriterV7ScenePreparation::ReverseConstraintLinks() {
+    std::vector<std::pair<FbxObject*, const char*>> collected;
+    for (int i = 0; i < mScene->GetSrcObjectCount<FbxConstraint>(); ++i) {
+        FbxConstraint* constraint = mScene->GetSrcObject<FbxConstraint>(i);
+        switch (constraint->GetConstraintType()) {
+            case FbxConstraint::ePosition:
+            case FbxConstraint::eRotation:
+            case FbxConstraint::eScale:
+            case FbxConstraint::eAim: collected.emplace_back(constraint, "Constrained Object"); break;
+            case FbxConstraint::eParent: collected.emplace_back(constraint, "Constrained object (Child)"); break;
+            case FbxConstraint::eSingleChainIK:
+                collected.emplace_back(constraint, "First Joint");
+                collected.emplace_back(constraint, "End Joint");
+                break;
+            default: break;
+        }
+    }
+    for (const auto& [constraint, name] : collected) {
+        FbxProperty property = constraint->FindProperty(name);
+        FbxObject* object = property.IsValid() ? property.GetSrcObject(0) : nullptr;
+        if (!object) continue;
+        mLinks.push_back({constraint, name, Sources(property), Destinations(property)});
+        property.DisconnectSrcObject(object);
+        property.DisconnectAllDstObject();
+        property.ConnectDstObject(object);
+    }
+}
+
+// ---- what the options leave out
+
+void FbxWriterV7ScenePreparation::ExcludeOptionalObjects() {
+    auto excludeAll = [&](const FbxClassId& pClass) {
+        for (int i = 0; pClass.IsValid() && i < mScene->GetSrcObjectCount(pClass); ++i) {
+            FbxObject* object = mScene->GetSrcObject(pClass, i);
+            if (object->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*object);
+        }
+    };
+    if (!Option(kAudioOption, true)) {
+        excludeAll(FbxAudioLayer::ClassId);
+        excludeAll(FbxClassId::FindByName("FbxAudio"));
+    }
+    if (!Option(kAnimationOption, true)) {
+        for (const char* name : {"FbxAnimStack", "FbxAnimLayer", "FbxAnimCurveNode", "FbxAnimCurve"})
+            excludeAll(FbxClassId::FindByName(name));
+    }
+}
+
+// Every stack written goes out with a first layer that is written too.
+void FbxWriterV7ScenePreparation::GiveStacksAFirstLayer() {
+    auto excluded = [&](FbxObject* pObject) {
+        return std::find_if(mObjectFlags.begin(), mObjectFlags.end(),
+                            [&](const ObjectFlags& pRecord) { return pRecord.mObject == pObject; });
+    };
+    // Hidden by this preparation, the object is written after all.
+    auto include = [&](FbxObject* pObject) {
+        for (auto at = excluded(pObject); at != mObjectFlags.end(); at = excluded(pObject)) {
+            pObject->SetObjectFlags(FbxObject::eSavable, (at->mFlags & FbxObject::eSavable) != 0);
+            mObjectFlags.erase(at);
+        }
+    };
+    for (int i = 0; i < mScene->GetSrcObjectCount<FbxAnimStack>(); ++i) {
+        FbxAnimStack* stack = mScene->GetSrcObject<FbxAnimStack>(i);
+        if (excluded(stack) != mObjectFlags.end() && Option(kAudioOption, true) &&
+            stack->GetMemberCount<FbxAudioLayer>() > 0)
+            include(stack);
+        if (!stack->GetObjectFlags(FbxObject::eSavable)) continue;
+        FbxAnimLayer* first = stack->GetMemberCount<FbxAnimLayer>() > 0 ? stack->GetMember<FbxAnimLayer>(0) : nullptr;
+        if (first && excluded(first) != mObjectFlags.end()) {
+            include(first);
+            continue;
+        }
+        if (first && first->GetObjectFlags(FbxObject::eSavable)) continue;
+        FbxAnimLayer* layer = FbxAnimLayer::Create(mScene, "Base Layer");
+        if (!layer) continue;
+        mTemporaryObjects.push_back(layer);
+        std::vector<FbxAnimLayer*> layers;
+        while (stack->GetMemberCount<FbxAnimLayer>() > 0) {
+            layers.push_back(stack->GetMember<FbxAnimLayer>(0));
+            stack->RemoveMember(layers.back());
+        }
+        stack->AddMember(layer);
+        for (FbxAnimLayer* former : layers) stack->AddMember(former);
+    }
+}
+
+// ---- the restoration
+
+void FbxWriterV7ScenePreparation::RestoreSceneAfterWrite() {
+    if (!mScene) return;
+    // Later changes first, each undone exactly.
+    for (auto it = mTemporaryObjects.rbegin(); it != mTemporaryObjects.rend(); ++it) (*it)->Destroy();
+    for (auto it = mLinks.rbegin(); it != mLinks.rend(); ++it) {
+        FbxProperty property = it->mObject->FindProperty(it->mName);
+        if (!property.IsValid()) continue;
+        property.DisconnectAllSrcObject();
+        property.DisconnectAllDstObject();
+        for (FbxObject* source : it->mSources) property.ConnectSrcObject(source);
+        for (FbxObject* destination : it->mDestinations) property.ConnectDstObject(destination);
+    }
+    for (auto it = mCreatedProperties.rbegin(); it != mCreatedProperties.rend(); ++it) {
+        FbxProperty property = it->mObject->FindProperty(it->mName);
+        if (property.IsValid()) {
+            property.DisconnectAllSrcObject();
+            property.Destroy();
+        }
+    }
+    for (auto it = mSavedDoubles.rbegin(); it != mSavedDoubles.rend(); ++it) {
+        FbxProperty property = it->mObject->FindProperty(it->mName);
+        if (!property.IsValid()) continue;
+        property.DisconnectAllSrcObject();
+        for (FbxObject* source : it->mSources) property.ConnectSrcObject(source);
+        property.Set(&it->mValue, eFbxDouble);
+        if (!it->mOwn) property.SetValueInheritType(Flags::eInherit);
+    }
+    for (auto it = mLightTypes.rbegin(); it != mLightTypes.rend(); ++it) {
+        auto* light = static_cast<FbxLight*>(it->mLight);
+        light->LightType.Set(static_cast<FbxLight::EType>(it->mType));
+        if (!it->mOwn) light->LightType.SetValueInheritType(Flags::eInherit);
+    }
+    for (auto it = mHiddenProperties.rbegin(); it != mHiddenProperties.rend(); ++it) {
+        FbxProperty property = it->mObject->FindProperty(it->mName);
+        if (!property.IsValid()) continue;
+        if (it->mInherit == Flags::eInherit)
+            property.SetFlagInheritType(Flags::eNotSavable, Flags::eInherit);
+        else
+            property.ModifyFlag(Flags::eNotSavable, false);
+    }
+    for (auto it = mObjectFlags.rbegin(); it != mObjectFlags.rend(); ++it)
+        it->mObject->SetObjectFlags(FbxObject::eSavable, (it->mFlags & FbxObject::eSavable) != 0);
+    mObjectFlags.clear();
+    mHiddenProperties.clear();
+    mLightTypes.clear();
+    mSavedDoubles.clear();
+    mCreatedProperties.clear();
+    mLinks.clear();
+    mTemporaryObjects.clear();
+    mScene = nullptr;
+}
+
+// ---- the writer's slots
+
+bool FbxWriterV7::PrepareSceneForWrite(FbxScene* pScene) {
+    if (pScene) mPreparation.PrepareSceneForWrite(*pScene, FbxVersionFromString(GetTargetVersion().Buffer()),
+                                                  GetOptionSettings());
+    return false;
+}
+
+bool FbxWriterV7::RestoreSceneAfterWrite(FbxScene*) {
+    mPreparation.RestoreSceneAfterWrite();
+    return false;
+}

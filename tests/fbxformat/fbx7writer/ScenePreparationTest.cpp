@@ -1,0 +1,262 @@
+// A scene adapted to older targets while it is written and given back as it
+// was: every object, flag, property value and link is the same after an
+// export, for every target and for a write that fails; the files of older
+// targets carry the older forms.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ReaderTestSupport.h"
+#include "fbxformat/fbx7/FbxWriterV7.h"
+#include "StatedFbx.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxNode.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Flags = FbxPropertyFlags;
+
+void Names(std::ostream& pOut, const char* pWhat, int pCount, const std::function<FbxObject*(int)>& pAt) {
+    pOut << ' ' << pWhat << '[';
+    for (int i = 0; i < pCount; ++i) pOut << pAt(i)->GetName() << ';';
+    pOut << ']';
+}
+
+// Everything a host can see of the scene's objects, one line per object and
+// per property.
+std::string Snapshot(FbxScene* pScene) {
+    std::ostringstream out;
+    out.precision(17);
+    for (int i = 0; i < pScene->GetSrcObjectCount(); ++i) {
+        FbxObject* object = pScene->GetSrcObject(i);
+        out << object->GetClassId().GetName() << ' ' << object->GetName() << " flags " << object->GetObjectFlags();
+        Names(out, "src", object->GetSrcObjectCount(), [&](int j) { return object->GetSrcObject(j); });
+        Names(out, "dst", object->GetDstObjectCount(), [&](int j) { return object->GetDstObject(j); });
+        out << '\n';
+        for (FbxProperty p = object->GetFirstProperty(); p.IsValid(); p = object->GetNextProperty(p)) {
+            out << "  " << p.GetHierarchicalName().Buffer() << ' ' << p.GetPropertyDataType().GetName() << " flags "
+                << static_cast<unsigned>(p.GetFlags()) << " own " << p.HasOwnValue() << " =";
+            const EFbxType type = p.GetPropertyDataType().GetType();
+            if (type == eFbxString) {
+                FbxString text;
+                p.Get(&text, eFbxString);
+                out << text.Buffer();
+            } else if (const int count = FbxDoubleCountOf(type); count > 0) {
+                std::vector<double> values(static_cast<size_t>(count));
+                p.Get(values.data(), type);
+                for (double value : values) out << ' ' << value;
+            } else if (type != eFbxUndefined && type <= eFbxEnum) {
+                double value = 0;
+                p.Get(&value, eFbxDouble);
+                out << ' ' << value;
+            }
+            Names(out, "src", p.GetSrcObjectCount(), [&](int j) { return p.GetSrcObject(j); });
+            Names(out, "dst", p.GetDstObjectCount(), [&](int j) { return p.GetDstObject(j); });
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+// Lights of two kinds, a constraint, and stacks with and without a written
+// first layer.
+void BuildScene(FbxScene* pScene) {
+    auto node = [&](const char* pName) {
+        FbxNode* n = FbxNode::Create(pScene, pName);
+        pScene->GetRootNode()->AddChild(n);
+        return n;
+    };
+    FbxLight* area = FbxLight::Create(pScene, "Area");
+    area->LightType.Set(FbxLight::eArea);
+    area->InnerAngle.Set(10.0);
+    area->OuterAngle.Set(50.0);
+    node("Lamp")->SetNodeAttribute(area);
+    FbxLight* spot = FbxLight::Create(pScene, "Spot");
+    spot->LightType.Set(FbxLight::eSpot);
+    node("Spotlight")->SetNodeAttribute(spot);
+    FbxNode* target = node("Target");
+    FbxNode* follower = node("Follower");
+    FbxConstraintPosition* follow = FbxConstraintPosition::Create(pScene, "Follow");
+    follow->SetConstrainedObject(follower);
+    follow->AddConstraintSource(target);
+
+    FbxAnimStack::Create(pScene, "Bare");
+    FbxAnimStack* hidden = FbxAnimStack::Create(pScene, "HiddenFirst");
+    FbxAnimLayer* kept = FbxAnimLayer::Create(pScene, "Kept out");
+    kept->SetObjectFlags(FbxObject::eSavable, false);
+    hidden->AddMember(kept);
+    hidden->AddMember(FbxAnimLayer::Create(pScene, "Second"));
+}
+
+bool Export(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const char* pVersion,
+            bool pBinary) {
+    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+    bool ok = exporter->Initialize(pPath.string().c_str(), pBinary ? 0 : 1, pSession.Settings());
+    if (ok) ok = exporter->SetFileExportVersion(pVersion);
+    if (ok) ok = exporter->Export(pScene);
+    exporter->Destroy();
+    return ok;
+}
+
+// The "P" records of each object record of the file: object name -> name
+// -> first number.
+using StatedProperties = std::map<std::string, std::map<std::string, double>>;
+
+StatedProperties ReadStatedProperties(const fs::path& pPath) {
+    StatedProperties stated;
+    stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (!c.FindField("Objects") || !c.EnterBlock()) return;
+        for (int f = 0; f < c.GetFieldCount(); ++f) {
+            const std::string type = c.GetFieldName(f);
+            for (int o = 0; o < c.CountFieldOccurrences(type.c_str()); ++o) {
+                if (!c.FindFieldOccurrence(type.c_str(), o)) continue;
+                c.TakeLong();
+                std::string name = c.TakeString();
+                name = name.substr(name.find("::") == std::string::npos ? 0 : name.find("::") + 2);
+                auto& properties = stated[name];
+                if (c.EnterBlock()) {
+                    if (c.FindField("Properties70") && c.EnterBlock()) {
+                        while (c.FindField("P")) {
+                            const std::string property = c.TakeString();
+                            const std::string kind = c.TakeString();
+                            c.TakeString(), c.TakeString();
+                            if (kind == "enum" || kind == "int" || kind == "Integer" || kind == "bool")
+                                properties[property] = static_cast<double>(c.TakeLong());
+                            else if (kind == "Number" || kind == "double" || kind == "float")
+                                properties[property] = c.TakeDouble();
+                            else
+                                properties[property] = 0.0;
+                            c.CloseField();
+                        }
+                        c.ExitBlock();
+                        c.CloseField();
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+        }
+        c.ExitBlock();
+        c.CloseField();
+    });
+    return stated;
+}
+
+struct TargetCase {
+    const char* mVersion;
+    bool mAreaAsPoint;  // 2011: area lights go out as point lights
+    bool mOlderAngles;  // up to 2012: "HotSpot" and "Cone angle"
+};
+
+const TargetCase kTargets[] = {
+    {"FBX201100", true, true},   {"FBX201200", false, true},  {"FBX201300", false, false},
+    {"FBX201400", false, false}, {"FBX201600", false, false}, {"FBX201800", false, false},
+    {"FBX202000", false, false},
+};
+
+TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
+    for (const TargetCase& target : kTargets) {
+        for (const bool binary : {true, false}) {
+            SCOPED_TRACE(std::string(target.mVersion) + (binary ? " binary" : " ASCII"));
+            readertest::KitSession session;
+            FbxScene* scene = FbxScene::Create(session.Manager(), "");
+            BuildScene(scene);
+            const std::string before = Snapshot(scene);
+            const fs::path path = readertest::TempDir() / "prepared.fbx";
+            ASSERT_TRUE(Export(session, scene, path, target.mVersion, binary));
+            EXPECT_EQ(Snapshot(scene), before);
+
+            const StatedProperties stated = ReadStatedProperties(path);
+            const auto area = stated.find("Area");
+            ASSERT_NE(area, stated.end());
+            // An absent type is the template's: a point light.
+            const auto type = area->second.find("LightType");
+            EXPECT_EQ(type == area->second.end() ? 0.0 : type->second, target.mAreaAsPoint ? 0.0 : 3.0);
+            EXPECT_EQ(area->second.count("InnerAngle"), target.mOlderAngles ? 0u : 1u);
+            EXPECT_EQ(area->second.count("HotSpot"), target.mOlderAngles ? 1u : 0u);
+            if (target.mOlderAngles) {
+                EXPECT_EQ(area->second.at("HotSpot"), 10.0);
+                EXPECT_EQ(area->second.at("Cone angle"), 50.0);
+            }
+
+            // Read back, the older forms become the current one again.
+            FbxScene* back = FbxScene::Create(session.Manager(), "");
+            const auto result = session.Import(path, back);
+            ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+            auto* light = FbxCast<FbxLight>(back->FindSrcObject("Area"));
+            ASSERT_NE(light, nullptr);
+            EXPECT_EQ(light->InnerAngle.Get(), 10.0);
+            EXPECT_EQ(light->OuterAngle.Get(), 50.0);
+            EXPECT_EQ(light->LightType.Get(), target.mAreaAsPoint ? FbxLight::ePoint : FbxLight::eArea);
+        }
+    }
+}
+
+TEST(ScenePreparation, AFailedWriteGivesTheSceneBackToo) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    BuildScene(scene);
+    const std::string before = Snapshot(scene);
+    const fs::path nowhere = readertest::TempDir() / "no such folder" / "x.fbx";
+    EXPECT_FALSE(Export(session, scene, nowhere, "FBX201100", true));
+    EXPECT_EQ(Snapshot(scene), before);
+}
+
+// What the writer sees between preparation and restoration.
+TEST(ScenePreparation, ConstraintLinksStacksAndOptionsWhileTheSceneIsPrepared) {
+    struct Case {
+        const char* mVersion;
+        bool mAnimation;
+        bool mReversed;
+    };
+    for (const Case& form : {Case{"FBX201400", true, true}, Case{"FBX201600", true, false},
+                             Case{"FBX202000", false, false}}) {
+        SCOPED_TRACE(form.mVersion);
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Animation", form.mAnimation);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        BuildScene(scene);
+        const std::string before = Snapshot(scene);
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        FbxStatus status;
+        FbxWriterV7 writer(*session.Manager(), *exporter, FbxWriterV7::eBinary, 0, status);
+        writer.SetOptionSettings(session.Settings());
+        writer.SetTargetVersion(form.mVersion);
+        writer.PrepareSceneForWrite(scene);
+
+        auto* follow = FbxCast<FbxConstraint>(scene->FindSrcObject("Follow"));
+        FbxObject* follower = scene->GetRootNode()->FindChild("Follower");
+        const FbxProperty constrained = follow->FindProperty("Constrained Object");
+        EXPECT_EQ(constrained.GetDstObject(0), form.mReversed ? follower : nullptr);
+        EXPECT_EQ(constrained.GetSrcObject(0), form.mReversed ? nullptr : follower);
+
+        auto* bare = FbxCast<FbxAnimStack>(scene->FindSrcObject("Bare"));
+        auto* hidden = FbxCast<FbxAnimStack>(scene->FindSrcObject("HiddenFirst"));
+        EXPECT_EQ(bare->GetObjectFlags(FbxObject::eSavable), form.mAnimation);
+        EXPECT_EQ(hidden->GetObjectFlags(FbxObject::eSavable), form.mAnimation);
+        if (form.mAnimation) {
+            // Each stack written starts with a layer written too.
+            ASSERT_EQ(bare->GetMemberCount<FbxAnimLayer>(), 1);
+            EXPECT_STREQ(bare->GetMember<FbxAnimLayer>(0)->GetName(), "Base Layer");
+            ASSERT_EQ(hidden->GetMemberCount<FbxAnimLayer>(), 3);
+            EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(0)->GetName(), "Base Layer");
+            EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(1)->GetName(), "Kept out");
+            EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(2)->GetName(), "Second");
+        } else {
+            EXPECT_FALSE(hidden->GetMember<FbxAnimLayer>(1)->GetObjectFlags(FbxObject::eSavable));
+        }
+
+        writer.RestoreSceneAfterWrite(scene);
+        EXPECT_EQ(Snapshot(scene), before);
+        exporter->Destroy();
+    }
+}
+
+}  // namespace
