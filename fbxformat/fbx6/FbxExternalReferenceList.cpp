@@ -32,22 +32,16 @@ bool FbxExternalReferenceList::AllResolved() const {
     return true;
 }
 
-FbxString FbxExternalReferenceList::DocumentPathOf(const FbxObject* pObject) {
-    std::vector<const FbxObject*> chain;
-    std::set<const FbxObject*> seen;
-    for (const FbxObject* level = pObject; level && seen.insert(level).second; level = level->OwningDocument())
-        chain.push_back(level);
-    FbxString path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (!path.IsEmpty()) path += "::";
-        path += (*it)->GetBareName();
-    }
-    return path;
+const FbxObject* FbxExternalReferenceList::RootOf(const FbxObject* pObject) {
+    if (!pObject) return nullptr;
+    // A document that no other holds is its own root.
+    const FbxDocument* root = pObject->RootDocument();
+    return root ? static_cast<const FbxObject*>(root) : pObject;
 }
 
 void FbxExternalReferenceList::ResolveInDocument(FbxDocument* pDocument, FbxObject* pObject, bool pLibrary) {
     if (!pDocument || !pObject) return;
-    const bool external = pLibrary || pDocument->RootDocument() != pObject->RootDocument();
+    const bool external = pLibrary || RootOf(pDocument) != RootOf(pObject);
     // Depth first without recursion: each object's sources are matched
     // after those of the documents among them.
     struct Visit {
@@ -72,7 +66,7 @@ void FbxExternalReferenceList::ResolveInDocument(FbxDocument* pDocument, FbxObje
             stack.push_back({source, 0});
             continue;
         }
-        const FbxString path = DocumentPathOf(owner);
+        const FbxString path = owner->GetDocumentPath();
         const FbxString name = source->GetTypePrefixedName();
         for (auto& reference : mReferences) {
             if (reference->mDocumentPath == path && reference->mObjectName == name) {

@@ -43,9 +43,9 @@ public:
     // under different root documents. Documents linked in a cycle are
     // walked once.
     void ResolveInDocument(FbxDocument* pDocument, FbxObject* pObject, bool pLibrary);
-    // The bare names of the documents owning pObject, outermost first, and
-    // pObject's own, joined by "::".
-    static FbxString DocumentPathOf(const FbxObject* pObject);
+    // The outermost document holding pObject; a document no other holds is
+    // its own root.
+    static const FbxObject* RootOf(const FbxObject* pObject);
     // False while some external reference has no object.
     bool AllResolved() const;
 

@@ -25,6 +25,7 @@ class FbxNode;
 class FbxObject;
 class FbxProperty;
 class FbxReaderStatistics;
+class FbxScene;
 class FbxTakeDescriptor;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
@@ -67,6 +68,11 @@ public:
     bool ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttributeProperties);
     bool ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties);
     void FinishObjectNames(FbxDocument* pDocument);
+    // The passes over the whole scene once its objects and links are read.
+    void FinishScene(FbxScene& pScene);
+    // Cameras named after the producer cameras become the scene's producer
+    // cameras and leave the scene; camera switchers become its switcher.
+    void TakeOverProducerCameras(FbxScene& pScene);
 
     // The object read under a full name in this read, or null.
     FbxObject* FindObject(const char* pFullName) const;
@@ -111,6 +117,8 @@ private:
     bool ReadSelectionSetRow(const ObjectHeader& pHeader);
     bool ReadAnimStackRow(const ObjectHeader& pHeader);
     bool ReadAnimLayerRow(const ObjectHeader& pHeader);
+    bool ReadSubDivRow(const ObjectHeader& pHeader);
+    bool ReadCharacterRow(const ObjectHeader& pHeader);
     bool ReadBindingTableRow(const ObjectHeader& pHeader);
     bool ReadBindingOperatorRow(const ObjectHeader& pHeader);
     template <class T>

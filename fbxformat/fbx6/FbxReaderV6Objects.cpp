@@ -12,6 +12,7 @@
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -26,6 +27,7 @@
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSelectionSet.h"
+#include "kit/scene/FbxSubDiv.h"
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxImplementation.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -49,6 +51,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
     {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
     {"Geometry", "Mesh", false, &FbxReaderV6::ReadPlainRow<FbxMesh>},
+    {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
     {"Thumbnail", nullptr, false, &FbxReaderV6::SkipRow},
@@ -56,7 +59,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"Deformer", "Cluster", true, &FbxReaderV6::ReadPlainRow<FbxCluster>},
     {"Pose", nullptr, true, &FbxReaderV6::SkipRow},
     {"GenericNode", nullptr, true, &FbxReaderV6::ReadGenericNodeRow},
-    {"Constraint", "Character", true, &FbxReaderV6::SkipRow},
+    {"Constraint", "Character", true, &FbxReaderV6::ReadCharacterRow},
     {"ControlSetPlug", nullptr, true, &FbxReaderV6::SkipRow},
     {"GlobalSettings", nullptr, true, &FbxReaderV6::ReadGlobalSettingsRow},
     {"Implementation", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxImplementation>},
@@ -224,6 +227,28 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     if (!object) return true;
     ParseObjectProperties(object, true);
     Record(object, pHeader);
+    return true;
+}
+
+// The character's links and its own fields come with the character reader;
+// until then it holds its properties.
+bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
+    FbxObject* character = GetManager().CreateObjectByClassTag(FbxCharacter::ClassId, pHeader.mName);
+    if (!character) return true;
+    ParseObjectProperties(character, true);
+    Record(character, pHeader);
+    return true;
+}
+
+bool FbxReaderV6::ReadSubDivRow(const ObjectHeader& pHeader) {
+    auto* subdiv = static_cast<FbxSubDiv*>(CreateObject(FbxSubDiv::ClassId, pHeader));
+    if (!subdiv) return true;
+    FbxFieldContainer& c = *Active();
+    c.ReadIntField("GeometryVersion", 0);
+    subdiv->InitLevels(c.ReadIntField("LevelCount", 0), FbxSubDiv::eCatmullClark, FbxSubDiv::ePower2);
+    subdiv->AssignCurrentLevel(c.ReadIntField("CurrentLevel", 0));
+    subdiv->AssignDisplaySmoothness(c.ReadIntField("Smoothness", 0));
+    Record(subdiv, pHeader);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // each step gated by the result of the steps before it; then the document
 // level sections that frame the objects: references and definitions.
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <set>
@@ -18,15 +19,24 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
 #include "kit/io/FbxIOSettings.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSceneValidator.h"
+#include "kit/scene/FbxSubDiv.h"
+#include "kit/geometry/FbxGeometry.h"
 
 namespace {
 
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
 bool IsBlank(const char* pText) {
@@ -142,6 +152,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
 
+    if (scene) FinishScene(*scene);
+
     if (mActive) {
         const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
         const char* folder = mActive->GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
@@ -160,6 +172,108 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
     if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
     return ok;
+}
+
+void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
+    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
+    const bool keepSources = ReadOption(kKeepProducerSourcesOption, false);
+    // The nodes in the byte order of their names.
+    std::stable_sort(mNodeList.begin(), mNodeList.end(),
+                     [](const auto& pA, const auto& pB) { return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0; });
+    std::vector<size_t> takenOver;
+    for (size_t i = 0; i < mNodeList.size(); ++i) {
+        FbxNode* node = mNodeList[i].second;
+        if (!node) continue;
+        if (FbxCamera* camera = node->GetCamera()) {
+            if (settings.SetProducerCameraByName(node->GetNameWithoutNameSpacePrefix(), camera, keepSources))
+                takenOver.push_back(i);
+        }
+        if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
+            FbxCameraSwitcher* previous = settings.CameraSwitcher();
+            FbxNode* previousNode = previous ? previous->GetNode() : nullptr;
+            if (previousNode && previousNode != node) {
+                // The settings destroy the node of the switcher they drop.
+                mObjectMap.erase(std::string("Model::") + previousNode->GetName());
+                for (size_t j = 0; j < mNodeList.size(); ++j) {
+                    if (mNodeList[j].second != previousNode) continue;
+                    mNodeList[j].second = nullptr;
+                    takenOver.erase(std::remove(takenOver.begin(), takenOver.end(), j), takenOver.end());
+                }
+            }
+            settings.AssignCameraSwitcher(switcher);
+        }
+    }
+    // Cameras the settings took over leave the scene.
+    for (auto it = takenOver.rbegin(); it != takenOver.rend(); ++it) {
+        FbxNode* node = mNodeList[*it].second;
+        mObjectMap.erase(std::string("Model::") + mNodeList[*it].first.Buffer());
+        mNodeList[*it].second = nullptr;
+        node->Destroy();
+    }
+    mNodeList.erase(std::remove_if(mNodeList.begin(), mNodeList.end(), [](const auto& pPair) { return !pPair.second; }),
+                    mNodeList.end());
+}
+
+void FbxReaderV6::FinishScene(FbxScene& pScene) {
+    TakeOverProducerCameras(pScene);
+    // The geometry, material and character passes come with the readers of
+    // those objects.
+    // A subdivision's node holds its base mesh second and its finest last.
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxSubDiv>(); ++i) {
+        FbxSubDiv* subdiv = pScene.RootProperty.GetSrcObject<FbxSubDiv>(i);
+        FbxNode* node = subdiv->GetNode();
+        if (!node) continue;
+        const int count = node->GetNodeAttributeCount();
+        if (count > 1) subdiv->SetBaseMesh(FbxCast<FbxMesh>(node->GetNodeAttributeByIndex(1)));
+        if (count >= 3) subdiv->SetFinestMesh(FbxCast<FbxMesh>(node->GetNodeAttributeByIndex(count - 1)));
+    }
+    // Older files name the spot angles "HotSpot" and "Cone angle".
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
+        FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);
+        const FbxProperty hotSpot = light->FindProperty("HotSpot");
+        if (hotSpot.IsValid()) light->InnerAngle.AssignValueFrom(hotSpot);
+        const FbxProperty cone = light->FindProperty("Cone angle");
+        if (cone.IsValid()) light->OuterAngle.AssignValueFrom(cone);
+    }
+    // Characters of these files start from the oldest character version;
+    // their upgrade comes with the character reader.
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i)
+        pScene.RootProperty.GetSrcObject<FbxCharacter>(i)->SetVersionNumber(0);
+    // Constraints read with the constrained object as the destination of
+    // their property make it the property's source.
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {
+        FbxConstraint* constraint = pScene.RootProperty.GetSrcObject<FbxConstraint>(i);
+        const char* name = nullptr;
+        switch (constraint->GetConstraintType()) {
+            case FbxConstraint::ePosition:
+                if (constraint->Is<FbxConstraintPosition>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eRotation:
+                if (constraint->Is<FbxConstraintRotation>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eScale:
+                if (constraint->Is<FbxConstraintScale>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eAim:
+                if (constraint->Is<FbxConstraintAim>()) name = "Constrained Object";
+                break;
+            case FbxConstraint::eParent:
+                if (constraint->Is<FbxConstraintParent>()) name = "Constrained object (Child)";
+                break;
+            default:
+                break;
+        }
+        if (!name) continue;
+        const FbxProperty property = constraint->FindProperty(name);
+        FbxObject* target = property.IsValid() ? property.GetDstObject(0) : nullptr;
+        if (!target) continue;
+        property.DisconnectDstObject(target);
+        if (!property.AskOwnerBeforeSet()) continue;
+        property.DisconnectAllSrcObject();
+        property.ConnectSrcObject(target);
+        FbxProperty(property).SetValueInheritType(FbxPropertyFlags::eInherit);
+        property.NotifyOwnerAfterSet();
+    }
 }
 
 void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {
@@ -241,12 +355,12 @@ bool FbxReaderV6::ParseReferencesSection(FbxDocument*, FbxExternalReferenceList&
 void FbxReaderV6::ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
     if (pReferences.GetCount() == 0) return;
     FbxManager& manager = GetManager();
-    const FbxDocument* root = pDocument->RootDocument();
+    const FbxObject* root = FbxExternalReferenceList::RootOf(pDocument);
     for (int i = 0; i < manager.GetObjectCount(); ++i) {
         auto* other = FbxCast<FbxDocument>(manager.GetObject(i));
         if (!other || other == pDocument) continue;
         // Libraries of the same root come with the kit's library documents.
-        if (other->RootDocument() != root) pReferences.ResolveInDocument(pDocument, other, false);
+        if (FbxExternalReferenceList::RootOf(other) != root) pReferences.ResolveInDocument(pDocument, other, false);
     }
 }
 

@@ -91,8 +91,9 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
     if (GetStatus().Error()) return false;
     CNumericLocale locale;
     auto* scene = FbxCast<FbxScene>(pDocument);
+    // A scene is adapted to the target while written and goes back as it
+    // was however the write ends.
     PrepareSceneForWrite(scene);
-    // The scene goes back as it was however the write ends.
     struct Restoration {
         FbxWriterV7& mWriter;
         FbxScene* mScene;
@@ -137,10 +138,13 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
             engineSettings.mIOSettings = settings;
             engineSettings.mProgress = GetProgress();
             engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
+            engineSettings.mWriter = this;
             FbxWriterV7Engine engine(container, status, engineSettings);
+            mEngine = &engine;
             if (scene) NotifyPluginsWriteBegin(scene);
             written = engine.EmitFileHeader(*pDocument) && engine.WriteDocument(*pDocument);
             if (scene) NotifyPluginsWriteEnd(scene);
+            mEngine = nullptr;
             // A failed write must not put its partial file in place of
             // the one the user has: with an error in the container's status
             // the file written beside the target is dropped at close.
@@ -158,4 +162,9 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         return false;
     }
     return true;
+}
+
+bool FbxWriterV7::WritePluginParameterObject(FbxObject* pObject) {
+    if (!mEngine || !pObject) return false;
+    return mEngine->EmitObjectPropertiesWithProgress(*pObject);
 }

@@ -6,6 +6,7 @@
 #include "kit/io/FbxFormatWriter.h"
 
 class FbxExporter;
+class FbxWriterV7Engine;
 
 class FbxWriterV7 : public FbxFormatWriter {
 public:
@@ -25,6 +26,9 @@ public:
     bool RestoreSceneAfterWrite(FbxScene* pScene) override;
     // The host's handler gives the content of media files to embed.
     void SetEmbeddedMediaHandler(FbxEmbeddedFileCallback* pHandler) override { mEmbeddedMediaHandler = pHandler; }
+    // A plug-in's parameters: their properties, written by the engine of
+    // the write under way.
+    bool WritePluginParameterObject(FbxObject* pObject) override;
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
@@ -40,4 +44,5 @@ private:
     FbxString mFileName;
     FbxWriterV7ScenePreparation mPreparation;
     FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
+    FbxWriterV7Engine* mEngine = nullptr;  // during a write
 };

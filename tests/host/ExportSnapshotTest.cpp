@@ -99,7 +99,8 @@ TEST_F(ExportSnapshot, TheSceneIsTheSameAfterEveryExport) {
     for (const Target& target : targets) {
         SCOPED_TRACE(std::string(target.mVersion) + " form " + std::to_string(target.mWriter));
         Handle* exporter = Call<Handle*>("FbxExporter_Create__SWIG_0", manager, "");
-        ASSERT_TRUE(Lib().Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, file.c_str(), target.mWriter, settings));
+        ASSERT_TRUE(
+            Lib().Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, file.c_str(), target.mWriter, settings));
         ASSERT_TRUE(Lib().Call<int32_t>("FbxExporter_SetFileExportVersion", exporter, target.mVersion));
         ASSERT_TRUE(Lib().Call<int32_t>("FbxExporter_Export", exporter, scene));
         Lib().Call<void>("FbxObject_Destroy__SWIG_1", exporter);

@@ -256,7 +256,6 @@ public:
     void FinishVertexCacheChannels(FbxScene& pScene);
     // The finishing's own steps.
     void ForgetModelName(const FbxNode* pNode);
-    void AddBaseAnimationLayers(FbxScene& pScene);
     void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
     void ConvertLegacyLights(FbxScene& pScene);
     void RewireLegacyConstraints(FbxScene& pScene);

@@ -27,7 +27,7 @@ constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 }  // namespace
 
 void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
-    AddBaseAnimationLayers(pScene);
+    // Stacks got their first layers with the animation (FinishAnimationAfterRead).
     TakeProducerCamerasAndSwitchers(pScene);
     // Nodes of older models were marked while read; the tree they sit in
     // and their attributes are known only now.
@@ -59,15 +59,6 @@ void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode) {
             mModelNames.erase(it);
             return;
         }
-}
-
-// Every stack animates through at least one layer.
-void FbxReaderV7Engine::AddBaseAnimationLayers(FbxScene& pScene) {
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxAnimStack>(); ++i) {
-        FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(i);
-        if (stack->GetMemberCount<FbxAnimLayer>() > 0) continue;
-        if (FbxAnimLayer* layer = FbxAnimLayer::Create(&pScene, "Base Layer")) stack->AddMember(layer);
-    }
 }
 
 // Parentless camera nodes named like a producer camera hand their settings

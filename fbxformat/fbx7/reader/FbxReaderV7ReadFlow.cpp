@@ -110,6 +110,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     if (ok) {
         ParseConnectionsSection(pDocument);
         ChooseDefaultNodeAttributes();
+        // Every stack gets its first layer and the scene its current stack.
         if (mScene) FinishAnimationAfterRead(*mScene);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok && mScene) {

@@ -4,12 +4,14 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
+#include "kit/geometry/FbxLayerElementArray.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxProgress.h"
@@ -71,11 +73,16 @@ int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
     return at->second;
 }
 
+// A failure is reported as what it is; pFailure only names one that came
+// without a text of its own.
 bool FbxWriterV7Engine::Check(const char* pFailure) {
-    if (!mContainer.GetStatus().Error() && !mStatus.Error()) return true;
+    const FbxStatus& container = mContainer.GetStatus();
+    if (!container.Error() && !mStatus.Error()) return true;
     if (!mStatus.Error()) {
-        const FbxStatus& container = mContainer.GetStatus();
-        mStatus.SetCode(container.GetCode(), "%s: %s", pFailure, container.GetErrorString());
+        const char* text = container.GetErrorString();
+        mStatus.SetCode(container.GetCode(), "%s", text && *text ? text : pFailure);
+    } else if (!mStatus.GetErrorString() || !*mStatus.GetErrorString()) {
+        mStatus.SetCode(mStatus.GetCode(), "%s", pFailure);
     }
     return false;
 }
@@ -87,8 +94,6 @@ void FbxWriterV7Engine::EmitSectionComment(const char* pTitle) {
     c.WriteComment(std::string(66, '-').c_str());
     c.WriteComment("");
 }
-
-bool FbxWriterV7Engine::WriteScene(FbxScene& pScene) { return WriteDocument(pScene); }
 
 bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mManager = pDocument.GetFbxManager();
@@ -215,6 +220,10 @@ void FbxWriterV7Engine::EmitDocument(FbxDocument& pDocument, bool pWithSceneInfo
 
 // ---------------------------------------------------------------- definitions
 
+int FbxWriterV7Engine::PluginCount() const {
+    return mScene && mSettings.mWriter && mManager ? static_cast<int>(FbxManagerPlugins::List(*mManager).size()) : 0;
+}
+
 void FbxWriterV7Engine::SetDefinitionFlags() {
     static const FbxClassId noTemplate[] = {FbxClassId::FindByName("FbxDocumentInfo"),
                                             FbxClassId::FindByName("FbxGlobalSettings"),
@@ -240,7 +249,9 @@ bool FbxWriterV7Engine::EmitDefinitionsSection() {
     c.StartField("Definitions");
     c.StartBlock();
     c.WriteIntField("Version", 100);
-    c.WriteIntField("Count", mTally.Total());
+    // Each plug-in writes one parameter object.
+    const int plugins = PluginCount();
+    c.WriteIntField("Count", mTally.Total() + plugins);
     for (const auto& entry : mTally.Entries()) {
         c.StartField("ObjectType");
         c.PutString(entry.mTypeName.Buffer());
@@ -250,6 +261,14 @@ bool FbxWriterV7Engine::EmitDefinitionsSection() {
         // may leave out what its class's template gives the reader.
         if (entry.mTemplate)
             for (const FbxClassId& tag : entry.mClasses) EmitPropertyTemplate(tag);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    if (plugins > 0) {
+        c.StartField("ObjectType");
+        c.PutString("PluginParameters");
+        c.StartBlock();
+        c.WriteIntField("Count", plugins);
         c.FinishBlock();
         c.FinishField();
     }
@@ -290,9 +309,16 @@ bool FbxWriterV7Engine::EmitObjectHeaderWithTypeName(FbxObject& pObject, const c
     return EmitObjectHeader(pObject, pTypeName, subClass.Buffer());
 }
 
-void FbxWriterV7Engine::EmitIntArrayField(const char* pName, FbxLayerElementArray& pArray) {
-    (void)pName;
-    (void)pArray;
+void FbxWriterV7Engine::EmitIntArrayField(const char* pName, const FbxLayerElementArray& pArray) {
+    const int count = pArray.GetCount();
+    if (count <= 0) return;
+    // The items as 32-bit integers, whatever type the array holds.
+    std::vector<int> values(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) pArray.CopyElementAt(i, &values[static_cast<size_t>(i)], eFbxInt);
+    FbxFieldContainer& c = mContainer;
+    c.StartField(pName);
+    c.PutIntArray(count, values.data());
+    c.FinishField();
 }
 
 void FbxWriterV7Engine::EmitDoubleArrayField(const char* pName, int pCount, const double* pValues) {
@@ -413,8 +439,8 @@ namespace {
 void PutDocumentPath(FbxFieldContainer& pContainer, const FbxDocument& pDocument) {
     pContainer.StartField("DocumentPath");
     const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
+    // From the outermost document down to this one.
     for (int i = 0; i < chain.GetCount(); ++i) pContainer.PutString(chain[i]->GetBareName().Buffer());
-    pContainer.PutString(pDocument.GetBareName().Buffer());
     pContainer.FinishField();
 }
 
@@ -435,7 +461,8 @@ bool FbxWriterV7Engine::EmitReferencesSection() {
         // An object of this file that has no record here could not be found
         // by its id: its instances go out whole instead.
         if (!owner || (inside && !IsWritten(target))) return;
-        auto at = std::find_if(referenced.begin(), referenced.end(), [&](const auto& pEntry) { return pEntry.first == owner; });
+        auto at = std::find_if(referenced.begin(), referenced.end(),
+                               [&](const auto& pEntry) { return pEntry.first == owner; });
         if (at == referenced.end()) at = referenced.insert(referenced.end(), {owner, {}});
         at->second.push_back(target);
     };
@@ -500,7 +527,8 @@ bool FbxWriterV7Engine::EmitTakesSection() {
     const int stacks = mScene->GetMemberCount<FbxAnimStack>();
     for (int i = 0; i < stacks; ++i) {
         FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
-        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable) || std::string(stack->GetName()) == "Default") continue;
+        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable)) continue;
+        if (std::string(stack->GetName()) == "Default") continue;
         // Each take spans its own curves: what an earlier take spanned is
         // no part of it.
         FbxTimeSpan span;
@@ -536,11 +564,11 @@ bool FbxWriterV7Engine::EmitTakesSection() {
         for (char& ch : fileName)
             if (ch == ' ' || ch == '\t') ch = '_';
         c.WriteStringField("FileName", (fileName + ".tak").c_str());
-        const FbxTimeSpan local =
-            stack->LocalStart.IsValueInherited() && stack->LocalStop.IsValueInherited() ? span : stack->GetLocalTimeSpan();
-        const FbxTimeSpan reference = stack->ReferenceStart.IsValueInherited() && stack->ReferenceStop.IsValueInherited()
-                                          ? span
-                                          : stack->GetReferenceTimeSpan();
+        // A stack whose own spans were never set takes what its curves span.
+        const bool ownLocal = !stack->LocalStart.IsValueInherited() || !stack->LocalStop.IsValueInherited();
+        const bool ownReference = !stack->ReferenceStart.IsValueInherited() || !stack->ReferenceStop.IsValueInherited();
+        const FbxTimeSpan local = ownLocal ? stack->GetLocalTimeSpan() : span;
+        const FbxTimeSpan reference = ownReference ? stack->GetReferenceTimeSpan() : span;
         c.WriteTimeSpanField("LocalTime", local.GetStart(), local.GetStop());
         c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
         const FbxString description = stack->Description.Get();

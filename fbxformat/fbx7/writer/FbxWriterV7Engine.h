@@ -41,6 +41,7 @@ class FbxDocumentInfo;
 class FbxFieldContainer;
 class FbxGeometry;
 class FbxShape;
+class FbxFormatWriter;
 class FbxIOSettings;
 class FbxLayerElementArray;
 class FbxManager;
@@ -82,6 +83,9 @@ public:
         FbxIOSettings* mIOSettings = nullptr;
         FbxProgressTracker* mProgress = nullptr;
         const char* mPassword = nullptr;  // null or empty: no lock
+        // Writes the plug-ins' parameter objects (its WritePluginParameterObject
+        // comes back to this engine); null: none are written.
+        FbxFormatWriter* mWriter = nullptr;
     };
 
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
@@ -93,7 +97,6 @@ public:
     // Everything after the header extension; false with the status set when
     // the write failed or was cancelled.
     bool WriteDocument(FbxDocument& pDocument);
-    bool WriteScene(FbxScene& pScene);
 
     // The header extension's "SceneInfo" object.
     void EmitSceneInfo(FbxDocumentInfo* pInfo);
@@ -126,7 +129,7 @@ public:
     void EmitPropertyTemplate(const FbxClassId& pClass);
     // A binary value: its size, then its bytes in "BinaryData" pieces.
     void EmitBinaryData(const void* pData, int pSize);
-    void EmitIntArrayField(const char* pName, FbxLayerElementArray& pArray);
+    void EmitIntArrayField(const char* pName, const FbxLayerElementArray& pArray);
     void EmitDoubleArrayField(const char* pName, int pCount, const double* pValues);
     void EmitTypeFlags(const FbxObject* pObject);
 
@@ -221,6 +224,7 @@ public:
     void NoteMissingMedia(const FbxString& pAbsolute);
     // False, with the status set, when a media file asked for is missing.
     bool ReportMissingMedia();
+    bool EmitBindingTable(FbxObject& pObject);
 
     struct Kind;
 
@@ -244,6 +248,7 @@ private:
     bool EmitTakesSection();
     void EmitSectionComment(const char* pTitle);
     bool IsFlaggedGeneric(const FbxObject& pObject) const;
+    int PluginCount() const;
     bool EmitReferencesSection();
     bool TemplateWritten(const FbxClassId& pClass) const;
     bool PropertyGoesOut(const FbxObject& pObject, const FbxProperty& pProperty,

@@ -177,7 +177,9 @@ bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
         return true;
     }
     if (!pAttribute->GetObjectFlags(FbxObject::eSavable)) return true;
-    if (!pAttribute->HasContentLoaded()) pAttribute->LoadContentOnDemand();
+    // Content loaded for the write only goes again after it: what the host
+    // had loaded (and may have changed) stays.
+    const bool loadedHere = !pAttribute->HasContentLoaded() && pAttribute->LoadContentOnDemand() != 0;
     const bool models = ExportOption(kModelOption, true);
     switch (pAttribute->GetAttributeType()) {
         case FbxNodeAttribute::eNull:
@@ -233,6 +235,6 @@ bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
             if (!models) EmitTypeFlags(nullptr);
             break;
     }
-    if (pAttribute->GetAttributeType() != FbxNodeAttribute::eShape) pAttribute->UnloadContentOnDemand();
+    if (loadedHere && pAttribute->GetAttributeType() != FbxNodeAttribute::eShape) pAttribute->UnloadContentOnDemand();
     return true;
 }

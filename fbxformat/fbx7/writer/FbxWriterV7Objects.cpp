@@ -2,8 +2,10 @@
 // in which order, and through which record writer.
 
 #include <cstring>
+#include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -25,6 +27,7 @@
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
+#include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
@@ -34,6 +37,8 @@
 #include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
 
 // One row per kit class with a record writer of its own, in the order the
 // records stand in the file. An object goes to the row of the most derived
@@ -42,7 +47,7 @@
 struct FbxWriterV7Engine::Kind {
     const FbxClassId* mClass;
     bool (*mTakes)(const FbxObject& pObject);  // null: every object of the class
-    bool (FbxWriterV7Engine::*mWrite)(FbxObject& pObject);
+    bool (*mWrite)(FbxWriterV7Engine& pEngine, FbxObject& pObject);
     const char* mTypeName;  // the record's field name; null: the class's file type name
 };
 
@@ -50,46 +55,64 @@ namespace {
 
 using Kind = FbxWriterV7Engine::Kind;
 
-// What others link to comes first: attributes (and geometry, beside them)
-// before the models that hold them.
+// A row's writer: the engine member that writes the record.
+template <bool (FbxWriterV7Engine::*Write)(FbxObject&)>
+bool Row(FbxWriterV7Engine& pEngine, FbxObject& pObject) {
+    return (pEngine.*Write)(pObject);
+}
+
+using Engine = FbxWriterV7Engine;
+
+bool IsPlainCollection(const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
+
+// The rows, in the order of the records in the file: what others link to
+// comes first. The comments mark where the other kinds' rows belong.
 const Kind kObjectKinds[] = {
-    {&FbxNodeAttribute::ClassId, &FbxWriterV7Engine::WritesNodeAttribute, &FbxWriterV7Engine::EmitGeometry, nullptr},
-    // Geometry
-    {&FbxMesh::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxNurbs::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxNurbsSurface::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxPatch::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxNurbsCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxTrimNurbsSurface::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxBoundary::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxLine::ClassId, nullptr, &FbxWriterV7Engine::EmitGeometryRecord, "Geometry"},
-    {&FbxNode::ClassId, &FbxWriterV7Engine::WritesModel, &FbxWriterV7Engine::EmitModel, "Model"},
-    {&FbxPose::ClassId, nullptr, &FbxWriterV7Engine::EmitPose, "Pose"},
-    {&FbxSelectionNode::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionNode, "SelectionNode"},
-    {&FbxSelectionSet::ClassId, nullptr, &FbxWriterV7Engine::EmitSelectionSet, "Collection"},
-    {&FbxCharacterPose::ClassId, nullptr, &FbxWriterV7Engine::EmitCharacterPoseRecord, "Pose"},
-    {&FbxControlSetPlug::ClassId, nullptr, &FbxWriterV7Engine::EmitControlSetPlug, "ControlSetPlug"},
-    {&FbxConstraint::ClassId, nullptr, &FbxWriterV7Engine::EmitConstraint, "Constraint"},
-    {&FbxAnimStack::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationStack"},
-    {&FbxAnimCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitAnimationCurve, "AnimationCurve"},
-    {&FbxAnimCurveNode::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationCurveNode"},
-    {&FbxAnimLayer::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationLayer"},
-    {&FbxShape::ClassId, nullptr, &FbxWriterV7Engine::EmitShapeRecord, "Geometry"},
-    {&FbxSkin::ClassId, nullptr, &FbxWriterV7Engine::EmitSkin, "Deformer"},
-    {&FbxCluster::ClassId, nullptr, &FbxWriterV7Engine::EmitCluster, "Deformer"},
-    {&FbxVertexCacheDeformer::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
-    {&FbxBlendShape::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
-    {&FbxBlendShapeChannel::ClassId, nullptr, &FbxWriterV7Engine::EmitBlendShapeChannel, "Deformer"},
-    {&FbxCache::ClassId, nullptr, &FbxWriterV7Engine::EmitCache, "Cache"},
-    // Materials, textures and media.
-    {&FbxSurfaceMaterial::ClassId, nullptr, &FbxWriterV7Engine::EmitMaterial, "Material"},
-    {&FbxVideo::ClassId, nullptr, &FbxWriterV7Engine::EmitVideo, "Video"},
-    {&FbxFileTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitTexture, "Texture"},
-    {&FbxLayeredTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitLayeredTexture, "LayeredTexture"},
-    {&FbxProceduralTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitProceduralTexture, "ProceduralTexture"},
-    {&FbxThumbnail::ClassId, &FbxWriterV7Engine::WritesThumbnail, &FbxWriterV7Engine::EmitThumbnailObject, "Thumbnail"},
-    {&FbxContainer::ClassId, nullptr, &FbxWriterV7Engine::EmitContainer, "Container"},
-    {&FbxAudio::ClassId, nullptr, &FbxWriterV7Engine::EmitAudio, "Audio"},
+    // Node attributes, then geometry.
+    {&FbxNodeAttribute::ClassId, &Engine::WritesNodeAttribute, &Row<&Engine::EmitGeometry>, nullptr},
+    {&FbxMesh::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNurbs::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNurbsSurface::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxPatch::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNurbsCurve::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxTrimNurbsSurface::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxBoundary::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxLine::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxNode::ClassId, &Engine::WritesModel, &Row<&Engine::EmitModel>, "Model"},
+    {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
+    {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose"},
+    // Materials, deformers, videos, textures, caches.
+    {&FbxSurfaceMaterial::ClassId, nullptr, &Row<&Engine::EmitMaterial>, "Material"},
+    {&FbxShape::ClassId, nullptr, &Row<&Engine::EmitShapeRecord>, "Geometry"},
+    {&FbxSkin::ClassId, nullptr, &Row<&Engine::EmitSkin>, "Deformer"},
+    {&FbxCluster::ClassId, nullptr, &Row<&Engine::EmitCluster>, "Deformer"},
+    {&FbxVertexCacheDeformer::ClassId, nullptr, &Row<&Engine::EmitVersionedDeformer>, "Deformer"},
+    {&FbxBlendShape::ClassId, nullptr, &Row<&Engine::EmitVersionedDeformer>, "Deformer"},
+    {&FbxBlendShapeChannel::ClassId, nullptr, &Row<&Engine::EmitBlendShapeChannel>, "Deformer"},
+    {&FbxVideo::ClassId, nullptr, &Row<&Engine::EmitVideo>, "Video"},
+    {&FbxAudio::ClassId, nullptr, &Row<&Engine::EmitAudio>, "Audio"},
+    {&FbxFileTexture::ClassId, nullptr, &Row<&Engine::EmitTexture>, "Texture"},
+    {&FbxThumbnail::ClassId, &Engine::WritesThumbnail, &Row<&Engine::EmitThumbnailObject>, "Thumbnail"},
+    {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitCache>, "Cache"},
+    {&FbxImplementation::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
+    {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, nullptr},
+    {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, nullptr},
+    // Layered and procedural textures.
+    {&FbxLayeredTexture::ClassId, nullptr, &Row<&Engine::EmitLayeredTexture>, "LayeredTexture"},
+    {&FbxProceduralTexture::ClassId, nullptr, &Row<&Engine::EmitProceduralTexture>, "ProceduralTexture"},
+    {&FbxCharacterPose::ClassId, nullptr, &Row<&Engine::EmitCharacterPoseRecord>, "Pose"},
+    {&FbxControlSetPlug::ClassId, nullptr, &Row<&Engine::EmitControlSetPlug>, "ControlSetPlug"},
+    // Containers.
+    {&FbxContainer::ClassId, nullptr, &Row<&Engine::EmitContainer>, "Container"},
+    {&FbxSelectionNode::ClassId, nullptr, &Row<&Engine::EmitSelectionNode>, "SelectionNode"},
+    {&FbxSelectionSet::ClassId, nullptr, &Row<&Engine::EmitSelectionSet>, "Collection"},
+    {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, nullptr},
+    // Scene references.
+    {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint"},
+    {&FbxAnimStack::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationStack"},
+    {&FbxAnimCurve::ClassId, nullptr, &Row<&Engine::EmitAnimationCurve>, "AnimationCurve"},
+    {&FbxAnimCurveNode::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationCurveNode"},
+    {&FbxAnimLayer::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationLayer"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
@@ -154,10 +177,14 @@ bool FbxWriterV7Engine::IsFlaggedGeneric(const FbxObject& pObject) const {
     if (!typeName || !*typeName) return false;
     static const FbxClassId exclusive = FbxClassId::FindByName("FbxCollectionExclusive");
     if (exclusive.IsValid() && tag.IsA(exclusive)) return true;
-    for (const char* name : kOwnWriterClasses) {
-        const FbxClassId excluded = FbxClassId::FindByName(name);
-        if (excluded.IsValid() && tag.IsA(excluded)) return false;
-    }
+    static const std::vector<FbxClassId> excluded = [] {
+        std::vector<FbxClassId> found;
+        for (const char* name : kOwnWriterClasses)
+            if (const FbxClassId tag = FbxClassId::FindByName(name); tag.IsValid()) found.push_back(tag);
+        return found;
+    }();
+    for (const FbxClassId& own : excluded)
+        if (tag.IsA(own)) return false;
     return true;
 }
 
@@ -194,6 +221,8 @@ void FbxWriterV7Engine::CollectObjects() {
         mWritten.insert(mScene->GetRootNode());
     }
     for (FbxDocument* document : mDocuments) mWritten.insert(document);
+    // Without models, a scene's attributes and geometry stay out; its nodes go.
+    const bool attributes = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
     for (FbxDocument* document : mDocuments) {
         auto* scene = FbxCast<FbxScene>(document);
         const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
@@ -202,6 +231,7 @@ void FbxWriterV7Engine::CollectObjects() {
             FbxObject* object = document->GetMember(i);
             if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;
             if (mWritten.count(object)) continue;  // a member of two documents
+            if (!attributes && object->Is(FbxNodeAttribute::ClassId)) continue;
             size_t row = 0;
             if (KindOf(*object, &row)) {
                 InsertByDepth(mRowObjects[row], rowDepths[row], object);
@@ -221,7 +251,8 @@ void FbxWriterV7Engine::CollectObjects() {
             mTally.Add(typeName, object->GetClassTag());
         }
     }
-    for (FbxObject* object : mGenericObjects) mTally.Add(object->GetClassTag().FileTypeName(true), object->GetClassTag());
+    for (FbxObject* object : mGenericObjects)
+        mTally.Add(object->GetClassTag().FileTypeName(true), object->GetClassTag());
     SetDefinitionFlags();
 }
 
@@ -230,13 +261,15 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     EmitSectionComment(" Object properties");
     c.StartField("Objects");
     c.StartBlock();
+    if (PluginCount() > 0) {
+        // Parameter objects live for this write only: each gets an id of
+        // its own rather than one an object of the scene could come to.
+        WritePluginParameters(*mSettings.mWriter, c, true, [this](FbxObject*) { return mNextId++; });
+    }
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
-        // Taken out of the table first: the bounds sanitizer of some
-        // compilers misreads a member call through a table element.
-        const auto write = kObjectKinds[row].mWrite;
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*write)(*object);
+            kObjectKinds[row].mWrite(*this, *object);
         }
     }
     for (FbxObject* object : mGenericObjects) {
@@ -264,6 +297,31 @@ bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
         c.StartBlock();
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+// Binding tables and operators: their properties, then one "Entry" per
+// entry with its source, the source side's kind, its destination and the
+// destination side's kind.
+bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
+    auto& table = static_cast<FbxBindingTableBase&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(table);
+        for (size_t i = 0; i < table.GetEntryCount(); ++i) {
+            const FbxBindingTableEntry& entry = table.GetEntry(i);
+            c.StartField("Entry");
+            c.PutString(entry.GetSource());
+            c.PutString(entry.GetEntryType(true));
+            c.PutString(entry.GetDestination());
+            c.PutString(entry.GetEntryType(false));
+            c.FinishField();
+        }
         c.FinishBlock();
     }
     c.FinishField();

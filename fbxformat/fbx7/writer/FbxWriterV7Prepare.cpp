@@ -30,6 +30,18 @@ constexpr const char* kClassesBefore2012[] = {"FbxBlendShape", "FbxBlendShapeCha
                                               "FbxProceduralTexture"};
 constexpr const char* kAudioClasses[] = {"FbxAudio", "FbxAudioLayer"};
 
+// Character properties files up to 2012 do not know. Each roll extraction
+// ("...RollEx") comes with its mode and its link ("...RollExLink").
+constexpr const char* kRollExtractions[] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
+                                            "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
+constexpr const char* kNewerCharacterProperties[] = {
+    "RealisticShoulder",        "CollarStiffnessX",         "CollarStiffnessY",        "CollarStiffnessZ",
+    "ExtraCollarRatio",         "LeftLegMaxExtensionAngle", "RightLegMaxExtensionAngle", "LeftArmMaxExtensionAngle",
+    "RightArmMaxExtensionAngle", "StretchStartArmsAndLegs", "StretchStopArmsAndLegs",  "SnSScaleArmsAndLegs",
+    "SnSReachLeftWrist",        "SnSReachRightWrist",       "SnSReachLeftAnkle",       "SnSReachRightAnkle",
+    "SnSScaleSpine",            "SnSScaleSpineChildren",    "SnSSpineFreedom",         "SnSReachChestEnd",
+    "SnSScaleNeck",             "SnSNeckFreedom",           "SnSReachHead"};
+
 constexpr const char* kBarnDoorProperties[] = {"AreaLightShape", "LeftBarnDoor",   "RightBarnDoor",
                                                "TopBarnDoor",    "BottomBarnDoor", "EnableBarnDoor"};
 
@@ -78,7 +90,10 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
         HideOlderFormClasses();
         ConvertLights2011();
     }
-    if (versioned && pVersion <= 201200) LegacyLightAngles();
+    if (versioned && pVersion <= 201200) {
+        LegacyLightAngles();
+        HideNewerCharacterProperties();
+    }
     if (versioned && pVersion <= 201400) ReverseConstraintLinks();
     if (versioned && pVersion <= 201600) {
         for (int i = 0; i < pScene.GetSrcObjectCount(); ++i) {
@@ -159,6 +174,20 @@ void FbxWriterV7ScenePreparation::LegacyLightAngles() {
         FbxLight* light = mScene->GetSrcObject<FbxLight>(i);
         CopyAngle(*light, "InnerAngle", "HotSpot");
         CopyAngle(*light, "OuterAngle", "Cone angle");
+    }
+}
+
+void FbxWriterV7ScenePreparation::HideNewerCharacterProperties() {
+    const FbxClassId character = FbxClassId::FindByName("FbxCharacter");
+    for (int i = 0; character.IsValid() && i < mScene->GetSrcObjectCount(character); ++i) {
+        FbxObject* object = mScene->GetSrcObject(character, i);
+        for (const char* limb : kRollExtractions) {
+            const FbxString roll = FbxString(limb) + "RollEx";
+            ExcludePropertyFromWrite(*object, roll);
+            ExcludePropertyFromWrite(*object, roll + "Mode");
+        }
+        for (const char* limb : kRollExtractions) ExcludePropertyFromWrite(*object, FbxString(limb) + "RollExLink");
+        for (const char* name : kNewerCharacterProperties) ExcludePropertyFromWrite(*object, name);
     }
 }
 
@@ -286,10 +315,10 @@ void FbxWriterV7ScenePreparation::RestoreSceneAfterWrite() {
     for (auto it = mHiddenProperties.rbegin(); it != mHiddenProperties.rend(); ++it) {
         FbxProperty property = it->mObject->FindProperty(it->mName);
         if (!property.IsValid()) continue;
-        if (it->mInherit == Flags::eInherit)
-            property.SetFlagInheritType(Flags::eNotSavable, Flags::eInherit);
-        else
-            property.ModifyFlag(Flags::eNotSavable, false);
+        // The property lacked the flag; one that took it from its class
+        // takes it from there again.
+        property.ModifyFlag(Flags::eNotSavable, false);
+        if (it->mInherit == Flags::eInherit) property.SetFlagInheritType(Flags::eNotSavable, Flags::eInherit);
     }
     for (auto it = mObjectFlags.rbegin(); it != mObjectFlags.rend(); ++it)
         it->mObject->SetObjectFlags(FbxObject::eSavable, (it->mFlags & FbxObject::eSavable) != 0);

@@ -42,6 +42,7 @@ private:
     void HideOlderFormClasses();
     void ConvertLights2011();
     void LegacyLightAngles();
+    void HideNewerCharacterProperties();
     void ReverseConstraintLinks();
     void ExcludeOptionalObjects();
     void GiveStacksAFirstLayer();

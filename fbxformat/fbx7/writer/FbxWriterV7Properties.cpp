@@ -43,8 +43,10 @@ T LimitAs(double pValue) {
 }
 
 bool SameIgnoringCase(const char* pA, const char* pB) {
-    for (; *pA && *pB; ++pA, ++pB)
-        if (std::tolower(static_cast<unsigned char>(*pA)) != std::tolower(static_cast<unsigned char>(*pB))) return false;
+    for (; *pA && *pB; ++pA, ++pB) {
+        const int a = std::tolower(static_cast<unsigned char>(*pA));
+        if (a != std::tolower(static_cast<unsigned char>(*pB))) return false;
+    }
     return *pA == *pB;
 }
 
@@ -105,54 +107,54 @@ void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
     c.PutString(label);
     c.PutString(flagText.c_str());
 
-    // Limits go out wherever the reader takes them back: every user
-    // property that has one, and every animatable user property (its
-    // current value standing for a limit it lacks on both sides).
-    const bool hasLower = pProperty.HasLowerLimit() && pProperty.GetLowerLimit() != -HUGE_VAL;
-    const bool hasUpper = pProperty.HasUpperLimit() && pProperty.GetUpperLimit() != HUGE_VAL;
-    const bool limits = user && (animatable || hasLower || hasUpper);
-    auto putLimits = [&](auto pPut, double pCurrent) {
+    // Limits go out with a user property that has them, animatable or not,
+    // and only then: the reader takes limits from any user property's
+    // record, so one written for a property without limits would give it
+    // limits it never had.
+    const bool hasLower = pProperty.HasLowerLimit();
+    const bool hasUpper = pProperty.HasUpperLimit();
+    const bool limits = user && (hasLower || hasUpper);
+    auto putLimits = [&](auto pPut) {
         if (!limits) return;
-        double lower = pProperty.GetLowerLimit();
-        double upper = pProperty.GetUpperLimit();
-        if (!hasLower && !hasUpper) lower = upper = pCurrent;
-        pPut(lower);
-        pPut(upper);
+        // A side without a limit is left as open as the value's type allows.
+        constexpr double kOpen = std::numeric_limits<double>::max();
+        pPut(hasLower ? pProperty.GetLowerLimit() : -kOpen);
+        pPut(hasUpper ? pProperty.GetUpperLimit() : kOpen);
     };
     switch (code) {
         case eFbxChar: {
             int8_t value = 0;
             pProperty.Get(&value, code);
             c.PutByte(value);
-            putLimits([&](double v) { c.PutByte(LimitAs<int8_t>(v)); }, value);
+            putLimits([&](double v) { c.PutByte(LimitAs<int8_t>(v)); });
             break;
         }
         case eFbxUChar: {
             uint8_t value = 0;
             pProperty.Get(&value, code);
             c.PutUByte(value);
-            putLimits([&](double v) { c.PutUByte(LimitAs<uint8_t>(v)); }, value);
+            putLimits([&](double v) { c.PutUByte(LimitAs<uint8_t>(v)); });
             break;
         }
         case eFbxShort: {
             int16_t value = 0;
             pProperty.Get(&value, code);
             c.PutShort(value);
-            putLimits([&](double v) { c.PutShort(LimitAs<int16_t>(v)); }, value);
+            putLimits([&](double v) { c.PutShort(LimitAs<int16_t>(v)); });
             break;
         }
         case eFbxUShort: {
             uint16_t value = 0;
             pProperty.Get(&value, code);
             c.PutUShort(value);
-            putLimits([&](double v) { c.PutUShort(LimitAs<uint16_t>(v)); }, value);
+            putLimits([&](double v) { c.PutUShort(LimitAs<uint16_t>(v)); });
             break;
         }
         case eFbxUInt: {
             unsigned value = 0;
             pProperty.Get(&value, code);
             c.PutUInt(value);
-            putLimits([&](double v) { c.PutUInt(LimitAs<unsigned>(v)); }, value);
+            putLimits([&](double v) { c.PutUInt(LimitAs<unsigned>(v)); });
             break;
         }
         case eFbxLongLong: {
@@ -166,7 +168,7 @@ void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
             uint64_t value = 0;
             pProperty.Get(&value, code);
             c.PutULong(value);
-            putLimits([&](double v) { c.PutULong(LimitAs<uint64_t>(v)); }, static_cast<double>(value));
+            putLimits([&](double v) { c.PutULong(LimitAs<uint64_t>(v)); });
             break;
         }
         case eFbxHalfFloat:
@@ -174,28 +176,28 @@ void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
             float value = 0;
             pProperty.Get(&value, eFbxFloat);
             c.PutFloat(value);
-            putLimits([&](double v) { c.PutDouble(v); }, value);
+            putLimits([&](double v) { c.PutDouble(v); });
             break;
         }
         case eFbxBool: {
             bool value = false;
             pProperty.Get(&value, code);
             c.PutBool(value);
-            putLimits([&](double v) { c.PutDouble(v); }, value ? 1.0 : 0.0);
+            putLimits([&](double v) { c.PutDouble(v); });
             break;
         }
         case eFbxInt: {
             int value = 0;
             pProperty.Get(&value, code);
             c.PutInt(value);
-            putLimits([&](double v) { c.PutInt(LimitAs<int>(v)); }, value);
+            putLimits([&](double v) { c.PutInt(LimitAs<int>(v)); });
             break;
         }
         case eFbxDouble: {
             double value = 0;
             pProperty.Get(&value, code);
             c.PutDouble(value);
-            putLimits([&](double v) { c.PutDouble(v); }, value);
+            putLimits([&](double v) { c.PutDouble(v); });
             break;
         }
         case eFbxDouble2:
@@ -288,10 +290,10 @@ bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject& pObject, const FbxPrope
 
 bool FbxWriterV7Engine::EmitObjectProperties(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    const FbxClassId tag = pObject.GetClassTag();
-    const FbxWriterV7DefinitionTally::Entry* entry = mTally.Find(tag.FileTypeName(true));
+    // Readers give every new object of a class the template written for
+    // it, whatever record type the object stands under.
     const FbxProperty templateRoot =
-        entry && entry->mTemplate && TemplateWritten(tag) ? pObject.GetClassRootProperty() : FbxProperty();
+        TemplateWritten(pObject.GetClassTag()) ? pObject.GetClassRootProperty() : FbxProperty();
     bool started = false;
     for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
          property = property.NextInTree()) {
@@ -334,7 +336,8 @@ void FbxWriterV7Engine::EmitPropertyTemplate(const FbxClassId& pClass) {
     c.StartBlock();
     c.StartField("Properties70");
     c.StartBlock();
-    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree()) EmitPropertyRecord(property);
+    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree())
+        EmitPropertyRecord(property);
     c.FinishBlock();
     c.FinishField();
     c.FinishBlock();

@@ -209,8 +209,9 @@ TEST(Fbx6Properties, BlobsReadFromTheirChunks) {
                 EXPECT_EQ(value.Size(), 0);
             }
             EXPECT_EQ(result.mStatus.GetCode(), blob.mCode);
-            if (blob.mCode)
+            if (blob.mCode) {
                 EXPECT_STREQ(result.mStatus.GetErrorString(), "Error decoding binary data chunk. The file may be corrupted.");
+            }
             EXPECT_EQ(Find(scene, "After").Get<int>(), 11) << "the entries after a broken blob are read";
         }
     }

@@ -10,13 +10,18 @@
 #include "Fbx6Fixture.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/scene/FbxGenericNode.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
 #include "kit/scene/FbxSelectionSet.h"
+#include "kit/scene/FbxSubDiv.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/shading/FbxTexture.h"
 
 namespace {
@@ -74,7 +79,9 @@ TEST(Fbx6ReadFlow, StatusTable) {
         SCOPED_TRACE(s.mName);
         const auto path = readertest::TempDir() / "status6.fbx";
         readertest::WriteFbx(path, fixture6::kBinary, [&](FbxFieldContainer& c) {
-            if (s.mLock) ASSERT_TRUE(c.WritePasswordField(s.mLock));
+            if (s.mLock) {
+                ASSERT_TRUE(c.WritePasswordField(s.mLock));
+            }
             WriteTwoNodes(c, s.mCycle);
         });
         if (s.mDamage) {
@@ -247,6 +254,7 @@ TEST(Fbx6ReadFlow, ObjectRows) {
         {"GenericNode", "", "Generic", [](FbxObject* o) { return FbxCast<FbxGenericNode>(o) != nullptr; }},
         {"Collection", "SelectionSet", "Set", [](FbxObject* o) { return FbxCast<FbxSelectionSet>(o) != nullptr; }},
         {"Collection", "Other", "Bag", [](FbxObject* o) { return FbxCast<FbxCollection>(o) != nullptr; }},
+        {"Constraint", "Character", "Hero", [](FbxObject* o) { return FbxCast<FbxCharacter>(o) != nullptr; }},
         {"Constraint", "Position From Positions", "Follow", [](FbxObject* o) { return FbxCast<FbxConstraintPosition>(o) != nullptr; }},
         // Objects no reader knows keep their kind in a class of their own,
         // never one that makes them a constraint.
@@ -281,7 +289,9 @@ TEST(Fbx6ReadFlow, ObjectRows) {
         SCOPED_TRACE(row.mName);
         FbxObject* object = Member(scene, row.mName);
         EXPECT_TRUE(row.mIsExpected(object));
-        if (object) EXPECT_EQ(object->FindProperty("Mark").Get<int>(), 17) << "each row reads the property block";
+        if (object) {
+            EXPECT_EQ(object->FindProperty("Mark").Get<int>(), 17) << "each row reads the property block";
+        }
     }
 }
 
@@ -483,6 +493,116 @@ TEST(Fbx6ReadFlow, TakeFilesAreReadOnlyBesideTheFile) {
                   "First")
             << "a current take that no take names becomes the first";
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx6ReadFlow, OlderSpotAnglesAndConstraintLinks) {
+    const auto path = readertest::TempDir() / "finish6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        Definitions(c, {"NodeAttribute", "Model", "Constraint"});
+        readertest::StartBlockField(c, "Objects");
+        Object(c, "NodeAttribute", "NodeAttribute::Spot", "Light", [](FbxFieldContainer& b) {
+            fixture6::Properties(b, [](FbxFieldContainer& p) {
+                fixture6::StartProperty(p, "HotSpot", "double", "A");
+                p.PutDouble(30);
+                p.FinishField();
+                fixture6::StartProperty(p, "Cone angle", "double", "A");
+                p.PutDouble(45);
+                p.FinishField();
+            });
+        });
+        Model(c, "Model::Follower");
+        Object(c, "Constraint", "Constraint::Follow", "Position From Positions");
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Follower", "Model::Scene"},
+                        {"OP", "Constraint::Follow", "Model::Follower", "Lcl Translation"},
+                        {"OO", "Model::Follower", "Constraint::Follow"},
+                        {"PO", "Constraint::Follow", "Constrained Object", "Model::Follower"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    auto* light = FbxCast<FbxLight>(Member(scene, "Spot"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->InnerAngle.Get(), 30);
+    EXPECT_EQ(light->OuterAngle.Get(), 45);
+    auto* constraint = FbxCast<FbxConstraintPosition>(Member(scene, "Follow"));
+    FbxNode* follower = Node(scene, "Follower");
+    ASSERT_TRUE(constraint && follower);
+    const FbxProperty constrained = constraint->FindProperty("Constrained Object");
+    ASSERT_TRUE(constrained.IsValid());
+    EXPECT_EQ(constrained.GetSrcObject(0), follower) << "the constrained object becomes the property's source";
+    EXPECT_EQ(constrained.GetDstObjectCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx6ReadFlow, SubdivisionsFindTheirMeshesOnTheirNode) {
+    const auto path = readertest::TempDir() / "subdiv6.fbx";
+    readertest::WriteFbx(path, fixture6::kBinary, [&](FbxFieldContainer& c) {
+        Definitions(c, {"Geometry", "Model"});
+        readertest::StartBlockField(c, "Objects");
+        Object(c, "Geometry", "Geometry::Smooth", "Subdiv", [](FbxFieldContainer& b) {
+            b.WriteIntField("LevelCount", 3);
+            b.WriteIntField("CurrentLevel", 1);
+            b.WriteIntField("Smoothness", 2);
+        });
+        Object(c, "Geometry", "Geometry::Base", "Mesh");
+        Object(c, "Geometry", "Geometry::Middle", "Mesh");
+        Object(c, "Geometry", "Geometry::Finest", "Mesh");
+        Model(c, "Model::Holder");
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Holder", "Model::Scene"},
+                        {"OO", "Geometry::Smooth", "Model::Holder"},
+                        {"OO", "Geometry::Base", "Model::Holder"},
+                        {"OO", "Geometry::Middle", "Model::Holder"},
+                        {"OO", "Geometry::Finest", "Model::Holder"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    auto* subdiv = FbxCast<FbxSubDiv>(Member(scene, "Smooth"));
+    ASSERT_NE(subdiv, nullptr);
+    EXPECT_EQ(subdiv->GetLevelCount(), 3);
+    EXPECT_EQ(subdiv->CurrentLevel(), 1);
+    EXPECT_EQ(subdiv->DisplaySmoothness(), 2);
+    ASSERT_EQ(Node(scene, "Holder")->GetNodeAttributeCount(), 4);
+    EXPECT_EQ(subdiv->GetMesh(0), Member(scene, "Base"));
+    EXPECT_EQ(subdiv->GetMesh(2), Member(scene, "Finest"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx6ReadFlow, ProducerCamerasLeaveTheScene) {
+    const auto path = readertest::TempDir() / "producers6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        Definitions(c, {"NodeAttribute", "Model"});
+        readertest::StartBlockField(c, "Objects");
+        for (const char* name : {"NodeAttribute::TopLens", "NodeAttribute::OtherLens"}) Object(c, "NodeAttribute", name, "Camera");
+        Object(c, "Model", "Model::Producer Top", "Camera", [](FbxFieldContainer& b) {
+            b.WriteStringField("NodeAttributeName", "NodeAttribute::TopLens");
+        });
+        Object(c, "Model", "Model::Other", "Camera", [](FbxFieldContainer& b) {
+            b.WriteStringField("NodeAttributeName", "NodeAttribute::OtherLens");
+        });
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Producer Top", "Model::Scene"}, {"OO", "Model::Other", "Model::Scene"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    FbxNode* root = scene->GetRootNode();
+    ASSERT_EQ(root->GetChildCount(), 1);
+    EXPECT_STREQ(root->GetChild(0)->GetName(), "Other");
+    EXPECT_NE(root->GetChild(0)->GetCamera(), nullptr);
+    EXPECT_NE(scene->GetProducerCameraSettings().ProducerTop(), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "CorpusFiles.h"
 #include "ReaderTestSupport.h"
+#include "SameProperties.h"
 #include "SharedInputs.h"
 #include "StatedFbx.h"
 #include "kit/io/FbxExporter.h"
@@ -102,7 +103,23 @@ TEST(CorpusRoundTrip, EveryFbx7FileKeepsItsNodeTree) {
         ASSERT_TRUE(again.mImported) << name << ": " << again.mStatus.GetErrorString();
         EXPECT_EQ(versionAgain, version) << name;
         EXPECT_EQ(IsBinaryFile(copy), IsBinaryFile(path)) << name;
-        EXPECT_EQ(DescribeTree(*second->GetRootNode()), DescribeTree(*first->GetRootNode())) << name;
+        const std::string tree = DescribeTree(*first->GetRootNode());
+        EXPECT_EQ(DescribeTree(*second->GetRootNode()), tree) << name;
+        if (DescribeTree(*second->GetRootNode()) == tree) {
+            SCOPED_TRACE(name);
+            // The same trees: every node and attribute keeps its properties.
+            std::vector<std::pair<FbxNode*, FbxNode*>> pending{{first->GetRootNode(), second->GetRootNode()}};
+            while (!pending.empty()) {
+                const auto [was, is] = pending.back();
+                pending.pop_back();
+                if (was != first->GetRootNode()) sameproperties::Expect(*was, *is);
+                FbxNodeAttribute* attribute = was->GetNodeAttribute();
+                if (attribute && is->GetNodeAttribute() &&
+                    attribute->GetClassId() == is->GetNodeAttribute()->GetClassId())
+                    sameproperties::Expect(*attribute, *is->GetNodeAttribute());
+                for (int i = 0; i < was->GetChildCount(); ++i) pending.emplace_back(was->GetChild(i), is->GetChild(i));
+            }
+        }
         const FbxGlobalSettings& was = first->GetGlobalSettings();
         const FbxGlobalSettings& is = second->GetGlobalSettings();
         EXPECT_EQ(is.UpAxis.Get(), was.UpAxis.Get()) << name;

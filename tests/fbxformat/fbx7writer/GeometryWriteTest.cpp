@@ -393,12 +393,17 @@ TEST_P(WrittenGeometry, ReadsBackEqual) {
               std::vector<double>(curveWritten->GetKnotVector(), curveWritten->GetKnotVector() + curveWritten->GetKnotCount()));
 
     FbxLine* line = Only<FbxLine>(read, "Line");
-    ASSERT_NE(line, nullptr);
-    EXPECT_EQ(Points(*line), Points(*Only<FbxLine>(source, "Line")));
-    ASSERT_EQ(line->GetIndexArraySize(), 4);
-    EXPECT_EQ(line->GetPointIndexAt(3), 0);
-    ASSERT_EQ(line->GetEndPointCount(), 2);
-    EXPECT_EQ(line->GetEndPointAt(1), 3);
+    // Files for 2011 and before have no lines.
+    if (std::string(target.mVersionName) <= "FBX201100") {
+        EXPECT_EQ(line, nullptr);
+    } else {
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(Points(*line), Points(*Only<FbxLine>(source, "Line")));
+        ASSERT_EQ(line->GetIndexArraySize(), 4);
+        EXPECT_EQ(line->GetPointIndexAt(3), 0);
+        ASSERT_EQ(line->GetEndPointCount(), 2);
+        EXPECT_EQ(line->GetEndPointAt(1), 3);
+    }
 
     FbxTrimNurbsSurface* trim = Only<FbxTrimNurbsSurface>(read, "Trim");
     ASSERT_NE(trim, nullptr);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -251,6 +252,8 @@ TEST_P(MediaRoundTrip, ReadsBackEqual) {
     fs::create_directories(path.parent_path());
     FbxStatus status;
     ASSERT_TRUE(Export(session, written.mScene, path, at.mTarget, status)) << status.GetErrorString();
+    // Audio clips go into files for targets after 2016 only.
+    const bool audio = at.mTarget.mVersion >= 7700;
 
     // The host's scene is as it was: no legacy values left, its own kept,
     // the clip's and the texture's names untouched.
@@ -274,7 +277,7 @@ TEST_P(MediaRoundTrip, ReadsBackEqual) {
     if (at.mEmbed) {
         EXPECT_EQ(videos.at("WoodClip").mContentBytes, int(media.mImageBytes.size()));
         EXPECT_EQ(videos.at("WoodAgain").mContentBytes, 0) << "a file is embedded once";
-        EXPECT_EQ(ReadWritten(path, "Audio").at("Beep").mContentBytes, int(media.mSoundBytes.size()));
+        if (audio) EXPECT_EQ(ReadWritten(path, "Audio").at("Beep").mContentBytes, int(media.mSoundBytes.size()));
     } else {
         for (const auto& [name, record] : videos) EXPECT_EQ(record.mContentBytes, -1) << name;
     }
@@ -317,7 +320,8 @@ TEST_P(MediaRoundTrip, ReadsBackEqual) {
     FbxVideo* clip = Named<FbxVideo>(*read, "WoodClip");
     FbxVideo* again = Named<FbxVideo>(*read, "WoodAgain");
     FbxAudio* beep = Named<FbxAudio>(*read, "Beep");
-    ASSERT_TRUE(clip && again && beep);
+    ASSERT_TRUE(clip && again);
+    EXPECT_EQ(beep != nullptr, audio);
     EXPECT_STREQ(clip->GetOriginalFileName().Buffer(), media.mImage.generic_string().c_str());
     if (at.mEmbed) {
         // Extracted beside the read file, byte for byte, once.
@@ -325,7 +329,7 @@ TEST_P(MediaRoundTrip, ReadsBackEqual) {
         EXPECT_EQ(extracted.parent_path(), root / "out" / "scene.fbm");
         EXPECT_EQ(Bytes(extracted), media.mImageBytes);
         EXPECT_EQ(again->GetFileName(), clip->GetFileName());
-        EXPECT_EQ(Bytes(beep->GetFileName().Buffer()), media.mSoundBytes);
+        if (beep) EXPECT_EQ(Bytes(beep->GetFileName().Buffer()), media.mSoundBytes);
     } else {
         EXPECT_STREQ(clip->GetFileName().Buffer(), media.mImage.generic_string().c_str());
         EXPECT_STREQ(clip->GetRelativeFileName().Buffer(), "../source/maps/wood.png");
@@ -487,8 +491,12 @@ TEST(MediaExport, PeerReadsMaterialsTexturesAndTheEmbeddedImages) {
     while ((at = json.find("\"data\": \"", at)) != std::string::npos) {
         at += 9;
         const size_t end = json.find('"', at);
+        // The peer breaks its base64 text with blanks.
+        std::string text;
+        for (size_t i = at; i < end; ++i)
+            if (!std::isspace(static_cast<unsigned char>(json[i]))) text += json[i];
         std::vector<uint8_t> bytes;
-        ASSERT_TRUE(FbxBase64Decode(json.data() + at, end - at, bytes));
+        ASSERT_TRUE(FbxBase64Decode(text.data(), text.size(), bytes));
         matched += sources.count(std::string(bytes.begin(), bytes.end())) != 0;
         at = end;
     }

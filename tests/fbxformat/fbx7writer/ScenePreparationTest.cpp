@@ -13,6 +13,7 @@
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "StatedFbx.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxLight.h"
@@ -87,6 +88,13 @@ void BuildScene(FbxScene* pScene) {
     follow->SetConstrainedObject(follower);
     follow->AddConstraintSource(target);
 
+    // A character with settings that files up to 2012 do not know.
+    FbxCharacter* character = FbxCharacter::Create(pScene, "Walker");
+    for (const char* name : {"RealisticShoulder", "LeftArmRollExLink"}) {
+        FbxProperty property = FbxProperty::Create(character, FbxDoubleDT, name);
+        property.Set(0.5);
+    }
+
     FbxAnimStack::Create(pScene, "Bare");
     FbxAnimStack* hidden = FbxAnimStack::Create(pScene, "HiddenFirst");
     FbxAnimLayer* kept = FbxAnimLayer::Create(pScene, "Kept out");
@@ -149,16 +157,40 @@ StatedProperties ReadStatedProperties(const fs::path& pPath) {
     return stated;
 }
 
+// The kinds of the file's links that name a property of that name: "PO"
+// when the property is the source, "OP" when it is the destination.
+std::vector<std::string> LinkKindsNaming(const fs::path& pPath, const std::string& pProperty) {
+    std::vector<std::string> kinds;
+    stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (!c.FindField("Connections") || !c.EnterBlock()) return;
+        while (c.FindField("C")) {
+            const std::string kind = c.TakeString();
+            if (kind == "PO") {
+                c.TakeLong();
+                if (c.TakeString() == pProperty) kinds.push_back(kind);
+            } else if (kind == "OP") {
+                c.TakeLong(), c.TakeLong();
+                if (c.TakeString() == pProperty) kinds.push_back(kind);
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+        c.CloseField();
+    });
+    return kinds;
+}
+
 struct TargetCase {
     const char* mVersion;
     bool mAreaAsPoint;  // 2011: area lights go out as point lights
     bool mOlderAngles;  // up to 2012: "HotSpot" and "Cone angle"
+    bool mReversedLinks;  // up to 2014: a constrained object is a destination
 };
 
 const TargetCase kTargets[] = {
-    {"FBX201100", true, true},   {"FBX201200", false, true},  {"FBX201300", false, false},
-    {"FBX201400", false, false}, {"FBX201600", false, false}, {"FBX201800", false, false},
-    {"FBX202000", false, false},
+    {"FBX201100", true, true, true},    {"FBX201200", false, true, true},   {"FBX201300", false, false, true},
+    {"FBX201400", false, false, true},  {"FBX201600", false, false, false}, {"FBX201800", false, false, false},
+    {"FBX202000", false, false, false},
 };
 
 TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
@@ -186,6 +218,13 @@ TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
                 EXPECT_EQ(area->second.at("Cone angle"), 50.0);
             }
 
+            const auto walker = stated.find("Walker");
+            ASSERT_NE(walker, stated.end());
+            for (const char* name : {"RealisticShoulder", "LeftArmRollExLink"})
+                EXPECT_EQ(walker->second.count(name), target.mOlderAngles ? 0u : 1u) << name;
+            EXPECT_EQ(LinkKindsNaming(path, "Constrained Object"),
+                      std::vector<std::string>{target.mReversedLinks ? "PO" : "OP"});
+
             // Read back, the older forms become the current one again.
             FbxScene* back = FbxScene::Create(session.Manager(), "");
             const auto result = session.Import(path, back);
@@ -195,6 +234,19 @@ TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
             EXPECT_EQ(light->InnerAngle.Get(), 10.0);
             EXPECT_EQ(light->OuterAngle.Get(), 50.0);
             EXPECT_EQ(light->LightType.Get(), target.mAreaAsPoint ? FbxLight::ePoint : FbxLight::eArea);
+            // Constraint links written the older way read back the current way.
+            auto* follow = FbxCast<FbxConstraint>(back->FindSrcObject("Follow"));
+            ASSERT_NE(follow, nullptr);
+            ASSERT_NE(follow->GetConstrainedObject(), nullptr);
+            EXPECT_STREQ(follow->GetConstrainedObject()->GetName(), "Follower");
+            ASSERT_EQ(follow->GetConstraintSourceCount(), 1);
+            EXPECT_STREQ(follow->GetConstraintSource(0)->GetName(), "Target");
+            // Stacks go out with a first layer the file carries.
+            auto* hidden = FbxCast<FbxAnimStack>(back->FindSrcObject("HiddenFirst"));
+            ASSERT_NE(hidden, nullptr);
+            ASSERT_EQ(hidden->GetMemberCount<FbxAnimLayer>(), 2);
+            EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(0)->GetName(), "Base Layer");
+            EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(1)->GetName(), "Second");
         }
     }
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "ReaderTestSupport.h"
+#include "SameProperties.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxLight.h"
@@ -130,7 +131,7 @@ void BuildScene(FbxScene* pScene, bool pEveryValueType = true) {
     extra(FbxUShortDT, "UShort").Set(uint16_t(60000));
     FbxProperty uintValue = extra(FbxUIntDT, "UInt");
     uintValue.Set(4000000000u);
-    uintValue.ModifyFlag(Flags::eAnimatable, true);  // no limits: its value stands for both
+    uintValue.ModifyFlag(Flags::eAnimatable, true);  // without limits, and read back so
     extra(FbxLongLongDT, "LongLong").Set(int64_t(-1) << 40);
     extra(FbxULongLongDT, "ULongLong").Set(uint64_t(1) << 63);
     extra(FbxHalfFloatDT, "Half").Set(FbxHalfFloat(0.5f));
@@ -160,35 +161,11 @@ void BuildScene(FbxScene* pScene, bool pEveryValueType = true) {
     empty.Set(0);
     FbxProperty all = user(FbxDoubleDT, "Everything");
     all.Set(-0.5);
-    for (auto flag : {Flags::eAnimatable, Flags::eAnimated, Flags::eHidden, Flags::eLockedAll}) all.ModifyFlag(flag, true);
+    for (auto flag : {Flags::eAnimatable, Flags::eAnimated, Flags::eHidden, Flags::eLockedAll})
+        all.ModifyFlag(flag, true);
 }
 
-// Every property of the object written comes back with its value, type,
-// flags, limits and items; properties kept out of files are left aside.
-void ExpectSameProperties(FbxObject& pWritten, FbxObject& pRead) {
-    SCOPED_TRACE(pWritten.GetName());
-    constexpr uint32_t kCarried = Flags::eAnimatable | Flags::eUserDefined | Flags::eHidden | Flags::eLockedAll |
-                                  Flags::eMutedAll;
-    int compared = 0;
-    for (FbxProperty p = pWritten.RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
-        if (p.GetFlag(Flags::eNotSavable)) continue;
-        const FbxString name = p.GetHierarchicalName();
-        SCOPED_TRACE(name.Buffer());
-        FbxProperty q = pRead.RootProperty.FindDescendantByPath(name.Buffer(), true, "|");
-        ASSERT_TRUE(q.IsValid());
-        ++compared;
-        const EFbxType code = p.GetPropertyDataType().ToEnum();
-        EXPECT_EQ(q.GetPropertyDataType().ToEnum(), code);
-        if (code != eFbxReference && code != eFbxUndefined) EXPECT_TRUE(q.HasSameValueAs(p));
-        EXPECT_EQ(static_cast<uint32_t>(q.GetFlags()) & kCarried, static_cast<uint32_t>(p.GetFlags()) & kCarried);
-        if (!p.GetFlag(Flags::eUserDefined)) continue;
-        if (p.HasLowerLimit()) EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit());
-        if (p.HasUpperLimit()) EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit());
-        ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount());
-        for (int i = 0; i < p.GetEnumCount(); ++i) EXPECT_STREQ(q.GetEnumValue(i), p.GetEnumValue(i));
-    }
-    EXPECT_GT(compared, 0);
-}
+
 
 bool Export(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const Target& pTarget,
             FbxStatus& pStatus) {
@@ -288,16 +265,16 @@ TEST_P(WrittenScene, ReadsBackEqual) {
     EXPECT_EQ(static_cast<uint32_t>(offset.GetFlags()) & Flags::eMutedAll, uint32_t(Flags::eMutedAll));
     EXPECT_EQ(group->FindProperty("Ratio").Get<float>(), 0.75f);
     FbxProperty uintValue = group->GetNodeAttribute()->FindProperty("UInt");
-    EXPECT_EQ(uintValue.GetLowerLimit(), 4000000000.0);
-    EXPECT_EQ(uintValue.GetUpperLimit(), 4000000000.0);
+    EXPECT_FALSE(uintValue.HasLowerLimit());
+    EXPECT_FALSE(uintValue.HasUpperLimit());
 
     for (const NodeRow& row : kNodes) {
         FbxNode* written = source->GetRootNode()->FindChild(row.mName, true);
         FbxNode* read = back->GetRootNode()->FindChild(row.mName, true);
-        ExpectSameProperties(*written, *read);
-        if (row.mKind) ExpectSameProperties(*written->GetNodeAttribute(), *read->GetNodeAttribute());
+        sameproperties::Expect(*written, *read);
+        if (row.mKind) sameproperties::Expect(*written->GetNodeAttribute(), *read->GetNodeAttribute());
     }
-    ExpectSameProperties(source->GetGlobalSettings(), back->GetGlobalSettings());
+    sameproperties::Expect(source->GetGlobalSettings(), back->GetGlobalSettings());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenScene, ::testing::ValuesIn(kTargets),

@@ -12,15 +12,20 @@
 
 #include "ReaderTestSupport.h"
 #include "WrittenRecords.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObjectMetaData.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
 
 namespace {
 
@@ -100,8 +105,78 @@ TEST(WrittenDefinitions, CountWrittenObjectsAndCarryTheTemplatesObjectsLeaveOut)
     const Record* links = file.Child("Connections");
     const std::string movedId = written::Object(file, "Model", "Model::Moved")->Value(0);
     bool underRoot = false;
-    for (const Record* link : links->Children("C")) underRoot = underRoot || (link->Value(1) == movedId && link->Value(2) == "0");
+    for (const Record* link : links->Children("C"))
+        underRoot = underRoot || (link->Value(1) == movedId && link->Value(2) == "0");
     EXPECT_TRUE(underRoot);
+}
+
+TEST(WrittenDefinitions, WithoutModelsTheAttributesStayOutAndTheNodesGo) {
+    readertest::KitSession session;
+    FillFbxExportOptions(*session.Settings());
+    session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Model", false);
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Viewer");
+    scene->GetRootNode()->AddChild(node);
+    node->SetNodeAttribute(FbxCamera::Create(scene, "Lens"));
+    const fs::path path = PathOf("no_models.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const Record* viewer = written::Object(file, "Model", "Model::Viewer");
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(file.Child("Objects")->Children("NodeAttribute").empty());
+    EXPECT_EQ(file.Child("Definitions")->Child("ObjectType", "NodeAttribute"), nullptr);
+    for (const Record* link : file.Child("Connections")->Children("C"))
+        EXPECT_NE(link->Value(2), viewer->Value(0)) << "nothing links to the node but its children";
+}
+
+// Keeps one number in its parameters.
+class LevelPlugin : public FbxPlugin {
+public:
+    LevelPlugin() : FbxPlugin("Leveller", "2.1") {}
+    void FillParameters(FbxObject& pParameters) override {
+        FbxProperty level = FbxProperty::Create(&pParameters, FbxIntDT, "Level");
+        level.ModifyFlag(Flags::eUserDefined, true);
+        level.Set(mLevel);
+    }
+    void TakeParameters(FbxObject& pParameters) override {
+        const FbxProperty level = pParameters.FindProperty("Level");
+        if (level.IsValid()) mTaken = level.Get<int>();
+    }
+    int mLevel = 7;
+    int mTaken = -1;
+};
+
+TEST(WrittenDefinitions, APlugInsParametersAreCountedWrittenAndGivenBack) {
+    readertest::KitSession session;
+    LevelPlugin plugin;
+    FbxManagerPlugins::Load(*session.Manager(), &plugin);
+    struct Unload {
+        FbxManager* mManager;
+        ~Unload() { FbxManagerPlugins::UnloadAll(*mManager); }
+    } unload{session.Manager()};
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Node"));
+    const fs::path path = PathOf("plugin.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const Record* definitions = file.Child("Definitions");
+    ASSERT_NE(definitions, nullptr);
+    EXPECT_EQ(definitions->Child("Count")->Value(0), "2");
+    const Record* type = definitions->Child("ObjectType", "PluginParameters");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->Child("Count")->Value(0), "1");
+    const Record* record = file.Child("Objects")->Child("PluginParameters");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->Value(1), "Leveller");
+    EXPECT_EQ(record->Value(2), "2.1");
+
+    plugin.mLevel = 0;
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(path, back);
+    EXPECT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    EXPECT_EQ(plugin.mTaken, 7);
 }
 
 TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
@@ -155,12 +230,60 @@ TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"Lcl Rotation", "Weight"}));
 
+    // Read back (where no document of the same name stands), the instance
+    // is one again, with its base's values and its own.
+    readertest::KitSession reading;
+    FbxScene* back = FbxScene::Create(reading.Manager(), "");
+    const auto read = reading.Import(path, back);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    FbxNode* baseBack = back->GetRootNode()->FindChild("Base");
+    FbxNode* instanceBack = back->GetRootNode()->FindChild("Instance");
+    ASSERT_NE(baseBack, nullptr);
+    ASSERT_NE(instanceBack, nullptr);
+    EXPECT_EQ(instanceBack->GetReferencedObject(), baseBack);
+    EXPECT_EQ(instanceBack->LclTranslation.Get(), FbxDouble3(1, 2, 3));
+    EXPECT_EQ(instanceBack->LclRotation.Get(), FbxDouble3(0, 90, 0));
+    EXPECT_EQ(instanceBack->FindProperty("Weight").Get<double>(), 0.5);
+
     const Record* orphanRecord = written::Object(file, "Model", "Model::Orphan");
     ASSERT_NE(orphanRecord, nullptr);
     EXPECT_EQ(orphanRecord->mValues.size(), 3u) << "no reference to a base the file does not hold";
     names = orphanRecord->PropertyNames();
     EXPECT_NE(std::find(names.begin(), names.end(), "Lcl Translation"), names.end());
     EXPECT_EQ(written::Object(file, "Model", "Model::Hidden"), nullptr);
+}
+
+TEST(WrittenInstances, ABaseInAnotherDocumentIsListedAsExternal) {
+    readertest::KitSession session;
+    FbxDocument* library = FbxDocument::Create(session.Manager(), "Library");
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "Info");
+    info->LastSavedUrl.Set(FbxString("/assets/library.fbx"));
+    library->SetDocumentInfo(info);
+    FbxObjectMetaData* base = FbxObjectMetaData::Create(library, "Shared");
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxObject* instance = base->MakeClone(FbxObject::eReferenceClone, scene);
+    ASSERT_NE(instance, nullptr);
+    instance->SetName("Local");
+    const fs::path path = PathOf("external.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const Record* references = file.Child("References");
+    ASSERT_NE(references, nullptr);
+    const Record* url = references->Child("FilePathUrl");
+    ASSERT_NE(url, nullptr);
+    EXPECT_NE(url->Value(0).find("library.fbx"), std::string::npos) << url->Value(0);
+    EXPECT_EQ(url->Child("ObjectType")->Value(0), "Document");
+    EXPECT_EQ(url->Child("DocumentPath")->mValues, std::vector<std::string>{"Library"});
+    const Record* listed = references->Child("Reference");
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->mValues, (std::vector<std::string>{"Reference_1", "External"}));
+    EXPECT_EQ(listed->Child("Object")->mValues, std::vector<std::string>{"ObjectMetaData::Shared"});
+    const Record* local = written::Object(file, "ObjectMetaData", "ObjectMetaData::Local");
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(local->Value(3), "ReferenceTo");
+    EXPECT_EQ(local->Value(4), "Reference_1");
+    library->Destroy();
 }
 
 TEST(WrittenDocuments, NestedDocumentsAndLinksAcrossThemAreWritten) {
@@ -197,6 +320,141 @@ TEST(WrittenDocuments, NestedDocumentsAndLinksAcrossThemAreWritten) {
     EXPECT_NE(std::find(links.begin(), links.end(), (std::vector<std::string>{"OO", notes->Value(0), holderId})),
               links.end())
         << "a link between objects of two documents";
+}
+
+TEST(WrittenDocuments, ADocumentThatIsNoSceneHasNoSettingsRootOrZeroId) {
+    readertest::KitSession session;
+    FbxDocument* document = FbxDocument::Create(session.Manager(), "Shelf");
+    FbxObjectMetaData::Create(document, "Label");
+    const fs::path path = PathOf("document.fbx");
+    const Written result = Export(session, document, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    EXPECT_EQ(file.Child("GlobalSettings"), nullptr);
+    const Record* listed = file.Child("Documents") ? file.Child("Documents")->Child("Document") : nullptr;
+    ASSERT_NE(listed, nullptr);
+    EXPECT_EQ(listed->Child("RootNode"), nullptr);
+    EXPECT_NE(listed->Value(0), "0");
+    const Record* label = written::Object(file, "ObjectMetaData", "ObjectMetaData::Label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_NE(label->Value(0), "0");
+}
+
+TEST(WrittenObjects, AnObjectOfAClassWithoutAWriterOfItsOwnReadsBackWithItsProperties) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxObjectMetaData* facts = FbxObjectMetaData::Create(scene, "Facts");
+    FbxProperty count = FbxProperty::Create(facts, FbxIntDT, "Count");
+    count.ModifyFlag(Flags::eUserDefined, true);
+    count.Set(12);
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Holder"));
+    for (int format : {0, 1}) {
+        SCOPED_TRACE(format);
+        const fs::path path = PathOf(format ? "plain_ascii.fbx" : "plain_binary.fbx");
+        const Written result = Export(session, scene, path, "FBX202000", format);
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        if (format == 1) {
+            // Text files name the two ends of each link before it.
+            EXPECT_NE(ReadAll(path).find(";Model::Holder, Model::RootNode\n"), std::string::npos);
+        }
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(path, back);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        FbxObjectMetaData* found = nullptr;
+        for (int i = 0; i < back->GetMemberCount<FbxObjectMetaData>(); ++i)
+            if (std::string(back->GetMember<FbxObjectMetaData>(i)->GetName()) == "Facts")
+                found = back->GetMember<FbxObjectMetaData>(i);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->FindProperty("Count").Get<int>(), 12);
+    }
+}
+
+TEST(WrittenObjects, SmallRecordsReadBackWithWhatTheyHold) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxGenericNode* generic = FbxGenericNode::Create(scene, "Rig data");
+    FbxProperty tag = FbxProperty::Create(generic, FbxStringDT, "Tag");
+    tag.ModifyFlag(Flags::eUserDefined, true);
+    tag.Set(FbxString("spine"));
+    FbxImplementation::Create(scene, "Shader code");
+    FbxBindingTable* table = FbxBindingTable::Create(scene, "Bindings");
+    struct Side {
+        const char* mText;
+        const char* mKind;
+    };
+    const std::pair<Side, Side> entries[] = {{{"Diffuse", "FbxPropertyEntry"}, {"diffuse", "FbxSemanticEntry"}},
+                                             {{"Bump", "FbxPropertyEntry"}, {"normal", "FbxSemanticEntry"}}};
+    for (const auto& [source, destination] : entries) {
+        FbxBindingTableEntry& entry = table->AddNewEntry();
+        entry.SetSource(source.mText);
+        entry.SetEntryType(source.mKind, true);
+        entry.SetDestination(destination.mText);
+        entry.SetEntryType(destination.mKind, false);
+    }
+    FbxCollection* group = FbxCollection::Create(scene, "Group");
+    const fs::path path = PathOf("small_records.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(path, back);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+
+    auto member = [&](const FbxClassId& pClass, const char* pName) -> FbxObject* {
+        for (int i = 0; i < back->GetMemberCount(pClass); ++i)
+            if (std::string(back->GetMember(pClass, i)->GetName()) == pName) return back->GetMember(pClass, i);
+        return nullptr;
+    };
+    FbxObject* genericBack = member(FbxGenericNode::ClassId, "Rig data");
+    ASSERT_NE(genericBack, nullptr);
+    EXPECT_STREQ(genericBack->FindProperty("Tag").Get<FbxString>().Buffer(), "spine");
+    EXPECT_NE(member(FbxImplementation::ClassId, "Shader code"), nullptr);
+    auto* tableBack = static_cast<FbxBindingTable*>(member(FbxBindingTable::ClassId, "Bindings"));
+    ASSERT_NE(tableBack, nullptr);
+    ASSERT_EQ(tableBack->GetEntryCount(), std::size(entries));
+    for (size_t i = 0; i < std::size(entries); ++i) {
+        const FbxBindingTableEntry& entry = tableBack->GetEntry(i);
+        EXPECT_STREQ(entry.GetSource(), entries[i].first.mText);
+        EXPECT_STREQ(entry.GetEntryType(true), entries[i].first.mKind);
+        EXPECT_STREQ(entry.GetDestination(), entries[i].second.mText);
+        EXPECT_STREQ(entry.GetEntryType(false), entries[i].second.mKind);
+    }
+    FbxObject* groupBack = member(FbxCollection::ClassId, "Group");
+    ASSERT_NE(groupBack, nullptr);
+    EXPECT_EQ(groupBack->GetClassTag(), group->GetClassTag());
+}
+
+TEST(WrittenLinks, PropertyLinksNameTheirProperties) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Holder");
+    FbxNode* other = FbxNode::Create(scene, "Other");
+    scene->GetRootNode()->AddChild(node);
+    scene->GetRootNode()->AddChild(other);
+    FbxObjectMetaData* notes = FbxObjectMetaData::Create(scene, "Notes");
+    FbxProperty target = FbxProperty::Create(node, FbxCompoundDT, "Extra");
+    FbxProperty slot = FbxProperty::Create(target, FbxReferenceObjectDT, "Slot");
+    slot.ConnectSrcObject(notes);
+    FbxProperty source = FbxProperty::Create(other, FbxDoubleDT, "Drive");
+    FbxProperty driven = FbxProperty::Create(node, FbxDoubleDT, "Driven");
+    for (FbxProperty p : {source, driven}) p.ModifyFlag(Flags::eUserDefined, true);
+    driven.ConnectSrcProperty(source);
+    node->ConnectSrcProperty(other->LclTranslation);
+    const fs::path path = PathOf("property_links.fbx");
+    const Written result = Export(session, scene, path);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    const Record file = written::ReadFile(path);
+    const std::string nodeId = written::Object(file, "Model", "Model::Holder")->Value(0);
+    const std::string otherId = written::Object(file, "Model", "Model::Other")->Value(0);
+    const std::string notesId = written::Object(file, "ObjectMetaData", "ObjectMetaData::Notes")->Value(0);
+    std::vector<std::vector<std::string>> links;
+    for (const Record* link : file.Child("Connections")->Children("C")) links.push_back(link->mValues);
+    const std::vector<std::vector<std::string>> expected = {
+        {"OP", notesId, nodeId, "Extra|Slot"},
+        {"PP", otherId, "Drive", nodeId, "Driven"},
+        {"PO", otherId, "Lcl Translation", nodeId},
+    };
+    for (const auto& link : expected)
+        EXPECT_NE(std::find(links.begin(), links.end(), link), links.end()) << link[0] << " " << link.back();
 }
 
 TEST(WrittenDocuments, SceneInformationLeadsTheFileAndReadsBack) {
@@ -306,6 +564,57 @@ TEST(WrittenLock, APasswordHoldsTheFileUntilItIsGiven) {
         else
             EXPECT_STREQ(read.mStatus.GetErrorString(), "Wrong password");
     }
+}
+
+std::vector<std::string> gSteps;
+bool Record(void*, float, const char* pStatus) {
+    gSteps.push_back(pStatus ? pStatus : "");
+    return true;
+}
+
+TEST(WrittenProgress, EachObjectIsAStepNamedAfterIt) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    for (const char* name : {"First", "Second"}) scene->GetRootNode()->AddChild(FbxNode::Create(scene, name));
+    gSteps.clear();
+    const Written result = Export(session, scene, PathOf("progress.fbx"), "FBX202000", 0, &Record);
+    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+    for (const char* name : {"First", "Second"})
+        EXPECT_NE(std::find(gSteps.begin(), gSteps.end(), name), gSteps.end()) << name;
+}
+
+TEST(WrittenArrays, CompressionFollowsTheExportOptions) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Plane");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = FbxMesh::Create(scene, "Plane");
+    const int points = 3000;
+    mesh->InitControlPoints(points);
+    for (int i = 0; i < points; ++i) mesh->SetControlPointAt(FbxVector4(i % 10, 0, 0), i);
+    for (int i = 0; i + 2 < points; i += 3) {
+        mesh->BeginPolygon();
+        for (int k = 0; k < 3; ++k) mesh->AddPolygon(i + k);
+        mesh->EndPolygon();
+    }
+    node->SetNodeAttribute(mesh);
+    FillFbxExportOptions(*session.Settings());
+    std::vector<uintmax_t> sizes;
+    for (bool compress : {false, true}) {
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Compress_Arrays", compress);
+        const fs::path path = PathOf(compress ? "compressed.fbx" : "plain.fbx");
+        const Written result = Export(session, scene, path, "FBX202000", 0);
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        sizes.push_back(fs::file_size(path));
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(path, back);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        auto* backMesh = FbxCast<FbxMesh>(back->GetRootNode()->FindChild("Plane")->GetNodeAttribute());
+        ASSERT_NE(backMesh, nullptr);
+        EXPECT_EQ(backMesh->GetControlPointsCount(), points);
+        EXPECT_EQ(backMesh->GetControlPointAt(points - 1)[0], (points - 1) % 10);
+    }
+    EXPECT_LT(sizes[1] * 2, sizes[0]) << "compressed arrays take far less room";
 }
 
 bool CancelAtOnce(void*, float, const char*) { return false; }
