@@ -4,7 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
+
+#include <unistd.h>
 
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
@@ -63,6 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t pSize) {
     manager->SetIOSettings(settings);
     FbxImporter* importer = FbxImporter::Create(manager, "");
     importer->SetIOSettings(settings);
+    // Media the input embeds are extracted into a folder of the fuzzer's
+    // own, emptied after each input.
+    static const std::filesystem::path media =
+        std::filesystem::temp_directory_path() / ("fbx7_reader_fuzz_media_" + std::to_string(getpid()));
+    settings->SetStringProp("Import|IncludeGrp|EmbedTexture|ExtractFolder", media.string().c_str());
     {
         FbxStatus status;
         FbxReaderV7 reader(*manager, *importer, 0, status);
@@ -77,5 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t pSize) {
         }
     }
     manager->Destroy();
+    std::error_code error;
+    std::filesystem::remove_all(media, error);
     return 0;
 }

@@ -132,6 +132,7 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         if (container.CreateFileAt(mFileName.Buffer(), this, version, WritesBinary(), WritesEnciphered())) {
             createdPath = target;
             createdNew = !existed;
+            container.SetEmbeddedFileCallback(mEmbeddedMediaHandler);
             FbxWriterV7Engine::Settings engineSettings;
             engineSettings.mFileVersion = version;
             engineSettings.mIOSettings = settings;

@@ -23,6 +23,8 @@ public:
     // The scene adapted to the target version around the write, and put back.
     bool PrepareSceneForWrite(FbxScene* pScene) override;
     bool RestoreSceneAfterWrite(FbxScene* pScene) override;
+    // The host's handler gives the content of media files to embed.
+    void SetEmbeddedMediaHandler(FbxEmbeddedFileCallback* pHandler) override { mEmbeddedMediaHandler = pHandler; }
 
     int GetFileMode() const { return mFileMode; }
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
@@ -37,4 +39,5 @@ private:
     int mFileMode;
     FbxString mFileName;
     FbxWriterV7ScenePreparation mPreparation;
+    FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
 };

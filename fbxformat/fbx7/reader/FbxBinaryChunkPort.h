@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
+
+#include "kit/core/FbxString.h"
 
 class FbxBinaryChunkPort {
 public:
@@ -14,16 +17,19 @@ public:
     virtual bool Append(const void* pData, int pSize) = 0;
 };
 
-// Collects a value in memory, for a blob property.
+// Collects a value in memory, for a blob property. The memory grows with
+// the pieces that come, never beyond the total reserved: a file that states
+// a huge total without the bytes to match costs nothing.
 class FbxBlobChunkSink : public FbxBinaryChunkPort {
 public:
     bool Reserve(int pTotal) override {
         if (pTotal < 0) return false;
         mData.clear();
+        mTotal = static_cast<size_t>(pTotal);
         return true;
     }
     bool Append(const void* pData, int pSize) override {
-        if (!pData || pSize < 0) return false;
+        if (pSize < 0 || (pSize > 0 && !pData) || mData.size() + static_cast<size_t>(pSize) > mTotal) return false;
         const auto* bytes = static_cast<const uint8_t*>(pData);
         mData.insert(mData.end(), bytes, bytes + pSize);
         return true;
@@ -32,4 +38,28 @@ public:
 
 private:
     std::vector<uint8_t> mData;
+    size_t mTotal = 0;
+};
+
+// Streams a value into a file, for media extracted from a file. Reserve
+// makes the file's folders and opens it for writing (again, if it was open).
+class FbxFileChunkSink : public FbxBinaryChunkPort {
+public:
+    explicit FbxFileChunkSink(const char* pPath) : mPath(pPath ? pPath : "") {}
+    ~FbxFileChunkSink() override { Close(); }
+    FbxFileChunkSink(const FbxFileChunkSink&) = delete;
+    FbxFileChunkSink& operator=(const FbxFileChunkSink&) = delete;
+
+    bool Reserve(int pTotal) override;
+    bool Append(const void* pData, int pSize) override;
+    void Close();
+    // Whether this sink made the file (it was not there before): only such
+    // a file may be taken away again when the value turns out bad.
+    bool CreatedFile() const { return mCreated; }
+    const FbxString& Path() const { return mPath; }
+
+private:
+    FbxString mPath;
+    std::FILE* mFile = nullptr;
+    bool mCreated = false;
 };

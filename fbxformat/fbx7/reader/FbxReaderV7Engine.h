@@ -35,6 +35,14 @@ class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
 class FbxProperty;
+class FbxAudio;
+class FbxContainer;
+class FbxFileTexture;
+class FbxLayeredTexture;
+class FbxMediaClip;
+class FbxSurfaceMaterial;
+class FbxThumbnail;
+class FbxVideo;
 class FbxMesh;
 class FbxNurbs;
 class FbxNurbsSurface;
@@ -49,6 +57,13 @@ class FbxCharacter;
 class FbxCharacterPose;
 struct FbxCharacterLink;
 class FbxSelectionNode;
+class FbxSkin;
+class FbxCluster;
+class FbxBlendShapeChannel;
+class FbxShape;
+class FbxConstraint;
+class FbxCache;
+class FbxGeometry;
 
 // What the record header of an object in "Objects" says about it.
 struct FbxObjectRecord {
@@ -180,7 +195,6 @@ public:
     // Passes of the finishing over content that other object readers fill;
     // each reader's own work goes into its pass.
     void RebuildTrimmedSurfaceBoundaries(FbxScene& pScene);
-    void FinishShapes(FbxScene& pScene);
     void ConvertOlderFileContent(FbxScene& pScene);
     void UpgradeLegacyCharacters(FbxScene& pScene);
     void FinishVertexCacheChannels(FbxScene& pScene);
@@ -190,6 +204,18 @@ public:
     void ConvertLegacyLights(FbxScene& pScene);
     void RewireLegacyConstraints(FbxScene& pScene);
     void PlaceProducerCameras(FbxScene& pScene);
+    // ---- materials, textures, media and embedded files
+    bool ParseTexture(FbxFileTexture& pTexture);
+    // The material of a record: a clone of pExisting when given, else a new
+    // one of the class its shading model names; null when none can be made.
+    FbxSurfaceMaterial* ParseMaterial(const char* pName, const char* pSubClass, FbxObject* pExisting);
+    bool ParseVideo(FbxVideo& pVideo);
+    bool ParseAudio(FbxAudio& pAudio);
+    bool ParseContainer(FbxContainer& pContainer);
+    void ParseThumbnail(FbxThumbnail& pThumbnail);
+    bool ParseLayeredTexture(FbxLayeredTexture& pTexture);
+    // The "Consumers" of the current embedded "File": properties that name it.
+    void ParseEmbeddedConsumers(const char* pFileName);
 
     // ---- geometry objects and their layer elements
     // Each runs inside the object's block; false when the object is not to
@@ -233,6 +259,39 @@ public:
     // Once connections are read: a layer for every stack without one, and
     // the stack the file names current (else the first) drives evaluation.
     void FinishAnimationAfterRead(FbxScene& pScene);
+    // ---- deformers, constraints, shapes and caches
+    // The records of each kind, in a scene; false passes the record on.
+    bool ReadDeformerRecord(const FbxObjectRecord& pRecord);
+    bool ReadShapeRecord(const FbxObjectRecord& pRecord);
+    bool ReadConstraintRecord(const FbxObjectRecord& pRecord);
+    bool ReadCacheRecord(const FbxObjectRecord& pRecord);
+    bool ParseSkin(FbxSkin& pSkin);
+    bool ParseCluster(FbxCluster& pCluster);
+    // The old "Link" field (current) of a geometry record.
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    bool ParseBlendShapeChannel(FbxBlendShapeChannel& pChannel);
+    // False when neither the points nor the normals or layers were read.
+    bool ParseShapeGeometry(FbxShape& pShape);
+    bool ParseShapeVertices(FbxShape& pShape);
+    bool ParseShapeNormals(FbxShape& pShape);
+    bool ParseShapeLayers(FbxShape& pShape);
+    // The old "Shape" field (current) of a geometry record.
+    bool ParseShape(FbxShape& pShape);
+    // A geometry record's old "Link" fields (clusters of its skin) and
+    // "Shape" fields (targets of one blend shape, a channel each).
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    template <class T>
+    T* CreateInDocument(const char* pName);
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    bool ParseCache(FbxCache& pCache);
+    // Once connections are read: every target shape becomes a complete copy
+    // of its base with its changes applied; cluster and shape indexes
+    // outside their geometry are dropped and reported.
+    void FinishShapeImport(FbxDocument* pDocument);
+    void CheckClusterIndexes(FbxDocument* pDocument);
+    void ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape);
+    void MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape);
 
     // ---- what the reader's slots answer from
     // Made again should its manager have destroyed it.
@@ -267,6 +326,12 @@ private:
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
+    // Media: the clip's embedded "Content" and the search beside the file.
+    bool ParseClip(FbxMediaClip& pClip, FbxString pRelative);
+    bool ExtractMediaOptionOn() const;
+    // Where a missing media file would be if it lay at its relative name
+    // beside the file being read; empty when that cannot be said.
+    FbxString BesideFile(const char* pRelativeName);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;

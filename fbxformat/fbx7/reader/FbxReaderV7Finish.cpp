@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
-constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 
 }  // namespace
 
@@ -34,7 +33,7 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
     RemapCameraSwitcherIndices(pScene);
     RebuildTrimmedSurfaceBoundaries(pScene);
-    if (ReadOption(kShapeOption, true)) FinishShapes(pScene);
+    // Shapes were finished with the connections (FinishShapeImport).
     ConvertOlderFileContent(pScene);
     const int version = Active().GetFileVersion();
     if (version <= 7200) {
@@ -223,9 +222,6 @@ void FbxReaderV7Engine::PlaceProducerCameras(FbxScene& pScene) {
 // Trimmed NURBS surfaces rebuild their boundary lists once every boundary
 // is connected.
 void FbxReaderV7Engine::RebuildTrimmedSurfaceBoundaries(FbxScene&) {}
-
-// Shapes become full copies of their base geometry with the file's offsets.
-void FbxReaderV7Engine::FinishShapes(FbxScene&) {}
 
 // Content older files stored differently (layered-texture alphas below 7.2).
 void FbxReaderV7Engine::ConvertOlderFileContent(FbxScene&) {}

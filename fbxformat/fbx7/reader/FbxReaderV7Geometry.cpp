@@ -182,6 +182,8 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     }
 
     ParseLayers(pMesh);
+    ParseGeometryLinks(pMesh);
+    ParseGeometryShapes(pMesh);
     return true;
 }
 
@@ -343,6 +345,8 @@ bool FbxReaderV7Engine::ParseNurb(FbxNurbs& pNurbs) {
     static constexpr SurfaceRules kRules{"NurbVersion", "NurbOrder", true, FbxNurbsGrid::ePeriodic};
     const bool ok = ParseSurface(*this, pNurbs, kRules);
     ParseLayers(pNurbs);
+    ParseGeometryLinks(pNurbs);
+    ParseGeometryShapes(pNurbs);
     return ok;
 }
 
@@ -426,6 +430,8 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
         c.CloseField();
     }
     ParseLayers(pPatch);
+    ParseGeometryLinks(pPatch);
+    ParseGeometryShapes(pPatch);
     return ok;
 }
 
@@ -495,6 +501,10 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
         const double* knots = c.TakeDoubleArray(&taken);
         if (knots && taken == pCurve.GetKnotCount()) std::copy(knots, knots + taken, pCurve.GetKnotVector());
         c.CloseField();
+    }
+    if (ok) {
+        ParseGeometryLinks(pCurve);
+        ParseGeometryShapes(pCurve);
     }
     return ok;
 }

@@ -5,6 +5,7 @@
 // channel); a "Layer" entry names an element by its kind and that number.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -120,6 +121,19 @@ void FillArray(FbxLayerElementArrayTemplate<T>& pArray, const Source* pValues, i
     for (int i = 0; i < pCount; ++i) target[i] = static_cast<T>(pValues[i]);
 }
 
+// A file's boolean array holds bytes, of which any but 0 means true: they
+// are read as bytes, never as bools.
+const uint8_t* TakeBoolBytes(FbxFieldContainer& c, int* pCount) {
+    return reinterpret_cast<const uint8_t*>(c.TakeBoolArray(pCount));
+}
+
+template <class T>
+void FillFromBytes(FbxLayerElementArrayTemplate<T>& pArray, const uint8_t* pBytes, int pCount) {
+    pArray.SetCount(pCount);
+    T* target = pArray.GetArray();
+    for (int i = 0; i < pCount; ++i) target[i] = static_cast<T>(pBytes[i] != 0);
+}
+
 void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, FbxStatus& pStatus) {
     switch (pKind.mData) {
         case Data::eNone: return;
@@ -161,16 +175,16 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
                 const int* values = c.TakeIntArray(&count);
                 FillArray(array, values, values ? count : 0);
             } else {
-                const bool* values = c.TakeBoolArray(&count);
-                FillArray(array, values, values ? count : 0);
+                const uint8_t* values = TakeBoolBytes(c, &count);
+                FillFromBytes(array, values, values ? count : 0);
             }
             break;
         }
         case Data::eBool: {
-            const bool* values = c.TakeBoolArray(&count);
+            const uint8_t* values = TakeBoolBytes(c, &count);
             auto& array = pElement.GetType() == FbxLayerElement::eHole ? As<FbxLayerElementHole>(pElement).GetDirectArray()
                                                                       : As<FbxLayerElementVisibility>(pElement).GetDirectArray();
-            FillArray(array, values, values ? count : 0);
+            FillFromBytes(array, values, values ? count : 0);
             break;
         }
         case Data::eDouble: {
@@ -240,7 +254,7 @@ int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbx
     int count = 0;
     const void* values = nullptr;
     switch (pType) {
-        case eFbxBool: values = c.TakeBoolArray(&count); break;
+        case eFbxBool: values = TakeBoolBytes(c, &count); break;
         case eFbxInt: values = c.TakeIntArray(&count); break;
         case eFbxFloat: values = c.TakeFloatArray(&count); break;
         case eFbxDouble: values = c.TakeDoubleArray(&count); break;
@@ -248,7 +262,12 @@ int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbx
     }
     if (!values) count = 0;
     pColumn.SetCount(count);
-    if (count > 0) std::memcpy(pColumn.GetData(), values, static_cast<size_t>(count) * FbxLayerElementArray::ItemSize(pType));
+    if (count > 0 && pType == eFbxBool) {
+        auto* target = static_cast<uint8_t*>(pColumn.GetData());
+        for (int i = 0; i < count; ++i) target[i] = static_cast<const uint8_t*>(values)[i] != 0;
+    } else if (count > 0) {
+        std::memcpy(pColumn.GetData(), values, static_cast<size_t>(count) * FbxLayerElementArray::ItemSize(pType));
+    }
     c.CloseField();
     return count;
 }
@@ -298,7 +317,8 @@ void ReadUserData(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxManager
         ReadCommonFields(c, *element, false, true, reference);
         c.RewindBlock();
         for (int occurrence = 0, column = 0; c.FindField("UserDataArray"); ++occurrence) {
-            if (isColumn[static_cast<size_t>(occurrence)] && c.EnterBlock()) {
+            if (static_cast<size_t>(occurrence) < isColumn.size() && isColumn[static_cast<size_t>(occurrence)] &&
+                c.EnterBlock()) {
                 if (FbxLayerElementArray* values = element->GetDirectArrayVoid(column))
                     ReadUserDataColumn(c, *values, element->GetDataType(column).ToEnum());
                 ++column;

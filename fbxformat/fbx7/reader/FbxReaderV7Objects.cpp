@@ -32,6 +32,12 @@
 #include "kit/scene/FbxSelectionSet.h"
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxImplementation.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/scene/FbxThumbnail.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 namespace {
 
@@ -133,6 +139,45 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     return true;
 }
 
+// ---- materials, textures and media
+
+bool ReadMaterial(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    // A second record under an id already read is not read again.
+    if (pEngine.FindObjectById(pRecord.mId)) return true;
+    FbxObject* existing = FbxCast<FbxSurfaceMaterial>(pRecord.mReferencedObject);
+    if (FbxSurfaceMaterial* material = pEngine.ParseMaterial(pRecord.mName, pRecord.mSubClass, existing))
+        pEngine.RegisterObjectInDocument(pRecord.mId, material, pRecord.mOwner);
+    return true;
+}
+
+constexpr char kAnyClassName[] = "";
+
+// A typed object read by its own reader, whatever that one answers.
+template <class T, bool (FbxReaderV7Engine::*Parse)(T&), const char* ClassName = kAnyClassName>
+bool ReadMediaObject(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    T* object = pEngine.CreateTypedObject<T>(pRecord, ClassName);
+    if (!object) return true;
+    (pEngine.*Parse)(*object);
+    pEngine.RegisterObjectInDocument(pRecord.mId, object, pRecord.mOwner);
+    return true;
+}
+
+// A texture of the registered texture-definition class when there is one.
+constexpr char kTextureDefinitionClass[] = "ZODATextureDefinition";
+
+bool ReadThumbnail(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* thumbnail = pEngine.CreateTypedObject<FbxThumbnail>(pRecord);
+    if (!thumbnail) return true;
+    pEngine.ParseThumbnail(*thumbnail);
+    pEngine.RegisterObjectInDocument(pRecord.mId, thumbnail, pRecord.mOwner);
+    return true;
+}
+
+bool ReadContainer(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    if (!pRecord.mInScene) return true;
+    return ReadMediaObject<FbxContainer, &FbxReaderV7Engine::ParseContainer>(pEngine, pRecord);
+}
+
 // A geometry the parser refuses is not kept.
 template <class T, bool (FbxReaderV7Engine::*Parse)(T&)>
 bool ReadGeometry(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
@@ -142,6 +187,14 @@ bool ReadGeometry(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
     else geometry->Destroy();
     return true;
 }
+bool ReadDeformer(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    return pEngine.ReadDeformerRecord(pRecord);
+}
+bool ReadShape(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) { return pEngine.ReadShapeRecord(pRecord); }
+bool ReadConstraint(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    return pEngine.ReadConstraintRecord(pRecord);
+}
+bool ReadCache(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) { return pEngine.ReadCacheRecord(pRecord); }
 
 constexpr ObjectKind kObjectKinds[] = {
     // The header extension carries the scene information.
@@ -176,6 +229,19 @@ constexpr ObjectKind kObjectKinds[] = {
     {"SelectionNode", nullptr, &FbxReaderV7Engine::ReadSelectionNode},
     {"Constraint", "Character", &FbxReaderV7Engine::ReadCharacterRecord},
     {"ControlSetPlug", nullptr, &FbxReaderV7Engine::ReadControlSetPlug},
+    {"Deformer", nullptr, &ReadDeformer},
+    {"Geometry", "Shape", &ReadShape},
+    {"Constraint", nullptr, &ReadConstraint},
+    {"Cache", nullptr, &ReadCache},
+    // Materials, textures and media.
+    {"Material", nullptr, &ReadMaterial},
+    {"Texture", nullptr, &ReadMediaObject<FbxFileTexture, &FbxReaderV7Engine::ParseTexture, kTextureDefinitionClass>},
+    {"Thumbnail", nullptr, &ReadThumbnail},
+    {"Video", nullptr, &ReadMediaObject<FbxVideo, &FbxReaderV7Engine::ParseVideo>},
+    {"Audio", nullptr, &ReadMediaObject<FbxAudio, &FbxReaderV7Engine::ParseAudio>},
+    {"Container", nullptr, &ReadContainer},
+    {"LayeredTexture", nullptr, &ReadMediaObject<FbxLayeredTexture, &FbxReaderV7Engine::ParseLayeredTexture>},
+    {"ProceduralTexture", nullptr, &ReadPlainObject<FbxProceduralTexture>},
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
@@ -112,6 +113,10 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         // Every stack gets its first layer and the scene its current stack.
         if (mScene) FinishAnimationAfterRead(*mScene);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ok && mScene) {
+            if (ReadOption(kShapeOption, true)) FinishShapeImport(pDocument);
+            CheckClusterIndexes(pDocument);
+        }
         if (ok) ok = ParseEmbeddingSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(mScene, &mStatus);

@@ -314,12 +314,6 @@ bool FbxReaderV7Engine::ParseTakesSection(FbxDocument* pDocument) {
     return true;
 }
 
-bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
-    // Media embedded in a top-level "Embedding" section come with the media
-    // readers; the objects that use them still read.
-    return true;
-}
-
 // ---- names of nested documents' members
 
 void FbxReaderV7Engine::StripDocumentNamePrefixes(FbxDocument* pDocument) {

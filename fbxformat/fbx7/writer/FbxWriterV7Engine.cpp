@@ -97,6 +97,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mIds.clear();
     mDocuments.clear();
     mTemplatesWritten.clear();
+    mMissingMedia.clear();
     mCancelled = false;
     mHoldProgress = true;
     CollectDocuments(pDocument, mDocuments);
@@ -121,7 +122,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     }
     if (!EmitConnectionsSection()) return false;
     if (ExportOption("Export|AdvOptGrp|Fbx|Animation", true) && !EmitTakesSection()) return false;
-    return Check("out of disk space");
+    return Check("out of disk space") && ReportMissingMedia();
 }
 
 // ---------------------------------------------------------------- header and settings
@@ -377,12 +378,12 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
             FbxObject* source = property.GetSrcObject(i);
             if (!source || !IsWritten(source)) continue;
+            // The comment stands before the record, never inside it.
+            EmitConnectionComment(source == &pDocument ? nullptr : source, pObject);
             c.StartField("C");
             if (source == &pDocument) {
-                EmitConnectionComment(nullptr, pObject);
                 c.PutString("EP");
             } else {
-                EmitConnectionComment(source, pObject);
                 c.PutString("OP");
                 c.PutLong(IdOf(source));
             }

@@ -39,6 +39,8 @@ class FbxCharacterPose;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxGeometry;
+class FbxShape;
 class FbxIOSettings;
 class FbxLayerElementArray;
 class FbxManager;
@@ -48,6 +50,8 @@ class FbxObject;
 class FbxProgressTracker;
 class FbxScene;
 class FbxStatus;
+class FbxThumbnail;
+class FbxWriterV7ReferenceNames;
 
 // Per FBX type name: how many objects go out under it and which classes
 // they are of (each class gets its template).
@@ -175,6 +179,48 @@ public:
     void EmitCharacterLink(const FbxCharacter& pCharacter, int pId);
     // Plain records: header, "Version" 100, properties.
     bool EmitVersionedObject(FbxObject& pObject);
+    // Deformers, target shapes and caches.
+    bool EmitSkin(FbxObject& pObject);
+    bool EmitCluster(FbxObject& pObject);
+    bool EmitBlendShapeChannel(FbxObject& pObject);
+    bool EmitVersionedDeformer(FbxObject& pObject);
+    bool EmitCache(FbxObject& pObject);
+    bool EmitShapeRecord(FbxObject& pObject);
+    // The body of a target shape: what differs from its base geometry. With
+    // pInsideBase, as a "Shape" field of the base's own record.
+    void EmitShape(FbxShape& pShape, bool pInsideBase);
+    // The base's points the shape moves; false (with the status set) when
+    // the shape and its base differ in point count.
+    bool CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape, std::vector<int>& pChanged);
+    void EmitShapeVertices(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged,
+                           bool pAbsolute);
+    void EmitShapeNormals(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged);
+    void EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase);
+    // The shape's normals, binormals, tangents, colours and UVs in the form
+    // that holds only what differs from its base mesh; true when written.
+    bool EmitShapeLayerElements(const FbxGeometry& pBase, const FbxShape& pShape);
+
+    // Materials, textures, media clips, containers and thumbnails.
+    bool EmitMaterial(FbxObject& pObject);
+    bool EmitVideo(FbxObject& pObject);
+    bool EmitTexture(FbxObject& pObject);
+    bool EmitLayeredTexture(FbxObject& pObject);
+    bool EmitProceduralTexture(FbxObject& pObject);
+    bool EmitThumbnailObject(FbxObject& pObject);
+    bool EmitContainer(FbxObject& pObject);
+    bool EmitAudio(FbxObject& pObject);
+    // The "Thumbnail" block inside the record being written; nothing for a
+    // thumbnail without an image.
+    bool EmitThumbnail(FbxThumbnail* pThumbnail);
+    static bool WritesThumbnail(const FbxObject& pObject);
+    // A media file's name relative to the folder of the file written.
+    FbxString WrittenRelativeName(const char* pAbsolute, const char* pRelative);
+    // The "Content" field of a clip's record; false (and noted) when the
+    // file is nowhere to be found or cannot be embedded.
+    bool EmbedMediaFile(const FbxString& pAbsolute, const FbxString& pRelative, FbxObject& pOwner);
+    void NoteMissingMedia(const FbxString& pAbsolute);
+    // False, with the status set, when a media file asked for is missing.
+    bool ReportMissingMedia();
 
     struct Kind;
 
@@ -221,5 +267,7 @@ private:
     std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
+    // Media files embedding asked for and could not have.
+    std::vector<FbxString> mMissingMedia;
     FbxWriterV7ReferenceNames mReferenceNames;
 };

@@ -131,10 +131,13 @@ void WriteElementData(FbxFieldContainer& c, FbxLayerElement& pElement, bool pWit
         case FbxLayerElement::eMaterial: {
             const auto& indices = As<FbxLayerElementMaterial>(pElement).GetIndexArray();
             // One for all: the first index, when there is one.
-            if (pElement.GetMappingMode() == FbxLayerElement::eAllSame && indices.GetCount() > 0)
-                c.WriteIntField("Materials", indices.GetAt(0));
-            else
+            if (pElement.GetMappingMode() == FbxLayerElement::eAllSame && indices.GetCount() > 0) {
+                c.StartField("Materials");
+                c.PutIntArray(1, indices.GetArray());
+                c.FinishField();
+            } else {
                 WriteIndexArray(c, "Materials", indices);
+            }
             break;
         }
         case FbxLayerElement::ePolygonGroup:
@@ -220,7 +223,7 @@ FbxLayerElement* SlotElement(const FbxLayer& pLayer, int pType, int pUVChannel) 
 
 void FbxWriterV7Engine::EmitLayerElements(FbxLayerContainer& pGeometry, bool pAllKinds, LayerElementIndexMap& pMap) {
     FbxFieldContainer& c = mContainer;
-    const bool withW = FileVersion() >= 7500;
+    const bool withW = FileVersion() >= 7400;
     // Mesh order; the material block comes last for every geometry.
     static constexpr int kOrder[] = {FbxLayerElement::eNormal,      FbxLayerElement::eBinormal,
                                      FbxLayerElement::eTangent,     FbxLayerElement::ePolygonGroup,

@@ -17,6 +17,9 @@
 #include "kit/scene/FbxSelectionSet.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
@@ -25,6 +28,12 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/scene/FbxThumbnail.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 // One row per kit class with a record writer of its own, in the order the
 // records stand in the file. An object goes to the row of the most derived
@@ -65,6 +74,22 @@ const Kind kObjectKinds[] = {
     {&FbxAnimCurve::ClassId, nullptr, &FbxWriterV7Engine::EmitAnimationCurve, "AnimationCurve"},
     {&FbxAnimCurveNode::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationCurveNode"},
     {&FbxAnimLayer::ClassId, nullptr, &FbxWriterV7Engine::EmitPlainAnimationObject, "AnimationLayer"},
+    {&FbxShape::ClassId, nullptr, &FbxWriterV7Engine::EmitShapeRecord, "Geometry"},
+    {&FbxSkin::ClassId, nullptr, &FbxWriterV7Engine::EmitSkin, "Deformer"},
+    {&FbxCluster::ClassId, nullptr, &FbxWriterV7Engine::EmitCluster, "Deformer"},
+    {&FbxVertexCacheDeformer::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
+    {&FbxBlendShape::ClassId, nullptr, &FbxWriterV7Engine::EmitVersionedDeformer, "Deformer"},
+    {&FbxBlendShapeChannel::ClassId, nullptr, &FbxWriterV7Engine::EmitBlendShapeChannel, "Deformer"},
+    {&FbxCache::ClassId, nullptr, &FbxWriterV7Engine::EmitCache, "Cache"},
+    // Materials, textures and media.
+    {&FbxSurfaceMaterial::ClassId, nullptr, &FbxWriterV7Engine::EmitMaterial, "Material"},
+    {&FbxVideo::ClassId, nullptr, &FbxWriterV7Engine::EmitVideo, "Video"},
+    {&FbxFileTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitTexture, "Texture"},
+    {&FbxLayeredTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitLayeredTexture, "LayeredTexture"},
+    {&FbxProceduralTexture::ClassId, nullptr, &FbxWriterV7Engine::EmitProceduralTexture, "ProceduralTexture"},
+    {&FbxThumbnail::ClassId, &FbxWriterV7Engine::WritesThumbnail, &FbxWriterV7Engine::EmitThumbnailObject, "Thumbnail"},
+    {&FbxContainer::ClassId, nullptr, &FbxWriterV7Engine::EmitContainer, "Container"},
+    {&FbxAudio::ClassId, nullptr, &FbxWriterV7Engine::EmitAudio, "Audio"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
@@ -206,9 +231,12 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
     c.StartField("Objects");
     c.StartBlock();
     for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+        // Taken out of the table first: the bounds sanitizer of some
+        // compilers misreads a member call through a table element.
+        const auto write = kObjectKinds[row].mWrite;
         for (FbxObject* object : mRowObjects[row]) {
             if (mCancelled) break;
-            (this->*kObjectKinds[row].mWrite)(*object);
+            (this->*write)(*object);
         }
     }
     for (FbxObject* object : mGenericObjects) {

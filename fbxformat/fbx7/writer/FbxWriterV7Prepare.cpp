@@ -24,11 +24,6 @@ using Flags = FbxPropertyFlags;
 constexpr const char* kAudioOption = "Export|AdvOptGrp|Fbx|Audio";
 constexpr const char* kAnimationOption = "Export|AdvOptGrp|Fbx|Animation";
 
-// Classes the 2011 form does not write as objects of their own: shapes go
-// inside their geometry, and lines and procedural textures it lacks.
-constexpr const char* kClassesBefore2012[] = {"FbxBlendShape", "FbxBlendShapeChannel", "FbxShape", "FbxLine",
-                                              "FbxProceduralTexture"};
-constexpr const char* kAudioClasses[] = {"FbxAudio", "FbxAudioLayer"};
 
 // Character properties files up to 2012 do not know. Each roll extraction
 // ("...RollEx") comes with its mode and its link ("...RollExLink").
@@ -95,13 +90,9 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
         HideNewerCharacterProperties();
     }
     if (versioned && pVersion <= 201400) ReverseConstraintLinks();
-    if (versioned && pVersion <= 201600) {
-        for (int i = 0; i < pScene.GetSrcObjectCount(); ++i) {
-            FbxObject* object = pScene.GetSrcObject(i);
-            for (const char* name : kAudioClasses)
-                if (IsOfClass(object, name) && object->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*object);
-        }
-    }
+    // Audio stays in files up to 2016 too, and shapes, lines and procedural
+    // textures in the 2011 form: their writers keep them in every version,
+    // and hiding them would lose them from the file.
     if (versioned && pVersion <= 201800) {
         const FbxClassId shape = FbxClassId::FindByName("FbxShape");
         for (int i = 0; shape.IsValid() && i < pScene.GetSrcObjectCount(shape); ++i) {
@@ -119,11 +110,6 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
 void FbxWriterV7ScenePreparation::HideOlderFormClasses() {
     for (int i = 0; i < mScene->GetSrcObjectCount(); ++i) {
         FbxObject* object = mScene->GetSrcObject(i);
-        for (const char* name : kClassesBefore2012) {
-            if (!IsOfClass(object, name)) continue;
-            if (object->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*object);
-            break;
-        }
         if (object->Is<FbxNode>()) ExcludePropertyFromWrite(*object, "Visibility Inheritance");
         if (IsOfClass(object, "FbxVideo")) {
             ExcludePropertyFromWrite(*object, "ImageSequence");

@@ -15,7 +15,19 @@ FbxSubDeformer::FbxSubDeformer(FbxManager& pManager, const char* pName) : FbxObj
 
 // ------------------------------------------------------------------ cluster
 
-FbxCluster::FbxCluster(FbxManager& pManager, const char* pName) : FbxSubDeformer(pManager, pName) {}
+FbxCluster::FbxCluster(FbxManager& pManager, const char* pName) : FbxSubDeformer(pManager, pName) {
+    SrcModelReference.StaticInit(this, "SrcModelReference", FbxReferenceObjectDT);
+}
+
+FbxNode* FbxCluster::GetAssociateModel() const {
+    return SrcModelReference.IsValid() ? FbxCast<FbxNode>(SrcModelReference.GetSrcObject(0)) : nullptr;
+}
+
+void FbxCluster::SetAssociateModel(FbxNode* pNode) {
+    if (!SrcModelReference.IsValid()) return;
+    SrcModelReference.DisconnectAllSrcObject();
+    if (pNode) SrcModelReference.ConnectSrcObject(pNode);
+}
 
 bool FbxCluster::CopyFrom(const FbxObject& pSource) {
     if (&pSource == this) return true;
@@ -26,6 +38,13 @@ bool FbxCluster::CopyFrom(const FbxObject& pSource) {
         mWeights = source->mWeights;
         mTransform = source->mTransform;
         mTransformLink = source->mTransformLink;
+        mAssociateModel = source->mAssociateModel;
+        mTransformParent = source->mTransformParent;
+        mTransformParentSet = source->mTransformParentSet;
+        mUserDataId = source->mUserDataId;
+        mUserData = source->mUserData;
+        mLegacyLinkName = source->mLegacyLinkName;
+        mLegacyAssociateModelName = source->mLegacyAssociateModelName;
     }
     return true;
 }
@@ -52,6 +71,46 @@ void FbxCluster::SetControlPointIWCount(int pCount) {
 // --------------------------------------------------------------------- skin
 
 FbxSkin::FbxSkin(FbxManager& pManager, const char* pName) : FbxDeformer(pManager, pName) {}
+
+FbxSkin::EType FbxSkin::SkinningTypeCode(const char* pText) {
+    const FbxString text(pText ? pText : "");
+    for (const EType type : {eLinear, eDualQuaternion, eBlend})
+        if (text.CompareNoCase(SkinningTypeName(type)) == 0) return type;
+    return eRigid;
+}
+
+const char* FbxSkin::SkinningTypeName(EType pType) {
+    switch (pType) {
+        case eLinear: return "Linear";
+        case eDualQuaternion: return "DualQuaternion";
+        case eBlend: return "Blend";
+        default: return "Rigid";
+    }
+}
+
+void FbxSkin::SetControlPointIWCount(int pCount) {
+    if (pCount < 0) pCount = 0;
+    mBlendIndices.Resize(pCount);
+    mBlendWeights.Resize(pCount);
+}
+
+void FbxSkin::AddControlPointIndex(int pIndex, double pBlendWeight) {
+    if (pIndex < 0) return;
+    mBlendIndices.Add(pIndex);
+    mBlendWeights.Add(pBlendWeight);
+}
+
+bool FbxSkin::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxDeformer::CopyFrom(pSource)) return false;
+    if (const FbxSkin* source = FbxCast<FbxSkin>(&pSource)) {
+        mDeformAccuracy = source->mDeformAccuracy;
+        mSkinningType = source->mSkinningType;
+        mBlendIndices = source->mBlendIndices;
+        mBlendWeights = source->mBlendWeights;
+    }
+    return true;
+}
 
 bool FbxSkin::AddCluster(FbxCluster* pCluster) {
     return pCluster && !IsConnectedSrcObject(pCluster) && ConnectSrcObject(pCluster);

@@ -5,6 +5,7 @@
 
 #include "kit/math/FbxAMatrix.h"
 #include "kit/core/FbxObject.h"
+#include "kit/core/FbxProperty.h"
 
 class FbxGeometry;
 class FbxNode;
@@ -51,6 +52,37 @@ public:
     void SetTransformMatrix(const FbxAMatrix& pMatrix) { mTransform = pMatrix; }
     FbxAMatrix& GetTransformLinkMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransformLink; }
     void SetTransformLinkMatrix(const FbxAMatrix& pMatrix) { mTransformLink = pMatrix; }
+    // The transform of the associate model (the node the link moves with),
+    // held in the associate model's own storage.
+    FbxAMatrix& GetTransformAssociateModelMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mAssociateModel; }
+    void SetTransformAssociateModelMatrix(const FbxAMatrix& pMatrix) { mAssociateModel = pMatrix; }
+    // The transform of the link's parent, once set.
+    FbxAMatrix& GetTransformParentMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransformParent; }
+    void SetTransformParentMatrix(const FbxAMatrix& pMatrix) {
+        mTransformParent = pMatrix;
+        mTransformParentSet = true;
+    }
+    bool IsTransformParentSet() const { return mTransformParentSet; }
+
+    // The user-data pair an application attached to the cluster.
+    void SetUserData(const char* pUserDataId, const char* pUserData) {
+        mUserDataId = pUserDataId ? pUserDataId : "";
+        mUserData = pUserData ? pUserData : "";
+    }
+    const FbxString& GetUserDataID() const { return mUserDataId; }
+    const FbxString& GetUserData() const { return mUserData; }
+
+    // Older files name the link and the associate model instead of linking
+    // them; the names stay until a reader resolves them.
+    void SetLegacyLinkName(const char* pName) { mLegacyLinkName = pName ? pName : ""; }
+    const FbxString& GetLegacyLinkName() const { return mLegacyLinkName; }
+    void SetLegacyAssociateModelName(const char* pName) { mLegacyAssociateModelName = pName ? pName : ""; }
+    const FbxString& GetLegacyAssociateModelName() const { return mLegacyAssociateModelName; }
+
+    // The associate model: the node at the property's source.
+    FbxProperty SrcModelReference;
+    FbxNode* GetAssociateModel() const;
+    void SetAssociateModel(FbxNode* pNode);
 
     // The link node is a connection and is not copied.
     bool CopyFrom(const FbxObject& pSource) override;
@@ -61,17 +93,51 @@ private:
     FbxArray<double> mWeights;
     FbxAMatrix mTransform;
     FbxAMatrix mTransformLink;
+    FbxAMatrix mAssociateModel;
+    FbxAMatrix mTransformParent;
+    bool mTransformParentSet = false;
+    FbxString mUserDataId, mUserData;
+    FbxString mLegacyLinkName, mLegacyAssociateModelName;
 };
 
 class FbxSkin : public FbxDeformer {
     FBXKIT_OBJECT_DECLARE(FbxSkin, FbxDeformer)
 public:
     EDeformerType GetDeformerType() const override { return eSkin; }
+    enum EType : int { eRigid = 0, eLinear = 1, eDualQuaternion = 2, eBlend = 3 };
+
+    void SetDeformAccuracy(double pAccuracy) { mDeformAccuracy = pAccuracy; }
+    double GetDeformAccuracy() const { return mDeformAccuracy; }
+    void SetSkinningType(EType pType) { mSkinningType = pType; }
+    EType GetSkinningType() const { return mSkinningType; }
+    // The skinning-type code of a text ("Linear", "DualQuaternion",
+    // "Blend", any case); rigid for any other text.
+    static EType SkinningTypeCode(const char* pText);
+    static const char* SkinningTypeName(EType pType);
+
+    // Per-point blend weights between linear and dual-quaternion skinning
+    // (blend skinning only): two arrays of one length.
+    void SetControlPointIWCount(int pCount);
+    void AddControlPointIndex(int pIndex, double pBlendWeight);
+    int GetControlPointIndicesCount() const { return mBlendIndices.GetCount(); }
+    int* GetControlPointIndices() { return mBlendIndices.GetArray(); }
+    double* GetControlPointBlendWeights() { return mBlendWeights.GetArray(); }
+    const FbxArray<int>& GetControlPointIndexArray() const { return mBlendIndices; }
+    const FbxArray<double>& GetControlPointBlendWeightArray() const { return mBlendWeights; }
+
+    bool CopyFrom(const FbxObject& pSource) override;
+
     // Clusters are source objects of the skin; false for null or one it has.
     bool AddCluster(FbxCluster* pCluster);
     int GetClusterCount() const { return GetSrcObjectCount<FbxCluster>(); }
     // Null outside the clusters.
     FbxCluster* GetCluster(int pIndex) const { return pIndex < 0 ? nullptr : GetSrcObject<FbxCluster>(pIndex); }
+
+private:
+    double mDeformAccuracy = 50.0;
+    EType mSkinningType = eRigid;
+    FbxArray<int> mBlendIndices;
+    FbxArray<double> mBlendWeights;
 };
 
 class FbxBlendShapeChannel;

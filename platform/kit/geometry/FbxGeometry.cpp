@@ -267,7 +267,6 @@ bool FbxNurbsCurve::IsBezier() const {
     return true;
 }
 
-FbxShape::FbxShape(FbxManager& pManager, const char* pName) : FbxGeometryBase(pManager, pName) {}
 
 // ---------------------------------------------------------------- copies
 

@@ -204,8 +204,35 @@ private:
 
 // A target of a blend-shape channel: control points (and layers) that
 // replace its base geometry's when fully applied.
+class FbxBlendShapeChannel;
 class FbxShape : public FbxGeometryBase {
     FBXKIT_OBJECT_DECLARE(FbxShape, FbxGeometryBase)
 public:
     EType GetAttributeType() const override { return eShape; }
+
+    // Files store a shape as the base's control points it moves, by index.
+    void SetControlPointIndicesCount(int pCount);
+    void AddControlPointIndex(int pIndex) { mIndices.Add(pIndex); }
+    int GetControlPointIndicesCount() const { return mIndices.GetCount(); }
+    int* GetControlPointIndices() { return mIndices.GetArray(); }
+    const FbxArray<int>& GetControlPointIndexArray() const { return mIndices; }
+
+    // A legacy-style shape's normals are regenerated from its points after
+    // a read; otherwise its own layer elements hold what differs from the
+    // base. Absolute mode (only without legacy style): the moved points are
+    // stored as positions, not as offsets.
+    FbxPropertyT<FbxBool> LegacyStyle;
+    FbxPropertyT<FbxBool> AbsoluteMode;
+    bool IsLegacyStyle() const { return LegacyStyle.Get(); }
+    bool IsAbsoluteMode() const { return !LegacyStyle.Get() && AbsoluteMode.Get(); }
+
+    // The channel of which the shape is a target, and the geometry of that
+    // channel's blend shape; null when not connected so.
+    FbxBlendShapeChannel* GetBlendShapeChannel() const;
+    FbxGeometry* GetBaseGeometry() const;
+
+    bool CopyFrom(const FbxObject& pSource) override;
+
+private:
+    FbxArray<int> mIndices;
 };

@@ -96,6 +96,9 @@ bool FbxExporter::Export(FbxDocument* pDocument, bool pNonBlocking) {
         return false;
     }
     writer->SetTargetVersion(mFileExportVersion);
+    // The writer reads its export options (embedding among them) from the
+    // exporter's settings, as a reader reads the importer's.
+    writer->SetOptionSettings(GetIOSettings());
     const bool created = mStream ? writer->AcceptsStreams() && writer->CreateOnUserStream(mStream, mStreamData)
                                  : writer->CreateByName(mFileName);
     if (!created) {

@@ -53,6 +53,8 @@ void FbxTexture::Reset() {
     mAlphaSource = eNone;
     mPlanarMappingNormal = ePlanarNormalX;
     SetCropping(0, 0, 0, 0);
+    mModelUVTranslation = FbxVector2(0.0, 0.0);
+    mModelUVScaling = FbxVector2(1.0, 1.0);
 }
 
 void FbxTexture::SetCropping(int pLeft, int pTop, int pRight, int pBottom) {
@@ -89,6 +91,7 @@ void FbxFileTexture::Reset() {
     UseMipMap.Set(false);
     mFileName.Clear();
     mRelativeFileName.Clear();
+    mMediaName.Clear();
 }
 
 bool FbxFileTexture::SetFileName(const char* pName) {
@@ -128,6 +131,8 @@ bool FbxTexture::CopyFrom(const FbxObject& pSource) {
         mAlphaSource = source->mAlphaSource;
         mPlanarMappingNormal = source->mPlanarMappingNormal;
         for (int i = 0; i < 4; ++i) mCropping[i] = source->mCropping[i];
+        mModelUVTranslation = source->mModelUVTranslation;
+        mModelUVScaling = source->mModelUVScaling;
     }
     return true;
 }
@@ -138,6 +143,7 @@ bool FbxFileTexture::CopyFrom(const FbxObject& pSource) {
     if (const FbxFileTexture* source = FbxCast<FbxFileTexture>(&pSource)) {
         mFileName = source->mFileName;
         mRelativeFileName = source->mRelativeFileName;
+        mMediaName = source->mMediaName;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "kit/core/FbxObject.h"
+#include "kit/math/FbxVector4.h"
 
 class FbxTexture : public FbxObject {
     FBXKIT_OBJECT_DECLARE(FbxTexture, FbxObject)
@@ -99,9 +100,20 @@ public:
     double GetScaleV() const { return Scaling.Get()[1]; }
     void SetScale(double pU, double pV);
 
+    // The UV placement a model applies to the texture, u then v; files keep
+    // it beside the texture's own translation and scaling.
+    const FbxVector2& UVTranslationData() const { return mModelUVTranslation; }
+    const FbxVector2& UVScalingData() const { return mModelUVScaling; }
+    void SetModelUVTranslation(const FbxVector2& pUV) { mModelUVTranslation = pUV; }
+    void SetModelUVScaling(const FbxVector2& pUV) { mModelUVScaling = pUV; }
+    // The "Type" text of texture records.
+    static const char* TextureTypeText() { return "TextureVideoClip"; }
+
     bool CopyFrom(const FbxObject& pSource) override;
 
 private:
+    FbxVector2 mModelUVTranslation{0.0, 0.0};
+    FbxVector2 mModelUVScaling{1.0, 1.0};
     EAlphaSource mAlphaSource = eNone;
     EPlanarMappingNormal mPlanarMappingNormal = ePlanarNormalX;
     int mCropping[4] = {0, 0, 0, 0};
@@ -124,10 +136,14 @@ public:
     // Whether the texture takes its material from the model or a default one.
     EMaterialUse GetMaterialUse() const { return UseMaterial.Get() ? eDefaultMaterial : eModelMaterial; }
     void SetMaterialUse(EMaterialUse pUse) { UseMaterial.Set(pUse == eDefaultMaterial); }
+    // The name of the video clip that holds the image.
+    const FbxString& MediaNameRef() const { return mMediaName; }
+    void AssignMediaName(const char* pName) { mMediaName = pName ? pName : ""; }
 
     bool CopyFrom(const FbxObject& pSource) override;
 
 private:
+    FbxString mMediaName;
     FbxString mFileName;
     FbxString mRelativeFileName;
 };

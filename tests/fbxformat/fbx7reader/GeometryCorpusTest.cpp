@@ -1,7 +1,8 @@
 // Meshes of the FBX 7 corpus on read: each holds what its file's own
 // "Geometry" records state (read here through the container), binary and
 // ASCII twins agree, and where a .obj stands beside a file the meshes placed
-// by their nodes give the .obj's polygons in world space.
+// by their nodes give the .obj's polygons in world space, with its UVs and
+// normals at each corner.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -24,6 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 using Polygon = std::vector<std::array<double, 3>>;
+
+// A polygon's corners in world space, with the UV and normal of each where
+// it has them.
+struct Corners {
+    Polygon mPositions;
+    std::vector<std::array<double, 2>> mUVs;
+    Polygon mNormals;
+};
 
 // Files whose .obj is not the file's meshes placed by their nodes at rest,
 // and why. Every other FBX 7 file with a .obj must match it.
@@ -50,6 +59,15 @@ const std::map<std::string, const char*> kObjNotComparable = {
     {"g_rotation_order_7500_ascii.fbx", "rotation orders the node evaluation does not follow yet"},
     {"g_rotation_space_7500_ascii.fbx", "rotation spaces the node evaluation does not follow yet"},
     {"g_rotation_space_7500_binary.fbx", "rotation spaces the node evaluation does not follow yet"},
+};
+
+// Files whose .obj places the polygons as the file does but whose normals
+// are not the file's, and why.
+const std::map<std::string, const char*> kObjNormalsNotComparable = {
+    {"s_color_suzanne_7500_binary.fbx", "the .obj has one normal per face, the file one per vertex"},
+    {"e_d20_7500_ascii.fbx", "the .obj's normals are made again from the faces, not the file's per vertex"},
+    {"s_geometry_transform_inherit_mode_7700_ascii.fbx",
+     "the .obj turns normals by the nodes' rotations without their non-uniform scales"},
 };
 
 std::vector<std::vector<int>> MeshPolygons(const FbxMesh& pMesh) {
@@ -112,10 +130,28 @@ std::vector<Polygon> LocalPolygons(const std::vector<FbxMesh*>& pMeshes) {
     return polygons;
 }
 
+// The UV of a polygon corner from the mesh's first UV set, by its mapping.
+bool CornerUV(const FbxMesh& pMesh, int pPolygon, int pCorner, std::array<double, 2>& pUV) {
+    const FbxLayerElementUV* uvs = pMesh.GetElementUV(0);
+    if (!uvs) return false;
+    int entry = -1;
+    switch (uvs->GetMappingMode()) {
+        case FbxLayerElement::eByControlPoint: entry = pMesh.GetPolygonVertex(pPolygon, pCorner); break;
+        case FbxLayerElement::eByPolygonVertex: entry = pMesh.GetPolygonVertexIndex(pPolygon) + pCorner; break;
+        case FbxLayerElement::eByPolygon: entry = pPolygon; break;
+        case FbxLayerElement::eAllSame: entry = 0; break;
+        default: return false;
+    }
+    FbxVector2 uv;
+    if (!uvs->GetMappedValue(entry, uv)) return false;
+    pUV = {uv[0], uv[1]};
+    return true;
+}
+
 // Every polygon of every mesh, placed by its node (global transform, then
-// the node's geometric offset).
-std::vector<Polygon> WorldPolygons(FbxScene* pScene) {
-    std::vector<Polygon> polygons;
+// the node's geometric offset); normals go by the inverse transpose.
+std::vector<Corners> WorldPolygons(FbxScene* pScene) {
+    std::vector<Corners> polygons;
     for (int n = 0; n < pScene->GetNodeCount(); ++n) {
         FbxNode* node = pScene->GetNode(n);
         for (int a = 0; a < node->GetNodeAttributeCount(); ++a) {
@@ -125,13 +161,27 @@ std::vector<Polygon> WorldPolygons(FbxScene* pScene) {
                                     node->GetGeometricRotation(FbxNode::eSourcePivot),
                                     node->GetGeometricScaling(FbxNode::eSourcePivot));
             const FbxAMatrix world = node->EvaluateGlobalTransform() * offset;
-            for (const auto& indices : MeshPolygons(*mesh)) {
-                Polygon polygon;
-                for (const int index : indices) {
-                    const FbxVector4 p = world.MultT(mesh->GetControlPointAt(index));
-                    polygon.push_back({p[0], p[1], p[2]});
+            const FbxAMatrix normalMatrix = world.Inverse().Transpose();
+            const FbxVector4 origin = normalMatrix.MultT(FbxVector4(0, 0, 0, 0));
+            const auto polygonIndices = MeshPolygons(*mesh);
+            for (int p = 0; p < int(polygonIndices.size()); ++p) {
+                Corners corners;
+                for (int k = 0; k < int(polygonIndices[size_t(p)].size()); ++k) {
+                    const FbxVector4 at = world.MultT(mesh->GetControlPointAt(polygonIndices[size_t(p)][size_t(k)]));
+                    corners.mPositions.push_back({at[0], at[1], at[2]});
+                    std::array<double, 2> uv{};
+                    if (CornerUV(*mesh, p, k, uv)) corners.mUVs.push_back(uv);
+                    FbxVector4 normal;
+                    if (mesh->GetPolygonVertexNormal(p, k, normal)) {
+                        const FbxVector4 turned = normalMatrix.MultT(FbxVector4(normal[0], normal[1], normal[2], 0));
+                        std::array<double, 3> v{turned[0] - origin[0], turned[1] - origin[1], turned[2] - origin[2]};
+                        const double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+                        if (length > 0)
+                            for (double& c : v) c /= length;
+                        corners.mNormals.push_back(v);
+                    }
                 }
-                polygons.push_back(std::move(polygon));
+                polygons.push_back(std::move(corners));
             }
         }
     }
@@ -144,30 +194,64 @@ bool Near(const std::array<double, 3>& pA, const std::array<double, 3>& pB) {
     return true;
 }
 
-// The same corners in the same turn, from any first corner.
-bool SamePolygon(const Polygon& pA, const Polygon& pB) {
+// The same corners in the same turn, from any first corner; that corner
+// of pB goes to pStart.
+bool SamePolygon(const Polygon& pA, const Polygon& pB, size_t* pStart = nullptr) {
     if (pA.size() != pB.size() || pA.empty()) return pA.size() == pB.size();
     for (size_t start = 0; start < pB.size(); ++start) {
         bool same = true;
         for (size_t k = 0; k < pA.size() && same; ++k) same = Near(pA[k], pB[(start + k) % pB.size()]);
-        if (same) return true;
+        if (same) {
+            if (pStart) *pStart = start;
+            return true;
+        }
     }
     return false;
 }
 
-// How many of the scene's polygons find an unused .obj face equal to them.
-int MatchedPolygons(const std::vector<Polygon>& pScene, const std::vector<Polygon>& pObj) {
-    std::vector<bool> used(pObj.size(), false);
-    int matched = 0;
-    for (const Polygon& polygon : pScene) {
-        for (size_t j = 0; j < pObj.size(); ++j) {
-            if (used[j] || !SamePolygon(polygon, pObj[j])) continue;
+struct Matches {
+    int mPolygons = 0;
+    int mUVs = 0, mUVsCompared = 0;
+    int mNormals = 0, mNormalsCompared = 0;
+};
+
+// How many of the scene's polygons find an unused .obj face equal to them,
+// and of their corners how many carry the .obj's UV and normal.
+Matches MatchPolygons(const std::vector<Corners>& pScene, const stated::ObjFile& pObj,
+                      const std::vector<Polygon>& pFaces) {
+    std::vector<bool> used(pFaces.size(), false);
+    Matches matches;
+    for (const Corners& polygon : pScene) {
+        for (size_t j = 0; j < pFaces.size(); ++j) {
+            size_t start = 0;
+            if (used[j] || !SamePolygon(polygon.mPositions, pFaces[j], &start)) continue;
             used[j] = true;
-            ++matched;
+            ++matches.mPolygons;
+            const size_t n = polygon.mPositions.size();
+            for (size_t k = 0; k < n; ++k) {
+                const size_t corner = (start + k) % n;
+                const int uv = pObj.mFaceUVs[j][corner];
+                if (uv >= 0 && polygon.mUVs.size() == n) {
+                    ++matches.mUVsCompared;
+                    const auto& expected = pObj.mUVs[size_t(uv)];
+                    matches.mUVs += std::fabs(polygon.mUVs[k][0] - expected[0]) <= 1e-4 &&
+                                    std::fabs(polygon.mUVs[k][1] - expected[1]) <= 1e-4;
+                }
+                const int normal = pObj.mFaceNormals[j][corner];
+                if (normal >= 0 && polygon.mNormals.size() == n) {
+                    ++matches.mNormalsCompared;
+                    auto expected = pObj.mNormals[size_t(normal)];
+                    const double length =
+                        std::sqrt(expected[0] * expected[0] + expected[1] * expected[1] + expected[2] * expected[2]);
+                    bool near = length > 0;
+                    for (int c = 0; c < 3 && near; ++c) near = std::fabs(polygon.mNormals[k][c] - expected[c] / length) <= 1e-3;
+                    matches.mNormals += near;
+                }
+            }
             break;
         }
     }
-    return matched;
+    return matches;
 }
 
 TEST(GeometryCorpus, MeshesHoldWhatTheirRecordsStateAndPlaceLikeTheirObj) {
@@ -176,7 +260,7 @@ TEST(GeometryCorpus, MeshesHoldWhatTheirRecordsStateAndPlaceLikeTheirObj) {
     const std::regex scenePattern(R"(^(.*)_(7\d\d\d)_(ascii|binary)\.fbx$)");
     // Per scene and version, the polygons of each form, for the twins.
     std::map<std::string, std::map<std::string, std::vector<Polygon>>> twins;
-    int statedMeshes = 0, objFiles = 0;
+    int statedMeshes = 0, objFiles = 0, uvCorners = 0, normalCorners = 0;
     for (const auto& path : files) {
         const std::string name = path.filename().string();
         if (corpusfiles::IsFailFile(name)) continue;
@@ -193,7 +277,7 @@ TEST(GeometryCorpus, MeshesHoldWhatTheirRecordsStateAndPlaceLikeTheirObj) {
         for (size_t i = 0; i < meshes.size(); ++i) ExpectMeshAsStated(*meshes[i], stated[i], name);
         statedMeshes += int(stated.size());
 
-        const std::vector<Polygon> world = WorldPolygons(scene);
+        const std::vector<Corners> world = WorldPolygons(scene);
         std::smatch parts;
         if (std::regex_match(name, parts, scenePattern))
             twins[parts[1].str() + "_" + parts[2].str()][parts[3].str()] = LocalPolygons(meshes);
@@ -209,7 +293,14 @@ TEST(GeometryCorpus, MeshesHoldWhatTheirRecordsStateAndPlaceLikeTheirObj) {
             objPolygons.push_back(std::move(polygon));
         }
         EXPECT_EQ(world.size(), objPolygons.size());
-        EXPECT_EQ(MatchedPolygons(world, objPolygons), int(objPolygons.size()));
+        const Matches matches = MatchPolygons(world, obj, objPolygons);
+        EXPECT_EQ(matches.mPolygons, int(objPolygons.size()));
+        EXPECT_EQ(matches.mUVs, matches.mUVsCompared) << "corners whose UV differs from the .obj's";
+        uvCorners += matches.mUVsCompared;
+        if (!kObjNormalsNotComparable.count(name)) {
+            EXPECT_EQ(matches.mNormals, matches.mNormalsCompared) << "corners whose normal differs from the .obj's";
+            normalCorners += matches.mNormalsCompared;
+        }
         ++objFiles;
     }
     for (const auto& [scene, forms] : twins) {
@@ -223,6 +314,8 @@ TEST(GeometryCorpus, MeshesHoldWhatTheirRecordsStateAndPlaceLikeTheirObj) {
     // The walk is only as good as what it finds.
     EXPECT_GT(statedMeshes, 150);
     EXPECT_GT(objFiles, 30);
+    EXPECT_GT(uvCorners, 1000);
+    EXPECT_GT(normalCorners, 1000);
 }
 
 }  // namespace

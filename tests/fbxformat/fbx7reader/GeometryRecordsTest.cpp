@@ -582,6 +582,25 @@ TEST(GeometryRecords, LayerEntriesInstallElements) {
     EXPECT_EQ(second->GetTextures(FbxLayerElement::eTextureDiffuse), nullptr);
 }
 
+TEST(GeometryRecords, BooleanArraysHoldAnyByte) {
+    // Any byte but 0 is true; none is read as a bool of another value.
+    const char bytes[] = {2, 0, 1, char(0xff)};
+    GeometryFile file = LayeredMesh(true, [&](FbxFieldContainer& c) {
+        Element(c, "LayerElementVisibility", 101, "ByEdge", "Direct", [&](FbxFieldContainer& b) {
+            b.StartField("Visibility");
+            b.PutBoolArray(4, reinterpret_cast<const bool*>(bytes));
+            b.FinishField();
+        });
+        Layer(c, 0, {{"LayerElementVisibility", 0}});
+    });
+    const FbxMesh* mesh = file.Get<FbxMesh>();
+    ASSERT_NE(mesh, nullptr);
+    const FbxLayerElementVisibility* visibility = mesh->GetLayer(0)->GetVisibility();
+    ASSERT_NE(visibility, nullptr);
+    const auto* stored = static_cast<const unsigned char*>(visibility->GetDirectArray().GetData());
+    EXPECT_EQ(std::vector<int>(stored, stored + visibility->GetDirectArray().GetCount()), (std::vector<int>{1, 0, 1, 1}));
+}
+
 void UserDataColumn(FbxFieldContainer& c, const char* pName, const char* pType, const Body& pValues) {
     StartBlockField(c, "UserDataArray");
     c.WriteStringField("UserDataName", pName);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -66,6 +67,31 @@ inline void StartBlockField(FbxFieldContainer& c, const char* pName) {
 inline void EndBlockField(FbxFieldContainer& c) {
     c.FinishBlock();
     c.FinishField();
+}
+
+// "Definitions" naming the object types the "Objects" section holds.
+inline void WriteObjectTypes(FbxFieldContainer& c, std::initializer_list<const char*> pTypes) {
+    StartBlockField(c, "Definitions");
+    for (const char* type : pTypes) {
+        c.StartField("ObjectType");
+        c.PutString(type);
+        c.StartBlock();
+        c.WriteIntField("Count", 1);
+        EndBlockField(c);
+    }
+    EndBlockField(c);
+}
+
+// An object record "Type::Name" whose block the body fills.
+inline void WriteObjectRecord(FbxFieldContainer& c, const char* pType, int64_t pId, const char* pName,
+                              const char* pSubClass, const std::function<void(FbxFieldContainer&)>& pBody) {
+    c.StartField(pType);
+    c.PutLong(pId);
+    c.PutString((std::string(pType) + "::" + pName).c_str());
+    c.PutString(pSubClass);
+    c.StartBlock();
+    if (pBody) pBody(c);
+    EndBlockField(c);
 }
 
 // A manager whose settings carry the FBX import options.

@@ -103,10 +103,13 @@ inline std::vector<std::vector<int>> StatedPolygons(const std::vector<int>& pInd
     return polygons;
 }
 
-// A Wavefront .obj: positions and faces (each face its positions' indices).
+// A Wavefront .obj: positions, texture coordinates, normals and faces (each
+// face its positions' indices, and per corner its coordinate's and normal's
+// index, -1 when the corner has none).
 struct ObjFile {
-    std::vector<std::array<double, 3>> mPositions;
-    std::vector<std::vector<int>> mFaces;
+    std::vector<std::array<double, 3>> mPositions, mNormals;
+    std::vector<std::array<double, 2>> mUVs;
+    std::vector<std::vector<int>> mFaces, mFaceUVs, mFaceNormals;
 };
 
 inline bool ReadObj(const std::filesystem::path& pPath, ObjFile& pObj) {
@@ -121,14 +124,36 @@ inline bool ReadObj(const std::filesystem::path& pPath, ObjFile& pObj) {
             std::array<double, 3> p{};
             words >> p[0] >> p[1] >> p[2];
             pObj.mPositions.push_back(p);
+        } else if (kind == "vt") {
+            std::array<double, 2> t{};
+            words >> t[0] >> t[1];
+            pObj.mUVs.push_back(t);
+        } else if (kind == "vn") {
+            std::array<double, 3> n{};
+            words >> n[0] >> n[1] >> n[2];
+            pObj.mNormals.push_back(n);
         } else if (kind == "f") {
-            std::vector<int> face;
+            std::vector<int> face, uvs, normals;
             std::string corner;
+            // One corner: v, v/vt, v//vn or v/vt/vn; negative counts back.
+            auto index = [](const std::string& pText, size_t pCount) {
+                if (pText.empty()) return -1;
+                const int value = std::atoi(pText.c_str());
+                return value > 0 ? value - 1 : static_cast<int>(pCount) + value;
+            };
             while (words >> corner) {
-                const int index = std::atoi(corner.c_str());
-                face.push_back(index > 0 ? index - 1 : static_cast<int>(pObj.mPositions.size()) + index);
+                const size_t first = corner.find('/');
+                const size_t second = first == std::string::npos ? first : corner.find('/', first + 1);
+                face.push_back(index(corner.substr(0, first), pObj.mPositions.size()));
+                uvs.push_back(first == std::string::npos
+                                  ? -1
+                                  : index(corner.substr(first + 1, second == std::string::npos ? second : second - first - 1),
+                                          pObj.mUVs.size()));
+                normals.push_back(second == std::string::npos ? -1 : index(corner.substr(second + 1), pObj.mNormals.size()));
             }
             pObj.mFaces.push_back(std::move(face));
+            pObj.mFaceUVs.push_back(std::move(uvs));
+            pObj.mFaceNormals.push_back(std::move(normals));
         }
     }
     return true;

@@ -1,0 +1,698 @@
+// Records that deform geometry or constrain nodes: skins and clusters,
+// blend shapes with their channels and target shapes, vertex-cache
+// deformers, caches and constraints; and the old link and shape bodies a
+// geometry record may carry itself.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/FbxShapeLayerElements.h"
+#include "fbxformat/fbx7/FbxShapeNormals.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/io/FbxPath.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
+constexpr const char* kConstraintOption = "Import|AdvOptGrp|FileFormat|Fbx|Constraint";
+constexpr const char* kLinkOption = "Import|AdvOptGrp|FileFormat|Fbx|Link";
+constexpr double kZeroTolerance = 1e-6;
+
+double Snapped(double pValue) { return std::fabs(pValue) <= kZeroTolerance ? 0.0 : pValue; }
+
+int LinkModeCode(const char* pText) {
+    const FbxString text(pText ? pText : "");
+    if (text.CompareNoCase("Additive") == 0) return FbxCluster::eAdditive;
+    if (text.CompareNoCase("Total1") == 0) return FbxCluster::eTotalOne;
+    return FbxCluster::eNormalize;
+}
+
+// The matrix of the current field: its first values (at most 16) row after
+// row, every element past them 0.
+FbxAMatrix TakeMatrix(FbxFieldContainer& c) {
+    double values[16] = {};
+    int count = 0;
+    const double* array = c.TakeDoubleArray(&count);
+    if (array)
+        for (int i = 0; i < count && i < 16; ++i) values[i] = array[i];
+    FbxAMatrix matrix;
+    for (int row = 0; row < 4; ++row)
+        matrix.SetRow(row, FbxVector4(values[row * 4], values[row * 4 + 1], values[row * 4 + 2], values[row * 4 + 3]));
+    return matrix;
+}
+
+// A matrix field of the current block; identity when it is absent.
+FbxAMatrix ReadMatrixField(FbxFieldContainer& c, const char* pName, bool* pPresent = nullptr) {
+    FbxAMatrix matrix;
+    const bool present = c.FindField(pName);
+    if (present) {
+        matrix = TakeMatrix(c);
+        c.CloseField();
+    }
+    if (pPresent) *pPresent = present;
+    return matrix;
+}
+
+// "Mode" and "UserData", which a cluster and an old link share.
+void ReadLinkModeAndUserData(FbxFieldContainer& c, FbxCluster& pCluster) {
+    pCluster.SetLinkMode(FbxCluster::eNormalize);
+    if (c.FindField("Mode")) {
+        pCluster.SetLinkMode(static_cast<FbxCluster::ELinkMode>(LinkModeCode(c.TakeString())));
+        c.CloseField();
+    }
+    if (c.FindField("UserData")) {
+        const FbxString id = c.TakeString();
+        pCluster.SetUserData(id, c.TakeString());
+        c.CloseField();
+    }
+}
+
+// A weights array shorter than its indexes leaves the rest at 0, a longer
+// one is cut; either way the file is inconsistent and says so.
+void ReportCountMismatch(FbxStatus& pStatus, const char* pWhat, const char* pName, int pIndexes, int pValues) {
+    pStatus.SetCode(FbxStatus::eInvalidParameter, "%s \"%s\": %d indexes but %d values", pWhat, pName, pIndexes,
+                    pValues);
+}
+
+// The current field's double array into pCount values: its first ones, the
+// rest 0. Answers how many the array held.
+int TakeDoublesInto(FbxFieldContainer& c, double* pValues, int pCount) {
+    int count = 0;
+    const double* array = c.TakeDoubleArray(&count);
+    if (!array) count = 0;
+    for (int i = 0; i < pCount; ++i) pValues[i] = i < count ? array[i] : 0.0;
+    return count;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- skins
+
+bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
+    FbxFieldContainer& c = Active();
+    const int version = c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pSkin);
+    if (c.FindField("Link_DeformAcuracy")) {
+        pSkin.SetDeformAccuracy(c.TakeDouble());
+        c.CloseField();
+    }
+    if (version <= 100) return true;
+    pSkin.SetSkinningType(FbxSkin::eRigid);
+    if (c.FindField("SkinningType")) {
+        pSkin.SetSkinningType(FbxSkin::SkinningTypeCode(c.TakeString()));
+        c.CloseField();
+    }
+    if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pSkin.SetControlPointIWCount(count);
+        for (int i = 0; i < count; ++i) pSkin.GetControlPointIndices()[i] = indexes[i];
+        c.CloseField();
+    }
+    if (count > 0 && c.FindField("BlendWeights")) {
+        const int taken = TakeDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
+        if (taken != count) ReportCountMismatch(mStatus, "Skin blend weights", pSkin.GetName(), count, taken);
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseCluster(FbxCluster& pCluster) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pCluster);
+    ReadLinkModeAndUserData(c, pCluster);
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pCluster.SetControlPointIWCount(count);
+        for (int i = 0; i < count; ++i) pCluster.GetControlPointIndices()[i] = indexes[i];
+        c.CloseField();
+    }
+    if (count > 0 && c.FindField("Weights")) {
+        const int taken = TakeDoublesInto(c, pCluster.GetControlPointWeights(), count);
+        if (taken != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, taken);
+        c.CloseField();
+    } else if (count > 0) {
+        ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, 0);
+    }
+    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
+    const FbxAMatrix link = ReadMatrixField(c, "TransformLink");
+    pCluster.SetTransformMatrix(link * transform);
+    pCluster.SetTransformLinkMatrix(link);
+    if (c.FindField("AssociateModel")) {
+        if (c.EnterBlock()) {
+            bool present = false;
+            const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
+            if (present) pCluster.SetTransformAssociateModelMatrix(link * associate);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    bool hasParent = false;
+    const FbxAMatrix parent = ReadMatrixField(c, "TransformParent", &hasParent);
+    if (hasParent) pCluster.SetTransformParentMatrix(parent);
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseLinkCluster(FbxCluster& pCluster) {
+    FbxFieldContainer& c = Active();
+    pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.TakeString()));
+    if (!c.EnterBlock()) return true;
+    ReadLinkModeAndUserData(c, pCluster);
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        count = c.GetValueCount();
+        pCluster.SetControlPointIWCount(count);
+        for (int i = 0; i < count; ++i) pCluster.GetControlPointIndices()[i] = c.TakeInt();
+        c.CloseField();
+    }
+    if (count > 0 && c.FindField("Weights")) {
+        const int values = c.GetValueCount();
+        for (int i = 0; i < count && i < values; ++i) pCluster.GetControlPointWeights()[i] = c.TakeDouble();
+        if (values != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, values);
+        c.CloseField();
+    }
+    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
+    bool hasLink = false;
+    const FbxAMatrix link = ReadMatrixField(c, "TransformLink", &hasLink);
+    if (hasLink) pCluster.SetTransformLinkMatrix(link);
+    FbxAMatrix linkMatrix;
+    pCluster.GetTransformLinkMatrix(linkMatrix);
+    pCluster.SetTransformMatrix(linkMatrix * transform);
+    if (c.FindField("AssociateModel")) {
+        pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.TakeString()));
+        if (c.EnterBlock()) {
+            bool present = false;
+            const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
+            if (present) pCluster.SetTransformAssociateModelMatrix(linkMatrix * associate);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    bool hasParent = false;
+    const FbxAMatrix parent = ReadMatrixField(c, "TransformParent", &hasParent);
+    if (hasParent) pCluster.SetTransformParentMatrix(parent);
+    c.ExitBlock();
+    return true;
+}
+
+// ---------------------------------------------------------- blend shapes
+
+bool FbxReaderV7Engine::ParseBlendShapeChannel(FbxBlendShapeChannel& pChannel) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pChannel);
+    if (c.FindField("FullWeights")) {
+        int count = 0;
+        const double* weights = c.TakeDoubleArray(&count);
+        if (!weights) count = 0;
+        pChannel.SetFullWeightsCount(count);
+        double* data = pChannel.FullWeightsData();
+        for (int i = 0; i < count; ++i) data[i] = weights[i];
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseShapeVertices(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    if (c.FindField("Indexes")) {
+        int count = 0;
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pShape.SetControlPointIndicesCount(count);
+        for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
+        pShape.InitControlPoints(count);
+        c.CloseField();
+    }
+    if (c.FindField("Vertices")) {
+        int count = 0;
+        const double* values = c.TakeDoubleArray(&count);
+        if (!values) count = 0;
+        const int points = count / 3;
+        if (pShape.GetControlPointsCount() < points) {
+            mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape vertices");
+            c.CloseField();
+            return false;
+        }
+        for (int i = 0; i < points; ++i)
+            pShape.SetControlPointAt(
+                FbxVector4(Snapped(values[3 * i]), Snapped(values[3 * i + 1]), Snapped(values[3 * i + 2]), 0.0), i);
+        c.CloseField();
+    }
+    return true;
+}
+
+namespace {
+// Layer 0's normal element of a shape, made (by control point, direct) when
+// it has none.
+FbxLayerElementNormal* ShapeNormalElement(FbxShape& pShape) {
+    if (pShape.GetLayerCount() == 0) pShape.CreateLayer();
+    FbxLayer* layer = pShape.GetLayer(0);
+    FbxLayerElementNormal* normals = layer->GetNormals();
+    if (!normals) {
+        normals = FbxLayerElementNormal::Create(&pShape, "");
+        layer->SetNormals(normals);
+    }
+    normals->SetMappingMode(FbxLayerElement::eByControlPoint);
+    normals->SetReferenceMode(FbxLayerElement::eDirect);
+    return normals;
+}
+}  // namespace
+
+bool FbxReaderV7Engine::ParseShapeNormals(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    if (!c.FindField("Normals")) return false;
+    FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
+    int count = 0;
+    const double* values = c.TakeDoubleArray(&count);
+    if (!values) count = 0;
+    for (int i = 0; i < count / 3; ++i)
+        normals->GetDirectArray().Add(
+            FbxVector4(Snapped(values[3 * i]), Snapped(values[3 * i + 1]), Snapped(values[3 * i + 2]), 0.0));
+    c.CloseField();
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseShapeGeometry(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    const int version = c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pShape);
+    const bool vertices = ParseShapeVertices(pShape);
+    bool second = false;
+    if (version > 100)
+        second = ParseShapeLayers(pShape);
+    else
+        second = ParseShapeNormals(pShape);
+    return vertices || second;
+}
+
+bool FbxReaderV7Engine::ParseShapeLayers(FbxShape& pShape) { return ParseLayers(pShape); }
+
+bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
+    FbxFieldContainer& c = Active();
+    if (!c.EnterBlock()) return true;
+    int count = 0;
+    if (c.FindField("Indexes")) {
+        const int* indexes = c.TakeIntArray(&count);
+        if (!indexes) count = 0;
+        pShape.SetControlPointIndicesCount(count);
+        for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
+        pShape.InitControlPoints(count);
+        c.CloseField();
+    }
+    bool tooMany = false;
+    if (c.FindField("Vertices")) {
+        int values = 0;
+        const double* array = c.TakeDoubleArray(&values);
+        if (!array) values = 0;
+        for (int i = 0; i < values / 3 && i < pShape.GetControlPointsCount(); ++i) {
+            FbxVector4 point = pShape.GetControlPointAt(i);
+            point[0] = array[3 * i], point[1] = array[3 * i + 1], point[2] = array[3 * i + 2];
+            pShape.SetControlPointAt(point, i);
+        }
+        tooMany = values / 3 > pShape.GetControlPointsCount();
+        c.CloseField();
+    }
+    if (c.FindField("Normals")) {
+        FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
+        auto& direct = normals->GetDirectArray();
+        while (direct.GetCount() < count) direct.Add(FbxVector4(0, 0, 0, 0));
+        int values = 0;
+        const double* array = c.TakeDoubleArray(&values);
+        if (!array) values = 0;
+        // One normal offset per moved point: values past the indexes have
+        // no point to belong to.
+        for (int i = 0; i < values / 3 && i < direct.GetCount(); ++i) {
+            FbxVector4 normal = direct.GetAt(i);
+            normal[0] = array[3 * i], normal[1] = array[3 * i + 1], normal[2] = array[3 * i + 2];
+            direct.SetAt(i, normal);
+        }
+        tooMany = tooMany || values / 3 > direct.GetCount();
+        c.CloseField();
+    }
+    if (tooMany) mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape vertices");
+    c.ExitBlock();
+    return true;
+}
+
+// ------------------------------------------ old fields of geometry records
+
+template <class T>
+T* FbxReaderV7Engine::CreateInDocument(const char* pName) {
+    return mDocument ? T::Create(mDocument, pName) : T::Create(&mManager, pName);
+}
+
+bool FbxReaderV7Engine::ParseGeometryLinks(FbxGeometry& pGeometry) {
+    if (!ReadOption(kLinkOption, true)) return true;
+    FbxFieldContainer& c = Active();
+    FbxSkin* skin = nullptr;
+    const int count = c.CountFieldOccurrences("Link");
+    for (int i = 0; i < count && c.FindFieldOccurrence("Link", i); ++i) {
+        // In the document, like every deformer read, so that it is found and written with it.
+        FbxCluster* cluster = CreateInDocument<FbxCluster>("");
+        if (cluster && ParseLinkCluster(*cluster)) {
+            // A geometry that has a skin already takes the clusters into it.
+            if (!skin) skin = static_cast<FbxSkin*>(pGeometry.GetDeformer(0, FbxDeformer::eSkin));
+            if (!skin) {
+                skin = CreateInDocument<FbxSkin>("");
+                if (skin) pGeometry.AddDeformer(skin);
+            }
+            if (skin) skin->AddCluster(cluster);
+        } else if (cluster) {
+            cluster->Destroy();
+        }
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseGeometryShapes(FbxGeometry& pGeometry) {
+    if (!ReadOption(kShapeOption, true)) return true;
+    FbxFieldContainer& c = Active();
+    const int count = c.CountFieldOccurrences("Shape");
+    if (count == 0) return true;
+    FbxBlendShape* blendShape = CreateInDocument<FbxBlendShape>("");
+    if (!blendShape) return false;
+    pGeometry.AddDeformer(blendShape);
+    FbxString blendShapeName;
+    for (int i = 0; i < count && c.FindFieldOccurrence("Shape", i); ++i) {
+        const FbxString text = FbxObject::StripPrefixCopy(c.TakeString());
+        const size_t dot = text.ReverseFind('.');
+        const bool dotted = dot != std::string::npos;
+        const FbxString channelName = dotted ? text.Mid(dot + 1) : text;
+        if (i == 0 && dotted) blendShapeName = text.Left(dot);
+        FbxShape* shape = CreateInDocument<FbxShape>(text.Buffer());
+        if (!shape) {
+            c.CloseField();
+            return false;
+        }
+        if (ParseShape(*shape)) {
+            FbxBlendShapeChannel* channel = CreateInDocument<FbxBlendShapeChannel>(channelName.Buffer());
+            if (!channel || !blendShape->AddBlendShapeChannel(channel) || !channel->AddTargetShape(shape, 100.0)) {
+                if (channel) channel->Destroy();
+                shape->Destroy();
+            }
+        } else {
+            shape->Destroy();
+        }
+        c.CloseField();
+    }
+    blendShape->SetName(blendShapeName.Buffer());
+    if (blendShape->GetBlendShapeChannelCount() == 0) blendShape->Destroy();
+    return true;
+}
+
+// ------------------------------------------------------------ constraints
+
+bool FbxReaderV7Engine::ParseConstraint(FbxConstraint& pConstraint) {
+    if (!ReadOption(kConstraintOption, true)) return false;
+    FbxFieldContainer& c = Active();
+    ParseObjectProperties(&pConstraint);
+    if (pConstraint.GetConstraintType() != FbxConstraint::eParent || c.ReadIntField("Version", 0) != 101) return true;
+    const char* rotationSuffix = FbxConstraintParent::sRotationOffsetSuffix;
+    const size_t suffixLength = std::strlen(rotationSuffix);
+    FbxProperty rotation;
+    for (FbxProperty at = pConstraint.GetFirstProperty(); at.IsValid(); at = pConstraint.GetNextProperty(at)) {
+        const char* name = at.GetName();
+        const size_t length = name ? std::strlen(name) : 0;
+        // A name shorter than the suffix cannot end with it.
+        if (length >= suffixLength && std::strcmp(name + length - suffixLength, rotationSuffix) == 0) {
+            rotation = at;
+            break;
+        }
+    }
+    if (!rotation.IsValid() || !c.FindField("Offset")) return true;
+    double values[3] = {};
+    c.TakeDoubles(values, 3);
+    rotation.Set(FbxDouble3(values[0], values[1], values[2]));
+    FbxString name = rotation.GetName();
+    name = name.Left(name.GetLen() - suffixLength) + FbxConstraintParent::sTranslationOffsetSuffix;
+    FbxProperty translation = pConstraint.FindProperty(name.Buffer());
+    if (translation.IsValid()) {
+        c.TakeDoubles(values, 3);
+        // The offsets hold three doubles, as the kit declares them.
+        translation.Set(FbxDouble3(values[0], values[1], values[2]));
+    }
+    c.CloseField();
+    return true;
+}
+
+// ---------------------------------------------------------------- caches
+
+bool FbxReaderV7Engine::ParseCache(FbxCache& pCache) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pCache);
+    FbxString relative, absolute;
+    pCache.GetCacheFileName(relative, absolute);
+    if (!absolute.IsEmpty() && FbxPathUtils::Exist(absolute.Buffer())) return true;
+    if (relative.IsEmpty()) return true;
+    // Caches named on another system carry its separators.
+    FbxString name = relative;
+    name.ReplaceAll('\\', '/');
+    const FbxString beside = c.MakeAbsolutePath(name.Buffer());
+    if (!beside.IsEmpty() && FbxPathUtils::Exist(beside.Buffer()))
+        pCache.SetCacheFileName(relative.Buffer(), beside.Buffer());
+    return true;
+}
+
+// ------------------------------------------------------------ dispatch
+
+bool FbxReaderV7Engine::ReadDeformerRecord(const FbxObjectRecord& pRecord) {
+    // Deformers belong to scenes; elsewhere the record is passed over.
+    if (!pRecord.mInScene) return true;
+    const FbxString& sub = pRecord.mSubClass;
+    if (sub == "Skin") {
+        if (FbxSkin* skin = CreateTypedObject<FbxSkin>(pRecord)) {
+            ParseSkin(*skin);
+            RegisterObjectInDocument(pRecord.mId, skin, pRecord.mOwner);
+        }
+        return true;
+    }
+    if (sub == "Cluster") {
+        if (FbxCluster* cluster = CreateTypedObject<FbxCluster>(pRecord)) {
+            ParseCluster(*cluster);
+            RegisterObjectInDocument(pRecord.mId, cluster, pRecord.mOwner);
+        }
+        return true;
+    }
+    if (sub == "VertexCacheDeformer") {
+        if (auto* deformer = CreateTypedObject<FbxVertexCacheDeformer>(pRecord)) {
+            Active().ReadIntField("Version", 100);
+            ReadPropertiesAndRegister(deformer, pRecord);
+        }
+        return true;
+    }
+    if (sub == "BlendShape" || sub == "BlendShapeChannel") {
+        if (!ReadOption(kShapeOption, true)) return true;
+        if (sub == "BlendShape") {
+            if (auto* blendShape = CreateTypedObject<FbxBlendShape>(pRecord)) {
+                Active().ReadIntField("Version", 100);
+                ReadPropertiesAndRegister(blendShape, pRecord);
+            }
+        } else if (auto* channel = CreateTypedObject<FbxBlendShapeChannel>(pRecord)) {
+            ParseBlendShapeChannel(*channel);
+            RegisterObjectInDocument(pRecord.mId, channel, pRecord.mOwner);
+        }
+        return true;
+    }
+    return false;
+}
+
+bool FbxReaderV7Engine::ReadShapeRecord(const FbxObjectRecord& pRecord) {
+    if (!ReadOption(kShapeOption, true)) return false;
+    FbxShape* shape = CreateTypedObject<FbxShape>(pRecord);
+    if (!shape) return true;
+    if (ParseShapeGeometry(*shape))
+        RegisterObjectInDocument(pRecord.mId, shape, pRecord.mOwner);
+    else
+        shape->Destroy();
+    return true;
+}
+
+bool FbxReaderV7Engine::ReadConstraintRecord(const FbxObjectRecord& pRecord) {
+    if (pRecord.mSubClass == "Character") return false;
+    // The kinds the kit defines apart from the common ones, named here so
+    // that every program with this reader has their classes registered.
+    static const FbxClassId* const kKitKinds[] = {&FbxConstraintSingleChainIK::ClassId};
+    FbxClassId kind = mManager.FindClassTagByFbxType("Constraint", pRecord.mSubClass);
+    for (const FbxClassId* known : kKitKinds)
+        if (!kind.IsValid() && pRecord.mSubClass == known->GetFbxFileSubTypeName()) kind = *known;
+    if (!kind.IsValid()) return false;
+    FbxObject* object = mManager.CreateObjectByClassTag(kind, pRecord.mName);
+    auto* constraint = FbxCast<FbxConstraint>(object);
+    if (!constraint) {
+        if (object) object->Destroy();
+        return false;
+    }
+    if (ParseConstraint(*constraint))
+        RegisterObjectInDocument(pRecord.mId, constraint, pRecord.mOwner);
+    else
+        constraint->Destroy();
+    return true;
+}
+
+bool FbxReaderV7Engine::ReadCacheRecord(const FbxObjectRecord& pRecord) {
+    if (!pRecord.mInScene) return false;
+    if (FbxCache* cache = CreateTypedObject<FbxCache>(pRecord)) {
+        ParseCache(*cache);
+        RegisterObjectInDocument(pRecord.mId, cache, pRecord.mOwner);
+    }
+    return true;
+}
+
+// ------------------------------------------------------ after the read
+
+void FbxReaderV7Engine::CheckClusterIndexes(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    // Clusters of old "Link" fields name their nodes instead of linking them.
+    auto modelNamed = [&](const FbxString& pName) -> FbxNode* {
+        const auto found = pName.IsEmpty() ? mModelNames.end() : mModelNames.find(pName.Buffer());
+        return found == mModelNames.end() ? nullptr : found->second;
+    };
+    for (int k = 0, clusters = pDocument->GetSrcObjectCount<FbxCluster>(); k < clusters; ++k) {
+        FbxCluster* cluster = pDocument->GetSrcObject<FbxCluster>(k);
+        if (!cluster->GetLink())
+            if (FbxNode* node = modelNamed(cluster->GetLegacyLinkName())) cluster->SetLink(node);
+        if (!cluster->GetAssociateModel())
+            if (FbxNode* node = modelNamed(cluster->GetLegacyAssociateModelName())) cluster->SetAssociateModel(node);
+    }
+    for (int s = 0, skins = pDocument->GetSrcObjectCount<FbxSkin>(); s < skins; ++s) {
+        FbxSkin* skin = pDocument->GetSrcObject<FbxSkin>(s);
+        const auto* geometry = skin ? skin->GetDstObject<FbxGeometryBase>(0) : nullptr;
+        // A geometry whose points were not read says nothing of the indexes.
+        const int points = geometry ? geometry->GetControlPointsCount() : 0;
+        if (points <= 0) continue;
+        for (int k = 0, clusters = skin->GetClusterCount(); k < clusters; ++k) {
+            FbxCluster* cluster = skin->GetCluster(k);
+            const int count = cluster->GetControlPointIndicesCount();
+            int kept = 0;
+            int* indexes = cluster->GetControlPointIndices();
+            double* weights = cluster->GetControlPointWeights();
+            for (int i = 0; i < count; ++i) {
+                if (indexes[i] < 0 || indexes[i] >= points) continue;
+                indexes[kept] = indexes[i];
+                weights[kept] = weights[i];
+                ++kept;
+            }
+            if (kept == count) continue;
+            cluster->SetControlPointIWCount(kept);
+            mStatus.SetCode(FbxStatus::eIndexOutOfRange,
+                            "Cluster \"%s\": %d of its indexes lie outside the %d control points of its geometry",
+                            cluster->GetName(), count - kept, points);
+        }
+    }
+}
+
+void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    for (int s = 0, shapes = pDocument->GetSrcObjectCount<FbxShape>(); s < shapes; ++s) {
+        FbxShape* shape = pDocument->GetSrcObject<FbxShape>(s);
+        FbxGeometry* base = shape ? shape->GetBaseGeometry() : nullptr;
+        if (!base) continue;
+        MoveShapeWeight(pDocument, *base, *shape);
+        // A base whose points were not read leaves the shape as read.
+        if (base->GetControlPointsCount() == 0) continue;
+        const bool absolute = shape->IsAbsoluteMode();
+        const int n = shape->GetControlPointIndicesCount();
+        std::vector<FbxVector4> offsets(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) offsets[static_cast<size_t>(k)] = shape->GetControlPointAt(k);
+        const int c = base->GetControlPointsCount();
+        shape->InitControlPoints(c);
+        for (int i = 0; i < c; ++i) shape->SetControlPointAt(base->GetControlPointAt(i), i);
+
+        // One zero entry (index -1 in absolute mode, else 0) stands for a
+        // shape that changes nothing.
+        int* indexes = shape->GetControlPointIndices();
+        const FbxVector4& first = n > 0 ? offsets[0] : FbxVector4();
+        const bool unchanged = n == 1 && indexes[0] == (absolute ? -1 : 0) && std::fabs(first[0]) <= kZeroTolerance &&
+                               std::fabs(first[1]) <= kZeroTolerance && std::fabs(first[2]) <= kZeroTolerance;
+        if (unchanged) {
+            if (absolute) shape->SetControlPointIndicesCount(0);
+        } else {
+            int kept = 0;
+            for (int k = 0; k < n; ++k) {
+                const int at = indexes[k];
+                if (at < 0 || at >= c) continue;
+                FbxVector4 point = shape->GetControlPointAt(at);
+                const FbxVector4& offset = offsets[static_cast<size_t>(k)];
+                for (int axis = 0; axis < 3; ++axis) point[axis] = absolute ? offset[axis] : point[axis] + offset[axis];
+                shape->SetControlPointAt(point, at);
+                indexes[kept++] = at;
+            }
+            if (kept != n) {
+                shape->SetControlPointIndicesCount(kept);
+                mStatus.SetCode(FbxStatus::eIndexOutOfRange,
+                                "Shape \"%s\": %d of its indexes lie outside the %d control points of its base",
+                                shape->GetName(), n - kept, c);
+            }
+        }
+        if (auto* mesh = FbxCast<FbxMesh>(base)) {
+            if (shape->IsLegacyStyle())
+                FbxShapeNormals::Rebuild(*mesh, *shape);
+            else
+                ApplyShapeElements(*base, *shape);
+        }
+    }
+}
+
+void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape) {
+    int outside = 0;
+    for (const int kind : FbxShapeLayerElements::kKinds) outside += FbxShapeLayerElements::Expand(kind, pBase, pShape);
+    if (outside > 0)
+        mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Shape \"%s\": %d layer element indexes lie outside its values",
+                        pShape.GetName(), outside);
+}
+
+void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape) {
+    // Older files keep a shape's weight in a property named after the shape,
+    // on the base geometry or on its node; the channel holds it now.
+    FbxBlendShapeChannel* channel = pShape.GetBlendShapeChannel();
+    if (!channel) return;
+    FbxProperty found = pBase.FindProperty(pShape.GetName());
+    if (!found.IsValid())
+        if (FbxNode* node = pBase.GetNode(0)) found = node->FindProperty(pShape.GetName());
+    if (!found.IsValid()) return;
+    channel->DeformPercent.AssignValueFrom(found);
+    for (int s = 0, stacks = pDocument->GetSrcObjectCount<FbxAnimStack>(); s < stacks; ++s) {
+        FbxAnimStack* stack = pDocument->GetSrcObject<FbxAnimStack>(s);
+        for (int l = 0, layers = stack->GetSrcObjectCount<FbxAnimLayer>(); l < layers; ++l) {
+            FbxAnimLayer* layer = stack->GetSrcObject<FbxAnimLayer>(l);
+            FbxAnimCurveNode* old = found.GetCurveNode(layer, false);
+            if (!old) continue;
+            FbxAnimCurveNode* moved = channel->DeformPercent.GetCurveNode(layer, true);
+            if (!moved) continue;
+            for (int ch = 0, channels = static_cast<int>(old->GetChannelsCount()); ch < channels; ++ch) {
+                moved->SetChannelValue<float>(ch, old->GetChannelValue<float>(ch, 0.0f));
+                while (old->GetCurveCount(ch) > 0) {
+                    FbxAnimCurve* curve = old->GetCurve(ch, 0);
+                    if (!curve || !old->DisconnectFromChannel(curve, ch)) break;
+                    moved->ConnectToChannel(curve, ch);
+                }
+            }
+            old->Destroy();
+        }
+    }
+    found.Destroy();
+}

@@ -1,0 +1,520 @@
+// Materials, textures, media clips, containers and thumbnails, the media
+// files a file carries inside it, and the sinks that take binary values.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "fbxformat/container/FbxEmbeddedMedia.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObject.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxPath.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kExtractOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData";
+constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
+
+fs::path ToPath(const char* pUtf8) {
+    const std::string text(pUtf8 ? pUtf8 : "");
+    return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
+}
+
+// A path with either slash as separator, in the form this system's file
+// calls take, with "." and ".." steps folded.
+FbxString CleanPath(const char* pPath) {
+    std::string text(pPath ? pPath : "");
+#ifndef _WIN32
+    std::replace(text.begin(), text.end(), '\\', '/');
+#endif
+    const std::u8string normal = ToPath(text.c_str()).lexically_normal().generic_u8string();
+    return FbxString(std::string(reinterpret_cast<const char*>(normal.data()), normal.size()).c_str());
+}
+
+// The "|"-separated names of a text; runs of separators count as one.
+std::vector<std::string> UrlTokens(const char* pText) {
+    std::vector<std::string> tokens;
+    const std::string text(pText ? pText : "");
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = std::min(text.find('|', start), text.size());
+        if (end > start) tokens.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
+// Where the "Filename" of an embedded file lands inside the media folder.
+// The name is what the file says: an absolute name, a drive, ".." steps or
+// names the system refuses must never carry the write out of the folder, so
+// every step is kept only in its safe form.
+FbxString ConfinedTarget(const FbxString& pFolder, const char* pName) {
+    std::string name(pName ? pName : "");
+    std::replace(name.begin(), name.end(), '\\', '/');
+    std::vector<std::string> steps;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find('/', start), name.size());
+        const std::string step = name.substr(start, end - start);
+        start = end + 1;
+        if (step.empty() || step == "." || step == "..") continue;
+        // A drive ("C:") or a device path's head ("?") names no folder here.
+        if (steps.empty() && (step.back() == ':' || step == "?")) continue;
+        steps.push_back(FbxSafeMediaFileName(step));
+    }
+    FbxString target = pFolder;
+    FbxFieldContainer::AppendSlash(target);
+    if (steps.empty()) steps.push_back(FbxSafeMediaFileName(""));
+    for (size_t i = 0; i < steps.size(); ++i) target += (i ? "/" : "") + FbxString(steps[i].c_str());
+    return target;
+}
+
+// Whether a write at pTarget stays inside pFolder: no step between them is
+// a link (which could lead anywhere), and the target itself is none.
+bool StaysInside(const FbxString& pFolder, const FbxString& pTarget) {
+    std::error_code error;
+    const fs::path folder = ToPath(pFolder.Buffer()).lexically_normal();
+    const fs::path target = ToPath(pTarget.Buffer()).lexically_normal();
+    const fs::path inner = target.lexically_relative(folder);
+    if (inner.empty() || *inner.begin() == "..") return false;
+    fs::path at = folder;
+    for (const fs::path& step : inner) {
+        at /= step;
+        if (fs::is_symlink(fs::symlink_status(at, error))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- sinks
+
+bool FbxFileChunkSink::Reserve(int) {
+    Close();
+    std::error_code error;
+    const fs::path path = ToPath(mPath.Buffer());
+    if (path.has_parent_path()) {
+        fs::create_directories(path.parent_path(), error);
+        if (!fs::is_directory(path.parent_path(), error)) return false;
+    }
+    const bool existed = fs::exists(fs::symlink_status(path, error));
+    mFile = FbxOpenFile(mPath.Buffer(), "wb");
+    mCreated = mFile && !existed;
+    return mFile != nullptr;
+}
+
+bool FbxFileChunkSink::Append(const void* pData, int pSize) {
+    if (!mFile || pSize < 0 || (pSize > 0 && !pData)) return false;
+    return std::fwrite(pData, 1, size_t(pSize), mFile) == size_t(pSize);
+}
+
+void FbxFileChunkSink::Close() {
+    if (mFile) std::fclose(mFile);
+    mFile = nullptr;
+}
+
+// ---- helpers
+
+bool FbxReaderV7Engine::ExtractMediaOptionOn() const { return ReadOption(kExtractOption, true); }
+
+FbxString FbxReaderV7Engine::BesideFile(const char* pRelativeName) {
+    FbxFieldContainer& c = Active();
+    // Without the file's own folder a relative name would be looked up in
+    // the process's current folder: nothing is said then.
+    if (!pRelativeName || !*pRelativeName || !c.GetFolder() || !*c.GetFolder()) return {};
+    return CleanPath(c.MakeAbsolutePath(CleanPath(pRelativeName)));
+}
+
+// ---- textures
+
+bool FbxReaderV7Engine::ParseTexture(FbxFileTexture& pTexture) {
+    FbxFieldContainer& c = Active();
+    if (c.FindField("TextureName")) {
+        const FbxString name = FbxObject::StripPrefix(c.TakeString(), true);
+        pTexture.SetName(name);
+        c.CloseField();
+    }
+    if (c.FindField("FileName")) {
+        pTexture.SetFileName(c.TakeString());
+        c.CloseField();
+    }
+    if (c.FindField("RelativeFilename")) {
+        pTexture.SetRelativeFileName(c.TakeString());
+        c.CloseField();
+    }
+    if (ExtractMediaOptionOn() && !c.HasEmbeddedFileCallback() && !FbxPathUtils::Exist(pTexture.GetFileName())) {
+        const FbxString candidate = BesideFile(pTexture.GetRelativeFileName());
+        if (!candidate.IsEmpty() && FbxPathUtils::Exist(candidate) && !FbxPathUtils::IsFolder(candidate))
+            pTexture.SetFileName(candidate);
+    }
+    if (c.FindField("Media")) {
+        pTexture.AssignMediaName(FbxObject::StripPrefix(c.TakeString(), true));
+        c.CloseField();
+    }
+    ParseObjectProperties(&pTexture);
+    if (c.FindField("ModelUVTranslation")) {
+        const double u = c.TakeDouble();
+        pTexture.SetModelUVTranslation(FbxVector2(u, c.TakeDouble()));
+        c.CloseField();
+    }
+    if (c.FindField("ModelUVScaling")) {
+        const double u = c.TakeDouble();
+        pTexture.SetModelUVScaling(FbxVector2(u, c.TakeDouble()));
+        c.CloseField();
+    }
+    if (c.FindField("Texture_Alpha_Source")) {
+        const FbxString source = c.TakeString();
+        pTexture.SetAlphaSource(source == "RGB_Intensity" ? FbxTexture::eRGBIntensity
+                                : source == "Alpha_Black" ? FbxTexture::eBlack
+                                                          : FbxTexture::eNone);
+        c.CloseField();
+    }
+    if (c.FindField("Cropping")) {
+        const int left = c.TakeInt();
+        const int right = c.TakeInt();
+        const int top = c.TakeInt();
+        const int bottom = c.TakeInt();
+        pTexture.SetCropping(left, top, right, bottom);
+        c.CloseField();
+    }
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    const bool hasModes = c.FindField("BlendModes");
+    const int count = hasModes ? c.GetValueCount() : 0;
+    // A count beyond what a layered texture holds reads no codes.
+    if (pTexture.ResizeEntries(count)) {
+        for (int i = 0; i < count; ++i) {
+            const int mode = c.TakeInt();
+            FbxLayeredTexture::InputData* entry = pTexture.EntryAt(i);
+            entry->mBlendMode = static_cast<unsigned>(mode) <= 30u ? mode : int(FbxTexture::eNormal);
+            entry->mAlpha = 1.0;
+        }
+    }
+    if (hasModes) c.CloseField();
+    if (c.FindField("Alphas")) {
+        int n = c.GetValueCount();
+        if (n > pTexture.GetEntryCount()) {
+            mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading layered texture Alphas");
+            n = pTexture.GetEntryCount();
+        }
+        for (int i = 0; i < n; ++i) pTexture.AssignTextureAlpha(i, c.TakeDouble());
+        c.CloseField();
+    }
+    return ParseObjectProperties(&pTexture);
+}
+
+// ---- materials
+
+namespace {
+
+// Legacy colour properties of records older than 102, in the order they
+// are converted, with the class that has the target.
+struct LegacyColour {
+    const char* mLegacy;
+    const char* mColour;
+    const char* mFactor;  // set to 1; null: none
+    bool mPhongOnly;
+};
+constexpr LegacyColour kLegacyColours[] = {
+    {"Emissive", "EmissiveColor", "EmissiveFactor", false},
+    {"Ambient", "AmbientColor", "AmbientFactor", false},
+    {"Diffuse", "DiffuseColor", "DiffuseFactor", false},
+    {"Specular", "SpecularColor", "SpecularFactor", true},
+};
+
+FbxDouble3 Double3Of(const FbxProperty& pProperty) {
+    FbxDouble3 value(0.0, 0.0, 0.0);
+    if (!pProperty.Get(&value, eFbxDouble3)) value = FbxDouble3(0.0, 0.0, 0.0);
+    return value;
+}
+
+void ConvertLegacyMaterial(FbxSurfaceLambert& pMaterial) {
+    const bool phong = pMaterial.Is<FbxSurfacePhong>();
+    const double one = 1.0;
+    for (const LegacyColour& row : kLegacyColours) {
+        if (row.mPhongOnly && !phong) continue;
+        const FbxProperty legacy = pMaterial.FindProperty(row.mLegacy);
+        if (!legacy.IsValid()) continue;
+        const FbxDouble3 colour = Double3Of(legacy);
+        pMaterial.FindProperty(row.mColour).Set(&colour, eFbxDouble3);
+        pMaterial.FindProperty(row.mFactor).Set(&one, eFbxDouble);
+    }
+    if (const FbxProperty opacity = pMaterial.FindProperty("Opacity"); opacity.IsValid()) {
+        double value = 0.0;
+        opacity.Get(&value, eFbxDouble);
+        const double transparency = 1.0 - value;
+        pMaterial.FindProperty(FbxSurfaceMaterial::sTransparencyFactor).Set(&transparency, eFbxDouble);
+    }
+    if (!phong) return;
+    for (const auto& [legacyName, target] : {std::pair{"Shininess", FbxSurfaceMaterial::sShininess},
+                                             std::pair{"Reflectivity", FbxSurfaceMaterial::sReflectionFactor}}) {
+        const FbxProperty legacy = pMaterial.FindProperty(legacyName);
+        if (!legacy.IsValid()) continue;
+        double value = 0.0;
+        legacy.Get(&value, eFbxDouble);
+        pMaterial.FindProperty(target).Set(&value, eFbxDouble);
+    }
+}
+
+}  // namespace
+
+FbxSurfaceMaterial* FbxReaderV7Engine::ParseMaterial(const char* pName, const char* pSubClass, FbxObject* pExisting) {
+    FbxFieldContainer& c = Active();
+    const int version = c.ReadIntField("Version", 100);
+    const FbxString subClass(pSubClass ? pSubClass : "");
+    const FbxString model = subClass.IsEmpty() ? FbxString(c.ReadStringField("ShadingModel", "Phong")) : subClass;
+
+    FbxSurfaceMaterial* material = nullptr;
+    bool plain = false;
+    auto createByClass = [&](const FbxClassId& pClass) -> FbxSurfaceMaterial* {
+        FbxObject* object = mManager.CreateObjectByClassTag(pClass, pName);
+        if (object && !object->Is<FbxSurfaceMaterial>()) {
+            object->Destroy();
+            return nullptr;
+        }
+        return static_cast<FbxSurfaceMaterial*>(object);
+    };
+    if (pExisting) {
+        FbxObject* clone = pExisting->MakeClone(FbxObject::eReferenceClone);
+        if (!clone) return nullptr;
+        if (!clone->Is<FbxSurfaceMaterial>()) {
+            clone->Destroy();
+            return nullptr;
+        }
+        material = static_cast<FbxSurfaceMaterial*>(clone);
+        material->SetInitialName(pName);
+        material->SetName(pName);
+    } else if (const FbxClassId zoda = mManager.FindClassTag("ZODASurfaceMaterialDefinition"); zoda.IsValid()) {
+        material = createByClass(zoda);
+    } else if (model.CompareNoCase("Phong") == 0 || model.CompareNoCase("Blinn") == 0) {
+        material = FbxSurfacePhong::Create(&mManager, pName);
+    } else if (model.CompareNoCase("Lambert") == 0) {
+        material = FbxSurfaceLambert::Create(&mManager, pName);
+    } else if (const FbxClassId named = mManager.FindClassTag(model); named.IsValid()) {
+        material = createByClass(named);
+    } else {
+        material = FbxSurfaceMaterial::Create(&mManager, pName);
+        plain = true;
+    }
+    if (!material) return nullptr;
+    // The file leaves out what its template states: the template comes first.
+    if (!pExisting) mTemplates.ApplyTemplate(material);
+    // A model no class stands for is kept by its name, whichever of the
+    // record's texts gave it.
+    if (plain) material->ShadingModel.Set(model);
+    const bool multiLayer = c.ReadIntField("MultiLayer", 0) != 0;
+    material->MultiLayer.Set(multiLayer);
+    ParseObjectProperties(material);
+    if (version < 102)
+        if (auto* lambert = FbxCast<FbxSurfaceLambert>(material)) ConvertLegacyMaterial(*lambert);
+    return material;
+}
+
+// ---- clips
+
+bool FbxReaderV7Engine::ParseClip(FbxMediaClip& pClip, FbxString pRelative) {
+    FbxFieldContainer& c = Active();
+    FbxString absolute = pClip.GetFileName();
+    pClip.AssignOriginalFormat(true);
+    pClip.AssignOriginalFileName(absolute);
+    const bool extract = ExtractMediaOptionOn();
+    const bool handler = c.HasEmbeddedFileCallback();
+    if (extract && c.FindField("Content")) {
+        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
+        const FbxString folder =
+            c.GetMediaFolder(!handler, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
+        c.ExtractEmbeddedFile(absolute, pRelative, folder, nullptr, &pClip);
+        c.CloseField();
+    }
+    pClip.SetFileName(absolute);
+    pClip.SetRelativeFileName(pRelative);
+    if (extract && !handler && !FbxPathUtils::Exist(pClip.GetFileName())) {
+        const FbxString candidate = BesideFile(pClip.GetRelativeFileName());
+        if (!candidate.IsEmpty() && FbxPathUtils::Exist(candidate)) pClip.SetFileName(candidate);
+    }
+    return !absolute.IsEmpty();
+}
+
+bool FbxReaderV7Engine::ParseVideo(FbxVideo& pVideo) {
+    FbxFieldContainer& c = Active();
+    if (FbxCast<FbxVideo>(pVideo.GetReferencedObject())) {
+        ParseObjectProperties(&pVideo);
+        return !pVideo.GetFileName().IsEmpty();
+    }
+    ParseObjectProperties(&pVideo);
+    pVideo.AssignUseMipMap(c.ReadIntField("UseMipMap", 0) != 0);
+    return ParseClip(pVideo, c.ReadStringField("RelativeFilename", ""));
+}
+
+bool FbxReaderV7Engine::ParseAudio(FbxAudio& pAudio) {
+    if (FbxCast<FbxAudio>(pAudio.GetReferencedObject())) {
+        ParseObjectProperties(&pAudio);
+        return !pAudio.GetFileName().IsEmpty();
+    }
+    ParseObjectProperties(&pAudio);
+    return ParseClip(pAudio, pAudio.GetRelativeFileName());
+}
+
+// ---- containers
+
+bool FbxReaderV7Engine::ParseContainer(FbxContainer& pContainer) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    ParseObjectProperties(&pContainer);
+    if (!ExtractMediaOptionOn() || !c.FindField("Content")) return true;
+    // Each template lands in the folder of its dotted name, under its last
+    // part: every part in its safe form, so the name from the file stays
+    // inside the media folder.
+    auto extract = [&](const FbxString& pName, FbxString& pPath) {
+        const FbxString folder = c.GetTemplateMediaFolder(pName, true);
+        const std::string name(pName.Buffer());
+        const size_t dot = name.find_last_of('.');
+        FbxString file = (FbxSafeMediaFileName(dot == std::string::npos ? name : name.substr(dot + 1)) + ".template").c_str();
+        pPath = folder;
+        FbxFieldContainer::AppendSlash(pPath);
+        pPath += file;
+        FbxString relative = file;
+        const bool result = c.ExtractEmbeddedFile(file, relative, folder, nullptr, &pContainer);
+        if (result) pPath = file;
+        c.CloseField();
+        return result;
+    };
+    FbxString path;
+    bool result = extract(pContainer.TemplateName.Get(), path);
+    FbxContainerTemplate* containerTemplate = pContainer.GetContainerTemplate();
+    if (!containerTemplate) return result;
+    containerTemplate->ContainerTemplatePath.Set(path);
+    std::vector<FbxString> extended;
+    containerTemplate->ParseTemplateFile(path, &extended);
+    for (const FbxString& name : extended) {
+        if (!c.FindField("Content")) continue;
+        FbxString extendedPath;
+        result = extract(name, extendedPath);
+    }
+    return result;
+}
+
+// ---- thumbnails
+
+void FbxReaderV7Engine::ParseThumbnail(FbxThumbnail& pThumbnail) {
+    FbxFieldContainer& c = Active();
+    c.ReadIntField("Version", 100);
+    pThumbnail.SetPixelFormatCode(c.ReadIntField("Format", 0));
+    // The properties first: a custom size is sized by the width and height
+    // the record states, else its pixels would not fit.
+    ParseObjectProperties(&pThumbnail);
+    pThumbnail.SetSizeCode(c.ReadIntField("Size", 0));
+    c.ReadIntField("ImageEncoding", 0);
+    if (pThumbnail.SizeCode() != 0 && c.FindField("ImageData")) {
+        int count = 0;
+        const uint8_t* bytes = c.TakeByteArray(&count);
+        pThumbnail.SetThumbnailImage(bytes, bytes ? count : 0);
+        c.CloseField();
+    }
+}
+
+// ---- the "Embedding" section
+
+bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
+    FbxFieldContainer& c = Active();
+    if (!ExtractMediaOptionOn() || !c.FindField("Embedding")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    // Only what goes wrong here counts: an earlier warning of the read does
+    // not stop the files of this section.
+    bool failed = false;
+    FbxString folder;
+    while (!failed && c.FindField("File")) {
+        if (folder.IsEmpty()) {
+            const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
+            folder = c.GetMediaFolder(true, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
+            if (folder.IsEmpty()) {
+                c.CloseField();
+                mStatus.SetCode(FbxStatus::eFailure, "Unable to create .fbm folder to extract embedded files");
+                failed = true;
+                break;
+            }
+        }
+        if (c.EnterBlock()) {
+            const FbxString name = c.ReadStringField("Filename", "");
+            if (c.FindField("Content")) {
+                const FbxString target = ConfinedTarget(folder, name);
+                FbxFileChunkSink sink(target);
+                if (!StaysInside(folder, target)) {
+                    c.TakeInt();
+                    mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. Cannot write data.");
+                    failed = true;
+                } else if (!ParseBinaryData(sink)) {
+                    sink.Close();
+                    if (sink.CreatedFile()) FbxPathUtils::Delete(target);
+                    failed = mStatus.Error();
+                }
+                c.CloseField();
+            }
+            if (c.FindField("Consumers")) {
+                ParseEmbeddedConsumers(name);
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return !failed;
+}
+
+void FbxReaderV7Engine::ParseEmbeddedConsumers(const char* pFileName) {
+    FbxFieldContainer& c = Active();
+    if (!c.EnterBlock()) return;
+    const std::string name(pFileName ? pFileName : "");
+    while (c.FindField("Consumer")) {
+        const int64_t id = c.TakeLong();
+        const FbxString path = c.TakeString();
+        const int index = c.TakeInt();
+        FbxObject* object = id == 0 && mScene ? mScene->GetRootNode() : FindObjectById(id);
+        FbxProperty property = object ? object->RootProperty.FindDescendantByPath(path, true, "|") : FbxProperty();
+        if (property.IsValid() && index >= 0) {
+            FbxString text;
+            property.Get(&text, eFbxString);
+            std::vector<std::string> tokens = UrlTokens(text);
+            const std::string current =
+                size_t(index) < tokens.size() ? std::string(CleanPath(tokens[size_t(index)].c_str()).Buffer()) : "";
+            if (current != name && size_t(index) < tokens.size()) {
+                tokens[size_t(index)] = name;
+                std::string joined;
+                for (size_t i = 0; i < tokens.size(); ++i) joined += (i ? "|" : "") + tokens[i];
+                const FbxString value(joined.c_str());
+                property.Set(&value, eFbxString);
+            }
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+}

@@ -1,0 +1,363 @@
+// Records of what deforms geometry: skins and their clusters, blend shapes
+// with their channels and target shapes, vertex-cache deformers and their
+// caches. A target shape goes out as its difference from its base geometry,
+// which readers complete again.
+
+#include <cmath>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/FbxShapeLayerElements.h"
+#include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxCache.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/scene/FbxNode.h"
+
+namespace {
+
+constexpr double kTolerance = 1e-6;
+
+void PutMatrix(FbxFieldContainer& c, const char* pName, const FbxAMatrix& pMatrix) {
+    double values[16];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) values[row * 4 + col] = pMatrix.Get(row, col);
+    c.StartField(pName);
+    c.PutDoubleArray(16, values);
+    c.FinishField();
+}
+
+void PutInts(FbxFieldContainer& c, const char* pName, int pCount, const int* pValues) {
+    c.StartField(pName);
+    c.PutIntArray(pCount, pValues);
+    c.FinishField();
+}
+
+void PutDoubles(FbxFieldContainer& c, const char* pName, int pCount, const double* pValues) {
+    c.StartField(pName);
+    c.PutDoubleArray(pCount, pValues);
+    c.FinishField();
+}
+
+bool DiffersXYZ(const FbxVector4& a, const FbxVector4& b) {
+    for (int axis = 0; axis < 3; ++axis)
+        if (std::fabs(a[axis] - b[axis]) > kTolerance) return true;
+    return false;
+}
+
+}  // namespace
+
+bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
+    auto& skin = static_cast<FbxSkin&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(skin, "Deformer", "Skin")) {
+        c.StartBlock();
+        c.WriteIntField("Version", 101);
+        EmitObjectPropertiesWithProgress(skin);
+        c.WriteDoubleField("Link_DeformAcuracy", skin.GetDeformAccuracy());
+        const FbxSkin::EType type = skin.GetSkinningType();
+        if (FileVersion() > 7100 && type != FbxSkin::eRigid)
+            c.WriteStringField("SkinningType", FbxSkin::SkinningTypeName(type));
+        const int count = skin.GetControlPointIndicesCount();
+        if (count > 0) {
+            PutInts(c, "Indexes", count, skin.GetControlPointIndexArray().GetArray());
+            if (type == FbxSkin::eBlend)
+                PutDoubles(c, "BlendWeights", count, skin.GetControlPointBlendWeightArray().GetArray());
+        }
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitCluster(FbxObject& pObject) {
+    auto& cluster = static_cast<FbxCluster&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(cluster, "Deformer", "Cluster")) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(cluster);
+        if (cluster.GetLinkMode() == FbxCluster::eAdditive) c.WriteStringField("Mode", "Additive");
+        if (cluster.GetLinkMode() == FbxCluster::eTotalOne) c.WriteStringField("Mode", "Total1");
+        c.StartField("UserData");
+        c.PutString(cluster.GetUserDataID().Buffer());
+        c.PutString(cluster.GetUserData().Buffer());
+        c.FinishField();
+        const int count = cluster.GetControlPointIndicesCount();
+        if (count > 0) {
+            PutInts(c, "Indexes", count, cluster.GetControlPointIndexArray().GetArray());
+            PutDoubles(c, "Weights", count, cluster.GetControlPointWeightArray().GetArray());
+        }
+        // Files hold the transforms relative to the link's.
+        FbxAMatrix transform, link, associate, parent;
+        cluster.GetTransformMatrix(transform);
+        cluster.GetTransformLinkMatrix(link);
+        const FbxAMatrix toLink = link.Inverse();
+        PutMatrix(c, "Transform", toLink * transform);
+        PutMatrix(c, "TransformLink", link);
+        if (cluster.GetAssociateModel()) {
+            c.StartField("AssociateModel");
+            c.StartBlock();
+            PutMatrix(c, "Transform", toLink * cluster.GetTransformAssociateModelMatrix(associate));
+            c.FinishBlock();
+            c.FinishField();
+        }
+        if (cluster.IsTransformParentSet()) PutMatrix(c, "TransformParent", cluster.GetTransformParentMatrix(parent));
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
+    auto& channel = static_cast<FbxBlendShapeChannel&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(channel, "Deformer", "BlendShapeChannel")) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(channel);
+        c.WriteDoubleField("DeformPercent", channel.DeformPercent.Get());
+        const int targets = channel.GetTargetShapeCount();
+        if (targets > 0) PutDoubles(c, "FullWeights", targets, channel.FullWeightsData());
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitVersionedDeformer(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(pObject, "Deformer", pObject.GetClassId().GetFbxFileSubTypeName())) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitCache(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(pObject, "Cache", "")) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(pObject);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV7Engine::EmitShapeRecord(FbxObject& pObject) {
+    auto& shape = static_cast<FbxShape&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(shape, "Geometry", "Shape")) {
+        c.StartBlock();
+        // Before 7700 shapes are written legacy-style and relative: the
+        // switches saying otherwise stay out of the file, and on the shape.
+        std::vector<FbxProperty*> hidden;
+        if (FileVersion() < 7700)
+            for (FbxProperty* property :
+                 {static_cast<FbxProperty*>(&shape.AbsoluteMode), static_cast<FbxProperty*>(&shape.LegacyStyle)})
+                if (!property->GetFlag(FbxPropertyFlags::eNotSavable)) {
+                    property->ModifyFlag(FbxPropertyFlags::eNotSavable, true);
+                    hidden.push_back(property);
+                }
+        EmitObjectPropertiesWithProgress(shape);
+        for (FbxProperty* property : hidden) property->ModifyFlag(FbxPropertyFlags::eNotSavable, false);
+        EmitShape(shape, false);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+namespace {
+// A shape still in the form files hold it: one point (offset, or position
+// in absolute mode) per index, its base not completed into it.
+bool IsInFileForm(const FbxShape& pShape) {
+    const int count = pShape.GetControlPointIndicesCount();
+    return count > 0 && count == pShape.GetControlPointsCount();
+}
+}  // namespace
+
+void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
+    const FbxGeometry* base = pShape.GetBaseGeometry();
+    if (!base) return;
+    FbxFieldContainer& c = mContainer;
+    const bool latest = FileVersion() >= 7700 && !pShape.IsLegacyStyle() && !pInsideBase;
+    std::vector<int> changed;
+    if (base->GetControlPointsCount() != pShape.GetControlPointsCount() && IsInFileForm(pShape) &&
+        (latest || !pShape.IsAbsoluteMode())) {
+        // Its base's points unknown here, the shape goes out as it stands.
+        EmitShapeAsStored(pShape, latest, pInsideBase);
+        return;
+    }
+    if (!CollectChangedControlPoints(*base, pShape, changed)) return;
+    if (latest) {
+        c.WriteIntField("Version", 101);
+        EmitShapeVertices(*base, pShape, changed, pShape.IsAbsoluteMode());
+        EmitShapeLayerElements(*base, pShape);
+        return;
+    }
+    if (pInsideBase) {
+        c.StartField("Shape");
+        c.PutString(pShape.GetName());
+        c.StartBlock();
+    } else {
+        c.WriteIntField("Version", 100);
+    }
+    EmitShapeVertices(*base, pShape, changed, false);
+    EmitShapeNormals(*base, pShape, changed);
+    if (pInsideBase) {
+        c.FinishBlock();
+        c.FinishField();
+    }
+}
+
+bool FbxWriterV7Engine::CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape,
+                                                    std::vector<int>& pChanged) {
+    const int count = pBase.GetControlPointsCount();
+    if (pShape.GetControlPointsCount() != count) {
+        // A shape is written as its difference from its base: one of
+        // another point count has none, and writing it as its base would
+        // lose it without a word.
+        mStatus.SetCode(FbxStatus::eInvalidParameter,
+                        "Shape \"%s\" has %d control points and its base geometry %d: it cannot be written",
+                        pShape.GetName(), pShape.GetControlPointsCount(), count);
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+        if (DiffersXYZ(pBase.GetControlPointAt(i), pShape.GetControlPointAt(i))) pChanged.push_back(i);
+    return true;
+}
+
+void FbxWriterV7Engine::EmitShapeVertices(const FbxGeometry& pBase, const FbxShape& pShape,
+                                          const std::vector<int>& pChanged, bool pAbsolute) {
+    FbxFieldContainer& c = mContainer;
+    if (pChanged.empty()) {
+        const int unchanged = pAbsolute ? -1 : 0;
+        const double zero[3] = {0, 0, 0};
+        PutInts(c, "Indexes", 1, &unchanged);
+        PutDoubles(c, "Vertices", 3, zero);
+        return;
+    }
+    PutInts(c, "Indexes", static_cast<int>(pChanged.size()), pChanged.data());
+    std::vector<double> values;
+    values.reserve(pChanged.size() * 3);
+    for (const int at : pChanged) {
+        const FbxVector4 point = pShape.GetControlPointAt(at);
+        const FbxVector4 from = pBase.GetControlPointAt(at);
+        for (int axis = 0; axis < 3; ++axis) values.push_back(pAbsolute ? point[axis] : point[axis] - from[axis]);
+    }
+    PutDoubles(c, "Vertices", static_cast<int>(values.size()), values.data());
+}
+
+void FbxWriterV7Engine::EmitShapeNormals(const FbxGeometry& pBase, const FbxShape& pShape,
+                                         const std::vector<int>& pChanged) {
+    const auto* mesh = FbxCast<FbxMesh>(&pBase);
+    if (!mesh) return;
+    const FbxLayerElementNormal* baseNormals = nullptr;
+    for (int i = 0; i < pBase.GetLayerCount() && !baseNormals; ++i) baseNormals = pBase.GetLayer(i)->GetNormals();
+    if (!baseNormals) return;
+    const FbxLayerElementNormal* shapeNormals = nullptr;
+    for (int i = 0; i < pShape.GetLayerCount() && !shapeNormals; ++i) shapeNormals = pShape.GetLayer(i)->GetNormals();
+    const auto& baseValues = baseNormals->GetDirectArray();
+    const FbxLayerElement::EMappingMode mapping = baseNormals->GetMappingMode();
+    const bool available =
+        shapeNormals && shapeNormals->GetDirectArray().GetCount() == baseValues.GetCount() &&
+        shapeNormals->GetMappingMode() == mapping &&
+        shapeNormals->GetReferenceMode() == baseNormals->GetReferenceMode() &&
+        (mapping == FbxLayerElement::eByControlPoint || mapping == FbxLayerElement::eByPolygonVertex);
+    std::vector<double> values;
+    for (const int point : pChanged) {
+        FbxVector4 offset(0, 0, 0, 0);
+        int at = point;
+        if (available && mapping == FbxLayerElement::eByPolygonVertex) {
+            // The first polygon vertex on the point stands for it.
+            at = -1;
+            for (int v = 0; v < mesh->GetPolygonVertexCount() && at < 0; ++v)
+                if (const_cast<FbxMesh*>(mesh)->GetPolygonVertices()[v] == point) at = v;
+        }
+        if (available && at >= 0 && baseNormals->GetReferenceMode() != FbxLayerElement::eDirect) {
+            const auto& indexes = baseNormals->GetIndexArray();
+            at = at < indexes.GetCount() ? indexes.GetAt(at) : -1;
+        }
+        if (available && at >= 0 && at < baseValues.GetCount()) {
+            const FbxVector4 to = shapeNormals->GetDirectArray().GetAt(at);
+            const FbxVector4 from = baseValues.GetAt(at);
+            for (int axis = 0; axis < 3; ++axis) offset[axis] = to[axis] - from[axis];
+        }
+        for (int axis = 0; axis < 3; ++axis) values.push_back(offset[axis]);
+    }
+    if (values.empty()) values.assign(3, 0.0);
+    PutDoubles(mContainer, "Normals", static_cast<int>(values.size()), values.data());
+}
+
+void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase) {
+    FbxFieldContainer& c = mContainer;
+    if (pInsideBase) {
+        c.StartField("Shape");
+        c.PutString(pShape.GetName());
+        c.StartBlock();
+    } else {
+        c.WriteIntField("Version", pLatest ? 101 : 100);
+    }
+    const int count = pShape.GetControlPointIndicesCount();
+    PutInts(c, "Indexes", count, pShape.GetControlPointIndexArray().GetArray());
+    std::vector<double> values;
+    for (int i = 0; i < count; ++i)
+        for (int axis = 0; axis < 3; ++axis) values.push_back(pShape.GetControlPointAt(i)[axis]);
+    PutDoubles(c, "Vertices", static_cast<int>(values.size()), values.data());
+    if (!pLatest) {
+        const FbxLayer* layer = pShape.GetLayer(0);
+        const FbxLayerElementNormal* normals = layer ? layer->GetNormals() : nullptr;
+        values.assign(static_cast<size_t>(count) * 3, 0.0);
+        if (normals && normals->GetDirectArray().GetCount() == count)
+            for (int i = 0; i < count; ++i)
+                for (int axis = 0; axis < 3; ++axis)
+                    values[static_cast<size_t>(i) * 3 + static_cast<size_t>(axis)] =
+                        normals->GetDirectArray().GetAt(i)[axis];
+        PutDoubles(c, "Normals", static_cast<int>(values.size()), values.data());
+    }
+    if (pInsideBase) {
+        c.FinishBlock();
+        c.FinishField();
+    }
+}
+
+bool FbxWriterV7Engine::EmitShapeLayerElements(const FbxGeometry& pBase, const FbxShape& pShape) {
+    if (!pBase.Is<FbxMesh>()) return false;
+    // The scene's shape stays as it is: a copy takes the reduced form.
+    FbxObject* copy = pShape.MakeClone(FbxObject::eDeepClone);
+    auto* shape = FbxCast<FbxShape>(copy);
+    if (!shape) {
+        if (copy) copy->Destroy();
+        return false;
+    }
+    for (const int kind : FbxShapeLayerElements::kKinds) FbxShapeLayerElements::Reduce(kind, pBase, *shape);
+    // Only the kinds a shape holds in that form go out.
+    for (int i = 0; i < shape->GetLayerCount(); ++i) {
+        FbxLayer* layer = shape->GetLayer(i);
+        layer->SetMaterials(nullptr);
+        layer->SetPolygonGroups(nullptr);
+        layer->SetSmoothing(nullptr);
+        layer->SetVertexCrease(nullptr);
+        layer->SetEdgeCrease(nullptr);
+        layer->SetHole(nullptr);
+        layer->SetUserData(nullptr);
+        layer->SetVisibility(nullptr);
+        for (int code = FbxLayerElement::sTypeTextureStartIndex; code <= FbxLayerElement::sTypeTextureEndIndex; ++code)
+            layer->SetTextures(code, nullptr);
+    }
+    LayerElementIndexMap written;
+    EmitLayerElements(*shape, true, written);
+    // The layers name the copy's elements, which are the ones written.
+    if (!written.empty()) EmitLayers(*shape, written);
+    shape->Destroy();
+    return !written.empty();
+}

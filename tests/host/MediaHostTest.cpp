@@ -1,0 +1,71 @@
+// Media as the host meets them: a scene with materials, textures and
+// embedded images is imported and exported with embedding on through the
+// exports, and the host sees the same scene before and after the export.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "HostFixture.h"
+#include "SharedInputs.h"
+
+using host::Handle;
+using host::Text;
+
+namespace {
+
+class MediaHost : public host::ManagerTest {
+protected:
+    // Every material the host can reach, its properties with their values
+    // as text, and the textures on them with their file names.
+    std::vector<std::string> Snapshot(Handle* pScene) {
+        std::vector<std::string> lines;
+        const int materials = Call<int32_t>("FbxScene_GetMaterialCount", pScene);
+        for (int i = 0; i < materials; ++i) {
+            Handle* material = Call<Handle*>("FbxScene_GetMaterial__SWIG_0", pScene, i);
+            lines.push_back("material " + Text(Call<void*>("FbxObject_GetName", material)));
+            for (void* property = Call<void*>("FbxObject_GetFirstProperty", material);
+                 Call<int32_t>("FbxProperty_IsValid", property);
+                 property = Call<void*>("FbxObject_GetNextProperty", material, property)) {
+                lines.push_back("  " + Text(Call<void*>("FbxProperty_GetName", property)) + " = " +
+                                Text(Call<void*>("FbxProperty_GetString", property)));
+                const int sources = Call<int32_t>("FbxProperty_GetSrcObjectCount", property);
+                for (int s = 0; s < sources; ++s) {
+                    Handle* texture = Call<Handle*>("FbxProperty_GetSrcObject__SWIG_0", property, s);
+                    lines.push_back("    texture " + Text(Call<void*>("FbxObject_GetName", texture)) + " " +
+                                    Text(Call<void*>("FbxFileTexture_GetFileName", texture)) + " | " +
+                                    Text(Call<void*>("FbxFileTexture_GetRelativeFileName", texture)));
+                }
+            }
+        }
+        return lines;
+    }
+};
+
+TEST_F(MediaHost, AnExportWithEmbeddingLeavesTheHostsSceneAsItWas) {
+    const std::filesystem::path source = std::filesystem::path(VANTREL_CORPUS) / "a_textured_cube_7500_binary.fbx";
+    ASSERT_TRUE(sharedinputs::Present(source));
+    Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", manager, "IOSRoot");
+    Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", manager, "");
+    Handle* scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
+    ASSERT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, source.string().c_str(), -1, settings));
+    ASSERT_TRUE(Call<int32_t>("FbxImporter_Import", importer, scene));
+    const std::vector<std::string> before = Snapshot(scene);
+    ASSERT_GT(before.size(), 1u);
+
+    Call("FbxIOSettings_SetBoolProp", settings, "Export|AdvOptGrp|Fbx|EMBEDDED", true);
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "media-host";
+    std::filesystem::create_directories(folder / "elsewhere");
+    const std::string target = (folder / "elsewhere" / "cube.fbx").string();
+    Handle* exporter = Call<Handle*>("FbxExporter_Create__SWIG_0", manager, "");
+    void* registry = Call<void*>("FbxManager_GetIOPluginRegistry", manager);
+    const int writer = Call<int32_t>("FbxIOPluginRegistry_FindWriterIDByDescription", registry, "FBX binary (*.fbx)");
+    ASSERT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, target.c_str(), writer, settings));
+    ASSERT_TRUE(Call<int32_t>("FbxExporter_Export", exporter, scene))
+        << Text(Call<void*>("FbxStatus_GetErrorString", Call<void*>("FbxIOBase_GetStatus", exporter)));
+    EXPECT_EQ(Snapshot(scene), before);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
