@@ -82,7 +82,7 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
     mSettings = pSettings;
     const bool versioned = pVersion > 0;
     if (versioned && pVersion <= 201100) {
-        HideOlderFormClasses();
+        HideNewerPropertiesOf2011();
         ConvertLights2011();
     }
     if (versioned && pVersion <= 201200) {
@@ -107,7 +107,7 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
 
 // ---- the 2011 form
 
-void FbxWriterV7ScenePreparation::HideOlderFormClasses() {
+void FbxWriterV7ScenePreparation::HideNewerPropertiesOf2011() {
     for (int i = 0; i < mScene->GetSrcObjectCount(); ++i) {
         FbxObject* object = mScene->GetSrcObject(i);
         if (object->Is<FbxNode>()) ExcludePropertyFromWrite(*object, "Visibility Inheritance");

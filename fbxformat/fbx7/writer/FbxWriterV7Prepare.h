@@ -39,7 +39,7 @@ public:
 
 private:
     bool Option(const char* pName, bool pDefault) const;
-    void HideOlderFormClasses();
+    void HideNewerPropertiesOf2011();
     void ConvertLights2011();
     void LegacyLightAngles();
     void HideNewerCharacterProperties();
