@@ -169,6 +169,35 @@ public:
     bool ParseCamera(FbxObject& pCamera);
     bool ParseCameraSwitcherIndices(FbxObject& pSwitcher);
 
+    // ---- references to other documents and scene finishing after a read
+    // References: objects of other documents that this file's objects are
+    // instances of. The document path of the current block, in its current form (one
+    // "DocumentPath" of names) or its older one (nested "Document" fields):
+    // the first name, the names joined by "::" and the last name. Texts stay
+    // as they are when the block holds neither.
+    void ParseDocumentPath(FbxString& pRootName, FbxString& pPath, FbxString& pLastName);
+    // Matches the records against pOther's objects and those of the
+    // documents inside it; each document is searched once.
+    void ResolveExternalReferences(FbxExternalReferenceList& pReferences, FbxDocument* pTarget, FbxDocument* pOther,
+                                   bool pExternal);
+    // Resolution against every other document the manager holds; the first
+    // external record left without object is reported, and the read goes on.
+    void ResolveReferencesAcrossDocuments(FbxExternalReferenceList& pReferences, FbxDocument* pTarget);
+
+    // Finishing: turns what the file stored into what the scene model
+    // expects; reports nothing and cannot fail.
+    void FinishSceneAfterRead(FbxScene& pScene);
+    // A switcher's "Camera Index" counts through its own camera names in
+    // files and through the scene's cameras in the scene.
+    void RemapCameraSwitcherIndices(FbxScene& pScene);
+    // The top-level "Switcher" block of older files, for the scene's switcher.
+    void ParseSwitcherBlock(FbxScene& pScene);
+    // The finishing's own steps.
+    void ForgetModelName(const FbxNode* pNode);
+    void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
+    void ConvertLegacyLights(FbxScene& pScene);
+    void RewireLegacyConstraints(FbxScene& pScene);
+    void PlaceProducerCameras(FbxScene& pScene);
     // ---- materials, textures, media and embedded files
     bool ParseTexture(FbxFileTexture& pTexture);
     // The material of a record: a clone of pExisting when given, else a new
@@ -224,42 +253,6 @@ public:
     // Once connections are read: a layer for every stack without one, and
     // the stack the file names current (else the first) drives evaluation.
     void FinishAnimationAfterRead(FbxScene& pScene);
-    // ---- references to other documents and scene finishing after a read
-    // References: objects of other documents that this file's objects are
-    // instances of. The document path of the current block, in its current form (one
-    // "DocumentPath" of names) or its older one (nested "Document" fields):
-    // the first name, the names joined by "::" and the last name. Texts stay
-    // as they are when the block holds neither.
-    void ParseDocumentPath(FbxString& pRootName, FbxString& pPath, FbxString& pLastName);
-    // Matches the records against pOther's objects and those of the
-    // documents inside it; each document is searched once.
-    void ResolveExternalReferences(FbxExternalReferenceList& pReferences, FbxDocument* pTarget, FbxDocument* pOther,
-                                   bool pExternal);
-    // Resolution against every other document the manager holds; the first
-    // external record left without object is reported, and the read goes on.
-    void ResolveReferencesAcrossDocuments(FbxExternalReferenceList& pReferences, FbxDocument* pTarget);
-
-    // Finishing: turns what the file stored into what the scene model
-    // expects; reports nothing and cannot fail.
-    void FinishSceneAfterRead(FbxScene& pScene);
-    // A switcher's "Camera Index" counts through its own camera names in
-    // files and through the scene's cameras in the scene.
-    void RemapCameraSwitcherIndices(FbxScene& pScene);
-    // The top-level "Switcher" block of older files, for the scene's switcher.
-    void ParseSwitcherBlock(FbxScene& pScene);
-    // Passes of the finishing over content that other object readers fill;
-    // each reader's own work goes into its pass.
-    void RebuildTrimmedSurfaceBoundaries(FbxScene& pScene);
-    void FinishShapes(FbxScene& pScene);
-    void ConvertOlderFileContent(FbxScene& pScene);
-    void UpgradeLegacyCharacters(FbxScene& pScene);
-    void FinishVertexCacheChannels(FbxScene& pScene);
-    // The finishing's own steps.
-    void ForgetModelName(const FbxNode* pNode);
-    void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
-    void ConvertLegacyLights(FbxScene& pScene);
-    void RewireLegacyConstraints(FbxScene& pScene);
-    void PlaceProducerCameras(FbxScene& pScene);
     // ---- deformers, constraints, shapes and caches
     // The records of each kind, in a scene; false passes the record on.
     bool ReadDeformerRecord(const FbxObjectRecord& pRecord);

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
-constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 
 }  // namespace
 
@@ -33,16 +32,11 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     // and their attributes are known only now.
     if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
     RemapCameraSwitcherIndices(pScene);
-    RebuildTrimmedSurfaceBoundaries(pScene);
-    if (ReadOption(kShapeOption, true)) FinishShapes(pScene);
-    ConvertOlderFileContent(pScene);
+    // Shapes and the older files' texture alphas were finished with the
+    // connections (FinishShapeImport, ApplyLegacyTextureAlphas).
     const int version = Active().GetFileVersion();
-    if (version <= 7200) {
-        ConvertLegacyLights(pScene);
-        UpgradeLegacyCharacters(pScene);
-    }
+    if (version <= 7200) ConvertLegacyLights(pScene);
     if (version <= 7400) RewireLegacyConstraints(pScene);
-    FinishVertexCacheChannels(pScene);
     PlaceProducerCameras(pScene);
 }
 
@@ -218,20 +212,3 @@ void FbxReaderV7Engine::PlaceProducerCameras(FbxScene& pScene) {
     }
 }
 
-// ---- passes over content that other object readers fill
-
-// Trimmed NURBS surfaces rebuild their boundary lists once every boundary
-// is connected.
-void FbxReaderV7Engine::RebuildTrimmedSurfaceBoundaries(FbxScene&) {}
-
-// Shapes become full copies of their base geometry with the file's offsets.
-void FbxReaderV7Engine::FinishShapes(FbxScene&) {}
-
-// Content older files stored differently (layered-texture alphas below 7.2).
-void FbxReaderV7Engine::ConvertOlderFileContent(FbxScene&) {}
-
-// Characters of files up to 7.2 take the current character layout.
-void FbxReaderV7Engine::UpgradeLegacyCharacters(FbxScene&) {}
-
-// Vertex-cache deformers learn their channel type from their cache file.
-void FbxReaderV7Engine::FinishVertexCacheChannels(FbxScene&) {}
