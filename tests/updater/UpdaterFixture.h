@@ -13,7 +13,7 @@
 
 namespace updater_test {
 
-constexpr char16_t kFullName[] = u"Contoso.Viewer_1.2.3.4_x64__8wekyb3d8bbwe";
+constexpr char16_t kFullName[] = u"Harlune.Viewer_1.2.3.4_x64__4n2qk7x1h0t9p";
 constexpr char16_t kAppInstallerUri[] = u"https://downloads.contoso.test/viewer.appinstaller";
 
 inline fakert::PackageInfo ViewerPackage() {
