@@ -404,8 +404,7 @@ FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {
     FbxDocumentInfo* info = FbxDocumentInfo::Create(&GetManager(), "");
     if (!info) return nullptr;
     c.ReadIntField("Version", 0);
-    // The scene thumbnail needs the kit's thumbnail object; until it has
-    // one the "Thumbnail" block is stepped over.
+    info->AttachThumbnail(ParseThumbnail());
     if (c.FindField("MetaData")) {
         if (c.EnterBlock()) {
             c.ReadIntField("Version", 0);

@@ -27,6 +27,7 @@ class FbxProperty;
 class FbxReaderStatistics;
 class FbxScene;
 class FbxTakeDescriptor;
+class FbxThumbnail;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
 public:
@@ -61,6 +62,9 @@ public:
     bool ParseConnectionsSection(FbxDocument* pDocument);
     bool ParseGlobalSettings(FbxGlobalSettings& pSettings);
     FbxDocumentInfo* ParseSceneInfo(const char* pType);
+    // The "Thumbnail" field of the current block: a new thumbnail, or null
+    // when there is none or it holds no image.
+    FbxThumbnail* ParseThumbnail();
     bool ParseSummary(int& pSectionIndex);
     void ParseTakeSummaries();
     void ParseMainSectionSummary();
@@ -126,6 +130,8 @@ private:
     template <class T>
     bool ReadPlainRow(const ObjectHeader& pHeader);
     bool SkipRow(const ObjectHeader& pHeader);
+    bool ReadThumbnailRow(const ObjectHeader& pHeader);
+    bool ParseThumbnailFields(FbxThumbnail& pThumbnail);
     bool ReadGenericRow(const ObjectHeader& pHeader);
     void ParseModel(FbxNode& pNode);
 

@@ -45,7 +45,7 @@ struct FbxReaderV6::DispatchRow {
 // Kinds whose readers come with the geometry, material, pose, character
 // and media readers create their object and read its properties until then
 // (the generic row), or are passed over where the kit has no object for
-// them yet (thumbnails, poses, characters, control set plugs).
+// them yet (poses, control set plugs).
 const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
@@ -54,7 +54,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
-    {"Thumbnail", nullptr, false, &FbxReaderV6::SkipRow},
+    {"Thumbnail", nullptr, false, &FbxReaderV6::ReadThumbnailRow},
     {"Deformer", "Skin", true, &FbxReaderV6::ReadVersionedRow<FbxSkin>},
     {"Deformer", "Cluster", true, &FbxReaderV6::ReadPlainRow<FbxCluster>},
     {"Pose", nullptr, true, &FbxReaderV6::SkipRow},

@@ -310,16 +310,43 @@ void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {
 
 // ---- references
 
-bool FbxReaderV6::ParseReferencesSection(FbxDocument*, FbxExternalReferenceList& pReferences) {
+bool FbxReaderV6::ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = *Active();
     if (!c.FindField("References")) return true;
     if (!c.EnterBlock()) {
         c.CloseField();
         return true;
     }
-    // "FilePathUrl" entries announce referenced documents to the handlers
-    // of the kit's referenced-document event, which the kit does not offer
-    // yet; the entries are passed over.
+    // Each "FilePathUrl" names a file holding a document the references
+    // point into; its handlers may load that document now, before the
+    // references are resolved.
+    while (c.FindField("FilePathUrl")) {
+        FbxEventReferencedDocument event;
+        event.mFilePath = c.TakeString();
+        if (c.EnterBlock()) {
+            event.mObjectType = c.ReadStringField("ObjectType", "");
+            int depth = 0;
+            while (c.FindField("Document")) {
+                if (depth > 0)
+                    event.mParentPath =
+                        event.mParentPath.IsEmpty() ? event.mDocumentName : event.mParentPath + "::" + event.mDocumentName;
+                event.mDocumentName = c.TakeString();
+                ++depth;
+                if (!c.EnterBlock()) {
+                    c.CloseField();
+                    --depth;
+                    break;
+                }
+            }
+            for (; depth > 0; --depth) {
+                c.ExitBlock();
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+        if (pDocument) pDocument->Emit(FbxEventReferencedDocument::Id, &event);
+    }
     while (c.FindField("Reference")) {
         const FbxString referenceName = c.TakeString();
         const bool external = FbxString(c.TakeString()) == "External";

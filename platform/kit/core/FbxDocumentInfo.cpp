@@ -1,5 +1,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 
+#include "kit/scene/FbxThumbnail.h"
+
 FBXKIT_OBJECT_IMPLEMENT(FbxDocumentInfo, "SceneInfo", "UserData", "SceneInfo::")
 
 FbxDocumentInfo::FbxDocumentInfo(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
@@ -48,4 +50,15 @@ bool FbxDocumentInfo::CopyFrom(const FbxObject& pSource) {
         mComment = source->mComment;
     }
     return true;
+}
+
+FbxThumbnail* FbxDocumentInfo::GetSceneThumbnail() const { return GetSrcObject<FbxThumbnail>(); }
+
+void FbxDocumentInfo::AttachThumbnail(FbxThumbnail* pThumbnail) {
+    while (FbxThumbnail* old = GetSceneThumbnail()) {
+        if (old == pThumbnail) return;
+        DisconnectSrcObject(old);
+        old->Destroy();
+    }
+    if (pThumbnail) ConnectSrcObject(pThumbnail);
 }

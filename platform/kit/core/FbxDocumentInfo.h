@@ -5,12 +5,21 @@
 
 #include "kit/core/FbxObject.h"
 
+class FbxThumbnail;
+
 class FbxDocumentInfo : public FbxObject {
     FBXKIT_OBJECT_DECLARE(FbxDocumentInfo, FbxObject)
 public:
     // Empties the six texts and sets the properties back to their defaults.
     void Clear();
     bool CopyFrom(const FbxObject& pSource) override;
+
+    // The scene's preview image, linked to the information as a source
+    // object; null when there is none.
+    FbxThumbnail* GetSceneThumbnail() const;
+    // Takes the thumbnail in place of the one it had, which is destroyed;
+    // null only removes the old one.
+    void AttachThumbnail(FbxThumbnail* pThumbnail);
 
     FbxPropertyString Url;           // "DocumentUrl"
     FbxPropertyString LastSavedUrl;  // "SrcDocumentUrl"

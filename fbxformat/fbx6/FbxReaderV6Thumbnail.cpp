@@ -1,0 +1,68 @@
+// Thumbnail images of FBX 6 files: in the scene information, in takes and
+// as "Thumbnail" objects. The image bytes are stored one integer value per
+// byte.
+
+#include <algorithm>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxThumbnail.h"
+
+// Each field only when present: an instanced thumbnail states only what
+// differs from the one it copies. False when the thumbnail holds no image
+// the reader can take (no size, or an encoding other than raw bytes).
+bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
+    FbxFieldContainer& c = *Active();
+    auto readInt = [&c](const char* pName, auto pSet) {
+        if (!c.FindField(pName)) return;
+        pSet(c.TakeInt());
+        c.CloseField();
+    };
+    readInt("Format", [&](int pCode) { pThumbnail.SetPixelFormatCode(pCode); });
+    // The properties before the size: a custom size takes its width and
+    // height from them, else its pixels would not fit.
+    ParseObjectProperties(&pThumbnail, true);
+    readInt("Size", [&](int pCode) { pThumbnail.SetSizeCode(pCode); });
+    int encoding = 0;
+    readInt("ImageEncoding", [&](int pCode) { encoding = pCode; });
+    if (encoding != 0 || pThumbnail.SizeCode() == 0) return false;
+    if (c.FindField("ImageData")) {
+        // A short list fills what it has; the rest of the image stays zero.
+        const int count = std::min(pThumbnail.PixelByteCount(), c.GetRemainingValueCount());
+        uint8_t* pixels = pThumbnail.PixelData();
+        for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(c.TakeInt());
+        c.CloseField();
+    }
+    return true;
+}
+
+FbxThumbnail* FbxReaderV6::ParseThumbnail() {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("Thumbnail")) return nullptr;
+    FbxThumbnail* thumbnail = FbxThumbnail::Create(&GetManager(), "");
+    bool keep = false;
+    if (thumbnail && c.EnterBlock()) {
+        keep = ParseThumbnailFields(*thumbnail);
+        c.ExitBlock();
+    }
+    c.CloseField();
+    if (!keep && thumbnail) {
+        thumbnail->Destroy();
+        thumbnail = nullptr;
+    }
+    return thumbnail;
+}
+
+bool FbxReaderV6::ReadThumbnailRow(const ObjectHeader& pHeader) {
+    FbxObject* object = CreateObject(FbxThumbnail::ClassId, pHeader);
+    if (!object) return true;
+    // An instance states only what differs from the thumbnail it copies;
+    // a thumbnail without an image keeps its properties all the same.
+    if (auto* thumbnail = FbxCast<FbxThumbnail>(object))
+        ParseThumbnailFields(*thumbnail);
+    else
+        ParseObjectProperties(object, true);
+    Record(object, pHeader);
+    return true;
+}
