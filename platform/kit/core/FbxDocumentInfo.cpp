@@ -62,3 +62,8 @@ void FbxDocumentInfo::AttachThumbnail(FbxThumbnail* pThumbnail) {
     }
     if (pThumbnail) ConnectSrcObject(pThumbnail);
 }
+
+void FbxDocumentInfo::Destroy(bool pRecursive) {
+    if (!pRecursive) AttachThumbnail(nullptr);
+    FbxObject::Destroy(pRecursive);
+}

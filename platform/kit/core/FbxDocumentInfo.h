@@ -20,6 +20,8 @@ public:
     // Takes the thumbnail in place of the one it had, which is destroyed;
     // null only removes the old one.
     void AttachThumbnail(FbxThumbnail* pThumbnail);
+    // The thumbnail belongs to the information and goes with it.
+    void Destroy(bool pRecursive = false) override;
 
     FbxPropertyString Url;           // "DocumentUrl"
     FbxPropertyString LastSavedUrl;  // "SrcDocumentUrl"

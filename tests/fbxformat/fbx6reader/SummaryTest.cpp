@@ -11,6 +11,7 @@
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObjectStatistics.h"
+#include "kit/scene/FbxThumbnail.h"
 
 namespace {
 
@@ -48,6 +49,13 @@ void WriteSummaryFile(const std::filesystem::path& pPath, const SummaryCase& pCa
         c.PutString("SceneInfo::GlobalInfo");
         c.StartBlock();
         c.WriteStringField("Type", "userdata");
+        readertest::StartBlockField(c, "Thumbnail");
+        c.WriteIntField("Format", 1);
+        c.WriteIntField("Size", 64);
+        c.StartField("ImageData");
+        for (int i = 0; i < 64 * 64 * 4; ++i) c.PutInt(i % 253);
+        c.FinishField();
+        readertest::EndBlockField(c);
         readertest::StartBlockField(c, "MetaData");
         c.WriteStringField("Title", "A title");
         c.WriteStringField("Author", "Someone");
@@ -108,6 +116,12 @@ TEST(Fbx6Summary, CountsOptionsSceneInformationAndTakes) {
         if (info) {
             EXPECT_EQ(std::string(info->mTitle.Buffer()), "A title");
             EXPECT_EQ(std::string(info->mAuthor.Buffer()), "Someone");
+            const FbxThumbnail* thumbnail = info->GetSceneThumbnail();
+            ASSERT_NE(thumbnail, nullptr) << "the header information carries its preview";
+            EXPECT_EQ(thumbnail->PixelFormatCode(), 1);
+            EXPECT_EQ(thumbnail->SizeCode(), 64);
+            ASSERT_EQ(thumbnail->PixelByteCount(), 64 * 64 * 4);
+            for (int i : {0, 252, 253, 64 * 64 * 4 - 1}) EXPECT_EQ(thumbnail->PixelData()[i], i % 253) << i;
         }
         const FbxArray<FbxTakeDescriptor*>& takes = *reader.PeekTakeList();
         ASSERT_EQ(takes.GetCount(), 2);
