@@ -262,15 +262,18 @@ TEST(WrittenInstances, ABaseInAnotherDocumentIsCollapsedIntoTheFileOrListedAsExt
         SCOPED_TRACE(collapse ? "collapsed" : "external");
         readertest::KitSession session;
         session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS", collapse);
-        FbxDocument* library = FbxDocument::Create(session.Manager(), "Library");
+        // The base's document lies inside another outside document.
+        FbxDocument* shelf = FbxDocument::Create(session.Manager(), "Shelf");
+        FbxDocument* library = FbxDocument::Create(shelf, "Library");
         FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "Info");
         info->LastSavedUrl.Set(FbxString("/assets/library.fbx"));
         library->SetDocumentInfo(info);
         FbxObjectMetaData* other = FbxObjectMetaData::Create(library, "Other");
         FbxObjectMetaData* base = FbxObjectMetaData::Create(library, "Shared");
-        // What the base depends on goes with it.
+        // What the base depends on goes with it, once, links in a loop too.
         FbxObjectMetaData* note = FbxObjectMetaData::Create(library, "Note");
         base->ConnectSrcObject(note);
+        note->ConnectSrcObject(base);
         FbxScene* scene = FbxScene::Create(session.Manager(), "Here");
         FbxObject* instance = base->MakeClone(FbxObject::eReferenceClone, scene);
         ASSERT_NE(instance, nullptr);
@@ -290,6 +293,7 @@ TEST(WrittenInstances, ABaseInAnotherDocumentIsCollapsedIntoTheFileOrListedAsExt
             EXPECT_TRUE(library->IsMember(member)) << member->GetName();
         }
         EXPECT_TRUE(base->IsConnectedSrcObject(note));
+        EXPECT_EQ(library->OwningDocument(), shelf);
         EXPECT_EQ(instance->GetReferencedObject(), base);
 
         const Record file = written::ReadFile(path);
@@ -310,24 +314,25 @@ TEST(WrittenInstances, ABaseInAnotherDocumentIsCollapsedIntoTheFileOrListedAsExt
             EXPECT_EQ(listed->Child("Object")->mValues,
                       (std::vector<std::string>{shared->Value(0), "ObjectMetaData::Shared"}));
             EXPECT_EQ(listed->Child("DocumentPath")->mValues,
-                      (std::vector<std::string>{"Here", "Externals", "Library"}));
+                      (std::vector<std::string>{"Here", "Externals", "Shelf", "Library"}));
             // The mirror is a document of the file, inside "Externals".
             std::vector<std::string> documents;
             if (const Record* section = file.Child("Documents"))
                 for (const Record* document : section->Children("Document")) documents.push_back(document->Value(1));
             EXPECT_NE(std::find(documents.begin(), documents.end(), "Externals"), documents.end());
             EXPECT_NE(std::find(documents.begin(), documents.end(), "Library"), documents.end());
+            EXPECT_NE(std::find(documents.begin(), documents.end(), "Shelf"), documents.end());
         } else {
             EXPECT_EQ(shared, nullptr);
             const Record* url = references->Child("FilePathUrl");
             ASSERT_NE(url, nullptr);
             EXPECT_NE(url->Value(0).find("library.fbx"), std::string::npos) << url->Value(0);
             EXPECT_EQ(url->Child("ObjectType")->Value(0), "Document");
-            EXPECT_EQ(url->Child("DocumentPath")->mValues, std::vector<std::string>{"Library"});
+            EXPECT_EQ(url->Child("DocumentPath")->mValues, (std::vector<std::string>{"Shelf", "Library"}));
             EXPECT_EQ(listed->mValues, (std::vector<std::string>{"Reference_1", "External"}));
             EXPECT_EQ(listed->Child("Object")->mValues, std::vector<std::string>{"ObjectMetaData::Shared"});
         }
-        library->Destroy();
+        shelf->Destroy(true);
     }
 }
 
