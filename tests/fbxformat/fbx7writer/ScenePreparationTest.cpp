@@ -100,6 +100,23 @@ void BuildScene(FbxScene* pScene) {
         property.Set(0.5);
     }
 
+    // An animated blend-shape channel, on the first stack's first layer.
+    FbxMesh* mesh = FbxMesh::Create(pScene, "FaceMesh");
+    node("Face")->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(3);
+    FbxBlendShape* blendShape = FbxBlendShape::Create(pScene, "Expressions");
+    blendShape->SetGeometry(mesh);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(pScene, "SmileChannel");
+    blendShape->AddBlendShapeChannel(channel);
+    FbxShape* smile = FbxShape::Create(pScene, "Smile");
+    smile->InitControlPoints(3);
+    channel->AddTargetShape(smile);
+    FbxAnimStack* take = FbxAnimStack::Create(pScene, "Take");
+    FbxAnimLayer* base = FbxAnimLayer::Create(pScene, "TakeBase");
+    take->AddMember(base);
+    if (FbxAnimCurve* curve = channel->DeformPercent.GetCurve(base, true))
+        curve->KeySet(curve->KeyAdd(FbxTime()), FbxTime(), 40.0f);
+
     FbxAnimStack::Create(pScene, "Bare");
     FbxAnimStack* hidden = FbxAnimStack::Create(pScene, "HiddenFirst");
     FbxAnimLayer* kept = FbxAnimLayer::Create(pScene, "Kept out");
