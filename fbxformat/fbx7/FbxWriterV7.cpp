@@ -19,6 +19,7 @@ constexpr const char* kCompressArraysOption = "Export|AdvOptGrp|Fbx|Compress_Arr
 constexpr const char* kCompressMinSizeOption = "Export|AdvOptGrp|Fbx|Compress_Minsize";
 constexpr const char* kCompressLevelOption = "Export|AdvOptGrp|Fbx|Compress_Level";
 constexpr const char* kPasswordEnableOption = "Export|AdvOptGrp|Fbx|Password_Enable";
+constexpr const char* kCollapseExternalsOption = "Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS";
 constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
 
 // Numbers go out with a '.' whatever the host's locale says; the host's
@@ -142,7 +143,13 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
             FbxWriterV7Engine engine(container, status, engineSettings);
             mEngine = &engine;
             if (scene) NotifyPluginsWriteBegin(scene);
-            written = engine.EmitFileHeader(*pDocument) && engine.WriteDocument(*pDocument);
+            written = engine.EmitFileHeader(*pDocument);
+            // The file holds the outside objects its instances refer to; they
+            // go back to their documents however the write ends.
+            const bool collapse = written && option(kCollapseExternalsOption, true);
+            if (collapse) written = engine.BeginCollapse(*pDocument);
+            written = written && engine.WriteDocument(*pDocument);
+            if (collapse) engine.EndCollapse();
             if (scene) NotifyPluginsWriteEnd(scene);
             mEngine = nullptr;
             // A failed write must not put its partial file in place of

@@ -229,6 +229,17 @@ public:
     bool ReportMissingMedia();
     bool EmitBindingTable(FbxObject& pObject);
 
+    // ---- collapsing outside objects into the written file
+    // Objects of other documents that written objects are instances of are
+    // moved, with what they depend on, into mirrors of their documents under
+    // a document "Externals" inside the written one, so that the file holds
+    // them. False when one cannot be moved (the write then fails).
+    bool BeginCollapse(FbxDocument& pDocument);
+    // Every moved object goes back to its document and "Externals" goes;
+    // runs after every write that began a collapse, whatever its result.
+    void EndCollapse();
+    ~FbxWriterV7Engine() { EndCollapse(); }
+
     struct Kind;
 
 private:
@@ -278,4 +289,17 @@ private:
     // Media files embedding asked for and could not have.
     std::vector<FbxString> mMissingMedia;
     FbxWriterV7ReferenceNames mReferenceNames;
+
+    // ---- collapsing outside objects
+    bool CollapseExternals(FbxDocument& pDocument, int pDepth);
+    FbxDocument* MirrorDocument(FbxDocument* pOutside, int pDepth = 0);
+    void MoveIntoDocument(FbxObject* pObject, FbxDocument* pMirror);
+
+    FbxDocument* mExternals = nullptr;
+    FbxDocument* mCollapsedInto = nullptr;
+    // Outside documents and their mirrors, in the order made.
+    std::vector<std::pair<FbxDocument*, FbxDocument*>> mMirrors;
+    // Moved objects and the documents they came from, in the order moved.
+    std::vector<std::pair<FbxObject*, FbxDocument*>> mMoved;
+    std::unordered_set<const FbxObject*> mMovedSet;
 };

@@ -12,6 +12,8 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/core/FbxObject.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
@@ -87,6 +89,7 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
     mSettings = pSettings;
     const bool versioned = pVersion > 0;
     if (versioned && pVersion <= 201100) {
+        BlendShapeWeights2011();
         HideOlderFormClasses();
         ConvertLights2011();
     }
@@ -115,6 +118,63 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
 }
 
 // ---- the 2011 form
+
+// The 2011 form keeps a blend-shape channel's weight on its geometry, as a
+// property named after the channel's first target. The channel's own
+// percentage, curve node and curve are only kept out of the file and the
+// weight property and its animation are made for the write alone, so that
+// the restoration gives the caller's scene back unchanged.
+void FbxWriterV7ScenePreparation::BlendShapeWeights2011() {
+    FbxAnimStack* stack = mScene->GetSrcObjectCount<FbxAnimStack>() > 0 ? mScene->GetSrcObject<FbxAnimStack>(0) : nullptr;
+    if (!stack) return;
+    FbxAnimLayer* layer = stack->GetMemberCount<FbxAnimLayer>() > 0 ? stack->GetMember<FbxAnimLayer>(0) : nullptr;
+    for (int g = 0; g < mScene->GetSrcObjectCount<FbxGeometry>(); ++g) {
+        FbxGeometry* geometry = mScene->GetSrcObject<FbxGeometry>(g);
+        for (int d = 0; d < geometry->GetDeformerCount(FbxDeformer::eBlendShape); ++d) {
+            auto* blendShape = static_cast<FbxBlendShape*>(geometry->GetDeformer(d, FbxDeformer::eBlendShape));
+            for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
+                FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
+                if (!channel) continue;
+                FbxProperty percent = channel->DeformPercent;
+                FbxAnimCurveNode* node = layer ? percent.GetCurveNode(layer, false) : nullptr;
+                FbxAnimCurve* curve = layer ? percent.GetCurve(layer, false) : nullptr;
+                FbxShape* shape = channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
+                if (shape && shape->GetName() && *shape->GetName()) {
+                    const FbxString name = shape->GetName();
+                    FbxProperty existing = geometry->FindProperty(name);
+                    if (existing.IsValid()) {
+                        double value = 0.0;
+                        existing.Get(&value, eFbxDouble);
+                        mSavedDoubles.push_back({geometry, name, value, existing.HasOwnValue(), Sources(existing)});
+                    }
+                    FbxProperty weight = geometry->EnsureShapeWeightProperty(shape);
+                    if (weight.IsValid() && !existing.IsValid()) mCreatedProperties.push_back({geometry, name});
+                    if (weight.IsValid()) {
+                        double value = 0.0;
+                        percent.Get(&value, eFbxDouble);
+                        weight.Set(&value, eFbxDouble);
+                        // Keys already on a weight property of that name
+                        // are its own: they are left as they are.
+                        const bool hadNode = weight.GetCurveNode(layer, false) != nullptr;
+                        if (curve && !weight.GetCurve(layer, false)) {
+                            if (FbxAnimCurve* copy = weight.GetCurve(layer, true)) {
+                                copy->CopyKeysFrom(*curve);
+                                // Undone last made first: the curve goes
+                                // before its node.
+                                FbxAnimCurveNode* made = weight.GetCurveNode(layer, false);
+                                if (!hadNode && made) mTemporaryObjects.push_back(made);
+                                mTemporaryObjects.push_back(copy);
+                            }
+                        }
+                    }
+                }
+                if (curve && curve->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*curve);
+                if (node && node->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*node);
+                ExcludePropertyFromWrite(*channel, "DeformPercent");
+            }
+        }
+    }
+}
 
 void FbxWriterV7ScenePreparation::HideOlderFormClasses() {
     for (int i = 0; i < mScene->GetSrcObjectCount(); ++i) {

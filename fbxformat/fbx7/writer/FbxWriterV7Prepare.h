@@ -40,6 +40,7 @@ public:
 private:
     bool Option(const char* pName, bool pDefault) const;
     void HideOlderFormClasses();
+    void BlendShapeWeights2011();
     void ConvertLights2011();
     void LegacyLightAngles();
     void HideNewerCharacterProperties();

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/core/FbxDataType.h"
 #include "kit/core/FbxStatus.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxGeometryBase, "Geometry", nullptr, "Geometry::")
@@ -306,4 +307,15 @@ bool FbxNurbsCurve::CopyFrom(const FbxObject& pSource) {
         mCurveType = source->mCurveType;
     }
     return true;
+}
+
+FbxProperty FbxGeometry::EnsureShapeWeightProperty(const FbxShape* pShape) {
+    if (!pShape) return FbxProperty();
+    const char* name = pShape->GetName();
+    if (!name || !*name) return FbxProperty();
+    FbxProperty property = FindProperty(name);
+    if (property.IsValid()) return property;
+    property = FbxProperty::Create(this, FbxDoubleDT, name);
+    if (property.IsValid()) property.ModifyFlag(FbxPropertyFlags::eAnimatable, true);
+    return property;
 }

@@ -7,6 +7,7 @@
 #include "kit/math/FbxVector4.h"
 
 class FbxDeformer;
+class FbxShape;
 class FbxStatus;
 
 class FbxGeometryBase : public FbxLayerContainer {
@@ -61,6 +62,11 @@ public:
     // Null (and eIndexOutOfRange in pStatus) when there is no such deformer.
     FbxDeformer* GetDeformer(int pIndex, FbxStatus* pStatus = nullptr) const;
     FbxDeformer* GetDeformer(int pIndex, int pType, FbxStatus* pStatus = nullptr) const;
+
+    // The animatable double property named after the shape that weighs it
+    // on this geometry (older files keep blend-shape weights there), made
+    // when missing; invalid for a null or unnamed shape.
+    FbxProperty EnsureShapeWeightProperty(const FbxShape* pShape);
 };
 
 class FbxMesh : public FbxGeometry {

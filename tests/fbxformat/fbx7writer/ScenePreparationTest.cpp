@@ -12,6 +12,11 @@
 #include "ReaderTestSupport.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "StatedFbx.h"
+#include "WrittenRecords.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -94,6 +99,23 @@ void BuildScene(FbxScene* pScene) {
         FbxProperty property = FbxProperty::Create(character, FbxDoubleDT, name);
         property.Set(0.5);
     }
+
+    // An animated blend-shape channel, on the first stack's first layer.
+    FbxMesh* mesh = FbxMesh::Create(pScene, "FaceMesh");
+    node("Face")->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(3);
+    FbxBlendShape* blendShape = FbxBlendShape::Create(pScene, "Expressions");
+    blendShape->SetGeometry(mesh);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(pScene, "SmileChannel");
+    blendShape->AddBlendShapeChannel(channel);
+    FbxShape* smile = FbxShape::Create(pScene, "Smile");
+    smile->InitControlPoints(3);
+    channel->AddTargetShape(smile);
+    FbxAnimStack* take = FbxAnimStack::Create(pScene, "Take");
+    FbxAnimLayer* base = FbxAnimLayer::Create(pScene, "TakeBase");
+    take->AddMember(base);
+    if (FbxAnimCurve* curve = channel->DeformPercent.GetCurve(base, true))
+        curve->KeySet(curve->KeyAdd(FbxTime()), FbxTime(), 40.0f);
 
     FbxAnimStack::Create(pScene, "Bare");
     FbxAnimStack* hidden = FbxAnimStack::Create(pScene, "HiddenFirst");
@@ -309,6 +331,85 @@ TEST(ScenePreparation, ConstraintLinksStacksAndOptionsWhileTheSceneIsPrepared) {
         EXPECT_EQ(Snapshot(scene), before);
         exporter->Destroy();
     }
+}
+
+// Numbers of a record and of the records of its block, in file order: an
+// array reads the same whatever the form puts around it.
+void Numbers(const written::Record& pRecord, std::vector<double>& pOut) {
+    for (const std::string& value : pRecord.mValues) {
+        char* end = nullptr;
+        const double number = std::strtod(value.c_str(), &end);
+        if (end && *end == '\0' && !value.empty()) pOut.push_back(number);
+    }
+    for (const written::Record& child : pRecord.mChildren) Numbers(child, pOut);
+}
+
+// The 2011 form carries a blend-shape channel's weight and animation on its
+// geometry, in a property named after the channel's first target.
+TEST(ScenePreparation, BlendShapeWeightsMoveToTheGeometryFor2011AndBack) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* face = FbxNode::Create(scene, "Face");
+    scene->GetRootNode()->AddChild(face);
+    FbxMesh* mesh = FbxMesh::Create(scene, "FaceMesh");
+    face->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(3);
+    mesh->BeginPolygon();
+    for (int v : {0, 1, 2}) mesh->AddPolygon(v);
+    mesh->EndPolygon();
+    FbxBlendShape* blendShape = FbxBlendShape::Create(scene, "Expressions");
+    blendShape->SetGeometry(mesh);
+    FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(scene, "SmileChannel");
+    channel->DeformPercent.Set(25.0);
+    blendShape->AddBlendShapeChannel(channel);
+    FbxShape* smile = FbxShape::Create(scene, "Smile");
+    smile->InitControlPoints(3);
+    channel->AddTargetShape(smile);
+
+    FbxAnimStack* stack = FbxAnimStack::Create(scene, "Take");
+    FbxAnimLayer* layer = FbxAnimLayer::Create(scene, "Base");
+    stack->AddMember(layer);
+    FbxAnimCurve* curve = channel->DeformPercent.GetCurve(layer, true);
+    ASSERT_NE(curve, nullptr);
+    FbxTime second;
+    second.SetSecondDouble(1.0);
+    curve->KeyModifyBegin();
+    curve->KeySet(curve->KeyAdd(FbxTime()), FbxTime(), 10.0f, FbxAnimCurveDef::eInterpolationLinear);
+    curve->KeySet(curve->KeyAdd(second), second, 80.0f, FbxAnimCurveDef::eInterpolationLinear);
+    curve->KeyModifyEnd();
+
+    const std::string before = Snapshot(scene);
+    const fs::path path = readertest::TempDir() / "weights2011.fbx";
+    ASSERT_TRUE(Export(session, scene, path, "FBX201100", false));
+    EXPECT_EQ(Snapshot(scene), before);
+    ASSERT_EQ(channel->DeformPercent.GetCurve(layer, false), curve);
+    ASSERT_EQ(curve->KeyGetCount(), 2);
+    EXPECT_EQ(curve->KeyGetValue(1), 80.0f);
+
+    const written::Record file = written::ReadFile(path);
+    const written::Record* geometry = written::Object(file, "Geometry", "Geometry::FaceMesh");
+    ASSERT_NE(geometry, nullptr);
+    const written::Record* weight = nullptr;
+    if (const written::Record* block = geometry->Child("Properties70")) weight = block->Child("P", "Smile");
+    ASSERT_NE(weight, nullptr);
+    EXPECT_EQ(std::stod(weight->Value(4)), 25.0);
+    EXPECT_NE(weight->Value(3).find('A'), std::string::npos) << "animatable";
+
+    // The curve node animating the weight, and its curve's values.
+    const written::Record* links = file.Child("Connections");
+    ASSERT_NE(links, nullptr);
+    std::string nodeId;
+    for (const written::Record* c : links->Children("C"))
+        if (c->Value(0) == "OP" && c->Value(2) == geometry->Value(0) && c->Value(3) == "Smile") nodeId = c->Value(1);
+    ASSERT_FALSE(nodeId.empty());
+    std::vector<double> values;
+    for (const written::Record* c : links->Children("C")) {
+        if (c->Value(0) != "OP" || c->Value(2) != nodeId) continue;
+        for (const written::Record* record : file.Child("Objects")->Children("AnimationCurve"))
+            if (record->Value(0) == c->Value(1))
+                if (const written::Record* keys = record->Child("KeyValueFloat")) Numbers(*keys, values);
+    }
+    EXPECT_EQ(values, (std::vector<double>{10.0, 80.0}));
 }
 
 }  // namespace

@@ -253,37 +253,104 @@ TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
     EXPECT_EQ(written::Object(file, "Model", "Model::Hidden"), nullptr);
 }
 
-TEST(WrittenInstances, ABaseInAnotherDocumentIsListedAsExternal) {
+// A base in another document: with the collapse on (the default) the file
+// holds it in a mirror of its document under "Externals" and refers to it
+// inside the file; with it off the file names it as external. Either way
+// every document is as it was after the export.
+TEST(WrittenInstances, ABaseInAnotherDocumentIsCollapsedIntoTheFileOrListedAsExternal) {
+    for (const bool collapse : {true, false}) {
+        SCOPED_TRACE(collapse ? "collapsed" : "external");
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS", collapse);
+        // The base's document lies inside another outside document.
+        FbxDocument* shelf = FbxDocument::Create(session.Manager(), "Shelf");
+        FbxDocument* library = FbxDocument::Create(shelf, "Library");
+        FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "Info");
+        info->LastSavedUrl.Set(FbxString("/assets/library.fbx"));
+        library->SetDocumentInfo(info);
+        FbxObjectMetaData* other = FbxObjectMetaData::Create(library, "Other");
+        FbxObjectMetaData* base = FbxObjectMetaData::Create(library, "Shared");
+        // What the base depends on goes with it, once, links in a loop too.
+        FbxObjectMetaData* note = FbxObjectMetaData::Create(library, "Note");
+        base->ConnectSrcObject(note);
+        note->ConnectSrcObject(base);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "Here");
+        FbxObject* instance = base->MakeClone(FbxObject::eReferenceClone, scene);
+        ASSERT_NE(instance, nullptr);
+        instance->SetName("Local");
+        const int sceneSources = scene->GetSrcObjectCount();
+
+        const fs::path path = PathOf("external.fbx");
+        const Written result = Export(session, scene, path);
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+
+        // Everything is back where it was.
+        EXPECT_EQ(scene->GetSrcObjectCount(), sceneSources);
+        EXPECT_EQ(scene->FindSrcObject("Externals"), nullptr);
+        for (FbxObject* member : {static_cast<FbxObject*>(other), static_cast<FbxObject*>(base),
+                                  static_cast<FbxObject*>(note)}) {
+            EXPECT_EQ(member->OwningDocument(), library) << member->GetName();
+            EXPECT_TRUE(library->IsMember(member)) << member->GetName();
+        }
+        EXPECT_TRUE(base->IsConnectedSrcObject(note));
+        EXPECT_EQ(library->OwningDocument(), shelf);
+        EXPECT_EQ(instance->GetReferencedObject(), base);
+
+        const Record file = written::ReadFile(path);
+        const Record* references = file.Child("References");
+        ASSERT_NE(references, nullptr);
+        const Record* listed = references->Child("Reference");
+        ASSERT_NE(listed, nullptr);
+        const Record* local = written::Object(file, "ObjectMetaData", "ObjectMetaData::Local");
+        ASSERT_NE(local, nullptr);
+        EXPECT_EQ(local->Value(3), "ReferenceTo");
+        EXPECT_EQ(local->Value(4), "Reference_1");
+        const Record* shared = written::Object(file, "ObjectMetaData", "ObjectMetaData::Shared");
+        if (collapse) {
+            ASSERT_NE(shared, nullptr);
+            EXPECT_NE(written::Object(file, "ObjectMetaData", "ObjectMetaData::Note"), nullptr);
+            EXPECT_EQ(written::Object(file, "ObjectMetaData", "ObjectMetaData::Other"), nullptr);
+            EXPECT_EQ(listed->mValues, (std::vector<std::string>{"Reference_1", "Internal"}));
+            EXPECT_EQ(listed->Child("Object")->mValues,
+                      (std::vector<std::string>{shared->Value(0), "ObjectMetaData::Shared"}));
+            EXPECT_EQ(listed->Child("DocumentPath")->mValues,
+                      (std::vector<std::string>{"Here", "Externals", "Shelf", "Library"}));
+            // The mirror is a document of the file, inside "Externals".
+            std::vector<std::string> documents;
+            if (const Record* section = file.Child("Documents"))
+                for (const Record* document : section->Children("Document")) documents.push_back(document->Value(1));
+            EXPECT_NE(std::find(documents.begin(), documents.end(), "Externals"), documents.end());
+            EXPECT_NE(std::find(documents.begin(), documents.end(), "Library"), documents.end());
+            EXPECT_NE(std::find(documents.begin(), documents.end(), "Shelf"), documents.end());
+        } else {
+            EXPECT_EQ(shared, nullptr);
+            const Record* url = references->Child("FilePathUrl");
+            ASSERT_NE(url, nullptr);
+            EXPECT_NE(url->Value(0).find("library.fbx"), std::string::npos) << url->Value(0);
+            EXPECT_EQ(url->Child("ObjectType")->Value(0), "Document");
+            EXPECT_EQ(url->Child("DocumentPath")->mValues, (std::vector<std::string>{"Shelf", "Library"}));
+            EXPECT_EQ(listed->mValues, (std::vector<std::string>{"Reference_1", "External"}));
+            EXPECT_EQ(listed->Child("Object")->mValues, std::vector<std::string>{"ObjectMetaData::Shared"});
+        }
+        shelf->Destroy(true);
+    }
+}
+
+// A base that belongs to no document cannot be carried: the write fails and
+// the scene is left as it was.
+TEST(WrittenInstances, ABaseOfNoDocumentFailsTheCollapsedWrite) {
     readertest::KitSession session;
-    FbxDocument* library = FbxDocument::Create(session.Manager(), "Library");
-    FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "Info");
-    info->LastSavedUrl.Set(FbxString("/assets/library.fbx"));
-    library->SetDocumentInfo(info);
-    FbxObjectMetaData* base = FbxObjectMetaData::Create(library, "Shared");
-    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxObjectMetaData* base = FbxObjectMetaData::Create(session.Manager(), "Loose");
+    FbxScene* scene = FbxScene::Create(session.Manager(), "Here");
     FbxObject* instance = base->MakeClone(FbxObject::eReferenceClone, scene);
     ASSERT_NE(instance, nullptr);
-    instance->SetName("Local");
-    const fs::path path = PathOf("external.fbx");
-    const Written result = Export(session, scene, path);
-    ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
-    const Record file = written::ReadFile(path);
-    const Record* references = file.Child("References");
-    ASSERT_NE(references, nullptr);
-    const Record* url = references->Child("FilePathUrl");
-    ASSERT_NE(url, nullptr);
-    EXPECT_NE(url->Value(0).find("library.fbx"), std::string::npos) << url->Value(0);
-    EXPECT_EQ(url->Child("ObjectType")->Value(0), "Document");
-    EXPECT_EQ(url->Child("DocumentPath")->mValues, std::vector<std::string>{"Library"});
-    const Record* listed = references->Child("Reference");
-    ASSERT_NE(listed, nullptr);
-    EXPECT_EQ(listed->mValues, (std::vector<std::string>{"Reference_1", "External"}));
-    EXPECT_EQ(listed->Child("Object")->mValues, std::vector<std::string>{"ObjectMetaData::Shared"});
-    const Record* local = written::Object(file, "ObjectMetaData", "ObjectMetaData::Local");
-    ASSERT_NE(local, nullptr);
-    EXPECT_EQ(local->Value(3), "ReferenceTo");
-    EXPECT_EQ(local->Value(4), "Reference_1");
-    library->Destroy();
+    const int sceneSources = scene->GetSrcObjectCount();
+    const Written result = Export(session, scene, PathOf("loose.fbx"));
+    EXPECT_FALSE(result.mOk);
+    EXPECT_EQ(scene->GetSrcObjectCount(), sceneSources);
+    EXPECT_EQ(scene->FindSrcObject("Externals"), nullptr);
+    EXPECT_EQ(base->OwningDocument(), nullptr);
+    base->Destroy();
 }
 
 TEST(WrittenDocuments, NestedDocumentsAndLinksAcrossThemAreWritten) {
