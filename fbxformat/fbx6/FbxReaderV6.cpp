@@ -11,6 +11,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxReaderStatistics.h"
+#include "fbxformat/fbx6/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
@@ -342,60 +343,10 @@ void FbxReaderV6::ClearTakeList() {
     mTakeList.Clear();
 }
 
-void FbxReaderV6::ReadTakeSpans(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake) {
-    pTake.mDescription = pContainer.ReadStringField("Comments", "");
-    FbxTime start, stop;
-    pContainer.ReadTimeSpanField("LocalTime", start, stop);
-    pTake.mLocalTimeSpan.Set(start, stop);
-    start = stop = FbxTime();
-    pContainer.ReadTimeSpanField("ReferenceTime", start, stop);
-    pTake.mReferenceTimeSpan.Set(start, stop);
-}
-
 void FbxReaderV6::ParseTakeSummaries() {
-    FbxFieldContainer& c = *Active();
-    const std::string currentOption = Option("Current_Take_Name");
     ClearTakeList();
-    SetStringOption(currentOption.c_str(), "");
-    bool currentFound = false;
-    if (c.FindField("Takes")) {
-        if (c.EnterBlock()) {
-            const FbxString current = c.ReadStringField("Current", "");
-            SetStringOption(currentOption.c_str(), current);
-            while (c.FindField("Take")) {
-                auto* take = new FbxTakeDescriptor(c.TakeString());
-                if (c.FieldHasBlock() && c.EnterBlock()) {
-                    if (c.FindField("FileName")) {
-                        const FbxString fileName = c.TakeString();
-                        c.CloseField();
-                        bool fromTakeFile = false;
-                        if (IsBareTakeFileName(fileName)) {
-                            const FbxString path = c.MakeAbsolutePath(fileName);
-                            FbxStatus takeStatus;
-                            FbxFieldContainer takeFile(&takeStatus, false);
-                            if (takeFile.OpenFile(path, nullptr, false, true)) {
-                                ReadTakeSpans(takeFile, *take);
-                                takeFile.CloseFile();
-                                fromTakeFile = true;
-                            }
-                        }
-                        if (!fromTakeFile && c.IsVersionAtLeast2000()) ReadTakeSpans(c, *take);
-                    } else {
-                        ReadTakeSpans(c, *take);
-                    }
-                    c.ExitBlock();
-                }
-                take->mImportName = take->mName;
-                mTakeList.Add(take);
-                if (take->mName == current) currentFound = true;
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    if (!currentFound)
-        SetStringOption(currentOption.c_str(), mTakeList.GetCount() > 0 ? mTakeList[0]->mName.Buffer() : "");
+    const FbxString current = ReadTakeSummaries(*Active(), mTakeList, {&IsBareTakeFileName, true});
+    SetStringOption(Option("Current_Take_Name").c_str(), current);
 }
 
 FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {

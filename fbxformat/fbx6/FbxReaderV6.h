@@ -105,7 +105,6 @@ private:
     void PreReadDefinitionCounts();
     bool RebuildSummary(bool pReplaceLast);
     void ClearTakeList();
-    void ReadTakeSpans(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
     void ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
 
     // ---- objects

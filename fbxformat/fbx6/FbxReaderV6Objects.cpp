@@ -9,6 +9,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -305,49 +306,9 @@ bool FbxReaderV6::ReadGenericRow(const ObjectHeader& pHeader) {
 
 // ---- models
 
-namespace {
-
-// Files before this model version stored inherit types the legacy way.
-constexpr int kFirstModelVersionWithCurrentInheritType = 232;
-
-FbxNode::EShadingMode ShadingModeOf(char pLetter) {
-    switch (pLetter) {
-        case 'W': return FbxNode::eWireFrame;
-        case 'F': return FbxNode::eFlatShading;
-        case 'Y': return FbxNode::eLightShading;
-        case 'T': return FbxNode::eTextureShading;
-        case 'U': return FbxNode::eFullShading;
-        default: return FbxNode::eHardShading;
-    }
-}
-
-FbxNode::ECullingType CullingTypeOf(const char* pText) {
-    if (std::strcmp(pText, "CullingOnCCW") == 0) return FbxNode::eCullingOnCCW;
-    if (std::strcmp(pText, "CullingOnCW") == 0) return FbxNode::eCullingOnCW;
-    return FbxNode::eCullingOff;
-}
-
-}  // namespace
-
 void FbxReaderV6::ParseModel(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
-    if (c.ReadIntField("Version", 100) < kFirstModelVersionWithCurrentInheritType) pNode.SetLegacyInheritTypeMark(true);
-    if (c.FindField("Hidden")) {
-        c.TakeString();
-        c.CloseField();
-    }
-    pNode.SetShadingMode(FbxNode::eHardShading);
-    if (c.FindField("Shading")) {
-        pNode.SetShadingMode(ShadingModeOf(c.TakeChar()));
-        c.CloseField();
-    }
-    pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));
-    const double zero[3] = {0, 0, 0};
-    double rotation[3];
-    c.ReadDouble3Field("PostTargetRotation", rotation, zero);
-    pNode.AssignPostTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
-    c.ReadDouble3Field("UpTargetRotation", rotation, zero);
-    pNode.AssignUpTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
+    ReadModelFields(c, pNode);
 
     // An attribute named by "NodeAttributeName" and read earlier as an
     // object of its own; attributes written inside the model come with the

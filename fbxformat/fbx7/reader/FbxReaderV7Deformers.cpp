@@ -38,6 +38,20 @@ constexpr double kZeroTolerance = 1e-6;
 
 double Snapped(double pValue) { return std::fabs(pValue) <= kZeroTolerance ? 0.0 : pValue; }
 
+// The "Indexes" field of a skin or cluster onto its control-point list;
+// the number of indexes read (0 without the field).
+template <class T>
+int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
+    if (!c.FindField("Indexes")) return 0;
+    int count = 0;
+    const int* indexes = c.TakeIntArray(&count);
+    if (!indexes) count = 0;
+    pTarget.SetControlPointIWCount(count);
+    for (int i = 0; i < count; ++i) pTarget.GetControlPointIndices()[i] = indexes[i];
+    c.CloseField();
+    return count;
+}
+
 int LinkModeCode(const char* pText) {
     const FbxString text(pText ? pText : "");
     if (text.CompareNoCase("Additive") == 0) return FbxCluster::eAdditive;
@@ -121,14 +135,7 @@ bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
         c.CloseField();
     }
     if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
-    int count = 0;
-    if (c.FindField("Indexes")) {
-        const int* indexes = c.TakeIntArray(&count);
-        if (!indexes) count = 0;
-        pSkin.SetControlPointIWCount(count);
-        for (int i = 0; i < count; ++i) pSkin.GetControlPointIndices()[i] = indexes[i];
-        c.CloseField();
-    }
+    const int count = ReadControlPointIndexes(c, pSkin);
     if (count > 0 && c.FindField("BlendWeights")) {
         const int taken = TakeDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
         if (taken != count) ReportCountMismatch(mStatus, "Skin blend weights", pSkin.GetName(), count, taken);
@@ -142,14 +149,7 @@ bool FbxReaderV7Engine::ParseCluster(FbxCluster& pCluster) {
     c.ReadIntField("Version", 100);
     ParseObjectProperties(&pCluster);
     ReadLinkModeAndUserData(c, pCluster);
-    int count = 0;
-    if (c.FindField("Indexes")) {
-        const int* indexes = c.TakeIntArray(&count);
-        if (!indexes) count = 0;
-        pCluster.SetControlPointIWCount(count);
-        for (int i = 0; i < count; ++i) pCluster.GetControlPointIndices()[i] = indexes[i];
-        c.CloseField();
-    }
+    const int count = ReadControlPointIndexes(c, pCluster);
     if (count > 0 && c.FindField("Weights")) {
         const int taken = TakeDoublesInto(c, pCluster.GetControlPointWeights(), count);
         if (taken != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, taken);

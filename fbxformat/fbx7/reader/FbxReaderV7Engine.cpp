@@ -6,6 +6,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxReaderStatistics.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
+#include "fbxformat/fbx6/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
@@ -223,58 +224,10 @@ bool IsConfinedRelativePath(const char* pName) {
 
 }  // namespace
 
-void FbxReaderV7Engine::ReadTakeFields(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake) {
-    pTake.mDescription = pContainer.ReadStringField("Comments", "");
-    FbxTime start, stop;
-    pContainer.ReadTimeSpanField("LocalTime", start, stop);
-    pTake.mLocalTimeSpan.Set(start, stop);
-    pContainer.ReadTimeSpanField("ReferenceTime", start, stop);
-    pTake.mReferenceTimeSpan.Set(start, stop);
-}
-
 void FbxReaderV7Engine::ParseTakeSummaries() {
-    FbxFieldContainer& c = Active();
     ClearTakeList();
-    if (mIOSettings) mIOSettings->SetStringProp(kCurrentTakeOption, "");
-    if (!c.FindField("Takes")) return;
-    FbxString current;
-    bool currentFound = false;
-    if (c.EnterBlock()) {
-        current = c.ReadStringField("Current", "");
-        if (mIOSettings) mIOSettings->SetStringProp(kCurrentTakeOption, current);
-        while (c.FindField("Take")) {
-            auto* take = new FbxTakeDescriptor(c.TakeString());
-            if (c.FieldHasBlock() && c.EnterBlock()) {
-                if (c.FindField("FileName")) {
-                    const FbxString fileName = c.TakeString();
-                    c.CloseField();
-                    bool fromTakeFile = false;
-                    if (IsConfinedRelativePath(fileName)) {
-                        const FbxString path = c.MakeAbsolutePath(fileName);
-                        FbxStatus localStatus;
-                        FbxFieldContainer takeFile(&localStatus, false);
-                        if (takeFile.OpenFile(path, nullptr, false, true)) {
-                            ReadTakeFields(takeFile, *take);
-                            takeFile.CloseFile();
-                            fromTakeFile = true;
-                        }
-                    }
-                    if (!fromTakeFile && c.IsVersionAtLeast2000()) ReadTakeFields(c, *take);
-                } else {
-                    ReadTakeFields(c, *take);
-                }
-                c.ExitBlock();
-            }
-            take->mImportName = take->mName;
-            mTakeList.Add(take);
-            c.CloseField();
-            if (take->mName == current) currentFound = true;
-        }
-        c.ExitBlock();
-    }
-    c.CloseField();
-    if (!currentFound && mIOSettings)
-        mIOSettings->SetStringProp(kCurrentTakeOption, mTakeList.GetCount() > 0 ? mTakeList[0]->mName.Buffer() : "");
+    const FbxString current = ReadTakeSummaries(Active(), mTakeList, {&IsConfinedRelativePath, false});
+    if (mIOSettings) mIOSettings->SetStringProp(kCurrentTakeOption, current);
 }
 
 void FbxReaderV7Engine::PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool pOpenSection) {

@@ -317,8 +317,6 @@ private:
     void ClearTakeList();
     bool ReadOption(const char* pPath, bool pDefault) const;
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
-    // Reads a take's comment and spans from the current block.
-    void ReadTakeFields(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"
@@ -24,26 +25,6 @@
 #include "kit/scene/FbxSkeleton.h"
 
 namespace {
-
-// Files before this model version stored inherit types the legacy way.
-constexpr int kFirstModelVersionWithCurrentInheritType = 232;
-
-FbxNode::EShadingMode ShadingModeOf(char pLetter) {
-    switch (pLetter) {
-        case 'W': return FbxNode::eWireFrame;
-        case 'F': return FbxNode::eFlatShading;
-        case 'Y': return FbxNode::eLightShading;
-        case 'T': return FbxNode::eTextureShading;
-        case 'U': return FbxNode::eFullShading;
-        default: return FbxNode::eHardShading;
-    }
-}
-
-FbxNode::ECullingType CullingTypeOf(const char* pText) {
-    if (std::strcmp(pText, "CullingOnCCW") == 0) return FbxNode::eCullingOnCCW;
-    if (std::strcmp(pText, "CullingOnCW") == 0) return FbxNode::eCullingOnCW;
-    return FbxNode::eCullingOff;
-}
 
 void SetDouble(FbxObject& pObject, const char* pName, double pValue) {
     FbxProperty property = pObject.FindProperty(pName);
@@ -104,23 +85,7 @@ void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
 
 bool FbxReaderV7Engine::ParseModel(FbxNode& pNode) {
     FbxFieldContainer& c = Active();
-    if (c.ReadIntField("Version", 100) < kFirstModelVersionWithCurrentInheritType) pNode.SetLegacyInheritTypeMark(true);
-    if (c.FindField("Hidden")) {
-        c.TakeString();
-        c.CloseField();
-    }
-    pNode.SetShadingMode(FbxNode::eHardShading);
-    if (c.FindField("Shading")) {
-        pNode.SetShadingMode(ShadingModeOf(c.TakeChar()));
-        c.CloseField();
-    }
-    pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));
-    const double zero[3] = {0, 0, 0};
-    double rotation[3];
-    c.ReadDouble3Field("PostTargetRotation", rotation, zero);
-    pNode.AssignPostTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
-    c.ReadDouble3Field("UpTargetRotation", rotation, zero);
-    pNode.AssignUpTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
+    ReadModelFields(c, pNode);
     if (!mStop) AdvanceProgress(&pNode);
     ParsePropertiesBlock(&pNode);
     pNode.SyncPivotsAndLimitsFromProperties();
