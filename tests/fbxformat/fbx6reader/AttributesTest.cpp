@@ -2,12 +2,17 @@
 // in small files written through the container.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Fbx6Fixture.h"
 #include "kit/core/FbxManager.h"
+#include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
@@ -470,6 +475,114 @@ TEST(Fbx6NodeAttributes, ProducerCamerasKeepTheirCameraFields) {
     EXPECT_EQ(producers.ProducerFront()->InterestPosition.Get(), FbxDouble3(7, 8, 9));
     // Other cameras keep their property blocks.
     EXPECT_EQ(Node(scene, "Plain")->GetCamera()->Position.Get(), FbxDouble3(1.5, 2.5, 3.5));
+}
+
+// "NodeAttributeRefTo" names an entry of "References": the model's attribute
+// is a reference clone of the object the entry names, under its own name.
+TEST(Fbx6NodeAttributes, ReferencedAttributesAreClonedUnderTheirOwnName) {
+    const auto path = readertest::TempDir() / "referenced6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        readertest::StartBlockField(c, "References");
+        c.StartField("Reference");
+        c.PutString("Reference_1");
+        c.PutString("Internal");
+        c.StartBlock();
+        c.WriteStringField("Object", "NodeAttribute::Lens");
+        readertest::EndBlockField(c);
+        readertest::EndBlockField(c);
+        fixture6::Definitions(c, {"NodeAttribute", "Model"});
+        readertest::StartBlockField(c, "Objects");
+        Object(c, "NodeAttribute", "NodeAttribute::Lens", "Camera", [](FbxFieldContainer& b) {
+            Doubles(b, "Position", {1, 2, 3});
+        });
+        Object(c, "Model", "Model::Copy", "Camera", [](FbxFieldContainer& b) {
+            b.WriteStringField("NodeAttributeRefTo", "Reference_1");
+            b.WriteStringField("NodeAttributeName", "NodeAttribute::CopyLens");
+            Doubles(b, "LookAt", {7, 8, 9});
+        });
+        readertest::EndBlockField(c);
+        fixture6::Connections(c, {{"OO", "Model::Copy", "Model::Scene"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, scene).mImported);
+    FbxCamera* lens = FbxCast<FbxCamera>(fixture6::Member(scene, "Lens"));
+    ASSERT_NE(lens, nullptr);
+    FbxCamera* copy = Node(scene, "Copy")->GetCamera();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, lens);
+    EXPECT_STREQ(copy->GetName(), "CopyLens");
+    EXPECT_EQ(copy->GetReferencedObject(), lens);
+    EXPECT_EQ(copy->Position.Get(), FbxDouble3(1, 2, 3));
+    EXPECT_EQ(copy->InterestPosition.Get(), FbxDouble3(7, 8, 9));
+}
+
+// A stereo camera's precomputed file goes into the media folder only from
+// binary files, with both its names and with extraction on.
+TEST(Fbx6NodeAttributes, StereoPrecomputedFilesAreExtractedOnlyFromBinaryFiles) {
+    const auto source = readertest::TempDir() / "stereo_source.pre";
+    {
+        FILE* out = std::fopen(source.string().c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("precomputed stereo", out);
+        std::fclose(out);
+    }
+    struct Case {
+        const char* mName;
+        readertest::FileForm mForm;
+        const char* mRelativeName;
+        bool mExtract;
+        bool mExtracted;
+    };
+    const Case cases[] = {
+        {"stereo_binary", fixture6::kBinary, "stereo.pre", true, true},
+        {"stereo_ascii", fixture6::kAscii, "stereo.pre", true, false},
+        {"stereo_unnamed", fixture6::kBinary, "", true, false},
+        {"stereo_off", fixture6::kBinary, "stereo.pre", false, false},
+    };
+    for (const Case& c : cases) {
+        const auto path = readertest::TempDir() / (std::string(c.mName) + ".fbx");
+        const auto media = readertest::TempDir() / (std::string(c.mName) + ".fbm");
+        std::filesystem::remove_all(media);
+        readertest::WriteFbx(path, c.mForm, [&](FbxFieldContainer& w) {
+            fixture6::Definitions(w, {"Model"});
+            readertest::StartBlockField(w, "Objects");
+            Object(w, "Model", "Model::Rig", "CameraStereo", [&](FbxFieldContainer& b) {
+                Properties(b, [&](FbxFieldContainer& p) {
+                    StartProperty(p, "PrecompFileName", "KString", "N");
+                    p.PutString(source.string().c_str());
+                    p.FinishField();
+                    StartProperty(p, "RelativePrecompFileName", "KString", "N");
+                    p.PutString(c.mRelativeName);
+                    p.FinishField();
+                });
+                b.StartField("PrecompFileContent");
+                b.WriteEmbeddedFile(source.string().c_str(), nullptr);
+                b.FinishField();
+            });
+            readertest::EndBlockField(w);
+            fixture6::Connections(w, {{"OO", "Model::Rig", "Model::Scene"}});
+        });
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", c.mExtract);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, scene).mImported) << c.mName;
+        ASSERT_NE(Node(scene, "Rig"), nullptr) << c.mName;
+        ASSERT_NE(Node(scene, "Rig")->GetNodeAttribute(), nullptr) << c.mName;
+        EXPECT_EQ(Node(scene, "Rig")->GetNodeAttribute()->GetAttributeType(), FbxNodeAttribute::eCameraStereo);
+        int files = 0;
+        std::string content;
+        if (std::filesystem::is_directory(media)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(media)) {
+                if (!entry.is_regular_file()) continue;
+                ++files;
+                std::ifstream in(entry.path(), std::ios::binary);
+                content.assign(std::istreambuf_iterator<char>(in), {});
+            }
+        }
+        EXPECT_EQ(files, c.mExtracted ? 1 : 0) << c.mName;
+        if (c.mExtracted) EXPECT_EQ(content, "precomputed stereo") << c.mName;
+    }
 }
 
 }  // namespace
