@@ -6,6 +6,7 @@
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxCameraStereo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxMarker.h"
 #include "kit/scene/FbxSkeleton.h"
 
@@ -20,6 +21,27 @@ void SetDouble3(FbxObject& pObject, const char* pName, const double* pValues) {
     FbxProperty property = pObject.FindProperty(pName);
     if (property.IsValid()) property.Set(FbxDouble3(pValues[0], pValues[1], pValues[2]));
 }
+
+void Double3Field(FbxFieldContainer& pContainer, const char* pName, const FbxObject& pObject, const char* pProperty) {
+    double values[3] = {};
+    const FbxProperty property = pObject.FindProperty(pProperty);
+    if (property.IsValid()) property.Get(static_cast<void*>(values), eFbxDouble3);
+    pContainer.WriteDoublesField(pName, values, 3);
+}
+
+bool BoolOf(const FbxObject& pObject, const char* pProperty, bool pDefault) {
+    bool value = pDefault;
+    const FbxProperty property = pObject.FindProperty(pProperty);
+    if (property.IsValid()) property.Get(&value, eFbxBool);
+    return value;
+}
+
+// The version of the switcher fields, and the number older readers
+// expected in "CameraName".
+constexpr int kCameraSwitcherVersion = 101;
+constexpr int kCameraSwitcherNameField = 100;
+// The geometry version older readers expected beside cameras and lights.
+constexpr int kAttributeGeometryVersion = 124;
 
 }  // namespace
 
@@ -168,4 +190,50 @@ void ExtractPrecompFile(FbxFieldContainer& c, FbxCameraStereo& pCamera, const ch
     const char* folder = c.GetMediaFolder(true, pExtractFolder && *pExtractFolder ? pExtractFolder : nullptr);
     c.ExtractEmbeddedFile(fileName, relativeName, folder, nullptr);
     c.CloseField();
+}
+
+void WriteTypeFlags(FbxFieldContainer& c, const FbxObject* pObject) {
+    c.StartField("TypeFlags");
+    if (!pObject) {
+        c.PutString("Null");
+    } else {
+        const FbxArray<FbxString> names = pObject->TypeNameList();
+        for (int i = 0; i < names.GetCount(); ++i) c.PutString(names[i].Buffer());
+    }
+    c.FinishField();
+}
+
+bool WriteCameraFields(FbxFieldContainer& c, const FbxCamera& pCamera) {
+    const FbxNode* node = pCamera.GetNode();
+    if (!node) return false;
+    WriteTypeFlags(c, node);
+    c.WriteIntField("GeometryVersion", kAttributeGeometryVersion);
+    Double3Field(c, "Position", pCamera, "Position");
+    Double3Field(c, "Up", pCamera, "UpVector");
+    Double3Field(c, "LookAt", pCamera, "InterestPosition");
+    c.WriteIntField("ShowInfoOnMoving", BoolOf(pCamera, "ShowInfoOnMoving", true) ? 1 : 0);
+    c.WriteIntField("ShowAudio", BoolOf(pCamera, "ShowAudio", false) ? 1 : 0);
+    Double3Field(c, "AudioColor", pCamera, "AudioColor");
+    double zoom = 1.0;
+    const FbxProperty orthoZoom = pCamera.FindProperty("OrthoZoom");
+    if (orthoZoom.IsValid()) orthoZoom.Get(&zoom, eFbxDouble);
+    c.WriteDoubleField("CameraOrthoZoom", zoom);
+    return true;
+}
+
+void WriteCameraSwitcherFields(FbxFieldContainer& c, const FbxCameraSwitcher& pSwitcher) {
+    c.WriteIntField("Version", kCameraSwitcherVersion);
+    c.WriteStringField("Name", "Model::Camera Switcher");
+    c.WriteIntField("CameraId", pSwitcher.GetCameraIndexProperty());
+    c.WriteIntField("CameraName", kCameraSwitcherNameField);
+    c.StartField("CameraIndexName");
+    for (int i = 0; i < pSwitcher.CameraNameCount(); ++i) c.PutString(pSwitcher.CameraNameAt(i));
+    c.FinishField();
+}
+
+void WriteLightFields(FbxFieldContainer& c) {
+    c.StartField("TypeFlags");
+    c.PutString("Light");
+    c.FinishField();
+    c.WriteIntField("GeometryVersion", kAttributeGeometryVersion);
 }

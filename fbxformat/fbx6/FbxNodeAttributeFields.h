@@ -4,7 +4,9 @@
 // in the same form in FBX 6 and FBX 7 files. Each reader walks the block
 // that holds the attribute's fields.
 
+class FbxCamera;
 class FbxCameraStereo;
+class FbxCameraSwitcher;
 class FbxFieldContainer;
 class FbxObject;
 
@@ -37,3 +39,19 @@ void ReadCameraSwitcherIndices(FbxFieldContainer& pContainer, FbxObject& pSwitch
 // (pExtractFolder when not empty) under the camera's two file names; does
 // nothing when either name is empty or the field is missing.
 void ExtractPrecompFile(FbxFieldContainer& pContainer, FbxCameraStereo& pCamera, const char* pExtractFolder);
+
+// ---- writing
+
+// "TypeFlags" with the object's type names, or "Null" for none.
+void WriteTypeFlags(FbxFieldContainer& pContainer, const FbxObject* pObject);
+
+// "TypeFlags" with the node's type names, "GeometryVersion" and the camera
+// fields; false, and nothing written, for a camera on no node.
+bool WriteCameraFields(FbxFieldContainer& pContainer, const FbxCamera& pCamera);
+
+// "Version", the switcher's name, "CameraId", "CameraName" and the camera
+// names under "CameraIndexName".
+void WriteCameraSwitcherFields(FbxFieldContainer& pContainer, const FbxCameraSwitcher& pSwitcher);
+
+// A light's fields: its kind travels in the property block.
+void WriteLightFields(FbxFieldContainer& pContainer);

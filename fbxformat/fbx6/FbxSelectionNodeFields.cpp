@@ -2,6 +2,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 
 namespace {
 
@@ -26,4 +27,37 @@ void ReadSelectionNodeFields(FbxFieldContainer& c, FbxSelectionNode& pNode) {
     AppendIndices(c, "VertexIndexArray", pNode.mVertexIndexArray);
     AppendIndices(c, "EdgeIndexArray", pNode.mEdgeIndexArray);
     AppendIndices(c, "PolygonIndexArray", pNode.mPolygonIndexArray);
+}
+
+namespace {
+
+void PutIndices(FbxFieldContainer& pContainer, const char* pName, const FbxArray<int>& pIndices) {
+    if (pIndices.GetCount() == 0) return;
+    pContainer.StartField(pName);
+    for (int i = 0; i < pIndices.GetCount(); ++i) pContainer.PutInt(pIndices[i]);
+    pContainer.FinishField();
+}
+
+}  // namespace
+
+void WriteSelectionNodeFields(FbxFieldContainer& c, const FbxSelectionNode& pNode) {
+    const FbxObject* picked = pNode.GetSrcObject(0);
+    c.WriteStringField("Node", FbxString("Model::") + (picked ? picked->GetName() : pNode.GetName()));
+    c.WriteBoolField("IsTheNodeInSet", pNode.mIsTheNodeInSet);
+    PutIndices(c, "VertexIndexArray", pNode.mVertexIndexArray);
+    PutIndices(c, "EdgeIndexArray", pNode.mEdgeIndexArray);
+    PutIndices(c, "PolygonIndexArray", pNode.mPolygonIndexArray);
+}
+
+void WriteSelectionSetFields(FbxFieldContainer& c, const FbxSelectionSet& pSet) {
+    const int count = pSet.GetSrcObjectCount();
+    c.WriteIntField("NbMembers", count);
+    for (int i = 0; i < count; ++i)
+        if (const auto* node = FbxCast<FbxSelectionNode>(pSet.GetSrcObject(i)))
+            c.WriteStringField("Member", FbxString("SelectionNode::") + node->GetName());
+    for (int i = 0; i < count; ++i) {
+        const FbxObject* member = pSet.GetSrcObject(i);
+        if (member && !FbxCast<FbxSelectionNode>(member))
+            c.WriteStringField("Member", FbxString("Model::") + member->GetName());
+    }
 }

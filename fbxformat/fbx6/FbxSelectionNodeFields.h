@@ -10,3 +10,13 @@ class FbxSelectionNode;
 // "IsTheNodeInSet", and the vertex, edge and polygon indexes, appended to
 // what the lists hold already.
 void ReadSelectionNodeFields(FbxFieldContainer& pContainer, FbxSelectionNode& pNode);
+
+class FbxSelectionSet;
+
+// The same fields written: "Node" names the first source (or the selection
+// node itself) with the "Model::" prefix; empty index lists are left out.
+void WriteSelectionNodeFields(FbxFieldContainer& pContainer, const FbxSelectionNode& pNode);
+
+// "NbMembers" and one "Member" per source: the selection nodes first, then
+// every other source, always with the "Model::" prefix.
+void WriteSelectionSetFields(FbxFieldContainer& pContainer, const FbxSelectionSet& pSet);
