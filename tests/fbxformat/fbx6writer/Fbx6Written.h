@@ -1,0 +1,55 @@
+// Writing documents through our FBX 6 writer, for a target and a file
+// form, and reading them back through the importer.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "ReaderTestSupport.h"
+#include "fbxformat/fbx6/FbxWriterV6.h"
+#include "kit/io/FbxExporter.h"
+
+namespace written6 {
+
+struct Form {
+    const char* mName;
+    int mMode;  // FbxWriterV6::EFileMode
+    const char* mTarget;
+};
+
+// Every file form for both targets.
+inline const Form kForms[] = {
+    {"binary", FbxWriterV6::eBinary, "FBX201000"},      {"ascii", FbxWriterV6::eASCII, "FBX201000"},
+    {"enciphered", FbxWriterV6::eEncrypted, "FBX201000"}, {"binary_v7", FbxWriterV6::eBinary, "FBX200900v7"},
+    {"ascii_v7", FbxWriterV6::eASCII, "FBX200900v7"},   {"enciphered_v7", FbxWriterV6::eEncrypted, "FBX200900v7"},
+};
+
+struct Result {
+    bool mOk = false;
+    FbxStatus mStatus;
+};
+
+// The document written by an FBX 6 writer of its own, in the form and for
+// the target given (an empty target leaves the writer's default).
+inline Result Write(readertest::KitSession& pSession, FbxDocument* pDocument, const std::filesystem::path& pPath,
+                    int pMode, const char* pTarget) {
+    Result result;
+    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+    {
+        FbxWriterV6 writer(*pSession.Manager(), *exporter, 3 + pMode, result.mStatus);
+        writer.SetOptionSettings(pSession.Settings());
+        writer.SetFileMode(pMode);
+        if (pTarget && *pTarget) writer.SetTargetVersion(pTarget);
+        result.mOk = writer.CreateByName(pPath.string().c_str()) && writer.WriteDocument(pDocument);
+        writer.CloseFile();
+    }
+    exporter->Destroy();
+    return result;
+}
+
+inline Result Write(readertest::KitSession& pSession, FbxDocument* pDocument, const std::filesystem::path& pPath,
+                    const Form& pForm) {
+    return Write(pSession, pDocument, pPath, pForm.mMode, pForm.mTarget);
+}
+
+}  // namespace written6

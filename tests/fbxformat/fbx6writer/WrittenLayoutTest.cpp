@@ -1,0 +1,161 @@
+// What our FBX 6 writer puts where: the layout of its text form as an
+// independent Python reader finds it, the summary section of binary files,
+// and what a failed write leaves behind.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+#include "Fbx6Written.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/scene/FbxGenericNode.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+FbxScene* SmallScene(readertest::KitSession& pSession, int pNodes = 3) {
+    FbxScene* scene = FbxScene::Create(pSession.Manager(), "Layout");
+    FbxNode* parent = scene->GetRootNode();
+    for (int i = 0; i < pNodes; ++i) {
+        FbxNode* node = FbxNode::Create(scene, ("Node " + std::to_string(i)).c_str());
+        parent->AddChild(node);
+        if (i % 2) parent = node;
+    }
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(pSession.Manager(), "Info");
+    info->mTitle = "A title";
+    scene->SetDocumentInfo(info);
+    FbxGenericNode::Create(scene, "Generic");
+    return scene;
+}
+
+std::string ReadAll(const fs::path& pPath) {
+    std::ifstream in(pPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+// The section count the file's own table states.
+int SectionCount(const fs::path& pPath) {
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    if (!c.OpenFile(pPath.string().c_str())) return -1;
+    const int count = c.GetSectionCount();
+    c.CloseFile();
+    return count;
+}
+
+TEST(WrittenLayout, AnIndependentReaderFindsSectionsAndKindsInOrder) {
+    const std::string python = VANTREL_PYTHON;
+    ASSERT_FALSE(python.empty()) << "python3 is needed: run scripts/install-deps";
+    readertest::KitSession session;
+    FbxScene* scene = SmallScene(session);
+    for (const char* target : {"FBX201000", "FBX200900v7"}) {
+        SCOPED_TRACE(target);
+        const fs::path path = readertest::TempDir() / (std::string("layout_") + target + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, FbxWriterV6::eASCII, target);
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const std::string output = (readertest::TempDir() / "layout.txt").string();
+        const std::string command = "\"" + python + "\" \"" + FBX6_LAYOUT_SCRIPT + "\" \"" + path.string() +
+                                    "\" Model SceneInfo GenericNode GlobalSettings > \"" + output + "\" 2>&1";
+        const int code = std::system(command.c_str());
+        EXPECT_EQ(code, 0) << ReadAll(output);
+    }
+}
+
+TEST(WrittenLayout, OnlyPlainBinaryFilesHaveASummary) {
+    readertest::KitSession session;
+    FbxScene* scene = SmallScene(session);
+    const struct {
+        int mMode;
+        int mSections;
+    } cases[] = {{FbxWriterV6::eBinary, 2}, {FbxWriterV6::eASCII, 1}, {FbxWriterV6::eEncrypted, 1}};
+    for (const auto& form : cases) {
+        SCOPED_TRACE(form.mMode);
+        const fs::path path = readertest::TempDir() / ("summary_" + std::to_string(form.mMode) + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, form.mMode, "");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        EXPECT_EQ(SectionCount(path), form.mSections);
+    }
+}
+
+TEST(WrittenFailure, AFolderThatIsMissingCannotHoldTheFile) {
+    readertest::KitSession session;
+    const fs::path path = readertest::TempDir() / "no such folder" / "scene.fbx";
+    const written6::Result written = written6::Write(session, SmallScene(session), path, FbxWriterV6::eBinary, "");
+    EXPECT_FALSE(written.mOk);
+    EXPECT_NE(std::string(written.mStatus.GetErrorString()).find("Unable to create file"), std::string::npos)
+        << written.mStatus.GetErrorString();
+    EXPECT_FALSE(fs::exists(path.parent_path()));
+}
+
+#ifndef _WIN32
+// Files may grow only so far while the limit holds; writes beyond it fail
+// as a full disk's would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t pBytes) {
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        rlimit limit = mSaved;
+        limit.rlim_cur = pBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mSaved{};
+    void (*mHandler)(int) = nullptr;
+};
+
+TEST(WrittenFailure, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    readertest::KitSession session;
+    FbxScene* scene = SmallScene(session, 40);
+    const fs::path folder = readertest::TempDir() / "failed write";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path kept = folder / "kept.fbx";
+    const fs::path fresh = folder / "fresh.fbx";
+    {
+        std::ofstream out(kept, std::ios::binary);
+        out << "the user's file";
+    }
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
+        for (const fs::path& path : {kept, fresh}) {
+            SCOPED_TRACE(path.filename().string() + " " + std::to_string(mode));
+            written6::Result written;
+            {
+                FileSizeLimit limit(4096);
+                written = written6::Write(session, scene, path, mode, "");
+            }
+            EXPECT_FALSE(written.mOk);
+            EXPECT_STREQ(written.mStatus.GetErrorString(), "Out of disk space");
+            EXPECT_STREQ(scene->GetRootNode()->GetName(), "RootNode");
+        }
+    }
+    EXPECT_EQ(ReadAll(kept), "the user's file");
+    EXPECT_FALSE(fs::exists(fresh));
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) entries += entry.path() != kept;
+    EXPECT_EQ(entries, 0) << "nothing written beside the target stays";
+
+    // Without the limit the same write replaces the file.
+    const written6::Result written = written6::Write(session, scene, kept, FbxWriterV6::eBinary, "");
+    ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+    EXPECT_NE(ReadAll(kept), "the user's file");
+}
+#endif
+
+}  // namespace
