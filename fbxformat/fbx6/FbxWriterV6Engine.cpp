@@ -220,8 +220,10 @@ void FbxWriterV6Engine::CollectMoved(FbxDocument& pDocument, std::vector<FbxWrit
         prefix += chain[i]->GetBareName();
     }
     for (int i = pDocument.GetMemberCount() - 1; i >= 0; --i) {
+        // Documents inside this one go too, once their own objects went:
+        // they stand in the file as documents of the written one.
         FbxObject* object = pDocument.GetMember(i);
-        if (!object || FbxCast<FbxDocument>(object)) continue;
+        if (!object) continue;
         FbxWriterV6MovedObject moved;
         moved.mObject = object;
         moved.mDocument = &pDocument;

@@ -129,7 +129,11 @@ bool FbxWriterV6Engine::EmitPropertyBlock(FbxObject& pObject) {
             if (referenced) {
                 const FbxProperty same =
                     referenced->RootProperty.FindDescendantByPath(property.GetHierarchicalName().Buffer(), true, "|");
-                if (same.IsValid() && property.HasSameValueAs(same)) continue;
+                // Properties without a value of their own (compounds,
+                // references) are their referenced object's.
+                const EFbxType code = property.GetPropertyDataType().ToEnum();
+                if (same.IsValid() && (code == eFbxUndefined || code == eFbxReference || property.HasSameValueAs(same)))
+                    continue;
             }
             if (SkipInheritedValues() && property.IsValueInherited()) continue;
             EmitPropertiesBlock(property, pNodeAttribute);

@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ReaderTestSupport.h"
+#include "WrittenRecords.h"
 #include "fbxformat/fbx6/FbxWriterV6.h"
 #include "kit/io/FbxExporter.h"
 
@@ -50,6 +52,38 @@ inline Result Write(readertest::KitSession& pSession, FbxDocument* pDocument, co
 inline Result Write(readertest::KitSession& pSession, FbxDocument* pDocument, const std::filesystem::path& pPath,
                     const Form& pForm) {
     return Write(pSession, pDocument, pPath, pForm.mMode, pForm.mTarget);
+}
+
+// The main section's records, read through the field container alone.
+inline written::Record ReadFile(const std::filesystem::path& pPath) {
+    written::Record top;
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    if (!c.OpenFile(pPath.string().c_str())) return top;
+    written::ReadFields(c, top, 0,
+                        {"FBXHeaderExtension", "Document", "References", "Definitions", "Objects", "Connections",
+                         "Takes", "Version5"});
+    c.CloseFile();
+    return top;
+}
+
+// The object of that type word whose full name is pName.
+inline const written::Record* Object(const written::Record& pFile, const std::string& pType,
+                                     const std::string& pName) {
+    const written::Record* objects = pFile.Child("Objects");
+    if (!objects) return nullptr;
+    for (const written::Record* record : objects->Children(pType))
+        if (record->Value(0) == pName) return record;
+    return nullptr;
+}
+
+// The names of the entries of an object's property block.
+inline std::vector<std::string> PropertyNames(const written::Record& pObject) {
+    std::vector<std::string> names;
+    for (const char* block : {"Properties60", "Properties70"})
+        if (const written::Record* properties = pObject.Child(block))
+            for (const written::Record* entry : properties->Children("Property")) names.push_back(entry->Value(0));
+    return names;
 }
 
 }  // namespace written6

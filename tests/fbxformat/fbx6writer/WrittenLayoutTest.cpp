@@ -16,6 +16,7 @@
 #include "Fbx6Written.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxLibrary.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -123,6 +124,8 @@ private:
 TEST(WrittenFailure, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     readertest::KitSession session;
     FbxScene* scene = SmallScene(session, 40);
+    FbxLibrary* library = FbxLibrary::Create(scene, "Parts");
+    FbxNode* crate = FbxNode::Create(library, "Crate");
     const fs::path folder = readertest::TempDir() / "failed write";
     fs::remove_all(folder);
     fs::create_directories(folder);
@@ -142,7 +145,11 @@ TEST(WrittenFailure, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
             }
             EXPECT_FALSE(written.mOk);
             EXPECT_STREQ(written.mStatus.GetErrorString(), "Out of disk space");
+            // The root and the library's objects are as after a good write.
             EXPECT_STREQ(scene->GetRootNode()->GetName(), "RootNode");
+            EXPECT_STREQ(crate->GetName(), "Crate");
+            EXPECT_EQ(crate->OwningDocument(), library);
+            EXPECT_FALSE(scene->IsMember(crate));
         }
     }
     EXPECT_EQ(ReadAll(kept), "the user's file");
