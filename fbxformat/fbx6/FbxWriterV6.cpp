@@ -93,9 +93,6 @@ bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
     }
 
     FbxIOSettings* settings = GetOptionSettings();
-    const FbxString password = settings && settings->GetBoolProp(kPasswordEnableOption, true)
-                                   ? settings->GetStringProp(kPasswordOption, "")
-                                   : FbxString();
     FbxStatus status;
     FbxStatus fileStatus;
     bool written = false;
@@ -106,21 +103,13 @@ bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
         const FbxString extension = FbxPathUtils::GetExtensionName(target.Buffer());
         if (extension.CompareNoCase("fbx") != 0 && extension.CompareNoCase("tmp") != 0) target += ".fbx";
         const bool existed = FbxPathUtils::Exist(target.Buffer());
-        FbxIOFileHeaderInfo header;
-        header.mFileVersion = kFileVersion;
-        if (container.CreateFile(mFileName.Buffer(), this, WritesBinary(), WritesEnciphered(), &header)) {
+        // Every target writes version 6100; the exporter learns so.
+        FbxIOFileHeaderInfo* header = mExporter.GetFileHeaderInfo();
+        header->mFileVersion = kFileVersion;
+        header->mCreationTimeStampPresent = false;
+        if (container.CreateFile(mFileName.Buffer(), this, WritesBinary(), WritesEnciphered(), header)) {
             container.SetEmbeddedFileCallback(mEmbeddedMediaHandler);
-            FbxWriterV6Engine::Settings engineSettings;
-            engineSettings.mProperties70 = GetTargetVersion() == kProperties70Target;
-            engineSettings.mIOSettings = settings;
-            engineSettings.mProgress = GetProgress();
-            engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
-            engineSettings.mWriter = this;
-            engineSettings.mSummary = WritesBinary() && !WritesEnciphered();
-            FbxWriterV6Engine engine(container, status, engineSettings);
-            mEngine = &engine;
-            written = engine.WriteDocument(*pDocument);
-            mEngine = nullptr;
+            written = WriteInto(container, *pDocument, status, WritesBinary() && !WritesEnciphered());
             // With an error in the container's status the file written
             // beside the target is dropped at close.
             if (!written && !fileStatus.Error())
@@ -147,6 +136,42 @@ bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
         return false;
     }
     return true;
+}
+
+bool FbxWriterV6::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus,
+                            bool pSummary) {
+    FbxIOSettings* settings = GetOptionSettings();
+    const FbxString password = settings && settings->GetBoolProp(kPasswordEnableOption, true)
+                                   ? settings->GetStringProp(kPasswordOption, "")
+                                   : FbxString();
+    FbxWriterV6Engine::Settings engineSettings;
+    engineSettings.mProperties70 = GetTargetVersion() == kProperties70Target;
+    engineSettings.mIOSettings = settings;
+    engineSettings.mProgress = GetProgress();
+    engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
+    engineSettings.mWriter = this;
+    engineSettings.mSummary = pSummary;
+    FbxWriterV6Engine engine(pContainer, pStatus, engineSettings);
+    mEngine = &engine;
+    const bool written = engine.WriteDocument(pDocument);
+    mEngine = nullptr;
+    return written;
+}
+
+// Into a container another writer has open (a document embedded in its
+// file): the sections only, no file of its own and no summary.
+bool FbxWriterV6::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
+    if (!pContainer) return WriteDocument(pDocument);
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    CNumericLocale locale;
+    if (GetTargetVersion().IsEmpty()) SetTargetVersion(kDefaultTarget);
+    FbxStatus status;
+    const bool written = WriteInto(*pContainer, *pDocument, status, false);
+    if (!written) GetStatus().SetCode(FbxStatus::eFailure, "%s", status.Error() ? status.GetErrorString() : "");
+    return written;
 }
 
 bool FbxWriterV6::WritePluginParameterObject(FbxObject* pObject) {

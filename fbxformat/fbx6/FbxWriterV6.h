@@ -23,6 +23,8 @@ public:
     // The target "FBX201000" when none is set; "FBX200900v7" writes
     // "Properties70" blocks and templates.
     bool WriteDocument(FbxDocument* pDocument) override;
+    // Into a given open container; null writes the writer's own file.
+    bool WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pContainer) override;
     // The scene adapted to the older target around the write, and put back.
     bool PrepareSceneForWrite(FbxScene* pScene) override;
     bool RestoreSceneAfterWrite(FbxScene* pScene) override;
@@ -38,6 +40,8 @@ public:
     bool WritesEnciphered() const { return mFileMode == eEncrypted; }
 
 private:
+    bool WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus, bool pSummary);
+
     FbxExporter& mExporter;
     int mFileMode = eBinary;
     FbxString mFileName;

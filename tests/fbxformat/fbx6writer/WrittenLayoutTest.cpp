@@ -17,6 +17,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxLibrary.h"
+#include "kit/core/FbxObjectMetaData.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -37,6 +38,8 @@ FbxScene* SmallScene(readertest::KitSession& pSession, int pNodes = 3) {
     info->mTitle = "A title";
     scene->SetDocumentInfo(info);
     FbxGenericNode::Create(scene, "Generic");
+    // A kind without an object writer of its own: a plain object.
+    FbxObjectMetaData::Create(scene, "Notes");
     return scene;
 }
 
@@ -67,7 +70,7 @@ TEST(WrittenLayout, AnIndependentReaderFindsSectionsAndKindsInOrder) {
         ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
         const std::string output = (readertest::TempDir() / "layout.txt").string();
         const std::string command = "\"" + python + "\" \"" + FBX6_LAYOUT_SCRIPT + "\" \"" + path.string() +
-                                    "\" Model SceneInfo GenericNode GlobalSettings > \"" + output + "\" 2>&1";
+                                    "\" Model SceneInfo GenericNode GlobalSettings ObjectMetaData > \"" + output + "\" 2>&1";
         const int code = std::system(command.c_str());
         EXPECT_EQ(code, 0) << ReadAll(output);
     }
@@ -164,5 +167,43 @@ TEST(WrittenFailure, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_NE(ReadAll(kept), "the user's file");
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+// The FBX 6 entries of the exporter, by their description index: binary,
+// text and enciphered files of version 6100.
+TEST(WrittenEntries, EachFbx6EntryWritesItsForm) {
+    readertest::KitSession session;
+    FbxScene* scene = SmallScene(session);
+    const struct {
+        int mEntry;
+        bool mBinary, mEnciphered;
+    } entries[] = {{3, true, false}, {4, false, false}, {5, true, true}};
+    for (const auto& entry : entries) {
+        SCOPED_TRACE(entry.mEntry);
+        const fs::path path = readertest::TempDir() / ("entry_" + std::to_string(entry.mEntry) + ".fbx");
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(path.string().c_str(), entry.mEntry, session.Settings()));
+        const bool exported = exporter->Export(scene);
+        EXPECT_TRUE(exported) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        FbxStatus status;
+        FbxFieldContainer c(&status, false);
+        ASSERT_TRUE(c.OpenFile(path.string().c_str())) << status.GetErrorString();
+        EXPECT_EQ(c.GetFileVersion(), 6100);
+        EXPECT_EQ(c.IsBinary(), entry.mBinary);
+        EXPECT_EQ(c.IsEncrypted(), entry.mEnciphered);
+        c.CloseFile();
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(path, back);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        EXPECT_EQ(back->GetNodeCount(), scene->GetNodeCount());
+        ASSERT_NE(back->GetDocumentInfo(), nullptr);
+        EXPECT_STREQ(back->GetDocumentInfo()->mTitle.Buffer(), "A title");
+        EXPECT_NE(back->FindSrcObject("Notes"), nullptr);
+    }
+}
 
 }  // namespace
