@@ -119,6 +119,9 @@ public:
     void Step(const FbxObject& pObject);
     // A section's comment lines (text files only).
     void EmitSectionComment(const char* pTitle);
+    // Whether the object is in the file: an object of its own, an attribute
+    // inside its node's "Model" block, the root node or the document.
+    bool IsWritten(const FbxObject* pObject) const { return mWritten.count(pObject) != 0; }
     // The node whose attribute's fields are being written, or null.
     FbxNode* CurrentNode() const { return mCurrentNode; }
 
@@ -191,7 +194,6 @@ private:
                       std::unordered_set<const FbxDocument*>& pVisited);
     void PutMovedObjectsBack();
 
-    bool IsWritten(const FbxObject* pObject) const { return mWritten.count(pObject) != 0; }
     void CollectObjects();
     bool IsGenericClass(const FbxObject& pObject) const;
     int PluginCount() const;

@@ -77,7 +77,11 @@ bool GlobalSettingsStep(FbxWriterV6Engine& pEngine, FbxObject& pDocument) {
 }
 
 // The rows, in the order of the objects in a scene's file; the comments
-// mark where the other kinds' rows belong.
+// mark where the other kinds' rows belong. In other documents the order is
+// by the last number: documents 1, scene information 2, materials 3, videos
+// 4, textures 5, implementations 6, binding tables 7, binding operators 8,
+// layered textures 9, plain collections 15, thumbnails 16, models 20,
+// geometry written on its own 21.
 const Kind kObjectKinds[] = {
     {&FbxDocument::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Document", true, 1},
     {nullptr, nullptr, &PluginParametersStep, nullptr, true, 0},

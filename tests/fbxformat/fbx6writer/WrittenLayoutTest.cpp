@@ -207,3 +207,75 @@ TEST(WrittenEntries, EachFbx6EntryWritesItsForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document that is no scene has no version 5 settings and no summary;
+// its nodes are models all the same.
+TEST(WrittenLayout, ADocumentThatIsNoSceneHasNoSceneSections) {
+    readertest::KitSession session;
+    FbxDocument* document = FbxDocument::Create(session.Manager(), "Shelf");
+    FbxNode::Create(document, "Item");
+    const fs::path path = readertest::TempDir() / "document.fbx";
+    const written6::Result written = written6::Write(session, document, path, FbxWriterV6::eBinary, "");
+    ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+    EXPECT_EQ(SectionCount(path), 1);
+    const written::Record file = written6::ReadFile(path);
+    EXPECT_EQ(file.Child("Version5"), nullptr);
+    EXPECT_NE(written6::Object(file, "Model", "Model::Item"), nullptr);
+    EXPECT_EQ(file.Child("Objects")->Child("GlobalSettings"), nullptr);
+}
+
+// A password locks binary files; the reader opens them with it alone.
+TEST(WrittenLayout, APasswordLocksBinaryFiles) {
+    readertest::KitSession session;
+    FbxScene* scene = SmallScene(session);
+    session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Password_Enable", true);
+    session.Settings()->SetStringProp("Export|AdvOptGrp|Fbx|Password", "open sesame");
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = readertest::TempDir() / ("locked_" + std::to_string(mode) + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, mode, "");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        FbxStatus status;
+        FbxFieldContainer c(&status, false);
+        ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+        EXPECT_EQ(c.IsPasswordLocked(), mode == FbxWriterV6::eBinary);
+        c.CloseFile();
+        for (const char* password : {"wrong", "open sesame"}) {
+            session.Settings()->SetStringProp("Import|AdvOptGrp|FileFormat|Fbx|Password", password);
+            FbxScene* back = FbxScene::Create(session.Manager(), "");
+            const auto read = session.Import(path, back);
+            const bool opens = mode != FbxWriterV6::eBinary || std::string(password) == "open sesame";
+            EXPECT_EQ(read.mImported, opens) << password;
+        }
+    }
+    // Enabled with a blank password: no lock.
+    session.Settings()->SetStringProp("Export|AdvOptGrp|Fbx|Password", "");
+    const fs::path path = readertest::TempDir() / "unlocked.fbx";
+    ASSERT_TRUE(written6::Write(session, scene, path, FbxWriterV6::eBinary, "").mOk);
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+    EXPECT_FALSE(c.IsPasswordLocked());
+    c.CloseFile();
+}
+
+bool CancelAtOnce(void*, float, const char*) { return false; }
+
+TEST(WrittenFailure, ACancelledExportAnswersFalseAndLeavesNoFile) {
+    readertest::KitSession session;
+    FbxScene* scene = SmallScene(session);
+    const fs::path path = readertest::TempDir() / "cancelled.fbx";
+    fs::remove(path);
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    ASSERT_TRUE(exporter->Initialize(path.string().c_str(), 3, session.Settings()));
+    exporter->SetProgressCallback(&CancelAtOnce, nullptr);
+    EXPECT_FALSE(exporter->Export(scene));
+    EXPECT_NE(std::string(exporter->GetStatus().GetErrorString()).find("cancel"), std::string::npos)
+        << exporter->GetStatus().GetErrorString();
+    exporter->Destroy();
+    EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
