@@ -14,6 +14,8 @@
 #include "../fbx7reader/StatedGeometry.h"
 #include "../fbx7reader/WorldPolygons.h"
 #include "Fbx6Meshes.h"
+#include "StatedFbx6.h"
+#include "fbxformat/fbx7/FbxLayerFileNames.h"
 #include "kit/geometry/FbxLayerElement.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -195,6 +197,63 @@ TEST(Fbx6MeshCorpus, LayerElementsEqualThoseOfTheFbx7Twin) {
             EXPECT_EQ(read.mMesh->GetMeshEdgeCount(), other->GetMeshEdgeCount());
             ExpectSameLayers(*read.mMesh, *other);
         }
+    }
+}
+
+// The tangents each mesh of the file states: mapping text and values, by
+// the model's name.
+std::map<std::string, std::pair<std::string, std::vector<double>>> StatedTangents(const fs::path& pPath) {
+    std::map<std::string, std::pair<std::string, std::vector<double>>> tangents;
+    stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (!c.FindField("Objects") || !c.EnterBlock()) return;
+        while (c.FindField("Model")) {
+            std::string name = c.TakeString();
+            name = name.substr(name.find("::") + 2);
+            if (std::string(c.TakeString()) == "Mesh" && c.EnterBlock()) {
+                if (c.FindField("LayerElementTangent") && c.EnterBlock()) {
+                    auto& [mapping, values] = tangents[name];
+                    mapping = c.ReadStringField("MappingInformationType", "");
+                    if (c.FindField("Tangents")) {
+                        while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeDouble());
+                        c.CloseField();
+                    }
+                    c.ExitBlock();
+                    c.CloseField();
+                }
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+    });
+    return tangents;
+}
+
+// Tangents pointing both ways along the same axis stay as the file has
+// them.
+TEST(Fbx6MeshCorpus, TangentSignsReadAsTheFileStates) {
+    for (const char* name : {"a_tangent_sign_6100_ascii.fbx", "a_tangent_sign_6100_binary.fbx"}) {
+        SCOPED_TRACE(name);
+        const auto stated = StatedTangents(Corpus(name));
+        ASSERT_FALSE(stated.empty());
+        readertest::KitSession session;
+        FbxStatus status;
+        const auto meshes = meshes6::ReadMeshes(session, Corpus(name).string(), status);
+        ASSERT_EQ(meshes.size(), stated.size());
+        std::set<double> signs;
+        for (const meshes6::ReadMesh& read : meshes) {
+            SCOPED_TRACE(read.mName);
+            const auto& [mapping, values] = stated.at(read.mName);
+            const FbxLayerElementTangent* tangents = read.mMesh->GetLayer(0)->GetTangents();
+            ASSERT_NE(tangents, nullptr);
+            EXPECT_EQ(FbxLayerFileNames::kMappingModes[tangents->GetMappingMode()], mapping);
+            const auto& array = tangents->GetDirectArray();
+            ASSERT_EQ(array.GetCount() * 3, int(values.size()));
+            for (int i = 0; i < array.GetCount(); ++i)
+                for (int k = 0; k < 3; ++k) EXPECT_EQ(array.GetAt(i)[k], values[size_t(3 * i + k)]);
+            signs.insert(array.GetAt(0)[0]);
+        }
+        EXPECT_EQ(signs, (std::set<double>{-1.0, 1.0}));
     }
 }
 
