@@ -102,9 +102,15 @@ FbxNodeAttribute* FbxReaderV6::ParseNodeAttribute(const FbxString& pSubType, con
         case Body::eSwitcher:
             if (auto* switcher = FbxCast<FbxCameraSwitcher>(attribute)) ParseCameraSwitcherIndices(*switcher);
             break;
-        // The geometry fields are read by the geometry readers; an attribute
-        // is kept however far they get.
-        case Body::eGeometry: break;
+        case Body::eGeometry:
+            // A mesh whose polygons name points it lacks is refused, as it is
+            // as an object of its own; the others are kept however far their
+            // readers get.
+            if (auto* mesh = FbxCast<FbxMesh>(attribute); mesh && !ParseMesh(*mesh)) {
+                attribute->Destroy();
+                return nullptr;
+            }
+            break;
         case Body::eNone: break;
     }
     if (!header.mFullName.IsEmpty()) mObjectMap.emplace(header.mFullName.Buffer(), attribute);

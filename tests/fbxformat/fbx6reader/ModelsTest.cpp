@@ -267,7 +267,8 @@ std::string RunCommand(const std::string& pCommand) {
 }
 
 // The node names of the peer's hierarchy listing under its root, without
-// the tree drawing and the helper nodes it adds for pivots.
+// the tree drawing, the helper nodes it adds for pivots and the mesh
+// numbers it shows after a name.
 std::set<std::string> PeerNodeNames(const std::string& pInfo) {
     std::set<std::string> names;
     const size_t start = pInfo.find("Node hierarchy:");
@@ -278,7 +279,8 @@ std::set<std::string> PeerNodeNames(const std::string& pInfo) {
     while (std::getline(lines, line)) {
         size_t at = 0;
         while (at < line.size() && (static_cast<unsigned char>(line[at]) >= 0x80 || line[at] == ' ')) ++at;
-        const std::string name = line.substr(at);
+        static const std::regex meshNumber(R"( \(mesh \d+\)$)");
+        const std::string name = std::regex_replace(line.substr(at), meshNumber, "");
         if (!name.empty() && name != "RootNode" && name.find("$AssimpFbx$") == std::string::npos) names.insert(name);
     }
     return names;
