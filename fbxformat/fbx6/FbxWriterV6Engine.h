@@ -22,6 +22,7 @@
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
+class FbxCameraStereo;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
@@ -176,6 +177,20 @@ public:
     // ---- node attributes: the attribute's own fields inside its node's
     // "Model" block (FbxWriterV6Attributes.cpp).
     void EmitNodeAttributeFields(FbxNode& pNode);
+    // The fields of the attribute's kind and its name; "TypeFlags" "Null"
+    // alone for none.
+    bool EmitNodeAttribute(FbxNodeAttribute* pAttribute);
+    // The precomputed file goes into binary files only, with embedded
+    // media on.
+    void EmitStereoCameraFields(FbxCameraStereo& pCamera, const FbxNode* pNode);
+    // Attributes written as objects of their own: header, properties and
+    // the attribute's fields.
+    static bool WritesNodeAttributeObject(const FbxObject& pObject);
+    bool EmitNodeAttributeObject(FbxObject& pObject);
+
+    // ---- selections (FbxWriterV6Selections.cpp)
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
 
     // ---- takes (FbxWriterV6Takes.cpp)
     bool EmitTakesSection();

@@ -13,11 +13,14 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObject.h"
 #include "kit/deformers/FbxCache.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/scene/FbxThumbnail.h"
 
 // One row per kit class with an object writer of its own, in the order the
@@ -88,10 +91,16 @@ const Kind kObjectKinds[] = {
     {&FbxNode::ClassId, &IsModelNode, &Row<&Engine::EmitModel>, "Model", true, 20},
     // Node attributes written as objects of their own, separate geometry
     // and weighted maps.
+    {&FbxNodeAttribute::ClassId, &Engine::WritesNodeAttributeObject, &Row<&Engine::EmitNodeAttributeObject>,
+     "NodeAttribute", true, 21},
+    {&FbxGeometryBase::ClassId, &Engine::WritesNodeAttributeObject, &Row<&Engine::EmitNodeAttributeObject>, "Geometry",
+     true, 21},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "GenericNode", true, 0},
     // Containers.
     {nullptr, nullptr, &SceneInfoStep, "SceneInfo", true, 2},
     // Poses, selection nodes and selection sets.
+    {&FbxSelectionNode::ClassId, nullptr, &Row<&Engine::EmitSelectionNode>, "SelectionNode", true, 0},
+    {&FbxSelectionSet::ClassId, nullptr, &Row<&Engine::EmitSelectionSet>, "Collection", true, 0},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
