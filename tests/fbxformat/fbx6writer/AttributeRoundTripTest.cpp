@@ -6,11 +6,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Fbx6Written.h"
+#include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraStereo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
@@ -271,6 +274,91 @@ TEST_P(AttributeRoundTrip, EveryKindComesBackWithItsValues) {
     std::vector<std::string> members;
     for (int i = 0; i < set->GetMemberCount(); ++i) members.push_back(set->GetMember(i)->GetName());
     EXPECT_EQ(members, (std::vector<std::string>{"Faces", "Lens", "Edges"}));
+}
+
+// The fields written beside the property blocks: what each kind carries,
+// the precomputed file of a stereo camera only in binary files with
+// embedded media, and plain "Null" type flags for the kinds left out with
+// the geometry.
+TEST(AttributeFields, WrittenAsEachKindAndOptionAsks) {
+    const fs::path precomputed = readertest::TempDir() / "rig_source.pre";
+    {
+        std::ofstream out(precomputed, std::ios::binary);
+        out << "stereo pairs";
+    }
+    struct Case {
+        const char* mName;
+        int mMode;
+        bool mEmbed;
+        bool mModels;
+        bool mContent;
+    };
+    const Case cases[] = {
+        {"fields_binary_embedded", FbxWriterV6::eBinary, true, true, true},
+        {"fields_ascii_embedded", FbxWriterV6::eASCII, true, true, false},
+        {"fields_binary", FbxWriterV6::eBinary, false, true, false},
+        {"fields_no_models", FbxWriterV6::eBinary, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|EMBEDDED", c.mEmbed);
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|Model", c.mModels);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "Written");
+        BuildScene(scene);
+        auto* rig = static_cast<FbxCameraStereo*>(scene->GetRootNode()->FindChild("Rig", true)->GetNodeAttribute());
+        rig->PrecompFileName.Set(FbxString(precomputed.string().c_str()));
+        rig->RelativePrecompFileName.Set(FbxString("rig.pre"));
+        const fs::path path = readertest::TempDir() / (std::string(c.mName) + ".fbx");
+        fs::remove_all(readertest::TempDir() / (std::string(c.mName) + ".fbm"));
+        const written6::Result written = written6::Write(session, scene, path, c.mMode, "FBX201000");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+
+        const written::Record file = written6::ReadFile(path);
+        const written::Record* sun = written6::Object(file, "Model", "Model::Sun");
+        ASSERT_NE(sun, nullptr);
+        ASSERT_NE(sun->Child("TypeFlags"), nullptr);
+        EXPECT_EQ(sun->Child("TypeFlags")->mValues, (std::vector<std::string>{"Light"}));
+        EXPECT_EQ(sun->Child("GeometryVersion")->Value(0), "124");
+        for (const char* field : {"LightType", "Intensity", "Color", "LightTypeVersion"})
+            EXPECT_EQ(sun->Child(field), nullptr) << field;
+        EXPECT_EQ(sun->Child("NodeAttributeName")->Value(0), "NodeAttribute::SunAttribute");
+
+        const written::Record* rigRecord = written6::Object(file, "Model", "Model::Rig");
+        ASSERT_NE(rigRecord, nullptr);
+        EXPECT_EQ(rigRecord->Child("PrecompFileContent") != nullptr, c.mContent);
+        const written::Record* switcher = written6::Object(file, "Model", "Model::Switch");
+        ASSERT_NE(switcher, nullptr);
+        if (c.mModels) {
+            // The model's "Version" comes first, the stereo camera's after it.
+            const auto versions = rigRecord->Children("Version");
+            ASSERT_EQ(versions.size(), 2u);
+            EXPECT_EQ(versions[1]->Value(0), "100");
+            EXPECT_EQ(switcher->Child("CameraName")->Value(0), "100");
+            EXPECT_EQ(switcher->Child("CameraIndexName")->mValues, (std::vector<std::string>{"Lens", "Rig"}));
+            EXPECT_EQ(switcher->Child("Name")->Value(0), "Model::Camera Switcher");
+        } else {
+            for (const written::Record* record : {rigRecord, switcher}) {
+                ASSERT_NE(record->Child("TypeFlags"), nullptr);
+                EXPECT_EQ(record->Child("TypeFlags")->mValues, (std::vector<std::string>{"Null"}));
+                EXPECT_EQ(record->Child("NodeAttributeName"), nullptr);
+            }
+        }
+
+        if (!c.mContent) continue;
+        FbxScene* back = FbxScene::Create(session.Manager(), "Back");
+        ASSERT_TRUE(session.Import(path, back).mImported);
+        int files = 0;
+        std::string content;
+        for (const auto& entry : fs::recursive_directory_iterator(readertest::TempDir() / (std::string(c.mName) + ".fbm"))) {
+            if (!entry.is_regular_file()) continue;
+            ++files;
+            std::ifstream in(entry.path(), std::ios::binary);
+            content.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        EXPECT_EQ(files, 1);
+        EXPECT_EQ(content, "stereo pairs");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, AttributeRoundTrip, ::testing::ValuesIn(written6::kForms),
