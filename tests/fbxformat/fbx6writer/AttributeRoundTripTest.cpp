@@ -276,6 +276,54 @@ TEST_P(AttributeRoundTrip, EveryKindComesBackWithItsValues) {
     EXPECT_EQ(members, (std::vector<std::string>{"Faces", "Lens", "Edges"}));
 }
 
+// An attribute instancing another names the entry of "References" that
+// supplies its base; it comes back as an instance of that base with its
+// own values.
+TEST_P(AttributeRoundTrip, InstancedAttributesReferToTheirBase) {
+    const written6::Form& form = GetParam();
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "Written");
+    FbxCamera* lens = FbxCamera::Create(scene, "Lens");
+    lens->FocalLength.Set(50);
+    lens->Position.Set(FbxDouble3(1, 2, 3));
+    auto* copy = static_cast<FbxCamera*>(lens->MakeClone(FbxObject::eReferenceClone, scene));
+    ASSERT_NE(copy, nullptr);
+    copy->SetName("LensCopy");
+    copy->FocalLength.Set(85);
+    for (auto [name, attribute] : {std::pair<const char*, FbxCamera*>{"A", lens}, {"B", copy}}) {
+        FbxNode* node = FbxNode::Create(scene, name);
+        scene->GetRootNode()->AddChild(node);
+        node->SetNodeAttribute(attribute);
+    }
+    const fs::path path = readertest::TempDir() / (std::string("instanced_attribute_") + form.mName + ".fbx");
+    const written6::Result written = written6::Write(session, scene, path, form);
+    ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+    const written::Record file = written6::ReadFile(path);
+    const written::Record* b = written6::Object(file, "Model", "Model::B");
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->Child("NodeAttributeRefTo"), nullptr);
+    const written::Record* references = file.Child("References");
+    ASSERT_NE(references, nullptr);
+    const written::Record* entry = references->Child("Reference", b->Child("NodeAttributeRefTo")->Value(0).c_str());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Child("Object")->Value(0), "NodeAttribute::Lens");
+    EXPECT_EQ(entry->Value(1), "Internal");
+
+    // Read apart from the written scene, which would resolve the reference
+    // as a document of the same manager.
+    readertest::KitSession reading;
+    FbxScene* back = FbxScene::Create(reading.Manager(), "Back");
+    ASSERT_TRUE(reading.Import(path, back).mImported);
+    FbxCamera* base = back->GetRootNode()->FindChild("A")->GetCamera();
+    FbxCamera* instance = back->GetRootNode()->FindChild("B")->GetCamera();
+    ASSERT_TRUE(base && instance);
+    EXPECT_STREQ(instance->GetName(), "LensCopy");
+    EXPECT_EQ(instance->GetReferencedObject(), base);
+    EXPECT_EQ(instance->FocalLength.Get(), 85);
+    EXPECT_EQ(instance->Position.Get(), FbxDouble3(1, 2, 3));
+    EXPECT_EQ(base->FocalLength.Get(), 50);
+}
+
 // The fields written beside the property blocks: what each kind carries,
 // the precomputed file of a stereo camera only in binary files with
 // embedded media, and plain "Null" type flags for the kinds left out with
