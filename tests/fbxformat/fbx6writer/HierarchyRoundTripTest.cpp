@@ -124,3 +124,38 @@ INSTANTIATE_TEST_SUITE_P(Forms, HierarchyRoundTrip, ::testing::ValuesIn(written6
                          [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
 }  // namespace
+
+#ifndef _WIN32
+#include "PeerTool.h"
+
+namespace {
+
+// The peer reads no FBX 6 files: what our reader makes of our FBX 6 file,
+// written again by our FBX 7 writer, shows the peer the same node tree.
+TEST(HierarchyPeer, ConvertedToFbx7ThePeerFindsTheSameNodes) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    BuildScene(scene);
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = readertest::TempDir() / ("peer6_" + std::to_string(mode) + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, mode, "");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, back).mImported);
+        const fs::path converted = readertest::TempDir() / ("peer7_" + std::to_string(mode) + ".fbx");
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(converted.string().c_str(), 0, session.Settings()));
+        ASSERT_TRUE(exporter->SetFileExportVersion("FBX201400"));
+        EXPECT_TRUE(exporter->Export(back)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        const std::string info = peertool::RunCommand("assimp info '" + converted.string() + "'");
+        const std::vector<std::string> expected = {"RootNode", "Hips", "Spine", "Head", "Group", "Leaf with a blank"};
+        EXPECT_EQ(peertool::PeerNodeNames(info), expected) << info;
+    }
+}
+
+}  // namespace
+#endif
