@@ -279,3 +279,25 @@ TEST(WrittenFailure, ACancelledExportAnswersFalseAndLeavesNoFile) {
 }
 
 }  // namespace
+
+#include "fbxformat/fbx6/FbxWriterV6Engine.h"
+
+namespace {
+
+// A work array that would count beyond what the file's 32-bit counts hold
+// fails the write with its own message.
+TEST(WrittenFailure, AWorkArrayBeyondThe32BitRangeFailsTheWrite) {
+    FbxStatus fileStatus, status;
+    FbxFieldContainer c(&fileStatus, false);
+    FbxWriterV6Engine engine(c, status, {});
+    std::vector<int> work(10);
+    EXPECT_TRUE(engine.GrowIntArray(work, 5));
+    EXPECT_EQ(work.size(), 15u);
+    EXPECT_TRUE(engine.Check());
+    EXPECT_FALSE(engine.GrowIntArray(work, int64_t(1) << 31));
+    EXPECT_EQ(work.size(), 15u);
+    EXPECT_FALSE(engine.Check());
+    EXPECT_NE(std::string(status.GetErrorString()).find("32-bit"), std::string::npos) << status.GetErrorString();
+}
+
+}  // namespace
