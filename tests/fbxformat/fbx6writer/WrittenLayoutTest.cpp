@@ -3,7 +3,9 @@
 // and what a failed write leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
 
 namespace {
 
@@ -36,6 +39,12 @@ FbxScene* SmallScene(readertest::KitSession& pSession, int pNodes = 3) {
     }
     FbxDocumentInfo* info = FbxDocumentInfo::Create(pSession.Manager(), "Info");
     info->mTitle = "A title";
+    FbxThumbnail* thumbnail = FbxThumbnail::Create(pSession.Manager(), "Picture");
+    thumbnail->SetSize(FbxThumbnail::e64x64);
+    std::vector<uint8_t> pixels(64 * 64 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+    thumbnail->SetThumbnailImage(pixels.data(), static_cast<int>(pixels.size()));
+    info->AttachThumbnail(thumbnail);
     scene->SetDocumentInfo(info);
     FbxGenericNode::Create(scene, "Generic");
     // A kind without an object writer of its own: a plain object.
@@ -202,6 +211,13 @@ TEST(WrittenEntries, EachFbx6EntryWritesItsForm) {
         EXPECT_EQ(back->GetNodeCount(), scene->GetNodeCount());
         ASSERT_NE(back->GetDocumentInfo(), nullptr);
         EXPECT_STREQ(back->GetDocumentInfo()->mTitle.Buffer(), "A title");
+        const FbxThumbnail* picture = scene->GetDocumentInfo()->GetSceneThumbnail();
+        const FbxThumbnail* pictureBack = back->GetDocumentInfo()->GetSceneThumbnail();
+        ASSERT_NE(pictureBack, nullptr);
+        EXPECT_EQ(pictureBack->SizeCode(), picture->SizeCode());
+        ASSERT_EQ(pictureBack->PixelByteCount(), picture->PixelByteCount());
+        EXPECT_TRUE(std::equal(pictureBack->PixelData(), pictureBack->PixelData() + pictureBack->PixelByteCount(),
+                               picture->PixelData()));
         EXPECT_NE(back->FindSrcObject("Notes"), nullptr);
     }
 }
