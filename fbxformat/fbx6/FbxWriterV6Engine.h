@@ -168,7 +168,7 @@ public:
     // The "Thumbnail" block inside another block; nothing for size 0.
     bool EmitThumbnailField(FbxThumbnail* pThumbnail);
     bool EmitThumbnail(FbxObject& pObject);
-    static bool WritesThumbnail(const FbxObject& pObject);
+    static bool WritesThumbnail(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
 
     // ---- models (FbxWriterV6Models.cpp)
     bool EmitModel(FbxObject& pObject);
@@ -183,6 +183,10 @@ public:
     // ---- version 5 settings (FbxWriterV6Settings.cpp): the "Version5"
     // section of a scene.
     bool EmitVersion5Section();
+
+    // ---- the object writers of the other kinds: one block per area, each
+    // headed by a comment naming its area, with a row per kind in the table
+    // of FbxWriterV6Objects.cpp.
 
     struct Kind;
 

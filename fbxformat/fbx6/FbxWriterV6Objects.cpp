@@ -29,7 +29,9 @@
 // of their own, in that order.
 struct FbxWriterV6Engine::Kind {
     const FbxClassId* mClass;                   // null: a step
-    bool (*mTakes)(const FbxObject& pObject);  // null: every object of the class
+    // Null: every object of the class; the engine answers the export
+    // options that gate a kind.
+    bool (*mTakes)(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
     bool (*mWrite)(FbxWriterV6Engine& pEngine, FbxObject& pObject);
     const char* mTypeWord;  // the field name; null: the class's file type name
     bool mInScenes;
@@ -46,9 +48,9 @@ bool Row(FbxWriterV6Engine& pEngine, FbxObject& pObject) {
     return (pEngine.*Write)(pObject);
 }
 
-bool IsPlainCollection(const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
+bool IsPlainCollection(const FbxWriterV6Engine&, const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
 
-bool IsModelNode(const FbxObject& pObject) {
+bool IsModelNode(const FbxWriterV6Engine&, const FbxObject& pObject) {
     // The scene's root node stands in the file as "Model::Scene" only.
     const auto* scene = FbxCast<FbxScene>(pObject.OwningDocument());
     return !scene || scene->GetRootNode() != &pObject;
@@ -109,12 +111,12 @@ int ClassDepth(const FbxClassId& pClass) {
     return depth;
 }
 
-const Kind* KindOf(const FbxObject& pObject, bool pScene, size_t* pRow) {
+const Kind* KindOf(const FbxWriterV6Engine& pEngine, const FbxObject& pObject, bool pScene, size_t* pRow) {
     const Kind* best = nullptr;
     int bestDepth = -1;
     for (size_t i = 0; i < kKindCount; ++i) {
         const Kind& kind = kObjectKinds[i];
-        if (!kind.mClass || !pObject.Is(*kind.mClass) || (kind.mTakes && !kind.mTakes(pObject))) continue;
+        if (!kind.mClass || !pObject.Is(*kind.mClass) || (kind.mTakes && !kind.mTakes(pEngine, pObject))) continue;
         if (pScene ? !kind.mInScenes : kind.mOtherOrder == 0) continue;
         const int depth = ClassDepth(*kind.mClass);
         if (depth > bestDepth) {
@@ -204,7 +206,7 @@ void FbxWriterV6Engine::CollectObjects() {
         if (!models && object->Is(FbxNodeAttribute::ClassId)) continue;
         size_t row = 0;
         const char* word = nullptr;
-        if (const Kind* kind = KindOf(*object, mScene != nullptr, &row)) {
+        if (const Kind* kind = KindOf(*this, *object, mScene != nullptr, &row)) {
             InsertByDepth(mRowObjects[row], rowDepths[row], object);
             word = kind->mTypeWord;
         } else if (IsGenericClass(*object)) {
