@@ -53,6 +53,9 @@ TEST_P(Documents, ALibrarysObjectsGoOutUnderItsNameAndComeBackToIt) {
     }
 
     EXPECT_EQ(inner->OwningDocument(), library);
+    ASSERT_EQ(library->GetMemberCount(), 2);
+    EXPECT_EQ(library->GetMember(0), crate) << "the library's order is kept";
+    EXPECT_EQ(library->GetMember(1), inner);
     EXPECT_STREQ(inner->GetName(), "Inner");
 
     // The file names them under their documents' path below the scene.
