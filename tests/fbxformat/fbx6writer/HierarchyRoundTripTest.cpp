@@ -3,7 +3,9 @@
 // transforms, shading and culling, and their user properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -159,3 +161,58 @@ TEST(HierarchyPeer, ConvertedToFbx7ThePeerFindsTheSameNodes) {
 
 }  // namespace
 #endif
+
+namespace {
+
+// Links to and from properties come back: property to property, object to
+// property, document to property and property to object.
+TEST(HierarchyLinks, PropertyLinksComeBack) {
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
+        SCOPED_TRACE(mode);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "Linked");
+        FbxNode* driver = FbxNode::Create(scene, "Driver");
+        FbxNode* driven = FbxNode::Create(scene, "Driven");
+        FbxNode* target = FbxNode::Create(scene, "Target");
+        for (FbxNode* node : {driver, driven, target}) scene->GetRootNode()->AddChild(node);
+        auto user = [](FbxNode* pNode, const char* pName) {
+            FbxProperty p = FbxProperty::Create(pNode, FbxDoubleDT, pName);
+            p.ModifyFlag(Flags::eUserDefined, true);
+            return p;
+        };
+        FbxProperty source = user(driver, "Source");
+        FbxProperty sink = user(driven, "Sink");
+        sink.ConnectSrcProperty(source);
+        driven->FindProperty("LookAtProperty").ConnectSrcObject(target);
+        FbxProperty fromDocument = user(target, "From document");
+        fromDocument.ConnectSrcObject(scene);
+        target->RootProperty.ConnectSrcProperty(source);
+        // Properties kept out of files take part in no link.
+        FbxProperty hidden = user(driver, "Kept out");
+        hidden.ModifyFlag(Flags::eNotSavable, true);
+        user(driven, "Not linked").ConnectSrcProperty(hidden);
+
+        const fs::path path = readertest::TempDir() / ("links_" + std::to_string(mode) + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, mode, "");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const written::Record file = written6::ReadFile(path);
+        std::vector<std::string> kinds;
+        for (const written::Record* link : file.Child("Connections")->Children("Connect")) kinds.push_back(link->Value(0));
+        for (const char* kind : {"PP", "OP", "EP", "PO"})
+            EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), 1) << kind;
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, back).mImported);
+        FbxNode* driverBack = back->GetRootNode()->FindChild("Driver");
+        FbxNode* drivenBack = back->GetRootNode()->FindChild("Driven");
+        FbxNode* targetBack = back->GetRootNode()->FindChild("Target");
+        ASSERT_TRUE(driverBack && drivenBack && targetBack);
+        const FbxProperty sourceBack = driverBack->FindProperty("Source");
+        EXPECT_TRUE(drivenBack->FindProperty("Sink").IsConnectedSrcProperty(sourceBack));
+        EXPECT_EQ(drivenBack->FindProperty("LookAtProperty").GetSrcObject(0), targetBack);
+        EXPECT_EQ(targetBack->FindProperty("From document").GetSrcObject(0), back);
+        EXPECT_TRUE(targetBack->RootProperty.IsConnectedSrcProperty(sourceBack));
+    }
+}
+
+}  // namespace
