@@ -10,6 +10,9 @@
 #include <string>
 
 #include "Fbx6Written.h"
+#ifndef _WIN32
+#include "PeerTool.h"
+#endif
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
@@ -128,8 +131,6 @@ INSTANTIATE_TEST_SUITE_P(Forms, HierarchyRoundTrip, ::testing::ValuesIn(written6
 }  // namespace
 
 #ifndef _WIN32
-#include "PeerTool.h"
-
 namespace {
 
 // The peer reads no FBX 6 files: what our reader makes of our FBX 6 file,

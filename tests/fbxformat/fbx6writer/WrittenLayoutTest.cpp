@@ -1,9 +1,11 @@
 // What our FBX 6 writer puts where: the layout of its text form as an
 // independent Python reader finds it, the summary section of binary files,
+// the forms of the FBX 6 entries, password locks, the write's announcements,
 // and what a failed write leaves behind.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <vector>
 #include <filesystem>
@@ -17,9 +19,11 @@
 
 #include "Fbx6Written.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxLibrary.h"
 #include "kit/core/FbxObjectMetaData.h"
+#include "kit/io/FbxIOEvents.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -296,8 +300,6 @@ TEST(WrittenFailure, ACancelledExportAnswersFalseAndLeavesNoFile) {
 
 }  // namespace
 
-#include "fbxformat/fbx6/FbxWriterV6Engine.h"
-
 namespace {
 
 // A work array that would count beyond what the file's 32-bit counts hold
@@ -314,6 +316,55 @@ TEST(WrittenFailure, AWorkArrayBeyondThe32BitRangeFailsTheWrite) {
     EXPECT_EQ(work.size(), 15u);
     EXPECT_FALSE(engine.Check());
     EXPECT_NE(std::string(status.GetErrorString()).find("32-bit"), std::string::npos) << status.GetErrorString();
+}
+
+}  // namespace
+
+namespace {
+
+struct ExportSeen {
+    std::vector<std::string> mEvents;
+    std::string mLocale;
+};
+
+void NotePre(void* pSeen, int, const void* pEvent) {
+    auto* seen = static_cast<ExportSeen*>(pSeen);
+    seen->mEvents.push_back(std::string("pre ") + static_cast<const FbxEventPreExport*>(pEvent)->mDocument->GetName());
+    seen->mLocale = std::setlocale(LC_NUMERIC, nullptr);
+}
+
+void NotePost(void* pSeen, int, const void* pEvent) {
+    static_cast<ExportSeen*>(pSeen)->mEvents.push_back(
+        std::string("post ") + static_cast<const FbxEventPostExport*>(pEvent)->mDocument->GetName());
+}
+
+// The manager hears of the write before and after it, numbers go out in
+// the C locale, and a writer without a target writes the newest FBX 6 one.
+TEST(WrittenLayout, TheWriteIsAnnouncedAndRunsInTheCLocale) {
+    const char* other = std::setlocale(LC_NUMERIC, "C.utf8");
+    if (!other) other = std::setlocale(LC_NUMERIC, "POSIX");
+    ASSERT_NE(other, nullptr);
+    const std::string outside = std::setlocale(LC_NUMERIC, nullptr);
+    readertest::KitSession session;
+    ExportSeen seen;
+    session.Manager()->GetEventEmitter().AddListener(FbxEventPreExport::Id, &NotePre, &seen);
+    session.Manager()->GetEventEmitter().AddListener(FbxEventPostExport::Id, &NotePost, &seen);
+    FbxScene* scene = SmallScene(session);
+    const fs::path path = readertest::TempDir() / "announced.fbx";
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    FbxStatus status;
+    {
+        FbxWriterV6 writer(*session.Manager(), *exporter, 3, status);
+        ASSERT_TRUE(writer.CreateByName(path.string().c_str()));
+        EXPECT_TRUE(writer.WriteDocument(scene)) << status.GetErrorString();
+        EXPECT_STREQ(writer.GetTargetVersion().Buffer(), "FBX201000");
+        EXPECT_EQ(exporter->GetFileHeaderInfo()->mFileVersion, 6100);
+    }
+    exporter->Destroy();
+    EXPECT_EQ(seen.mEvents, (std::vector<std::string>{"pre Layout", "post Layout"}));
+    EXPECT_EQ(seen.mLocale, "C");
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), outside);
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace
