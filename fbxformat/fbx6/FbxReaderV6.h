@@ -16,10 +16,18 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxString.h"
+#include "kit/core/FbxTypes.h"
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
+class FbxCamera;
+class FbxCameraStereo;
+class FbxCameraSwitcher;
 class FbxExternalReferenceList;
+class FbxLight;
+class FbxMarker;
+class FbxNodeAttribute;
+class FbxSelectionNode;
 class FbxGeometry;
 class FbxLayer;
 class FbxLayerElement;
@@ -102,6 +110,7 @@ private:
         FbxDocument* mDocument = nullptr;
         FbxString mType, mSubType, mName, mFullName;
         FbxObject* mReferenced = nullptr;
+        FbxExternalReferenceList* mReferences = nullptr;
     };
     using Parser = bool (FbxReaderV6::*)(const ObjectHeader& pHeader);
     struct DispatchRow;
@@ -147,7 +156,6 @@ private:
     bool ReadThumbnailRow(const ObjectHeader& pHeader);
     bool ParseThumbnailFields(FbxThumbnail& pThumbnail);
     bool ReadGenericRow(const ObjectHeader& pHeader);
-    void ParseModel(FbxNode& pNode);
 
     // ---- property values
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
@@ -169,6 +177,38 @@ private:
     FbxTemplateObjectMap mTemplateMap;
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
+
+    // ---- models, node attributes and selections
+    // A switcher's camera index and camera names from the block that holds
+    // "CameraId" and "CameraIndexName".
+    bool ParseCameraSwitcherIndices(FbxCameraSwitcher& pSwitcher);
+    void ParseModel(FbxNode& pNode, const ObjectHeader& pHeader);
+    // False when "NodeAttributeName" names an object read earlier that is no
+    // node attribute. pReadAttributeProperties tells whether the model's
+    // "N" properties belong to an attribute read from this block.
+    bool ParseNodeAttributeReference(FbxNode& pNode, const ObjectHeader& pHeader, bool& pReadAttributeProperties);
+    // The attribute of a sub-type with the fields it keeps beside its
+    // property block; null for the sub-types that make none.
+    FbxNodeAttribute* ParseNodeAttribute(const FbxString& pSubType, const char* pName, const char* pFullName,
+                                         FbxObject* pReferenced);
+    bool ParseMarker(FbxMarker& pMarker);
+    bool ParseCamera(FbxCamera& pCamera);
+    bool ParsePrecompFile(FbxCameraStereo& pCamera);
+    void ReadLightFields(FbxLight& pLight);
+    void ResetProducerCameras(FbxNode& pNode);
+    bool ReadNodeAttributeRow(const ObjectHeader& pHeader);
+    bool ReadSelectionNodeRow(const ObjectHeader& pHeader);
+    bool ParseSelectionNode(FbxSelectionNode& pNode);
+    // Skeleton nodes of older files take the inherit type their writer meant.
+    void FixSkeletonInheritType(FbxScene& pScene);
+
+    // The last camera read: producer cameras whose property block moved
+    // them take back these vectors. One set per read, so a file never
+    // inherits another file's camera.
+    struct CameraVectors {
+        FbxDouble3 mPosition{0, 0, 0}, mUpVector{0, 0, 0}, mInterestPosition{0, 0, 0};
+    };
+    CameraVectors mLastCamera;
 
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);

@@ -9,7 +9,6 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -51,6 +50,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
     {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
+    {"NodeAttribute", nullptr, false, &FbxReaderV6::ReadNodeAttributeRow},
     {"Geometry", "Mesh", false, &FbxReaderV6::ReadMeshRow},
     {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
@@ -66,6 +66,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"Implementation", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxImplementation>},
     {"BindingTable", nullptr, false, &FbxReaderV6::ReadBindingTableRow},
     {"BindingOperator", nullptr, false, &FbxReaderV6::ReadBindingOperatorRow},
+    {"SelectionNode", nullptr, false, &FbxReaderV6::ReadSelectionNodeRow},
     {"Collection", "SelectionSet", false, &FbxReaderV6::ReadSelectionSetRow},
     {"Collection", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxCollection>},
     {"Document", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxDocument>},
@@ -83,6 +84,7 @@ FbxObject* FbxReaderV6::FindObject(const char* pFullName) const {
 bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<FbxString>& pObjectTypes,
                                       FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = *Active();
+    mLastCamera = CameraVectors();
     if (!c.FindField("Objects")) return true;
     if (!c.EnterBlock()) {
         c.CloseField();
@@ -93,6 +95,7 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
             ObjectHeader header;
             header.mDocument = pDocument;
             header.mType = type;
+            header.mReferences = &pReferences;
             header.mFullName = c.TakeString();
             header.mName = FbxObject::StripPrefixCopy(header.mFullName);
             header.mSubType = c.TakeString();
@@ -185,15 +188,6 @@ bool FbxReaderV6::ReadPluginParametersRow(const ObjectHeader& pHeader) {
 
 bool FbxReaderV6::ReadSceneInfoRow(const ObjectHeader& pHeader) {
     if (FbxDocumentInfo* info = ParseSceneInfo(pHeader.mSubType)) pHeader.mDocument->SetDocumentInfo(info);
-    return true;
-}
-
-bool FbxReaderV6::ReadModelRow(const ObjectHeader& pHeader) {
-    auto* node = static_cast<FbxNode*>(CreateObject(FbxNode::ClassId, pHeader));
-    if (!node) return true;
-    mNodeList.emplace_back(pHeader.mName, node);
-    ParseModel(*node);
-    Record(node, pHeader);
     return true;
 }
 
@@ -292,24 +286,7 @@ bool FbxReaderV6::ReadGenericRow(const ObjectHeader& pHeader) {
     return true;
 }
 
-// ---- models
-
-void FbxReaderV6::ParseModel(FbxNode& pNode) {
-    FbxFieldContainer& c = *Active();
-    ReadModelFields(c, pNode);
-
-    // An attribute named by "NodeAttributeName" and read earlier as an
-    // object of its own; attributes written inside the model come with the
-    // attribute readers, and their "N" properties are passed over until then.
-    bool readAttributeProperties = false;
-    const FbxString attributeName = c.ReadStringField("NodeAttributeName", "");
-    const FbxString attributeReference = c.ReadStringField("NodeAttributeRefTo", "");
-    if (attributeReference.IsEmpty() && !attributeName.IsEmpty()) {
-        if (auto* attribute = FbxCast<FbxNodeAttribute>(FindObject(attributeName))) pNode.SetNodeAttribute(attribute);
-    }
-    ParseObjectProperties(&pNode, readAttributeProperties);
-    pNode.ApplyPivotsAndLimitsFromProperties();
-}
+// ---- global settings
 
 bool FbxReaderV6::ParseGlobalSettings(FbxGlobalSettings& pSettings) {
     Active()->ReadIntField("Version", 1000);

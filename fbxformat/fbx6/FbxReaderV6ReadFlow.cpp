@@ -145,7 +145,6 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
             for (int i = 0; i < mTakeList.GetCount(); ++i)
                 if (mTakeList[i]->mSelect) pDocument->StoreTakeDescriptor(*mTakeList[i]);
         }
-        if (scene && scene->GetRootNode()) scene->GetRootNode()->CorrectLegacyInheritType();
         if (!ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);
@@ -216,6 +215,7 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
+    FixSkeletonInheritType(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
     LinkSubdivLevels(pScene);

@@ -2,6 +2,7 @@
 // selection nodes of the "Objects" section.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include <cstring>
 #include <vector>
@@ -29,19 +30,6 @@ FbxMatrix ReadPoseMatrix(FbxFieldContainer& pContainer) {
     return matrix;
 }
 
-void AppendIndices(FbxFieldContainer& pContainer, const char* pField, FbxArray<int>& pTarget) {
-    if (!pContainer.FindField(pField)) return;
-    // One integer value per index, or an array of them.
-    if (pContainer.PeekValueType() == 'i') {
-        int count = 0;
-        const int* values = pContainer.TakeIntArray(&count);
-        for (int i = 0; values && i < count; ++i) pTarget.Add(values[i]);
-    } else {
-        for (int left = pContainer.GetRemainingValueCount(); left > 0; --left) pTarget.Add(pContainer.TakeInt());
-    }
-    pContainer.CloseField();
-}
-
 }  // namespace
 
 bool FbxReaderV7Engine::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
@@ -67,11 +55,7 @@ bool FbxReaderV7Engine::ParseSelectionNode(FbxSelectionNode& pNode) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("SelectionNode", 100);
     ParseObjectProperties(&pNode);
-    c.ReadStringField("Node", "");
-    pNode.mIsTheNodeInSet = c.ReadBoolField("IsTheNodeInSet", false);
-    AppendIndices(c, "VertexIndexArray", pNode.mVertexIndexArray);
-    AppendIndices(c, "EdgeIndexArray", pNode.mEdgeIndexArray);
-    AppendIndices(c, "PolygonIndexArray", pNode.mPolygonIndexArray);
+    ReadSelectionNodeFields(c, pNode);
     return true;
 }
 
