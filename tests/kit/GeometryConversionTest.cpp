@@ -2,6 +2,7 @@
 // elements keeping their blend mode and alpha.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "kit/core/FbxManager.h"
