@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Fbx6Fixture.h"
+#include "Fbx6Meshes.h"
 #include "ReaderTestSupport.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
@@ -407,6 +408,48 @@ TEST(Fbx6MeshWrite, LeftOutMaterialsAndTexturesStandForTheWholeGeometry) {
         EXPECT_EQ(readTextures->GetMappingMode(), FbxLayerElement::eAllSame);
         EXPECT_EQ(readTextures->GetIndexArray().GetCount(), 0);
     });
+}
+
+// Meshes of corpus files with many layers and element kinds, read and
+// written again: every element of every layer comes back as it was read.
+TEST(Fbx6MeshWrite, CorpusMeshesComeBackWithTheirElements) {
+    const char* const files[] = {"a_color_sets_6100_binary.fbx", "a_texture_layers_6100_ascii.fbx",
+                                 "b_edge_visibility_6100_ascii.fbx", "a_vertex_crease_6100_binary.fbx",
+                                 "a_polygon_hole_6100_binary.fbx", "d_uv_sets_6100_ascii.fbx"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        readertest::KitSession session;
+        FbxStatus status;
+        const auto meshes = meshes6::ReadMeshes(session, (fs::path(VANTREL_CORPUS_DIR) / file).string(), status);
+        ASSERT_FALSE(meshes.empty());
+        FbxMesh* mesh = meshes[0].mMesh;
+        FbxScene* scene = WriteAndRead(session, kForms[0], kTargets[0], "Mesh", [&](FbxWriterV6Engine& e) { e.EmitMesh(*mesh); });
+        const FbxMesh* read = ReadMesh(scene);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(Polygons(*read), Polygons(*mesh));
+        EXPECT_EQ(Edges(*read), Edges(*mesh));
+        ASSERT_EQ(read->GetLayerCount(), mesh->GetLayerCount());
+        for (int i = 0; i < mesh->GetLayerCount(); ++i) {
+            SCOPED_TRACE("layer " + std::to_string(i));
+            const FbxLayer& a = *read->GetLayer(i);
+            const FbxLayer& b = *mesh->GetLayer(i);
+            auto same = [](const auto* pRead, const auto* pWritten, const char* pWhat) {
+                if (pRead || pWritten) ExpectSame(pRead, pWritten, pWhat);
+            };
+            same(a.GetNormals(), b.GetNormals(), "normals");
+            same(a.GetBinormals(), b.GetBinormals(), "binormals");
+            same(a.GetTangents(), b.GetTangents(), "tangents");
+            same(a.GetVertexColors(), b.GetVertexColors(), "colours");
+            same(a.GetSmoothing(), b.GetSmoothing(), "smoothing");
+            same(a.GetVertexCrease(), b.GetVertexCrease(), "vertex creases");
+            same(a.GetEdgeCrease(), b.GetEdgeCrease(), "edge creases");
+            same(a.GetHole(), b.GetHole(), "holes");
+            same(a.GetVisibility(), b.GetVisibility(), "visibility");
+            for (int channel = FbxLayerElement::sTypeTextureStartIndex; channel <= FbxLayerElement::sTypeTextureEndIndex;
+                 ++channel)
+                same(a.GetUVs(channel), b.GetUVs(channel), "UVs");
+        }
+    }
 }
 
 }  // namespace
