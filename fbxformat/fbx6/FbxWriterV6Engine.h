@@ -18,11 +18,15 @@
 #include <vector>
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
+#include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
 class FbxDocument;
+class FbxGeometry;
+class FbxMesh;
+class FbxSubDiv;
 class FbxDocumentInfo;
 class FbxFieldContainer;
 class FbxFormatWriter;
@@ -88,6 +92,9 @@ public:
         // The summary section follows the main one (binary, unenciphered
         // files of the writer's own container).
         bool mSummary = false;
+        // Smoothing as hard or smooth edges, one boolean each (the targets
+        // before 2009, WritesBooleanSmoothing).
+        bool mBooleanSmoothing = false;
     };
 
     FbxWriterV6Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
@@ -190,7 +197,23 @@ public:
 
     struct Kind;
 
+    // ---- geometry: meshes, subdivisions, layer elements
+    // (FbxWriterV6Geometry.cpp, FbxWriterV6Layers.cpp). The scene is never
+    // changed: conversions the target needs are made on the values written.
+    static bool WritesBooleanSmoothing(const FbxString& pTargetVersion);
+    bool BooleanSmoothing() const { return mSettings.mBooleanSmoothing; }
+    // Nothing for a mesh without control points.
+    bool EmitMesh(FbxMesh& pMesh);
+    bool EmitPolygonVertexIndex(FbxMesh& pMesh);
+    // "GeometryVersion", "LevelCount", "CurrentLevel" and "Smoothness".
+    bool EmitSubdivFields(FbxSubDiv& pSubdiv);
+    // "GeometryVersion", the layer elements and the "Layer" blocks.
+    bool EmitGeometryCommon(FbxGeometry& pGeometry);
+
 private:
+    // pEdges: the edge list written with a mesh (by-edge smoothing is
+    // written against it).
+    bool EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges);
 
     // Sub-documents' objects into the written document and back.
     void FlattenDocuments(FbxDocument& pDocument);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/geometry/FbxLayerContainer.h"
+#include "kit/math/FbxAMatrix.h"
 #include "kit/math/FbxVector4.h"
 
 class FbxDeformer;
@@ -67,6 +68,14 @@ public:
     // on this geometry (older files keep blend-shape weights there), made
     // when missing; invalid for a null or unnamed shape.
     FbxProperty EnsureShapeWeightProperty(const FbxShape* pShape);
+
+    // The pivot that writers of older files apply to the points they write;
+    // identity unless set.
+    const FbxAMatrix& GetPivotMatrix() const { return mPivot; }
+    void SetPivotMatrix(const FbxAMatrix& pPivot) { mPivot = pPivot; }
+
+private:
+    FbxAMatrix mPivot;
 };
 
 class FbxMesh : public FbxGeometry {
