@@ -220,9 +220,7 @@ bool FbxReaderV6::ReadParametricRow(const ObjectHeader& pHeader) {
         if (pHeader.mSubType != kind.mSubType) continue;
         auto* geometry = static_cast<FbxGeometry*>(CreateObject(*kind.mClass, pHeader));
         if (!geometry) return true;
-        mGeometryDocument = pHeader.mDocument;
         const bool ok = (this->*kind.mParse)(*geometry);
-        mGeometryDocument = nullptr;
         if (!ok) {
             geometry->Destroy();
             return true;
@@ -418,7 +416,7 @@ bool FbxReaderV6::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
         c.CloseField();
         ok = true;
     }
-    ParseGeometryLayers(pSurface);
+    ParseLayers(pSurface);
     return ok;
 }
 
@@ -429,12 +427,9 @@ bool FbxReaderV6::ParseBoundary(FbxBoundary& pBoundary) {
 }
 
 void FbxReaderV6::ParseGeometryExtras(FbxGeometry& pGeometry) {
-    ParseGeometryLayers(pGeometry);
+    ParseLayers(pGeometry);
     ParseGeometryShapes(pGeometry);
 }
-
-// The layer elements of a geometry come with the layer readers.
-void FbxReaderV6::ParseGeometryLayers(FbxGeometry&) {}
 
 void FbxReaderV6::RebuildTrimRegions(FbxScene& pScene) {
     for (int i = 0, count = pScene.RootProperty.GetSrcObjectCount<FbxTrimNurbsSurface>(); i < count; ++i)
