@@ -9,6 +9,7 @@
 
 #include "Fbx6Fixture.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxLayer.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -173,6 +174,119 @@ TEST(Fbx6ShapesRead, WeightKeptUnderTheShapeNameMovesIntoTheChannel) {
     FbxNode* holder = read.mBase->GetNode(0);
     ASSERT_NE(holder, nullptr);
     EXPECT_FALSE(holder->FindProperty("Weighed").IsValid());
+}
+
+}  // namespace
+
+namespace {
+
+// Two triangles (0, 1, 2) and (2, 1, 3) with normals on layer 0 under a
+// mapping and reference, and a shape moving point 1 (normal offset
+// (0, 0.5, 0)) and point 3 (normal offset (1, 0, 0)).
+FbxShape* ReadMeshShape(readertest::KitSession& pSession, const char* pMapping, const char* pReference,
+                        const std::vector<double>& pNormals, const std::vector<int>& pIndexes) {
+    const auto path = readertest::TempDir() / "mesh_shape.fbx";
+    readertest::WriteFbx(path, fixture6::kBinary, [&](FbxFieldContainer& c) {
+        fixture6::Definitions(c, {"Geometry"});
+        readertest::StartBlockField(c, "Objects");
+        fixture6::Object(c, "Geometry", "Geometry::Mesh", "Mesh", [&](FbxFieldContainer& b) {
+            Values(b, "Vertices", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0});
+            b.StartField("PolygonVertexIndex");
+            for (const int value : {0, 1, -3, 2, 1, -4}) b.PutInt(value);
+            b.FinishField();
+            b.StartField("LayerElementNormal");
+            b.PutInt(0);
+            b.StartBlock();
+            b.WriteIntField("Version", 101);
+            b.WriteStringField("Name", "");
+            b.WriteStringField("MappingInformationType", pMapping);
+            b.WriteStringField("ReferenceInformationType", pReference);
+            Values(b, "Normals", pNormals);
+            if (!pIndexes.empty()) {
+                b.StartField("NormalsIndex");
+                for (const int index : pIndexes) b.PutInt(index);
+                b.FinishField();
+            }
+            b.FinishBlock();
+            b.FinishField();
+            b.StartField("Layer");
+            b.PutInt(0);
+            b.StartBlock();
+            b.WriteIntField("Version", 100);
+            b.StartField("LayerElement");
+            b.StartBlock();
+            b.WriteStringField("Type", "LayerElementNormal");
+            b.WriteIntField("TypedIndex", 0);
+            b.FinishBlock();
+            b.FinishField();
+            b.FinishBlock();
+            b.FinishField();
+            b.StartField("Shape");
+            b.PutString("Bend");
+            b.StartBlock();
+            b.StartField("Indexes");
+            b.PutInt(1), b.PutInt(3);
+            b.FinishField();
+            Values(b, "Vertices", {0, 0, 1, 0, 0, 2});
+            // A surplus triple past the two indexes.
+            Values(b, "Normals", {0, 0.5, 0, 1, 0, 0, 9, 9, 9});
+            b.FinishBlock();
+            b.FinishField();
+        });
+        readertest::EndBlockField(c);
+    });
+    FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
+    const auto result = pSession.Import(path, scene);
+    EXPECT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    FbxMesh* mesh = scene->RootProperty.GetSrcObject<FbxMesh>(0);
+    if (!mesh || mesh->GetDeformerCount(FbxDeformer::eBlendShape) != 1) return nullptr;
+    auto* blendShape = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+    return blendShape->GetBlendShapeChannel(0)->GetTargetShape(0);
+}
+
+// The normal an element gives a polygon vertex (of control point pPoint).
+FbxVector4 NormalOf(const FbxLayerElementNormal& pElement, int pVertex, int pPoint) {
+    int at = pElement.GetMappingMode() == FbxLayerElement::eByControlPoint ? pPoint : pVertex;
+    if (pElement.GetReferenceMode() != FbxLayerElement::eDirect) at = pElement.GetIndexArray().GetAt(at);
+    return pElement.GetDirectArray().GetAt(at);
+}
+
+TEST(Fbx6ShapesRead, NormalOffsetsLandOnEveryNormalOfTheirControlPoint) {
+    readertest::KitSession session;
+    const std::vector<int> vertexPoints = {0, 1, 2, 2, 1, 3};
+    const struct {
+        const char* mCase;
+        const char* mMapping;
+        const char* mReference;
+        std::vector<double> mNormals;
+        std::vector<int> mIndexes;
+        // The base's normal at each polygon vertex, z only (x, y are 0).
+        std::vector<double> mBaseZ;
+    } cases[] = {
+        {"by polygon vertex, direct", "ByPolygonVertex", "Direct",
+         {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, -1, 0, 0, 1}, {}, {1, 1, 1, 1, -1, 1}},
+        // Two vertices share a value that only one of them moves with.
+        {"by polygon vertex, indexed", "ByPolygonVertex", "IndexToDirect", {0, 0, 1, 0, 0, -1}, {0, 0, 0, 0, 1, 0},
+         {1, 1, 1, 1, -1, 1}},
+        {"by control point", "ByVertice", "Direct", {0, 0, 1, 0, 0, -1, 0, 0, 1, 0, 0, 2}, {}, {1, -1, 1, 1, -1, 2}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.mCase);
+        FbxShape* shape = ReadMeshShape(session, row.mMapping, row.mReference, row.mNormals, row.mIndexes);
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->GetControlPointAt(1)[2], 1.0);
+        EXPECT_EQ(shape->GetControlPointAt(3)[2], 2.0);
+        const FbxLayerElementNormal* normals = shape->GetElementNormal(0);
+        ASSERT_NE(normals, nullptr);
+        for (int v = 0; v < 6; ++v) {
+            const int point = vertexPoints[size_t(v)];
+            FbxVector4 expected(0, 0, row.mBaseZ[size_t(v)]);
+            if (point == 1) expected[1] += 0.5;
+            if (point == 3) expected[0] += 1;
+            const FbxVector4 normal = NormalOf(*normals, v, point);
+            for (int axis = 0; axis < 3; ++axis) EXPECT_EQ(normal[axis], expected[axis]) << "vertex " << v;
+        }
+    }
 }
 
 }  // namespace
