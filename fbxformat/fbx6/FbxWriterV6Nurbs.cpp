@@ -8,6 +8,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
@@ -117,7 +118,6 @@ bool FbxWriterV6Engine::EmitNurb(FbxNurbs& pNurbs) {
     WriteIntList(c, "MultiplicityU", nurbs.MultiplicityU(), nurbs.GetUCount());
     WriteIntList(c, "MultiplicityV", nurbs.MultiplicityV(), nurbs.GetVCount());
     WriteKnots(c, nurbs);
-    // The shapes are the scene's surface's: the copy has no deformers.
     EmitParametricCommon(nurbs, pNurbs);
     return true;
 }
@@ -208,12 +208,35 @@ bool FbxWriterV6Engine::EmitBoundary(FbxBoundary& pBoundary) {
     return true;
 }
 
-// The common tail: the version, the layers and the shapes of pShapesOf
-// (the scene's geometry, whose copy pGeometry may be).
+// The common tail: the version, the layers and the shapes of pShapesOf,
+// the scene's geometry; pGeometry is the one written, its flipped copy
+// when it asked for flips.
 void FbxWriterV6Engine::EmitParametricCommon(FbxGeometry& pGeometry, FbxGeometry& pShapesOf) {
     mContainer.WriteIntField("GeometryVersion", 124);
-    (void)pGeometry;
-    if (!pShapesOf.Is<FbxTrimNurbsSurface>()) EmitGeometryShapes(pShapesOf);
+    if (pShapesOf.Is<FbxTrimNurbsSurface>()) return;
+    if (&pGeometry == &pShapesOf) {
+        EmitGeometryShapes(pShapesOf);
+        return;
+    }
+    // The copy has no deformers: the scene's targets go out flipped like
+    // their surface, from copies of their own.
+    for (int d = 0, count = pShapesOf.GetDeformerCount(FbxDeformer::eBlendShape); d < count; ++d) {
+        auto* blendShape = static_cast<FbxBlendShape*>(pShapesOf.GetDeformer(d, FbxDeformer::eBlendShape));
+        for (int ch = 0, channels = blendShape->GetBlendShapeChannelCount(); ch < channels; ++ch) {
+            FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(ch);
+            FbxShape* shape = channel ? channel->GetTargetShape(0) : nullptr;
+            if (!shape) continue;
+            FbxShape* flipped = FbxShape::Create(mManager, shape->GetName());
+            if (!flipped) continue;
+            flipped->CopyFrom(*shape);
+            if (flipped->GetControlPointsCount() == pShapesOf.GetControlPointsCount()) {
+                if (auto* nurbs = FbxCast<FbxNurbs>(&pShapesOf)) nurbs->ApplyFlipsTo(flipped->GetControlPoints());
+                if (auto* surface = FbxCast<FbxNurbsSurface>(&pShapesOf)) surface->ApplyFlipsTo(flipped->GetControlPoints());
+            }
+            EmitShapes(*flipped, shape->GetName(), pGeometry);
+            flipped->Destroy();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- rows

@@ -79,6 +79,12 @@ public:
     // knots and multiplicities, asking for none itself; null when the
     // manager cannot make one.
     FbxNurbs* MakeFlippedCopy() const;
+    // Reorders an array of one value per control point (a target shape's
+    // points) as the asked-for flips reorder the control points.
+    void ApplyFlipsTo(FbxVector4* pPoints) const {
+        for (int d = 0; d < 2; ++d)
+            if (mGrid.mApplyFlip[d]) mGrid.Flip(d, pPoints);
+    }
 
     int* MultiplicityU() { return mMultiplicity[0].GetArray(); }
     int* MultiplicityV() { return mMultiplicity[1].GetArray(); }
@@ -133,6 +139,10 @@ public:
     bool GetApplyFlipV() const { return mGrid.mApplyFlip[1]; }
     // As FbxNurbs::MakeFlippedCopy.
     FbxNurbsSurface* MakeFlippedCopy() const;
+    void ApplyFlipsTo(FbxVector4* pPoints) const {
+        for (int d = 0; d < 2; ++d)
+            if (mGrid.mApplyFlip[d]) mGrid.Flip(d, pPoints);
+    }
 
     void AssignFlipNormals(bool pFlip) { mFlipNormals = pFlip; }
     bool GetFlipNormals() const { return mFlipNormals; }

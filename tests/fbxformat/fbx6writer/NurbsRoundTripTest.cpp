@@ -179,6 +179,9 @@ void BuildScene(FbxScene* pScene) {
     AddShape(pScene, *FbxCast<FbxNurbs>(fixture6::Member(pScene, "NurbOpen")), "NurbOpen.Lift");
     AddShape(pScene, *FbxCast<FbxNurbsSurface>(fixture6::Member(pScene, "SurfaceClosedPeriodic")), "Surface.Lift");
     AddShape(pScene, *FbxCast<FbxPatch>(fixture6::Member(pScene, "Patch3")), "Patch.Lift");
+    // And on surfaces written flipped, one with a pivot.
+    AddShape(pScene, *FbxCast<FbxNurbs>(fixture6::Member(pScene, "NurbPeriodicClosed")), "Flipped.Lift");
+    AddShape(pScene, *FbxCast<FbxNurbsSurface>(fixture6::Member(pScene, "SurfacePeriodicClosed")), "Flipped.Lift");
 }
 
 FbxVector4 Through(const FbxGeometry& pGeometry, const FbxVector4& pPoint) {
@@ -248,17 +251,24 @@ const FbxShape* FirstTarget(const FbxGeometry& pBase) {
     return nullptr;
 }
 
-// The shape read back is the original shape through its base's pivot.
-void ExpectShape(const FbxGeometry& pOriginal, const FbxGeometry& pBack) {
+// The shape read back is the original shape through its base's pivot,
+// its grid flipped as its base's (pFlip).
+void ExpectShape(const FbxGeometry& pOriginal, const FbxGeometry& pBack, const bool* pFlip = nullptr) {
     const FbxShape* original = FirstTarget(pOriginal);
     const FbxShape* back = FirstTarget(pBack);
     ASSERT_NE(original, nullptr);
     ASSERT_NE(back, nullptr) << pOriginal.GetName();
     EXPECT_STREQ(back->GetName(), original->GetName());
     ASSERT_EQ(back->GetControlPointsCount(), original->GetControlPointsCount());
-    for (int i = 0; i < back->GetControlPointsCount(); ++i)
-        ExpectPoint(back->GetControlPointAt(i), Through(pOriginal, original->GetControlPointAt(i)), 3,
+    for (int i = 0; i < back->GetControlPointsCount(); ++i) {
+        int from = i;
+        if (pFlip) {
+            const int u = i % kU, v = i / kU;
+            from = (pFlip[1] ? kV - 1 - v : v) * kU + (pFlip[0] ? kU - 1 - u : u);
+        }
+        ExpectPoint(back->GetControlPointAt(i), Through(pOriginal, original->GetControlPointAt(from)), 3,
                     std::string(back->GetName()) + " point " + std::to_string(i));
+    }
 }
 
 // What the scene holds that a write could change.
@@ -377,6 +387,10 @@ TEST_P(NurbsRoundTrip, EveryParametricKindComesBack) {
     ExpectShape(*Named<FbxNurbsSurface>(scene, "SurfaceClosedPeriodic"),
                 *Named<FbxNurbsSurface>(back, "SurfaceClosedPeriodic"));
     ExpectShape(*Named<FbxPatch>(scene, "Patch3"), *Named<FbxPatch>(back, "Patch3"));
+    ExpectShape(*Named<FbxNurbs>(scene, "NurbPeriodicClosed"), *Named<FbxNurbs>(back, "NurbPeriodicClosed"),
+                kSurfaces[2].mFlip);
+    ExpectShape(*Named<FbxNurbsSurface>(scene, "SurfacePeriodicClosed"),
+                *Named<FbxNurbsSurface>(back, "SurfacePeriodicClosed"), kSurfaces[5].mFlip);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NurbsRoundTrip, ::testing::ValuesIn(kAllForms),
