@@ -23,12 +23,19 @@
 class FbxCamera;
 class FbxCameraStereo;
 class FbxCameraSwitcher;
+class FbxBoundary;
 class FbxExternalReferenceList;
 class FbxLight;
 class FbxMarker;
 class FbxNodeAttribute;
 class FbxSelectionNode;
 class FbxGeometry;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxShape;
+class FbxTrimNurbsSurface;
 class FbxLayer;
 class FbxLayerElement;
 class FbxMesh;
@@ -210,6 +217,42 @@ private:
     };
     CameraVectors mLastCamera;
 
+    // ---- NURBS, patches, curves, trims, boundaries and shapes
+public:
+    // Each answers false when it found an error (the status says which);
+    // the objects row then drops the object.
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    // The patch type code of the current field's next text.
+    int ParsePatchType();
+    // The "Shape" fields of the current geometry block; false only when an
+    // object cannot be made.
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    // One "Shape" block into pShape: a full copy of pBase's control points
+    // with the offsets applied. False (and the status set) for an index
+    // outside pBase's control points.
+    bool ParseShape(FbxShape& pShape, FbxGeometry& pBase);
+    // Shape weights kept in properties named after the shapes move into
+    // the blend-shape channels.
+    void ConvertShapesToBlendShapes(FbxScene& pScene);
+    void RebuildTrimRegions(FbxScene& pScene);
+
+private:
+    bool ReadParametricRow(const ObjectHeader& pHeader);
+    bool ParseNurbRow(FbxGeometry& pGeometry);
+    bool ParseNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParsePatchRow(FbxGeometry& pGeometry);
+    bool ParseNurbsCurveRow(FbxGeometry& pGeometry);
+    bool ParseTrimNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParseBoundaryRow(FbxGeometry& pGeometry);
+    void ParseGeometryExtras(FbxGeometry& pGeometry);
+    // The document the object being read goes to: a geometry's blend shape
+    // and target shapes are made in it.
+    FbxDocument* mGeometryDocument = nullptr;
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

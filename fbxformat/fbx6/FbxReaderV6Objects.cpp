@@ -53,6 +53,12 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"NodeAttribute", nullptr, false, &FbxReaderV6::ReadNodeAttributeRow},
     {"Geometry", "Mesh", false, &FbxReaderV6::ReadMeshRow},
     {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
+    {"Geometry", "Nurb", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "NurbsSurface", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "Patch", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "NurbsCurve", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "TrimNurbsSurface", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "Boundary", false, &FbxReaderV6::ReadParametricRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
     {"Thumbnail", nullptr, false, &FbxReaderV6::ReadThumbnailRow},
@@ -117,6 +123,7 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
 }
 
 void FbxReaderV6::ParseObject(const ObjectHeader& pHeader) {
+    mGeometryDocument = pHeader.mDocument;
     const bool inScene = pHeader.mDocument && pHeader.mDocument->Is<FbxScene>();
     for (const DispatchRow& row : kDispatch) {
         if (std::strcmp(row.mType, pHeader.mType.Buffer()) != 0) continue;

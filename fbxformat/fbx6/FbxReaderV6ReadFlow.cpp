@@ -218,7 +218,9 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     FixSkeletonInheritType(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
+    RebuildTrimRegions(pScene);
     LinkSubdivLevels(pScene);
+    ConvertShapesToBlendShapes(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
         FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);

@@ -23,12 +23,21 @@
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
+class FbxBoundary;
 class FbxDocument;
 class FbxGeometry;
 class FbxMesh;
 class FbxSubDiv;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxGeometry;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxShape;
+class FbxTrimNurbsSurface;
+class FbxVector4;
 class FbxFormatWriter;
 class FbxIOSettings;
 class FbxManager;
@@ -214,6 +223,36 @@ private:
     // pEdges: the edge list written with a mesh (by-edge smoothing is
     // written against it).
     bool EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges);
+    // ---- NURBS, patches, curves, trims, boundaries and shapes
+    // (FbxWriterV6Nurbs.cpp, FbxWriterV6Shapes.cpp): the geometry's fields
+    // inside its open block. A surface asking for flips is written from a
+    // flipped copy; the scene is left as it was.
+    bool EmitNurb(FbxNurbs& pNurbs);
+    bool EmitNurbsSurface(FbxNurbsSurface& pSurface);
+    bool EmitPatch(FbxPatch& pPatch);
+    bool EmitNurbsCurve(FbxNurbsCurve& pCurve);
+    // False, writing nothing, without a surface, a boundary in region 0 or
+    // a curve in that boundary.
+    bool EmitTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    // False, writing nothing, for a boundary without curves.
+    bool EmitBoundary(FbxBoundary& pBoundary);
+    // The patch type's word as the next value of the open field.
+    void EmitPatchTypeName(int pType);
+    // The first target of every blend-shape channel of the geometry.
+    bool EmitGeometryShapes(FbxGeometry& pGeometry);
+    // One "Shape" field: the base's control points the shape moves and
+    // their offsets through the base's pivot (normal offsets too on meshes).
+    bool EmitShapes(FbxShape& pShape, const char* pName, FbxGeometry& pBase);
+    // Appends, ascending, every position whose x, y or z differs (NaN
+    // differs from everything).
+    static void ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape, int pCount,
+                                        std::vector<int>& pList);
+    // The rows of these kinds, for those written as "Geometry" objects.
+    static bool TakesParametricObject(const FbxObject& pObject);
+    bool EmitParametricObject(FbxObject& pObject);
+
+private:
+    void EmitParametricCommon(FbxGeometry& pGeometry, FbxGeometry& pShapesOf);
 
     // Sub-documents' objects into the written document and back.
     void FlattenDocuments(FbxDocument& pDocument);

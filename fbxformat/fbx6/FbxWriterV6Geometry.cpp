@@ -47,7 +47,8 @@ bool FbxWriterV6Engine::EmitMesh(FbxMesh& pMesh) {
         c.WriteIntField("PropagateEdgeHardness", pMesh.GetPropagateEdgeHardness() ? 1 : 0);
     }
 
-    const FbxAMatrix& pivot = pMesh.GetPivotMatrix();
+    FbxAMatrix pivot;
+    pMesh.GetPivotMatrix(pivot);
     const bool moved = !pivot.IsIdentity(0.0);
     const FbxVector4* controlPoints = pMesh.GetControlPoints();
     c.StartField("Vertices");

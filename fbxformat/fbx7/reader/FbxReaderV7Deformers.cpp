@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxLegacyShapeWeight.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/FbxShapeNormals.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -613,7 +614,7 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
         FbxShape* shape = pDocument->GetSrcObject<FbxShape>(s);
         FbxGeometry* base = shape ? shape->GetBaseGeometry() : nullptr;
         if (!base) continue;
-        MoveShapeWeight(pDocument, *base, *shape);
+        MoveLegacyShapeWeight(*pDocument, *base, *shape);
         // A base whose points were not read leaves the shape as read.
         if (base->GetControlPointsCount() == 0) continue;
         const bool absolute = shape->IsAbsoluteMode();
@@ -667,37 +668,6 @@ void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape)
                         pShape.GetName(), outside);
 }
 
-void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape) {
-    // Older files keep a shape's weight in a property named after the shape,
-    // on the base geometry or on its node; the channel holds it now.
-    FbxBlendShapeChannel* channel = pShape.GetBlendShapeChannel();
-    if (!channel) return;
-    FbxProperty found = pBase.FindProperty(pShape.GetName());
-    if (!found.IsValid())
-        if (FbxNode* node = pBase.GetNode(0)) found = node->FindProperty(pShape.GetName());
-    if (!found.IsValid()) return;
-    channel->DeformPercent.AssignValueFrom(found);
-    for (int s = 0, stacks = pDocument->GetSrcObjectCount<FbxAnimStack>(); s < stacks; ++s) {
-        FbxAnimStack* stack = pDocument->GetSrcObject<FbxAnimStack>(s);
-        for (int l = 0, layers = stack->GetSrcObjectCount<FbxAnimLayer>(); l < layers; ++l) {
-            FbxAnimLayer* layer = stack->GetSrcObject<FbxAnimLayer>(l);
-            FbxAnimCurveNode* old = found.GetCurveNode(layer, false);
-            if (!old) continue;
-            FbxAnimCurveNode* moved = channel->DeformPercent.GetCurveNode(layer, true);
-            if (!moved) continue;
-            for (int ch = 0, channels = static_cast<int>(old->GetChannelsCount()); ch < channels; ++ch) {
-                moved->SetChannelValue<float>(ch, old->GetChannelValue<float>(ch, 0.0f));
-                while (old->GetCurveCount(ch) > 0) {
-                    FbxAnimCurve* curve = old->GetCurve(ch, 0);
-                    if (!curve || !old->DisconnectFromChannel(curve, ch)) break;
-                    moved->ConnectToChannel(curve, ch);
-                }
-            }
-            old->Destroy();
-        }
-    }
-    found.Destroy();
-}
 
 void FbxReaderV7Engine::ApplyLegacyTextureAlphas(FbxDocument* pDocument) {
     if (!pDocument) return;

@@ -119,7 +119,7 @@ TEST(Fbx6MeshWrite, MeshesWithSubdivisionSettingsEdgesAndPivotComeBack) {
         FbxGeometryConversion::BuildMeshEdges(*mesh);
         FbxAMatrix pivot;
         pivot.SetT(FbxVector4(1, 0, 0));
-        mesh->SetPivotMatrix(pivot);
+        mesh->SetPivot(pivot);
         FbxScene* scene = WriteAndRead(session, pForm, pTarget, "Mesh", [&](FbxWriterV6Engine& e) { e.EmitMesh(*mesh); });
         const FbxMesh* read = ReadMesh(scene);
         ASSERT_NE(read, nullptr);
