@@ -325,4 +325,139 @@ TEST(Fbx6Media, MayProbeRefusesSharesAndDevices) {
     for (const auto& [path, allowed] : cases) EXPECT_EQ(FbxMayProbeMediaPath(path), allowed) << path;
 }
 
+// Videos, a container extending two templates of which the file carries
+// one, a binding table with entries and two description files, a binding
+// operator and an implementation, read with extraction on and off.
+TEST(Fbx6Media, VideoContainerAndBindingFields) {
+    const fs::path root = readertest::TempDir() / "fbx6-media-fields";
+    for (const bool extract : {true, false}) {
+        SCOPED_TRACE(extract);
+        fs::remove_all(root);
+        fs::create_directories(root);
+        const fs::path file = root / "scene.fbx";
+        const std::string mainTemplate = "<template><extend name=\"lib.first\"/><extend name=\"lib.second\"/></template>";
+        readertest::WriteFbx(file, kBinary, [&](FbxFieldContainer& c) {
+            Definitions(c, {"Video", "Container", "BindingTable", "BindingOperator", "Implementation"});
+            readertest::StartBlockField(c, "Objects");
+            for (int version : {100, 101}) {
+                const std::string name = "Video::v" + std::to_string(version);
+                Object(c, "Video", name.c_str(), "Clip", [&](FbxFieldContainer& b) {
+                    Properties(b, [&](FbxFieldContainer& p) {
+                        StartProperty(p, "Path", "KString", "");
+                        p.PutString("/pictures/a.png");
+                        p.FinishField();
+                    });
+                    b.WriteIntField("UseMipMap", 1);
+                    b.WriteIntField("Version", version);
+                    b.WriteIntField("OriginalFormat", 1);
+                    b.WriteStringField("OriginalFilename", "/first/a.png");
+                    b.WriteStringField("Filename", "/other/b.png");
+                    b.WriteStringField("RelativeFilename", "pictures/a.png");
+                    if (version == 101) b.WriteRawBytesField("Content", "PNG", 3);
+                });
+            }
+            Object(c, "Container", "Container::box", "", [&](FbxFieldContainer& b) {
+                b.WriteIntField("Version", 100);
+                Properties(b, [&](FbxFieldContainer& p) {
+                    StartProperty(p, "templateName", "KString", "");
+                    p.PutString("a.b.c");
+                    p.FinishField();
+                });
+                b.WriteRawBytesField("Content", mainTemplate.data(), int(mainTemplate.size()));
+                b.WriteRawBytesField("Content", "first", 5);
+            });
+            Object(c, "BindingTable", "BindingTable::table", "", [&](FbxFieldContainer& b) {
+                b.WriteIntField("Version", 100);
+                for (const char* entry : {"color", "diffuse"}) {
+                    c.StartField("Entry");
+                    for (const std::string text : {std::string(entry), std::string("FbxPropertyEntry"), "shader." + std::string(entry), std::string("FbxSemanticEntry")})
+                        c.PutString(text.c_str());
+                    c.FinishField();
+                }
+                for (const char* name : {"one.xml", "two.xml"}) {
+                    readertest::StartBlockField(b, "File");
+                    b.WriteStringField("Filename", (std::string("/shaders/") + name).c_str());
+                    b.WriteStringField("RelativeFilename", (std::string("shaders/") + name).c_str());
+                    b.WriteRawBytesField("Content", name, 3);
+                    readertest::EndBlockField(b);
+                }
+            });
+            Object(c, "BindingOperator", "BindingOperator::op", "", [&](FbxFieldContainer& b) {
+                b.WriteIntField("Version", 100);
+                c.StartField("Entry");
+                for (const char* text : {"in", "FbxPropertyEntry", "out", "FbxOperatorEntry"}) c.PutString(text);
+                c.FinishField();
+            });
+            Object(c, "Implementation", "Implementation::impl", "", [&](FbxFieldContainer& b) {
+                b.WriteIntField("Version", 100);
+                Properties(b, [&](FbxFieldContainer& p) {
+                    StartProperty(p, "Language", "KString", "");
+                    p.PutString("CGFX");
+                    p.FinishField();
+                });
+            });
+            readertest::EndBlockField(c);
+        });
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp(kExtractOption, extract);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(file, scene).mImported);
+        const fs::path media = root / "scene.fbm";
+
+        FbxVideo* old = Named<FbxVideo>(scene, "v100");
+        FbxVideo* current = Named<FbxVideo>(scene, "v101");
+        ASSERT_NE(old, nullptr);
+        ASSERT_NE(current, nullptr);
+        // The file name is the "Path" property, never "Filename"; below
+        // version 101 the original name is not taken over.
+        EXPECT_EQ(std::string(old->GetFileName().Buffer()), "/pictures/a.png");
+        EXPECT_TRUE(old->UseMipMapFlag());
+        EXPECT_FALSE(old->GetOriginalFormat());
+        EXPECT_EQ(std::string(old->GetOriginalFileName().Buffer()), "");
+        EXPECT_TRUE(current->GetOriginalFormat());
+        EXPECT_EQ(std::string(current->GetOriginalFileName().Buffer()), "/first/a.png");
+        if (extract) {
+            EXPECT_EQ(fs::path(current->GetFileName().Buffer()), media / "a.png");
+            EXPECT_EQ(std::string(current->GetRelativeFileName().Buffer()), "scene.fbm/a.png");
+        } else {
+            EXPECT_EQ(std::string(current->GetFileName().Buffer()), "/pictures/a.png");
+            EXPECT_EQ(std::string(current->GetRelativeFileName().Buffer()), "pictures/a.png");
+        }
+
+        FbxContainer* box = Named<FbxContainer>(scene, "box");
+        ASSERT_NE(box, nullptr);
+        auto* table = Named<FbxBindingTable>(scene, "table");
+        ASSERT_NE(table, nullptr);
+        ASSERT_EQ(table->GetEntryCount(), 2u);
+        EXPECT_EQ(std::string(table->GetEntry(1).GetSource()), "diffuse");
+        EXPECT_EQ(std::string(table->GetEntry(1).GetDestination()), "shader.diffuse");
+        EXPECT_EQ(std::string(table->GetEntry(1).GetEntryType(true)), "FbxPropertyEntry");
+        EXPECT_EQ(std::string(table->GetEntry(1).GetEntryType(false)), "FbxSemanticEntry");
+        auto* op = Named<FbxBindingOperator>(scene, "op");
+        ASSERT_NE(op, nullptr);
+        ASSERT_EQ(op->GetEntryCount(), 1u);
+        EXPECT_EQ(std::string(op->GetEntry(0).GetDestination()), "out");
+        auto* implementation = Named<FbxImplementation>(scene, "impl");
+        ASSERT_NE(implementation, nullptr);
+        FbxString language;
+        implementation->FindProperty("Language").Get(&language, eFbxString);
+        EXPECT_EQ(std::string(language.Buffer()), "CGFX");
+        if (extract) {
+            const fs::path own = media / "templates" / "a" / "b" / "c.template";
+            EXPECT_EQ(fs::path(box->TemplatePath.Get().Buffer()), own);
+            // The second extended template has no content of its own.
+            EXPECT_EQ(FilesUnder(media), (std::vector<std::string>{"a.png", "one.xml", "templates/a/b/c.template",
+                                                                   "templates/lib/first.template", "two.xml"}));
+            EXPECT_EQ(Bytes(media / "templates" / "lib" / "first.template"), (std::vector<uint8_t>{'f', 'i', 'r', 's', 't'}));
+            EXPECT_EQ(std::string(table->DescAbsoluteURL.Get().Buffer()),
+                      (media / "one.xml").string() + "|" + (media / "two.xml").string());
+            EXPECT_EQ(std::string(table->DescRelativeURL.Get().Buffer()), "scene.fbm/one.xml|scene.fbm/two.xml");
+        } else {
+            EXPECT_FALSE(fs::exists(media));
+            EXPECT_EQ(std::string(table->DescAbsoluteURL.Get().Buffer()), "");
+        }
+    }
+    fs::remove_all(root);
+}
+
 }  // namespace
