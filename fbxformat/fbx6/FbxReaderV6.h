@@ -167,6 +167,11 @@ private:
     // name a texture's clip take that texture's file.
     bool ResolveTexturePaths(FbxDocument* pDocument);
     void ApplyLayeredTextureAlphas(FbxScene& pScene);
+    // Layer elements name materials and textures by their place among the
+    // node's: they come to hold them; then the textures move from the
+    // layers onto the material properties of their channels.
+    void ConvertLayerIndexes(FbxScene& pScene);
+    void ConvertLayersToConnections(FbxScene& pScene);
 
     FbxFieldContainer* mActive = nullptr;
     // Pairs of (object name, node), one per "Model" object, in reading order.

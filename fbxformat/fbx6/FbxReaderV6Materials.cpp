@@ -7,6 +7,7 @@
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMaterialConnectionConverter.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -102,3 +103,12 @@ bool FbxReaderV6::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
 }
 
 void FbxReaderV6::ApplyLayeredTextureAlphas(FbxScene& pScene) { ApplyConnectedTextureAlphas(pScene); }
+
+void FbxReaderV6::ConvertLayerIndexes(FbxScene& pScene) {
+    pScene.ConvertMaterialLayerIndexes();
+    pScene.ConvertTextureLayerIndexes();
+}
+
+void FbxReaderV6::ConvertLayersToConnections(FbxScene& pScene) {
+    FbxMaterialConnectionConverter(GetManager()).LayersToConnections(&pScene);
+}

@@ -218,6 +218,7 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
+    ConvertLayerIndexes(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
     // A subdivision's node holds its base mesh second and its finest last.
@@ -229,7 +230,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
         if (count > 1) subdiv->SetBaseMesh(FbxCast<FbxMesh>(node->GetNodeAttributeByIndex(1)));
         if (count >= 3) subdiv->SetFinestMesh(FbxCast<FbxMesh>(node->GetNodeAttributeByIndex(count - 1)));
     }
-    // The material converter comes with the layer readers.
+    ConvertLayersToConnections(pScene);
     ApplyLayeredTextureAlphas(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
