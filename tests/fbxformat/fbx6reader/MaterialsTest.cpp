@@ -97,13 +97,9 @@ void ExpectSameTexture(FbxFileTexture& pRead, FbxFileTexture& pTwin, bool pLinks
     EXPECT_EQ(users, twinUsers) << pTwin.GetName();
 }
 
-bool HasTextureLayers(FbxScene& pScene) {
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxGeometry>(); ++i) {
-        FbxGeometry* geometry = pScene.GetSrcObject<FbxGeometry>(i);
-        for (int l = 0; l < geometry->GetLayerCount(); ++l)
-            for (int c = FbxLayerElement::sTypeTextureStartIndex; c <= FbxLayerElement::sTypeTextureEndIndex; ++c)
-                if (geometry->GetLayer(l)->GetTextures(c)) return true;
-    }
+bool NodesHoldGeometry(FbxScene& pScene) {
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxNode>(); ++i)
+        if (pScene.GetSrcObject<FbxNode>(i)->GetGeometry()) return true;
     return false;
 }
 
@@ -128,9 +124,10 @@ TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
         ASSERT_TRUE(session.Import(file, scene).mImported);
         ASSERT_TRUE(session.Import(twinFile, twin).mImported);
 
-        // FBX 6 files assign textures to materials through the geometry's
-        // layers: with them read, the links are those of the twin.
-        const bool links = HasTextureLayers(*scene);
+        // FBX 6 files assign textures to materials through the layers of
+        // the geometry a node holds: once the nodes hold their geometries,
+        // the links are those of the twin.
+        const bool links = NodesHoldGeometry(*scene);
         const auto materials = ByName<FbxSurfaceMaterial>(*scene), twinMaterials = ByName<FbxSurfaceMaterial>(*twin);
         ASSERT_EQ(materials.size(), twinMaterials.size());
         for (const auto& [name, twinMaterial] : twinMaterials) {
@@ -479,6 +476,79 @@ TEST(Fbx6Materials, ShadingModelsLegacyPropertiesAndTextureFields) {
     const std::vector<FbxLayeredTexture::InputData> expected = {{0, 0.25}, {12, 0.5}, {30, 1.0}, {5, 1.0}, {5, 1.0}};
     ASSERT_EQ(layers.GetEntryCount(), int(expected.size()));
     for (int i = 0; i < layers.GetEntryCount(); ++i) EXPECT_EQ(*layers.EntryAt(i), expected[size_t(i)]) << i;
+}
+
+// A mesh whose layer shows the node's second texture in the diffuse
+// channel: after the read the texture is a source of the material's diffuse
+// colour and no longer the node's, and the layer holds no texture element.
+TEST(Fbx6Materials, LayerTexturesBecomeMaterialLinks) {
+    const fs::path file = readertest::TempDir() / "fbx6-layer-links.fbx";
+    readertest::WriteFbx(file, kBinary, [&](FbxFieldContainer& c) {
+        Definitions(c, {"Geometry", "Model", "Material", "Texture"});
+        readertest::StartBlockField(c, "Objects");
+        Object(c, "Geometry", "Geometry::g", "Mesh", [&](FbxFieldContainer& b) {
+            b.StartField("Vertices");
+            for (double v : {0, 0, 0, 1, 0, 0, 1, 1, 0}) b.PutDouble(v);
+            b.FinishField();
+            b.StartField("PolygonVertexIndex");
+            for (int v : {0, 1, -3}) b.PutInt(v);
+            b.FinishField();
+            for (const char* kind : {"LayerElementMaterial", "LayerElementTexture"}) {
+                b.StartField(kind);
+                b.PutInt(0);
+                b.StartBlock();
+                b.WriteIntField("Version", 101);
+                b.WriteStringField("MappingInformationType", "AllSame");
+                b.WriteStringField("ReferenceInformationType", "IndexToDirect");
+                const bool texture = std::string(kind) == "LayerElementTexture";
+                if (texture) b.WriteStringField("BlendMode", "Translucent");
+                b.WriteIntField(texture ? "TextureId" : "Materials", texture ? 1 : 0);
+                b.FinishBlock();
+                b.FinishField();
+            }
+            b.StartField("Layer");
+            b.PutInt(0);
+            b.StartBlock();
+            b.WriteIntField("Version", 100);
+            for (const char* kind : {"LayerElementMaterial", "LayerElementTexture"}) {
+                b.StartField("LayerElement");
+                b.StartBlock();
+                b.WriteStringField("Type", kind);
+                b.WriteIntField("TypedIndex", 0);
+                b.FinishBlock();
+                b.FinishField();
+            }
+            b.FinishBlock();
+            b.FinishField();
+        });
+        Object(c, "Model", "Model::m", "Mesh", [&](FbxFieldContainer& b) {
+            b.WriteIntField("Version", 232);
+            b.WriteStringField("NodeAttributeName", "Geometry::g");
+        });
+        Object(c, "Material", "Material::mat", "", [&](FbxFieldContainer& b) { b.WriteStringField("ShadingModel", "lambert"); });
+        for (const char* texture : {"Texture::t0", "Texture::t1"})
+            Object(c, "Texture", texture, "", [&](FbxFieldContainer& b) { b.WriteStringField("FileName", "x.png"); });
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::m", "Model::Scene"},
+                        {"OO", "Material::mat", "Model::m"},
+                        {"OO", "Texture::t0", "Model::m"},
+                        {"OO", "Texture::t1", "Model::m"}});
+    });
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(file, scene).mImported);
+    const auto materials = ByName<FbxSurfaceMaterial>(*scene);
+    ASSERT_EQ(materials.size(), 1u);
+    FbxSurfaceMaterial& material = *materials.begin()->second;
+    const FbxProperty diffuse = material.FindProperty(FbxSurfaceMaterial::sDiffuse);
+    ASSERT_EQ(diffuse.GetSrcObjectCount(), 1);
+    EXPECT_EQ(std::string(diffuse.GetSrcObject(0)->GetName()), "t1");
+    FbxNode* node = material.GetDstObject<FbxNode>(0);
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetGeometry(), nullptr);
+    EXPECT_EQ(node->GetGeometry()->GetLayer(0)->GetTextures(FbxLayerElement::eTextureDiffuse), nullptr);
+    ASSERT_EQ(node->GetSrcObjectCount<FbxTexture>(), 1);
+    EXPECT_EQ(std::string(node->GetSrcObject<FbxTexture>(0)->GetName()), "t0");
 }
 
 }  // namespace
