@@ -51,6 +51,13 @@ class FbxReaderStatistics;
 class FbxScene;
 class FbxTakeDescriptor;
 class FbxThumbnail;
+class FbxSurfaceMaterial;
+class FbxFileTexture;
+class FbxLayeredTexture;
+class FbxVideo;
+class FbxContainer;
+class FbxBindingTable;
+class FbxBindingTableBase;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
 public:
@@ -167,6 +174,34 @@ private:
     // ---- property values
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
     bool ReadBlob(std::vector<unsigned char>& pBytes);
+
+    // ---- materials, textures and media
+    bool ReadTextureRow(const ObjectHeader& pHeader);
+    bool ReadLayeredTextureRow(const ObjectHeader& pHeader);
+    bool ReadVideoRow(const ObjectHeader& pHeader);
+    bool ReadContainerRow(const ObjectHeader& pHeader);
+    bool ReadImplementationRow(const ObjectHeader& pHeader);
+    FbxSurfaceMaterial* ParseMaterial(const char* pName, const char* pShadingModel, FbxObject* pInstanceOf);
+    bool ParseTexture(FbxFileTexture& pTexture);
+    bool ParseLayeredTexture(FbxLayeredTexture& pTexture);
+    bool ParseVideo(FbxVideo& pVideo);
+    bool ParseContainer(FbxContainer& pContainer);
+    bool ParseBindingTable(FbxBindingTable& pTable);
+    void ParseBindingEntries(FbxBindingTableBase& pTable);
+    // Extracts the current "Content" field into pFolder; on success the
+    // names become those of the written file.
+    bool ExtractContent(FbxString& pFileName, FbxString& pRelativeName, const char* pFolder, void* pOwner);
+    const char* MediaFolder(bool pCreate);
+    bool ExtractMediaOptionOn() const;
+    // After the objects: texture names cleaned, and cameras and lights that
+    // name a texture's clip take that texture's file.
+    bool ResolveTexturePaths(FbxDocument* pDocument);
+    void ApplyLayeredTextureAlphas(FbxScene& pScene);
+    // Layer elements name materials and textures by their place among the
+    // node's: they come to hold them; then the textures move from the
+    // layers onto the material properties of their channels.
+    void ConvertLayerIndexes(FbxScene& pScene);
+    void ConvertLayersToConnections(FbxScene& pScene);
 
     FbxFieldContainer* mActive = nullptr;
     // Pairs of (object name, node), one per "Model" object, in reading order.

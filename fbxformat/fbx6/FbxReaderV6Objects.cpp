@@ -60,22 +60,25 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"Geometry", "TrimNurbsSurface", false, &FbxReaderV6::ReadParametricRow},
     {"Geometry", "Boundary", false, &FbxReaderV6::ReadParametricRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
-    {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
+    {"Texture", nullptr, false, &FbxReaderV6::ReadTextureRow},
     {"Thumbnail", nullptr, false, &FbxReaderV6::ReadThumbnailRow},
+    {"Video", nullptr, false, &FbxReaderV6::ReadVideoRow},
     {"Deformer", "Skin", true, &FbxReaderV6::ReadVersionedRow<FbxSkin>},
     {"Deformer", "Cluster", true, &FbxReaderV6::ReadPlainRow<FbxCluster>},
     {"Pose", nullptr, true, &FbxReaderV6::SkipRow},
+    {"Container", nullptr, true, &FbxReaderV6::ReadContainerRow},
     {"GenericNode", nullptr, true, &FbxReaderV6::ReadGenericNodeRow},
     {"Constraint", "Character", true, &FbxReaderV6::ReadCharacterRow},
     {"ControlSetPlug", nullptr, true, &FbxReaderV6::SkipRow},
     {"GlobalSettings", nullptr, true, &FbxReaderV6::ReadGlobalSettingsRow},
-    {"Implementation", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxImplementation>},
+    {"Implementation", nullptr, false, &FbxReaderV6::ReadImplementationRow},
     {"BindingTable", nullptr, false, &FbxReaderV6::ReadBindingTableRow},
     {"BindingOperator", nullptr, false, &FbxReaderV6::ReadBindingOperatorRow},
     {"SelectionNode", nullptr, false, &FbxReaderV6::ReadSelectionNodeRow},
     {"Collection", "SelectionSet", false, &FbxReaderV6::ReadSelectionSetRow},
     {"Collection", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxCollection>},
     {"Document", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxDocument>},
+    {"LayeredTexture", nullptr, false, &FbxReaderV6::ReadLayeredTextureRow},
     {"ObjectMetaData", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxObjectMetaData>},
     {"AnimationStack", nullptr, false, &FbxReaderV6::ReadAnimStackRow},
     {"AnimationLayer", nullptr, false, &FbxReaderV6::ReadAnimLayerRow},
@@ -183,11 +186,6 @@ void FbxReaderV6::Record(FbxObject* pObject, const ObjectHeader& pHeader, bool p
 
 bool FbxReaderV6::SkipRow(const ObjectHeader&) { return true; }
 
-// A material read once under a name stays; its later copies are passed
-// over. Materials otherwise read through the generic row until the
-// material readers come.
-bool FbxReaderV6::ReadMaterialRow(const ObjectHeader& pHeader) { return FindObject(pHeader.mFullName) != nullptr; }
-
 bool FbxReaderV6::ReadPluginParametersRow(const ObjectHeader& pHeader) {
     ReadPluginParameters(*this, pHeader.mName, pHeader.mSubType);
     return true;
@@ -225,7 +223,7 @@ bool FbxReaderV6::ReadVersionedRow(const ObjectHeader& pHeader) {
 
 template <class T>
 bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
-    FbxObject* object = CreateObject(T::ClassId, pHeader, pHeader.mType == "Texture" ? "ZODATextureDefinition" : "");
+    FbxObject* object = CreateObject(T::ClassId, pHeader);
     if (!object) return true;
     ParseObjectProperties(object, true);
     Record(object, pHeader);
@@ -240,12 +238,6 @@ bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
     ParseObjectProperties(character, true);
     Record(character, pHeader);
     return true;
-}
-
-bool FbxReaderV6::ReadBindingTableRow(const ObjectHeader& pHeader) { return ReadVersionedRow<FbxBindingTable>(pHeader); }
-
-bool FbxReaderV6::ReadBindingOperatorRow(const ObjectHeader& pHeader) {
-    return ReadVersionedRow<FbxBindingOperator>(pHeader);
 }
 
 bool FbxReaderV6::ReadSelectionSetRow(const ObjectHeader& pHeader) {

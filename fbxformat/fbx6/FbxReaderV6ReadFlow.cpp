@@ -37,6 +37,7 @@ constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Passwor
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
+constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
 bool IsBlank(const char* pText) {
@@ -135,7 +136,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ok = ParseObjectsSection(pDocument, objectTypes, references);
         mObjectsSectionDone = true;
         if (scene && scene->GetRootNode()) mObjectMap["Model::Scene"] = scene->GetRootNode();
-        // Texture paths and the version 5 settings come with their readers.
+        if (ReadOption(kTextureOption, true)) ResolveTexturePaths(pDocument);
+        // The version 5 settings come with their reader.
     }
     if (ok) {
         ParseConnectionsSection(pDocument);
@@ -216,11 +218,14 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
     FixSkeletonInheritType(pScene);
+    ConvertLayerIndexes(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
     RebuildTrimRegions(pScene);
     LinkSubdivLevels(pScene);
     ConvertShapesToBlendShapes(pScene);
+    ConvertLayersToConnections(pScene);
+    ApplyLayeredTextureAlphas(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
         FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);

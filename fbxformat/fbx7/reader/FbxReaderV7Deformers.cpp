@@ -9,6 +9,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxLegacyShapeWeight.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/FbxShapeNormals.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -675,9 +676,5 @@ void FbxReaderV7Engine::ApplyLegacyTextureAlphas(FbxDocument* pDocument) {
     int major = 0, minor = 0, revision = 0;
     mImporter.GetFileVersion(major, minor, revision);
     if (major > 7 || (major == 7 && minor >= 2)) return;
-    for (int l = 0, count = pDocument->GetSrcObjectCount<FbxLayeredTexture>(); l < count; ++l) {
-        FbxLayeredTexture* layered = pDocument->GetSrcObject<FbxLayeredTexture>(l);
-        for (int i = 0, textures = layered->GetSrcObjectCount<FbxTexture>(); i < textures; ++i)
-            layered->AssignTextureAlpha(i, layered->GetSrcObject<FbxTexture>(i)->Alpha.Get());
-    }
+    ApplyConnectedTextureAlphas(*pDocument);
 }
