@@ -19,7 +19,10 @@
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
+class FbxCache;
+class FbxCluster;
 class FbxExternalReferenceList;
+class FbxGeometry;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxObject;
@@ -154,4 +157,19 @@ private:
     FbxTemplateObjectMap mTemplateMap;
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
+
+    // ---- deformers and caches
+    bool ReadSkinRow(const ObjectHeader& pHeader);
+    bool ReadClusterRow(const ObjectHeader& pHeader);
+    bool ReadVertexCacheDeformerRow(const ObjectHeader& pHeader);
+    bool ReadCacheRow(const ObjectHeader& pHeader);
+    bool ParseCluster(FbxCluster& pCluster);
+    bool ParseCache(FbxCache& pCache);
+    // The old "Link" clusters of the current geometry block, for the
+    // geometry readers to call once their own fields are read.
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    // Link clusters joined to the scene and their nodes, indexes outside
+    // their geometry dropped.
+    void FinishDeformers(FbxScene& pScene);
 };

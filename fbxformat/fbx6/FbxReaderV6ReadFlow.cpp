@@ -216,6 +216,7 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
+    FinishDeformers(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
     // A subdivision's node holds its base mesh second and its finest last.
