@@ -228,4 +228,61 @@ void DropClusterIndexesOutsideGeometry(FbxDocument& pDocument, FbxStatus& pStatu
     }
 }
 
+namespace {
+
+void PutMatrix(FbxFieldContainer& c, const char* pName, const FbxAMatrix& pMatrix, ListForm pForm) {
+    double values[16];
+    for (int row = 0; row < 4; ++row)
+        for (int col = 0; col < 4; ++col) values[row * 4 + col] = pMatrix.Get(row, col);
+    c.StartField(pName);
+    if (pForm == ListForm::eArrays)
+        c.PutDoubleArray(16, values);
+    else
+        for (double value : values) c.PutDouble(value);
+    c.FinishField();
+}
+
+}  // namespace
+
+void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm) {
+    if (pCluster.GetLinkMode() == FbxCluster::eAdditive) c.WriteStringField("Mode", "Additive");
+    if (pCluster.GetLinkMode() == FbxCluster::eTotalOne) c.WriteStringField("Mode", "Total1");
+    c.StartField("UserData");
+    c.PutString(pCluster.GetUserDataID().Buffer());
+    c.PutString(pCluster.GetUserData().Buffer());
+    c.FinishField();
+    const int count = pCluster.GetControlPointIndicesCount();
+    const int* indexes = pCluster.GetControlPointIndexArray().GetArray();
+    const double* weights = pCluster.GetControlPointWeightArray().GetArray();
+    if (pForm == ListForm::eArrays) {
+        if (count > 0) {
+            c.StartField("Indexes"), c.PutIntArray(count, indexes), c.FinishField();
+            c.StartField("Weights"), c.PutDoubleArray(count, weights), c.FinishField();
+        }
+    } else {
+        c.StartField("Indexes");
+        for (int i = 0; i < count; ++i) c.PutInt(indexes[i]);
+        c.FinishField();
+        c.StartField("Weights");
+        for (int i = 0; i < count; ++i) c.PutDouble(weights[i]);
+        c.FinishField();
+    }
+    // Files hold the transforms relative to the link's.
+    FbxAMatrix transform, link, associate, parent;
+    pCluster.GetTransformMatrix(transform);
+    pCluster.GetTransformLinkMatrix(link);
+    const FbxAMatrix toLink = link.Inverse();
+    PutMatrix(c, "Transform", toLink * transform, pForm);
+    PutMatrix(c, "TransformLink", link, pForm);
+    if (pCluster.GetAssociateModel()) {
+        c.StartField("AssociateModel");
+        c.StartBlock();
+        PutMatrix(c, "Transform", toLink * pCluster.GetTransformAssociateModelMatrix(associate), pForm);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    if (pCluster.IsTransformParentSet())
+        PutMatrix(c, "TransformParent", pCluster.GetTransformParentMatrix(parent), pForm);
+}
+
 }  // namespace fbxdeformerfields

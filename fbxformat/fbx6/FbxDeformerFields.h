@@ -81,4 +81,15 @@ void LinkLegacyClusters(FbxDocument& pDocument, const std::function<FbxNode*(con
 // geometry without points is left alone: its points may not have been read.
 void DropClusterIndexesOutsideGeometry(FbxDocument& pDocument, FbxStatus& pStatus);
 
+// How numbers lists go out: FBX 7 files hold each list as one array value
+// and leave empty lists out; FBX 6 files hold plain values and write
+// "Indexes" and "Weights" even when the cluster has none.
+enum class ListForm { eArrays, ePlainValues };
+
+// A cluster's fields after its version and properties, the way
+// ReadClusterFields reads them back: the transform and the associate
+// model's stored relative to the link's, "AssociateModel" only for a
+// cluster with an associate node, "TransformParent" only once set.
+void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm);
+
 }  // namespace fbxdeformerfields

@@ -240,6 +240,7 @@ TEST(Fbx6Deformers, ClustersHoldWhatTheirRecordsState) {
     files.insert("a_instanced_skin_6100_ascii.fbx");
     files.insert("a_instanced_skin_6100_binary.fbx");
     files.insert("b_transformed_skin_6100_ascii.fbx");
+    files.insert("s_sausage_wiggle_no_link_6100_ascii.fbx");
     for (const std::string& name : files) {
         SCOPED_TRACE(name);
         const auto file = sharedinputs::CorpusFile(name);
