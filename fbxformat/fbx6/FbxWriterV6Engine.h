@@ -184,6 +184,11 @@ public:
     // section of a scene.
     bool EmitVersion5Section();
 
+    // ---- deformers (FbxWriterV6Deformers.cpp): skins and vertex-cache
+    // deformers (version, properties and a skin's accuracy), and clusters.
+    bool EmitDeformer(FbxObject& pObject);
+    bool EmitCluster(FbxObject& pObject);
+
     struct Kind;
 
 private:

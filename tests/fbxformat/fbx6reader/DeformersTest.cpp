@@ -332,6 +332,8 @@ TEST(Fbx6Deformers, VertexCachesReadAsTheTwinsAndCachesKeepTheirStatedFiles) {
     const auto expected = VertexCaches(ImportInto(session, twin));
     ASSERT_EQ(expected.size(), 4u);
     ASSERT_EQ(read.size(), expected.size());
+    // The files name the cache set the deformers were exported with.
+    EXPECT_EQ(expected.begin()->second.mCacheSet, "FbxCacheExport");
     for (const auto& [channel, state] : expected) {
         SCOPED_TRACE(channel);
         ASSERT_TRUE(read.count(channel));
