@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -241,4 +242,86 @@ TEST_P(DeformerRoundTrip, SkinsClustersAndVertexCachesComeBack) {
 INSTANTIATE_TEST_SUITE_P(Forms, DeformerRoundTrip, ::testing::ValuesIn(written6::kForms),
                          [](const auto& pInfo) { return std::string(pInfo.param.mName); });
 
+
+// ---- what the written file holds, read through the container alone
+
+struct WrittenDeformer {
+    std::string mName, mSubType;
+    std::set<std::string> mFields;
+    std::vector<double> mTransform;
+};
+
+std::vector<WrittenDeformer> WrittenDeformers(const fs::path& pPath) {
+    std::vector<WrittenDeformer> deformers;
+    stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (!c.FindField("Objects") || !c.EnterBlock()) return;
+        for (int i = 0, count = c.CountFieldOccurrences("Deformer"); i < count; ++i) {
+            if (!c.FindFieldOccurrence("Deformer", i)) continue;
+            WrittenDeformer deformer;
+            deformer.mName = c.TakeString();
+            deformer.mSubType = c.TakeString();
+            if (c.EnterBlock()) {
+                for (int f = 0; f < c.GetFieldCount(); ++f) deformer.mFields.insert(c.GetFieldName(f));
+                if (c.FindField("Transform")) {
+                    while (c.GetRemainingValueCount() > 0) deformer.mTransform.push_back(c.TakeDouble());
+                    c.CloseField();
+                }
+                c.ExitBlock();
+            }
+            c.CloseField();
+            deformers.push_back(deformer);
+        }
+        c.ExitBlock();
+    });
+    return deformers;
+}
+
+TEST(WrittenDeformers6, SkinsThenClustersThenVertexCachesWithTheirFields) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* bone = FbxNode::Create(scene, "Bone");
+    scene->GetRootNode()->AddChild(bone);
+    // Made in an order the file does not keep: deformers go out by kind.
+    FbxCluster* first = FbxCluster::Create(scene, "First");
+    FbxVertexCacheDeformer::Create(scene, "Points");
+    FbxSkin* left = FbxSkin::Create(scene, "Left");
+    FbxCluster* second = FbxCluster::Create(scene, "Second");
+    FbxSkin* right = FbxSkin::Create(scene, "Right");
+    FbxCluster* third = FbxCluster::Create(scene, "Third");
+    left->AddCluster(first);
+    left->AddCluster(second);
+    right->AddCluster(third);
+    for (FbxCluster* cluster : {first, second, third}) cluster->SetLink(bone);
+    // Link translated by (1, 2, 3), transform the identity: stored relative
+    // to the link, the transform is the translation back.
+    first->SetTransformLinkMatrix(FbxAMatrix(FbxVector4(1, 2, 3), FbxVector4(), FbxVector4(1, 1, 1)));
+    second->SetLinkMode(FbxCluster::eAdditive);
+    second->SetTransformParentMatrix(FbxAMatrix());
+    for (const written6::Form& form : written6::kForms) {
+        SCOPED_TRACE(form.mName);
+        const fs::path path = readertest::TempDir() / (std::string("deformer_layout_") + form.mName + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, form);
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const auto deformers = WrittenDeformers(path);
+        std::vector<std::string> order;
+        for (const WrittenDeformer& deformer : deformers) order.push_back(deformer.mName + " " + deformer.mSubType);
+        EXPECT_EQ(order, (std::vector<std::string>{"Deformer::Left Skin", "Deformer::Right Skin",
+                                                   "SubDeformer::First Cluster", "SubDeformer::Second Cluster",
+                                                   "SubDeformer::Third Cluster",
+                                                   "Deformer::Points VertexCacheDeformer"}));
+        ASSERT_EQ(deformers.size(), 6u);
+        EXPECT_TRUE(deformers[0].mFields.count("Link_DeformAcuracy"));
+        const WrittenDeformer& cluster = deformers[2];
+        EXPECT_EQ(cluster.mFields, (std::set<std::string>{"Version", form.mTarget == std::string("FBX200900v7")
+                                                                             ? "Properties70"
+                                                                             : "Properties60",
+                                                          "UserData", "Indexes", "Weights", "Transform",
+                                                          "TransformLink"}))
+            << "mode 0, no associate model and no parent leave their fields out; empty lists stay";
+        EXPECT_EQ(cluster.mTransform,
+                  (std::vector<double>{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, -2, -3, 1}));
+        EXPECT_TRUE(deformers[3].mFields.count("Mode"));
+        EXPECT_TRUE(deformers[3].mFields.count("TransformParent"));
+    }
+}
 }  // namespace
