@@ -24,6 +24,8 @@ class FbxCamera;
 class FbxCameraStereo;
 class FbxCameraSwitcher;
 class FbxBoundary;
+class FbxCache;
+class FbxCluster;
 class FbxExternalReferenceList;
 class FbxLight;
 class FbxMarker;
@@ -288,6 +290,21 @@ private:
     // The document the object being read goes to: a geometry's blend shape
     // and target shapes are made in it.
     FbxDocument* mGeometryDocument = nullptr;
+    // ---- deformers and caches
+    bool ReadSkinRow(const ObjectHeader& pHeader);
+    bool ReadClusterRow(const ObjectHeader& pHeader);
+    bool ReadVertexCacheDeformerRow(const ObjectHeader& pHeader);
+    bool ReadCacheRow(const ObjectHeader& pHeader);
+    bool ParseCluster(FbxCluster& pCluster);
+    bool ParseCache(FbxCache& pCache);
+    // The old "Link" clusters of the current geometry block, for the
+    // geometry readers to call once their own fields are read.
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    // Link clusters joined to the scene and their nodes, indexes outside
+    // their geometry dropped.
+    void FinishDeformers(FbxScene& pScene);
+
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

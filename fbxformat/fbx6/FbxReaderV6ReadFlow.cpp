@@ -219,6 +219,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
     FixSkeletonInheritType(pScene);
     ConvertLayerIndexes(pScene);
+    FinishDeformers(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
     RebuildTrimRegions(pScene);

@@ -203,6 +203,10 @@ public:
     // ---- the object writers of the other kinds: one block per area, each
     // headed by a comment naming its area, with a row per kind in the table
     // of FbxWriterV6Objects.cpp.
+    // ---- deformers (FbxWriterV6Deformers.cpp): skins and vertex-cache
+    // deformers (version, properties and a skin's accuracy), and clusters.
+    bool EmitDeformer(FbxObject& pObject);
+    bool EmitCluster(FbxObject& pObject);
 
     struct Kind;
 

@@ -16,6 +16,8 @@
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -106,6 +108,9 @@ const Kind kObjectKinds[] = {
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
+    {&FbxSkin::ClassId, nullptr, &Row<&Engine::EmitDeformer>, "Deformer", true, 0},
+    {&FbxCluster::ClassId, nullptr, &Row<&Engine::EmitCluster>, "Deformer", true, 0},
+    {&FbxVertexCacheDeformer::ClassId, nullptr, &Row<&Engine::EmitDeformer>, "Deformer", true, 0},
     {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Cache", true, 0},
     // Implementations, binding tables and operators, layered textures;
     // character poses, control set plugs and constraints.
