@@ -19,7 +19,12 @@
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
 class FbxExternalReferenceList;
+class FbxTakeTimeWarpSet;
+class KeyCurveNode;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxObject;
@@ -154,4 +159,32 @@ private:
     FbxTemplateObjectMap mTemplateMap;
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
+
+    // ---- takes, animation channels and scene settings
+    // False when a take's content could not be read; the others still are.
+    bool ParseTakesSection(FbxDocument* pDocument);
+    bool ParseTakeFile(FbxScene& pScene, FbxTakeDescriptor& pTake);
+    bool ParseTakeContent(FbxFieldContainer& pContainer, FbxScene& pScene, FbxAnimStack& pStack,
+                          FbxTakeDescriptor& pTake);
+    void ParseLayerNames(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
+    void ParseTimeWarps(FbxFieldContainer& pContainer, FbxScene& pScene);
+    void ParseModelChannels(FbxFieldContainer& pContainer, FbxObject& pObject, FbxAnimStack& pStack,
+                            bool pInsideTransform);
+    void ParseChannelCurves(FbxFieldContainer& pContainer, FbxProperty& pProperty, FbxAnimStack& pStack);
+    void CopyLegacyChannels(KeyCurveNode& pLegacy, int pChannels, FbxAnimCurveNode& pCurveNode);
+    bool ApplyTakeTimeShift(FbxScene& pScene, FbxAnimStack& pStack, int pKind, FbxTime pOffset);
+    void ReleaseTimeWarpMap();
+    void ParseVersion5Settings(FbxScene& pScene);
+    void ParseAmbientRenderSettings(FbxScene& pScene);
+    void ParseFogOptions(FbxScene& pScene);
+    void ParseShadowPlanes(FbxScene& pScene);
+    void ParseTimelineSettings(FbxScene& pScene);
+    void ParseRendererSettings(FbxScene& pScene);
+    void ParseSwitcherSection(FbxDocument* pDocument);
+    static FbxString RenameProducerCameras(const char* pName);
+    // The layer of the take being read that its channels fill first.
+    FbxAnimLayer* mTakeLayer = nullptr;
+    // The take's time warps by id, as read (owned); channels refer to them.
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
+    FbxTakeTimeWarpSet* mTakeTimeWarps = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -284,14 +285,9 @@ bool FbxReaderV7Engine::ParseCamera(FbxObject& pCamera) {
 bool FbxReaderV7Engine::ParseCameraSwitcherIndices(FbxObject& pSwitcher) {
     FbxFieldContainer& c = Active();
     auto* switcher = FbxCast<FbxCameraSwitcher>(&pSwitcher);
-    const int cameraId = c.ReadIntField("CameraId", 0);
-    if (!switcher) return true;
-    switcher->SetCameraIndexProperty(cameraId);
-    switcher->RemoveAllCameraNames();
-    if (c.FindField("CameraIndexName")) {
-        const int count = c.GetValueCount();
-        for (int i = 0; i < count; ++i) switcher->AppendCameraName(FbxObject::StripPrefix(c.TakeString()));
-        c.CloseField();
-    }
+    if (switcher)
+        ReadCameraSwitcherIndices(c, *switcher);
+    else
+        c.ReadIntField("CameraId", 0);
     return true;
 }
