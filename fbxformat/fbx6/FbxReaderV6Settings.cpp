@@ -114,6 +114,11 @@ void FbxReaderV6::ParseTimelineSettings(FbxScene& pScene) {
 
         const int markers = c.CountFieldOccurrences("TimeMarker");
         settings.RemoveAllTimeMarkers();
+        // Offered after each marker, so that an index the markers read so
+        // far cannot hold yet still lands once they are all there.
+        const bool referenced = markers > 0 && c.FindField("ReferenceTimeIndex");
+        const int reference = referenced ? c.TakeInt() : -1;
+        if (referenced) c.CloseField();
         for (int i = 0; i < markers; ++i) {
             if (c.FindField("TimeMarker")) {
                 FbxTimeMarkerRecord marker;
@@ -126,8 +131,7 @@ void FbxReaderV6::ParseTimelineSettings(FbxScene& pScene) {
                 }
                 c.CloseField();
             }
-            if (settings.GetTimeMarkerCount() > 0)
-                settings.SetCurrentTimeMarker(c.ReadIntField("ReferenceTimeIndex", settings.GetCurrentTimeMarker()));
+            if (referenced && settings.GetTimeMarkerCount() > 0) settings.SetCurrentTimeMarker(reference);
         }
         c.ExitBlock();
     }
