@@ -51,7 +51,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
     {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
-    {"Geometry", "Mesh", false, &FbxReaderV6::ReadPlainRow<FbxMesh>},
+    {"Geometry", "Mesh", false, &FbxReaderV6::ReadMeshRow},
     {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
@@ -238,18 +238,6 @@ bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
     if (!character) return true;
     ParseObjectProperties(character, true);
     Record(character, pHeader);
-    return true;
-}
-
-bool FbxReaderV6::ReadSubDivRow(const ObjectHeader& pHeader) {
-    auto* subdiv = static_cast<FbxSubDiv*>(CreateObject(FbxSubDiv::ClassId, pHeader));
-    if (!subdiv) return true;
-    FbxFieldContainer& c = *Active();
-    c.ReadIntField("GeometryVersion", 0);
-    subdiv->InitLevels(c.ReadIntField("LevelCount", 0), FbxSubDiv::eCatmullClark, FbxSubDiv::ePower2);
-    subdiv->AssignCurrentLevel(c.ReadIntField("CurrentLevel", 0));
-    subdiv->AssignDisplaySmoothness(c.ReadIntField("Smoothness", 0));
-    Record(subdiv, pHeader);
     return true;
 }
 
