@@ -12,19 +12,23 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
+class FbxAnimStack;
 class FbxDocument;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class KeyCurveNode;
 class FbxFormatWriter;
 class FbxIOSettings;
 class FbxManager;
@@ -177,12 +181,28 @@ public:
     // "Model" block (FbxWriterV6Attributes.cpp).
     void EmitNodeAttributeFields(FbxNode& pNode);
 
-    // ---- takes (FbxWriterV6Takes.cpp)
+    // ---- takes (FbxWriterV6Takes.cpp): one "Take" per animation stack,
+    // its channels in the legacy curve-node form.
     bool EmitTakesSection();
+    bool EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack);
+    bool EmitModelChannels(FbxObject& pObject, FbxAnimStack& pStack);
+    bool EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pStack);
+    static bool HasAnimatedProperty(const FbxObject& pObject, const FbxAnimStack& pStack);
+    // The takes as the file describes them (the document's descriptors, or
+    // ones made for stacks without, with the spans the file gives them);
+    // the summary lists the same. The document's own stay as they were.
+    const std::vector<FbxTakeDescriptor>& WrittenTakes() const { return mWrittenTakes; }
 
     // ---- version 5 settings (FbxWriterV6Settings.cpp): the "Version5"
     // section of a scene.
     bool EmitVersion5Section();
+    void EmitVersion5Settings(FbxScene& pScene);
+    void EmitAmbientRenderSettings(FbxScene& pScene);
+    void EmitFogOptions(FbxScene& pScene);
+    void EmitShadowPlanes(FbxScene& pScene);
+    void EmitShadowPlanesContent(FbxScene& pScene);
+    void EmitTimelineSettings(FbxScene& pScene);
+    void EmitRendererSettings(FbxScene& pScene);
 
     struct Kind;
 
@@ -226,4 +246,9 @@ private:
     std::vector<FbxObject*> mGenericObjects;
     std::unordered_map<const FbxObject*, const char*> mTypeWords;
     std::unordered_set<const FbxObject*> mWritten;
+
+    // ---- takes
+    std::vector<FbxTakeDescriptor> mWrittenTakes;
+    // The take's time warps as written, by id (owned while the take is written).
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
 };
