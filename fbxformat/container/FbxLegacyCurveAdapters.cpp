@@ -27,6 +27,7 @@ KFCurve* ChannelCurve(const FbxAnimCurveNode& pNode, int pChannel) {
 
 KeyCurveNode* GetLegacyCurveNode(const FbxAnimCurveNode& pCurveNode) {
     auto* legacy = new KeyCurveNode(pCurveNode.GetName());
+    legacy->SetUserName(pCurveNode.GetName());
     for (const Kind& kind : kKinds)
         if (std::strcmp(pCurveNode.GetName(), kind.name) == 0) {
             legacy->SetType(kind.type);
@@ -38,6 +39,7 @@ KeyCurveNode* GetLegacyCurveNode(const FbxAnimCurveNode& pCurveNode) {
     } else {
         for (int i = 0; i < channels; ++i) {
             KeyCurveNode* child = legacy->AddChild(new KeyCurveNode(pCurveNode.GetChannelName(i).Buffer()));
+            child->SetUserName(child->GetName());
             child->SetKeyCurve(ChannelCurve(pCurveNode, i));
         }
     }

@@ -190,6 +190,7 @@ bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
         ++position;
         if (!curve) continue;
         auto* warp = new KeyCurveNode(name);
+        warp->SetUserName(name);
         warp->SetKeyCurve(new KFCurve(*curve->GetKFCurve()));
         if (const auto [slot, added] = mTimeWarpMap.emplace(id, warp); !added) {
             slot->second->Destroy();
@@ -277,6 +278,7 @@ bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pSta
         if (layers.empty() || !layers[0]) return nullptr;
         KeyCurveNode* top = GetLegacyCurveNode(*layers[0]);
         top->SetName(pProperty.GetName());
+        top->SetUserName(pProperty.GetName());
         if (warps && mTimeWarpMap.size() > 0)
             for (int i = 0; i < layers[0]->GetSrcObjectCount<FbxAnimCurve>(); ++i)
                 if (const int id = warps->FindId(layers[0]->GetSrcObject<FbxAnimCurve>(i))) {
@@ -292,6 +294,7 @@ bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pSta
                 if (KFCurve* curve = layer->GetKeyCurve()) curve->ClearKeys();
             }
             layer->SetName(pProperty.GetName());
+            layer->SetUserName(pProperty.GetName());
             chain->SetLayerChannel(layer);
             chain = layer;
         }
