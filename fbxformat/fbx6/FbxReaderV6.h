@@ -31,6 +31,12 @@ class FbxLight;
 class FbxMarker;
 class FbxNodeAttribute;
 class FbxSelectionNode;
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
+class FbxExternalReferenceList;
+class FbxTakeTimeWarpSet;
+class KeyCurveNode;
 class FbxGeometry;
 class FbxNurbs;
 class FbxNurbsCurve;
@@ -305,6 +311,33 @@ private:
     // their geometry dropped.
     void FinishDeformers(FbxScene& pScene);
 
+    // ---- takes, animation channels and scene settings
+    // False when a take's content could not be read; the others still are.
+    bool ParseTakesSection(FbxDocument* pDocument);
+    bool ParseTakeFile(FbxScene& pScene, FbxTakeDescriptor& pTake);
+    bool ParseTakeContent(FbxFieldContainer& pContainer, FbxScene& pScene, FbxAnimStack& pStack,
+                          FbxTakeDescriptor& pTake);
+    void ParseLayerNames(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
+    void ParseTimeWarps(FbxFieldContainer& pContainer, FbxScene& pScene);
+    void ParseModelChannels(FbxFieldContainer& pContainer, FbxObject& pObject, FbxAnimStack& pStack,
+                            bool pInsideTransform);
+    void ParseChannelCurves(FbxFieldContainer& pContainer, FbxProperty& pProperty, FbxAnimStack& pStack);
+    void CopyLegacyChannels(KeyCurveNode& pLegacy, int pChannels, FbxAnimCurveNode& pCurveNode);
+    bool ApplyTakeTimeShift(FbxScene& pScene, FbxAnimStack& pStack, int pKind, FbxTime pOffset);
+    void ReleaseTimeWarpMap();
+    void ParseVersion5Settings(FbxScene& pScene);
+    void ParseAmbientRenderSettings(FbxScene& pScene);
+    void ParseFogOptions(FbxScene& pScene);
+    void ParseShadowPlanes(FbxScene& pScene);
+    void ParseTimelineSettings(FbxScene& pScene);
+    void ParseRendererSettings(FbxScene& pScene);
+    void ParseSwitcherSection(FbxDocument* pDocument);
+    static FbxString RenameProducerCameras(const char* pName);
+    // The layer of the take being read that its channels fill first.
+    FbxAnimLayer* mTakeLayer = nullptr;
+    // The take's time warps by id, as read (owned); channels refer to them.
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
+    FbxTakeTimeWarpSet* mTakeTimeWarps = nullptr;
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

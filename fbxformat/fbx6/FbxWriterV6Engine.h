@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,11 +20,13 @@
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
 #include "kit/core/FbxArray.h"
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
 class FbxBoundary;
+class FbxAnimStack;
 class FbxDocument;
 class FbxGeometry;
 class FbxMesh;
@@ -38,6 +41,7 @@ class FbxPatch;
 class FbxShape;
 class FbxTrimNurbsSurface;
 class FbxVector4;
+class KeyCurveNode;
 class FbxFormatWriter;
 class FbxIOSettings;
 class FbxManager;
@@ -193,12 +197,28 @@ public:
     // "Model" block (FbxWriterV6Attributes.cpp).
     void EmitNodeAttributeFields(FbxNode& pNode);
 
-    // ---- takes (FbxWriterV6Takes.cpp)
+    // ---- takes (FbxWriterV6Takes.cpp): one "Take" per animation stack,
+    // its channels in the legacy curve-node form.
     bool EmitTakesSection();
+    bool EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack);
+    bool EmitModelChannels(FbxObject& pObject, FbxAnimStack& pStack);
+    bool EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pStack);
+    static bool HasAnimatedProperty(const FbxObject& pObject, const FbxAnimStack& pStack);
+    // The takes as the file describes them (the document's descriptors, or
+    // ones made for stacks without, with the spans the file gives them);
+    // the summary lists the same. The document's own stay as they were.
+    const std::vector<FbxTakeDescriptor>& WrittenTakes() const { return mWrittenTakes; }
 
     // ---- version 5 settings (FbxWriterV6Settings.cpp): the "Version5"
     // section of a scene.
     bool EmitVersion5Section();
+    void EmitVersion5Settings(FbxScene& pScene);
+    void EmitAmbientRenderSettings(FbxScene& pScene);
+    void EmitFogOptions(FbxScene& pScene);
+    void EmitShadowPlanes(FbxScene& pScene);
+    void EmitShadowPlanesContent(FbxScene& pScene);
+    void EmitTimelineSettings(FbxScene& pScene);
+    void EmitRendererSettings(FbxScene& pScene);
 
     // ---- the object writers of the other kinds: one block per area, each
     // headed by a comment naming its area, with a row per kind in the table
@@ -296,4 +316,9 @@ private:
     std::vector<FbxObject*> mGenericObjects;
     std::unordered_map<const FbxObject*, const char*> mTypeWords;
     std::unordered_set<const FbxObject*> mWritten;
+
+    // ---- takes
+    std::vector<FbxTakeDescriptor> mWrittenTakes;
+    // The take's time warps as written, by id (owned while the take is written).
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
 };

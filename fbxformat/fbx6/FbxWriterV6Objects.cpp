@@ -160,6 +160,8 @@ const char* const kOwnWriterClasses[] = {
     "FbxVertexCacheDeformer", "FbxConstraint", "FbxNode", "FbxCharacter", "FbxCharacterPose", "FbxControlSetPlug",
     "FbxPose", "FbxNodeAttribute", "FbxLayerContainer", "FbxGenericNode", "FbxGlobalSettings", "FbxContainer",
     "FbxSelectionNode", "FbxDocumentInfo",
+    // Animation goes out in the takes.
+    "FbxAnimCurveNode", "FbxAnimCurveBase",
 };
 
 }  // namespace
