@@ -19,7 +19,13 @@
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
+class FbxCharacter;
+struct FbxCharacterLink;
+class FbxCharacterPose;
+class FbxConstraint;
 class FbxExternalReferenceList;
+class FbxGeometryWeightedMap;
+class FbxPose;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxObject;
@@ -154,4 +160,21 @@ private:
     FbxTemplateObjectMap mTemplateMap;
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
+
+    // ---- characters, control set plugs, poses, constraints and weighted maps
+    bool ReadControlSetPlugRow(const ObjectHeader& pHeader);
+    bool ReadPoseRow(const ObjectHeader& pHeader);
+    // False, for the generic row, when the kit has no constraint of the kind.
+    bool ReadConstraintRow(const ObjectHeader& pHeader);
+    bool ReadGeometryWeightedMapRow(const ObjectHeader& pHeader);
+    void ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // False when the pose has no scene or its scene cannot be read.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    // False when constraints are not to be read.
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    void ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap);
 };
