@@ -26,6 +26,14 @@ class FbxConstraint;
 class FbxExternalReferenceList;
 class FbxGeometryWeightedMap;
 class FbxPose;
+class FbxGeometry;
+class FbxLayer;
+class FbxLayerElement;
+class FbxMesh;
+class FbxSubDiv;
+namespace FbxLayerElementKinds {
+struct Kind;
+}
 class FbxGlobalSettings;
 class FbxNode;
 class FbxObject;
@@ -87,6 +95,14 @@ public:
     // The object read under a full name in this read, or null.
     FbxObject* FindObject(const char* pFullName) const;
 
+    // ---- geometry readers, each on the block the cursor is in. A mesh
+    // whose polygons name points it does not have is refused (false).
+    bool ParseMesh(FbxMesh& pMesh);
+    bool ParseSubdiv(FbxSubDiv& pSubdiv);
+    // Layer elements and "Layer" blocks; always true.
+    bool ParseLayers(FbxGeometry& pGeometry);
+    using LayerElementList = std::vector<FbxLayerElement*>;
+
 private:
     struct ObjectHeader {
         FbxDocument* mDocument = nullptr;
@@ -126,7 +142,6 @@ private:
     bool ReadSelectionSetRow(const ObjectHeader& pHeader);
     bool ReadAnimStackRow(const ObjectHeader& pHeader);
     bool ReadAnimLayerRow(const ObjectHeader& pHeader);
-    bool ReadSubDivRow(const ObjectHeader& pHeader);
     bool ReadCharacterRow(const ObjectHeader& pHeader);
     bool ReadBindingTableRow(const ObjectHeader& pHeader);
     bool ReadBindingOperatorRow(const ObjectHeader& pHeader);
@@ -177,4 +192,23 @@ private:
     // False when constraints are not to be read.
     bool ParseConstraint(FbxConstraint& pConstraint);
     void ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap);
+    // ---- geometry: meshes, subdivisions, layer elements
+    bool ReadMeshRow(const ObjectHeader& pHeader);
+    bool ReadSubDivRow(const ObjectHeader& pHeader);
+    bool ParseSubdivisionSettings(FbxMesh& pMesh);
+    bool ParseMeshVertices(FbxMesh& pMesh);
+    bool ParsePolygonVertexIndex(FbxMesh& pMesh);
+    bool ParseMeshEdges(FbxMesh& pMesh);
+    void LinkSubdivLevels(FbxScene& pScene);
+    void ParseLayerElements(FbxGeometry& pGeometry, const FbxLayerElementKinds::Kind& pKind, const char* pField,
+                            LayerElementList& pList);
+    bool ParseLayerElementMaterial(FbxGeometry& pGeometry, LayerElementList& pList);
+    bool ParseLayerElementOfKind(FbxGeometry& pGeometry, int pType, LayerElementList& pList);
+    bool ParseLayerElementUserData(FbxGeometry& pGeometry, LayerElementList& pList);
+    bool ParseLayerElementTexture(FbxGeometry& pGeometry, LayerElementList& pList, int pChannel);
+    bool ParseLayerElementUV(FbxGeometry& pGeometry, LayerElementList& pList, int pChannel);
+    bool KeepIndexedElement(FbxGeometry& pGeometry, FbxLayerElement& pElement);
+    void InstallLayerEntry(FbxGeometry& pGeometry, FbxLayer& pLayer, const char* pType, int pTypedIndex,
+                           const LayerElementList* pLists, const LayerElementList* pTextures,
+                           const LayerElementList* pUVs);
 };

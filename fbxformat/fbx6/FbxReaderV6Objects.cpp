@@ -50,7 +50,7 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
     {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
-    {"Geometry", "Mesh", false, &FbxReaderV6::ReadPlainRow<FbxMesh>},
+    {"Geometry", "Mesh", false, &FbxReaderV6::ReadMeshRow},
     {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxFileTexture>},
@@ -229,18 +229,6 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     if (!object) return true;
     ParseObjectProperties(object, true);
     Record(object, pHeader);
-    return true;
-}
-
-bool FbxReaderV6::ReadSubDivRow(const ObjectHeader& pHeader) {
-    auto* subdiv = static_cast<FbxSubDiv*>(CreateObject(FbxSubDiv::ClassId, pHeader));
-    if (!subdiv) return true;
-    FbxFieldContainer& c = *Active();
-    c.ReadIntField("GeometryVersion", 0);
-    subdiv->InitLevels(c.ReadIntField("LevelCount", 0), FbxSubDiv::eCatmullClark, FbxSubDiv::ePower2);
-    subdiv->AssignCurrentLevel(c.ReadIntField("CurrentLevel", 0));
-    subdiv->AssignDisplaySmoothness(c.ReadIntField("Smoothness", 0));
-    Record(subdiv, pHeader);
     return true;
 }
 

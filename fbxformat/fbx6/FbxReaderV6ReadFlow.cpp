@@ -218,15 +218,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
-    // A subdivision's node holds its base mesh second and its finest last.
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxSubDiv>(); ++i) {
-        FbxSubDiv* subdiv = pScene.RootProperty.GetSrcObject<FbxSubDiv>(i);
-        FbxNode* node = subdiv->GetNode();
-        if (!node) continue;
-        const int count = node->GetNodeAttributeCount();
-        if (count > 1) subdiv->SetBaseMesh(FbxCast<FbxMesh>(node->GetNodeAttributeByIndex(1)));
-        if (count >= 3) subdiv->SetFinestMesh(FbxCast<FbxMesh>(node->GetNodeAttributeByIndex(count - 1)));
-    }
+    LinkSubdivLevels(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
         FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);

@@ -4,6 +4,8 @@
 // Reader and writer share them.
 #pragma once
 
+#include <cstring>
+
 #include "kit/geometry/FbxLayerElement.h"
 
 namespace FbxLayerFileNames {
@@ -75,5 +77,28 @@ inline constexpr int kMappingModeCount = 6;
 inline constexpr const char* kMappingModes[kMappingModeCount] = {
     "NoMappingInformation", "ByVertice", "ByPolygonVertex", "ByPolygon", "ByEdge", "AllSame"};
 inline constexpr const char* kReferenceModes[] = {"Direct", "Index", "IndexToDirect"};
+
+// Exact, case-sensitive names; any other text (or none) gives no mapping.
+inline int MappingModeFromName(const char* pName) {
+    for (int code = 0; pName && code < kMappingModeCount; ++code)
+        if (std::strcmp(pName, kMappingModes[code]) == 0) return code;
+    return FbxLayerElement::eNone;
+}
+
+// Any text but "Index" and "IndexToDirect" means direct.
+inline int ReferenceModeFromName(const char* pName) {
+    if (pName && std::strcmp(pName, "Index") == 0) return FbxLayerElement::eIndex;
+    if (pName && std::strcmp(pName, "IndexToDirect") == 0) return FbxLayerElement::eIndexToDirect;
+    return FbxLayerElement::eDirect;
+}
+
+// The name written for a code; "NoMappingInformation" and "Direct" for
+// codes outside the tables.
+inline const char* MappingModeName(int pMode) {
+    return pMode >= 0 && pMode < kMappingModeCount ? kMappingModes[pMode] : kMappingModes[0];
+}
+inline const char* ReferenceModeName(int pMode) {
+    return pMode >= 0 && pMode <= FbxLayerElement::eIndexToDirect ? kReferenceModes[pMode] : kReferenceModes[0];
+}
 
 }  // namespace FbxLayerFileNames

@@ -18,78 +18,13 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/geometry/FbxLayerContainer.h"
 #include "kit/geometry/FbxLayerElement.h"
+#include "fbxformat/fbx7/FbxLayerElementKinds.h"
 #include "fbxformat/fbx7/FbxLayerFileNames.h"
 
 namespace {
 
 using ElementList = std::vector<FbxLayerElement*>;
-
-// What a file holds for one element kind besides the fields every element has.
-enum class Data { eNone, eVector, eColor, eUV, eSmoothing, eBool, eDouble };
-enum class Index { eNone, eWhenIndexed, eAlways, eWhenIndexToDirect };
-
-struct Kind {
-    int mType;
-    const char* mDataField;  // for UV sets, "UV"
-    Data mData;
-    const char* mIndexField;
-    Index mIndex;
-    bool mNameAlways;       // else from version 101
-    bool mReferenceApplied;
-};
-
-constexpr Kind kKinds[] = {
-    {FbxLayerElement::eMaterial, nullptr, Data::eNone, "Materials", Index::eAlways, false, true},
-    {FbxLayerElement::eNormal, "Normals", Data::eVector, "NormalsIndex", Index::eWhenIndexed, false, true},
-    {FbxLayerElement::eBinormal, "Binormals", Data::eVector, "BinormalsIndex", Index::eWhenIndexed, false, true},
-    {FbxLayerElement::eTangent, "Tangents", Data::eVector, "TangentsIndex", Index::eWhenIndexed, false, true},
-    {FbxLayerElement::eVertexColor, "Colors", Data::eColor, "ColorIndex", Index::eWhenIndexToDirect, false, true},
-    {FbxLayerElement::ePolygonGroup, nullptr, Data::eNone, "PolygonGroup", Index::eAlways, false, true},
-    {FbxLayerElement::eSmoothing, "Smoothing", Data::eSmoothing, nullptr, Index::eNone, false, false},
-    {FbxLayerElement::eVisibility, "Visibility", Data::eBool, nullptr, Index::eNone, false, true},
-    {FbxLayerElement::eEdgeCrease, "EdgeCrease", Data::eDouble, nullptr, Index::eNone, true, false},
-    {FbxLayerElement::eVertexCrease, "VertexCrease", Data::eDouble, nullptr, Index::eNone, true, false},
-    {FbxLayerElement::eHole, "Hole", Data::eBool, nullptr, Index::eNone, true, false},
-};
-constexpr Kind kUVKind{FbxLayerElement::eUV, "UV", Data::eUV, "UVIndex", Index::eWhenIndexToDirect, false, true};
-
-FbxLayerElement* CreateElement(int pType, FbxLayerContainer& pOwner) {
-    switch (pType) {
-        case FbxLayerElement::eNormal: return FbxLayerElementNormal::Create(&pOwner, "");
-        case FbxLayerElement::eBinormal: return FbxLayerElementBinormal::Create(&pOwner, "");
-        case FbxLayerElement::eTangent: return FbxLayerElementTangent::Create(&pOwner, "");
-        case FbxLayerElement::eMaterial: return FbxLayerElementMaterial::Create(&pOwner, "");
-        case FbxLayerElement::ePolygonGroup: return FbxLayerElementPolygonGroup::Create(&pOwner, "");
-        case FbxLayerElement::eVertexColor: return FbxLayerElementVertexColor::Create(&pOwner, "");
-        case FbxLayerElement::eSmoothing: return FbxLayerElementSmoothing::Create(&pOwner, "");
-        case FbxLayerElement::eVisibility: return FbxLayerElementVisibility::Create(&pOwner, "");
-        case FbxLayerElement::eHole: return FbxLayerElementHole::Create(&pOwner, "");
-        case FbxLayerElement::eEdgeCrease: return FbxLayerElementCrease::Create(&pOwner, "", false);
-        case FbxLayerElement::eVertexCrease: return FbxLayerElementCrease::Create(&pOwner, "", true);
-        case FbxLayerElement::eUV: return FbxLayerElementUV::Create(&pOwner, "");
-        default: return nullptr;
-    }
-}
-
-template <class E>
-E& As(FbxLayerElement& pElement) {
-    return static_cast<E&>(pElement);
-}
-
-// The index array of any element kind: each keeps its indices as ints.
-FbxLayerElementArrayTemplate<int>* IndexArrayOf(FbxLayerElement& pElement) {
-    switch (pElement.GetType()) {
-        case FbxLayerElement::eNormal: return &As<FbxLayerElementNormal>(pElement).GetIndexArray();
-        case FbxLayerElement::eBinormal: return &As<FbxLayerElementBinormal>(pElement).GetIndexArray();
-        case FbxLayerElement::eTangent: return &As<FbxLayerElementTangent>(pElement).GetIndexArray();
-        case FbxLayerElement::eMaterial: return &As<FbxLayerElementMaterial>(pElement).GetIndexArray();
-        case FbxLayerElement::ePolygonGroup: return &As<FbxLayerElementPolygonGroup>(pElement).GetIndexArray();
-        case FbxLayerElement::eVertexColor: return &As<FbxLayerElementVertexColor>(pElement).GetIndexArray();
-        case FbxLayerElement::eUV: return &As<FbxLayerElementUV>(pElement).GetIndexArray();
-        case FbxLayerElement::eUserData: return &As<FbxLayerElementUserData>(pElement).GetIndexArray();
-        default: return nullptr;
-    }
-}
+using namespace FbxLayerElementKinds;
 
 // Three doubles per vector into four-double vectors with w = 0; from
 // version 102 a "...W" field gives the w of each.
@@ -233,10 +168,7 @@ void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind
             const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
             ReadData(c, *element, pKind, version, pStatus);
             const int referenceCode = FbxReaderV7Engine::ReferenceModeFromName(reference.c_str());
-            const bool readIndex = pKind.mIndex == Index::eAlways ||
-                                   (pKind.mIndex == Index::eWhenIndexed && referenceCode != FbxLayerElement::eDirect) ||
-                                   (pKind.mIndex == Index::eWhenIndexToDirect && referenceCode == FbxLayerElement::eIndexToDirect);
-            if (readIndex) ReadIndices(c, *element, pKind.mIndexField);
+            if (ReadsIndex(pKind, referenceCode)) ReadIndices(c, *element, pKind.mIndexField);
             c.ExitBlock();
         }
         c.CloseField();
@@ -343,36 +275,12 @@ FbxLayerElement* ElementAt(const ElementList& pList, int pIndex) {
     return pIndex >= 0 && pIndex < static_cast<int>(pList.size()) ? pList[static_cast<size_t>(pIndex)] : nullptr;
 }
 
-void Install(FbxLayer& pLayer, FbxLayerElement* pElement) {
-    switch (pElement->GetType()) {
-        case FbxLayerElement::eNormal: pLayer.SetNormals(&As<FbxLayerElementNormal>(*pElement)); break;
-        case FbxLayerElement::eBinormal: pLayer.SetBinormals(&As<FbxLayerElementBinormal>(*pElement)); break;
-        case FbxLayerElement::eTangent: pLayer.SetTangents(&As<FbxLayerElementTangent>(*pElement)); break;
-        case FbxLayerElement::eMaterial: pLayer.SetMaterials(&As<FbxLayerElementMaterial>(*pElement)); break;
-        case FbxLayerElement::ePolygonGroup: pLayer.SetPolygonGroupElement(&As<FbxLayerElementPolygonGroup>(*pElement)); break;
-        case FbxLayerElement::eVertexColor: pLayer.SetVertexColors(&As<FbxLayerElementVertexColor>(*pElement)); break;
-        case FbxLayerElement::eSmoothing: pLayer.SetSmoothingElement(&As<FbxLayerElementSmoothing>(*pElement)); break;
-        case FbxLayerElement::eEdgeCrease: pLayer.SetEdgeCreaseElement(&As<FbxLayerElementCrease>(*pElement)); break;
-        case FbxLayerElement::eVertexCrease: pLayer.SetVertexCreaseElement(&As<FbxLayerElementCrease>(*pElement)); break;
-        case FbxLayerElement::eHole: pLayer.SetHoleElement(&As<FbxLayerElementHole>(*pElement)); break;
-        case FbxLayerElement::eUserData: pLayer.SetUserDataElement(&As<FbxLayerElementUserData>(*pElement)); break;
-        case FbxLayerElement::eVisibility: pLayer.SetVisibilityElement(&As<FbxLayerElementVisibility>(*pElement)); break;
-        default: break;
-    }
-}
-
 }  // namespace
 
-int FbxReaderV7Engine::MappingModeFromName(const char* pName) {
-    for (int code = 0; code < FbxLayerFileNames::kMappingModeCount; ++code)
-        if (std::strcmp(pName, FbxLayerFileNames::kMappingModes[code]) == 0) return code;
-    return 0;
-}
+int FbxReaderV7Engine::MappingModeFromName(const char* pName) { return FbxLayerFileNames::MappingModeFromName(pName); }
 
 int FbxReaderV7Engine::ReferenceModeFromName(const char* pName) {
-    if (std::strcmp(pName, "Index") == 0) return FbxLayerElement::eIndex;
-    if (std::strcmp(pName, "IndexToDirect") == 0) return FbxLayerElement::eIndexToDirect;
-    return FbxLayerElement::eDirect;
+    return FbxLayerFileNames::ReferenceModeFromName(pName);
 }
 
 bool FbxReaderV7Engine::ParseLayers(FbxLayerContainer& pGeometry) {

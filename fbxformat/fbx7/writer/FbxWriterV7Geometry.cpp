@@ -98,14 +98,9 @@ void WriteKnots(FbxFieldContainer& c, const Surface& pSurface) {
 
 }  // namespace
 
-const char* FbxWriterV7Engine::MappingModeName(int pCode) {
-    return pCode >= 0 && pCode < FbxLayerFileNames::kMappingModeCount ? FbxLayerFileNames::kMappingModes[pCode]
-                                                                       : FbxLayerFileNames::kMappingModes[0];
-}
+const char* FbxWriterV7Engine::MappingModeName(int pCode) { return FbxLayerFileNames::MappingModeName(pCode); }
 
-const char* FbxWriterV7Engine::ReferenceModeName(int pCode) {
-    return pCode >= 0 && pCode < 3 ? FbxLayerFileNames::kReferenceModes[pCode] : FbxLayerFileNames::kReferenceModes[0];
-}
+const char* FbxWriterV7Engine::ReferenceModeName(int pCode) { return FbxLayerFileNames::ReferenceModeName(pCode); }
 
 bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;

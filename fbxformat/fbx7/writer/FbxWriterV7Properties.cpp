@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxPropertyValueWriting.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -28,18 +29,6 @@ void AppendMemberSet(std::string& pText, char pLetter, uint32_t pSet) {
     pText += pLetter;
     if (pSet == 15) return;
     pText += pSet < 10 ? char('0' + pSet) : char('a' + pSet - 10);
-}
-
-// A limit in the value's own type: toward zero, held to the type's range
-// (an unbounded limit would otherwise make no number at all).
-template <class T>
-T LimitAs(double pValue) {
-    if (std::isnan(pValue)) return T(0);
-    if constexpr (std::numeric_limits<T>::is_integer) {
-        if (pValue <= static_cast<double>(std::numeric_limits<T>::lowest())) return std::numeric_limits<T>::lowest();
-        if (pValue >= static_cast<double>(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-    }
-    return static_cast<T>(pValue);
 }
 
 bool SameIgnoringCase(const char* pA, const char* pB) {
@@ -65,18 +54,7 @@ bool HasValue(const FbxProperty& pProperty) {
 }  // namespace
 
 void FbxWriterV7Engine::EmitBinaryData(const void* pData, int pSize) {
-    FbxFieldContainer& c = mContainer;
-    const auto* bytes = static_cast<const uint8_t*>(pData);
-    c.PutInt(pSize);
-    c.StartBlock();
-    // Text files hold the bytes in lines of bounded length.
-    const int piece = std::max(1, std::min(c.MaxRawBytes(), 1 << 24));
-    for (int at = 0; at < pSize && bytes; at += piece) {
-        c.StartField("BinaryData");
-        c.PutRawBytes(bytes + at, std::min(piece, pSize - at));
-        c.FinishField();
-    }
-    c.FinishBlock();
+    FbxPutBinaryData(mContainer, pData, pSize, false);
 }
 
 void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
@@ -107,158 +85,23 @@ void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
     c.PutString(label);
     c.PutString(flagText.c_str());
 
+    FbxPutPropertyValue(c, pProperty);
     // Limits go out with a user property that has them, animatable or not,
     // and only then: the reader takes limits from any user property's
     // record, so one written for a property without limits would give it
-    // limits it never had.
+    // limits it never had. The reader takes no limits after a 64-bit value.
     const bool hasLower = pProperty.HasLowerLimit();
     const bool hasUpper = pProperty.HasUpperLimit();
-    const bool limits = user && (hasLower || hasUpper);
-    auto putLimits = [&](auto pPut) {
-        if (!limits) return;
+    const bool scalar = code == eFbxChar || code == eFbxUChar || code == eFbxShort || code == eFbxUShort ||
+                        code == eFbxUInt || code == eFbxULongLong || code == eFbxHalfFloat || code == eFbxFloat ||
+                        code == eFbxBool || code == eFbxInt || code == eFbxDouble;
+    if (user && scalar && (hasLower || hasUpper)) {
         // A side without a limit is left as open as the value's type allows.
         constexpr double kOpen = std::numeric_limits<double>::max();
-        pPut(hasLower ? pProperty.GetLowerLimit() : -kOpen);
-        pPut(hasUpper ? pProperty.GetUpperLimit() : kOpen);
-    };
-    switch (code) {
-        case eFbxChar: {
-            int8_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutByte(value);
-            putLimits([&](double v) { c.PutByte(LimitAs<int8_t>(v)); });
-            break;
-        }
-        case eFbxUChar: {
-            uint8_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutUByte(value);
-            putLimits([&](double v) { c.PutUByte(LimitAs<uint8_t>(v)); });
-            break;
-        }
-        case eFbxShort: {
-            int16_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutShort(value);
-            putLimits([&](double v) { c.PutShort(LimitAs<int16_t>(v)); });
-            break;
-        }
-        case eFbxUShort: {
-            uint16_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutUShort(value);
-            putLimits([&](double v) { c.PutUShort(LimitAs<uint16_t>(v)); });
-            break;
-        }
-        case eFbxUInt: {
-            unsigned value = 0;
-            pProperty.Get(&value, code);
-            c.PutUInt(value);
-            putLimits([&](double v) { c.PutUInt(LimitAs<unsigned>(v)); });
-            break;
-        }
-        case eFbxLongLong: {
-            // The reader takes no limits after a 64-bit value.
-            int64_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutLong(value);
-            break;
-        }
-        case eFbxULongLong: {
-            uint64_t value = 0;
-            pProperty.Get(&value, code);
-            c.PutULong(value);
-            putLimits([&](double v) { c.PutULong(LimitAs<uint64_t>(v)); });
-            break;
-        }
-        case eFbxHalfFloat:
-        case eFbxFloat: {
-            float value = 0;
-            pProperty.Get(&value, eFbxFloat);
-            c.PutFloat(value);
-            putLimits([&](double v) { c.PutDouble(v); });
-            break;
-        }
-        case eFbxBool: {
-            bool value = false;
-            pProperty.Get(&value, code);
-            c.PutBool(value);
-            putLimits([&](double v) { c.PutDouble(v); });
-            break;
-        }
-        case eFbxInt: {
-            int value = 0;
-            pProperty.Get(&value, code);
-            c.PutInt(value);
-            putLimits([&](double v) { c.PutInt(LimitAs<int>(v)); });
-            break;
-        }
-        case eFbxDouble: {
-            double value = 0;
-            pProperty.Get(&value, code);
-            c.PutDouble(value);
-            putLimits([&](double v) { c.PutDouble(v); });
-            break;
-        }
-        case eFbxDouble2:
-        case eFbxDouble3:
-        case eFbxDouble4:
-        case eFbxDouble4x4: {
-            double values[16] = {};
-            pProperty.Get(static_cast<void*>(values), code);
-            c.PutDoubles(values, FbxDoubleCountOf(code));
-            break;
-        }
-        case eFbxEnum:
-        case eFbxEnumM: {
-            int index = 0;
-            pProperty.Get(&index, eFbxInt);
-            c.PutInt(index);
-            if (user) {
-                std::string items;
-                for (int i = 0; i < pProperty.GetEnumCount(); ++i) {
-                    if (i) items += '~';
-                    items += pProperty.GetEnumValue(i);
-                }
-                c.PutString(items.c_str());
-            }
-            break;
-        }
-        case eFbxString: {
-            FbxString value;
-            pProperty.Get(&value, code);
-            c.PutString(value.Buffer());
-            break;
-        }
-        case eFbxTime: {
-            FbxTime value;
-            pProperty.Get(&value, code);
-            c.PutTime(value);
-            break;
-        }
-        case eFbxBlob: {
-            FbxBlob value;
-            pProperty.Get(&value, code);
-            EmitBinaryData(value.Access(), value.Size());
-            break;
-        }
-        case eFbxDistance: {
-            FbxDistance value;
-            pProperty.Get(&value, code);
-            c.PutFloat(value.Value());
-            c.PutString(value.UnitName());
-            break;
-        }
-        case eFbxDateTime: {
-            FbxDateTime value;
-            pProperty.Get(&value, code);
-            c.PutString(value.IsValid() ? value.ToText().Buffer() : "");
-            break;
-        }
-        default:
-            // No value of its own: a reference's value is what links to it.
-            break;
+        FbxPutPropertyLimit(c, code, hasLower ? pProperty.GetLowerLimit() : -kOpen);
+        FbxPutPropertyLimit(c, code, hasUpper ? pProperty.GetUpperLimit() : kOpen);
     }
+    if (user && (code == eFbxEnum || code == eFbxEnumM)) FbxPutEnumItems(c, pProperty);
     c.FinishField();
 }
 

@@ -15,6 +15,13 @@ const FbxIndexWeightTable::Relation* FbxIndexWeightTable::RelationAt(int pSource
     return &mRelations.at(pSource)[size_t(pRelation)];
 }
 
+std::vector<int> FbxIndexWeightTable::SourcesWithRelations() const {
+    std::vector<int> sources;
+    for (const auto& [source, relations] : mRelations)
+        if (!relations.empty()) sources.push_back(source);
+    return sources;
+}
+
 bool FbxIndexWeightTable::AddRelation(int pSource, int pDestination, double pWeight) {
     if (pSource < 0 || pSource >= ElementCount(eSource) || pDestination < 0 || pDestination >= mDestinationCount)
         return false;

@@ -27,6 +27,8 @@ public:
     int RelationCount(int pSource) const;
     // Null outside the relations.
     const Relation* RelationAt(int pSource, int pRelation) const;
+    // The source elements that have relations, in order.
+    std::vector<int> SourcesWithRelations() const;
     // Appends a relation; false outside either side.
     bool AddRelation(int pSource, int pDestination, double pWeight);
 

@@ -76,7 +76,19 @@ FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementPolygonGroup)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementSmoothing)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementHole)
 FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementVisibility)
-FBXKIT_LAYER_ELEMENT_CREATE(FbxLayerElementTexture)
+
+FbxLayerElementTexture* FbxLayerElementTexture::Create(FbxLayerContainer* pOwner, const char* pName) {
+    return pOwner ? AdoptNew(pOwner, new FbxLayerElementTexture(pOwner, pName)) : nullptr;
+}
+
+FbxLayerElementTexture* FbxLayerElementTexture::Duplicate(FbxLayerContainer* pOwner) const {
+    FbxLayerElementTexture* copy = Create(pOwner, GetName());
+    if (!copy) return nullptr;
+    copy->CopyContents(*this);
+    copy->mBlendMode = mBlendMode;
+    copy->mAlpha = mAlpha;
+    return copy;
+}
 
 FbxLayerElementUserData::FbxLayerElementUserData(FbxLayerContainer* pOwner, const char* pName, int pId)
     : FbxLayerElementTemplate<void*>(pOwner, pName), mId(pId) {}

@@ -150,7 +150,28 @@ FBXKIT_LAYER_ELEMENT(FbxLayerElementPolygonGroup, FbxLayerElementTemplate<int>, 
 FBXKIT_LAYER_ELEMENT(FbxLayerElementSmoothing, FbxLayerElementTemplate<int>, eSmoothing)
 FBXKIT_LAYER_ELEMENT(FbxLayerElementHole, FbxLayerElementTemplate<bool>, eHole)
 FBXKIT_LAYER_ELEMENT(FbxLayerElementVisibility, FbxLayerElementTemplate<bool>, eVisibility)
-FBXKIT_LAYER_ELEMENT(FbxLayerElementTexture, FbxLayerElementTemplate<FbxTexture*>, eTextureDiffuse)
+
+// Textures of one channel, each blended over what lies below by its blend
+// mode (codes as FbxTexture::EBlendMode) and alpha.
+class FbxLayerElementTexture : public FbxLayerElementTemplate<FbxTexture*> {
+public:
+    static FbxLayerElementTexture* Create(FbxLayerContainer* pOwner, const char* pName);
+    EType GetType() const override { return eTextureDiffuse; }
+    FbxLayerElementTexture* Duplicate(FbxLayerContainer* pOwner) const override;
+
+    int GetBlendMode() const { return mBlendMode; }
+    void SetBlendMode(int pMode) { mBlendMode = pMode; }
+    double GetAlpha() const { return mAlpha; }
+    // Kept within 0 to 1 (a value that is no number gives 0).
+    void SetAlpha(double pAlpha) { mAlpha = pAlpha > 1.0 ? 1.0 : (pAlpha > 0.0 ? pAlpha : 0.0); }
+
+protected:
+    using FbxLayerElementTemplate<FbxTexture*>::FbxLayerElementTemplate;
+
+private:
+    int mBlendMode = 0;
+    double mAlpha = 1.0;
+};
 
 // Creases of vertices or of edges: one class, whose kind a reader sets from
 // the record it reads and a layer from the slot it is put in.
