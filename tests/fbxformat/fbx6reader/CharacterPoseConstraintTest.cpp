@@ -19,7 +19,9 @@
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/deformers/FbxPose.h"
+#include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/geometry/FbxGeometryWeightedMap.h"
+#include "kit/io/FbxImporter.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
 
@@ -424,6 +426,39 @@ TEST(Fbx6CharacterRead, ControlSetPlugsReadAndCharacterPosesDropWithTheOptionsKe
     const FbxProperty tag = scene->GetSrcObject<FbxControlSetPlug>(0)->FindProperty("Tag");
     ASSERT_TRUE(tag.IsValid());
     EXPECT_EQ(tag.Get<int>(), 12);
+}
+
+TEST(Fbx6CharacterRead, ACharacterPoseLeavesTheContainersLayoutFlagAsItWas) {
+    const auto path = readertest::TempDir() / "stance.fbx";
+    readertest::WriteFbx(path, fixture6::kBinary, [](FbxFieldContainer& c) {
+        fixture6::Definitions(c, {"Pose"});
+        readertest::StartBlockField(c, "Objects");
+        fixture6::Object(c, "Pose", "Pose::Stance", "CharacterPose", [](FbxFieldContainer& b) {
+            readertest::StartBlockField(b, "PoseScene");
+            readertest::EndBlockField(b);
+        });
+        readertest::EndBlockField(c);
+    });
+    for (const bool old : {false, true}) {
+        readertest::KitSession session;
+        FbxStatus containerStatus;
+        FbxFieldContainer c(&containerStatus, false);
+        ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+        c.SetOldLayout(old);
+        FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxStatus status;
+        {
+            FbxReaderV6 reader(*session.Manager(), *importer, 0, status);
+            reader.SetOptionSettings(session.Settings());
+            EXPECT_TRUE(reader.ReadDocumentFrom(scene, &c)) << status.GetErrorString();
+        }
+        EXPECT_EQ(scene->CharacterPoseCount(), 0);
+        EXPECT_TRUE(status.Error());
+        EXPECT_EQ(c.IsOldLayout(), old);
+        importer->Destroy();
+        c.CloseFile();
+    }
 }
 
 // ---- constraints

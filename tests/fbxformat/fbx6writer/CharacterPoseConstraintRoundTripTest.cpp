@@ -311,6 +311,32 @@ TEST(Fbx6CharacterRoundTrip, ACharacterPoseWhoseSceneCannotBeWrittenFailsTheExpo
     }
 }
 
+TEST(Fbx6CharacterRoundTrip, ACharacterPoseLeavesTheContainersLayoutFlagAsItWas) {
+    for (const bool old : {false, true}) {
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        scene->AddCharacterPose("Stance");
+        FbxStatus containerStatus;
+        FbxFieldContainer c(&containerStatus, false);
+        FbxIOFileHeaderInfo info;
+        info.mFileVersion = 6100;
+        ASSERT_TRUE(c.CreateFile((readertest::TempDir() / "layout.fbx").string().c_str(), nullptr, true, false, &info));
+        c.SetOldLayout(old);
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        FbxStatus status;
+        {
+            FbxWriterV6 writer(*session.Manager(), *exporter, 3, status);
+            writer.SetOptionSettings(session.Settings());
+            EXPECT_FALSE(writer.WriteDocumentTo(scene, &c));
+        }
+        EXPECT_NE(std::string(status.GetErrorString()).find("Character pose Stance"), std::string::npos)
+            << status.GetErrorString();
+        EXPECT_EQ(c.IsOldLayout(), old);
+        exporter->Destroy();
+        c.CloseFile();
+    }
+}
+
 TEST(Fbx6CharacterRoundTrip, CharacterPosesComeBackWithTheirNodeTrees) {
     GTEST_SKIP() << "character poses nest an FBX 5 scene, which is neither written nor read yet";
     for (const written6::Form& form : written6::kForms) {
