@@ -37,6 +37,13 @@ class FbxAnimStack;
 class FbxExternalReferenceList;
 class FbxTakeTimeWarpSet;
 class KeyCurveNode;
+class FbxCharacter;
+struct FbxCharacterLink;
+class FbxCharacterPose;
+class FbxConstraint;
+class FbxExternalReferenceList;
+class FbxGeometryWeightedMap;
+class FbxPose;
 class FbxGeometry;
 class FbxNurbs;
 class FbxNurbsCurve;
@@ -338,6 +345,22 @@ private:
     // The take's time warps by id, as read (owned); channels refer to them.
     std::map<int, KeyCurveNode*> mTimeWarpMap;
     FbxTakeTimeWarpSet* mTakeTimeWarps = nullptr;
+    // ---- characters, control set plugs, poses, constraints and weighted maps
+    bool ReadControlSetPlugRow(const ObjectHeader& pHeader);
+    bool ReadPoseRow(const ObjectHeader& pHeader);
+    // False, for the generic row, when the kit has no constraint of the kind.
+    bool ReadConstraintRow(const ObjectHeader& pHeader);
+    bool ReadGeometryWeightedMapRow(const ObjectHeader& pHeader);
+    void ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // False when the pose has no scene or its scene cannot be read.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    // False when constraints are not to be read.
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    void ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap);
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

@@ -21,6 +21,7 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -42,10 +43,8 @@ struct FbxReaderV6::DispatchRow {
     Parser mParse;
 };
 
-// Kinds whose readers come with the geometry, material, pose, character
-// and media readers create their object and read its properties until then
-// (the generic row), or are passed over where the kit has no object for
-// them yet (poses, control set plugs).
+// Kinds whose readers come with the geometry, material and media readers
+// create their object and read its properties until then (the generic row).
 const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
@@ -66,11 +65,13 @@ const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"Deformer", "Skin", true, &FbxReaderV6::ReadSkinRow},
     {"Deformer", "Cluster", true, &FbxReaderV6::ReadClusterRow},
     {"Deformer", "VertexCacheDeformer", true, &FbxReaderV6::ReadVertexCacheDeformerRow},
-    {"Pose", nullptr, true, &FbxReaderV6::SkipRow},
+    {"Pose", nullptr, true, &FbxReaderV6::ReadPoseRow},
     {"Container", nullptr, true, &FbxReaderV6::ReadContainerRow},
     {"GenericNode", nullptr, true, &FbxReaderV6::ReadGenericNodeRow},
     {"Constraint", "Character", true, &FbxReaderV6::ReadCharacterRow},
-    {"ControlSetPlug", nullptr, true, &FbxReaderV6::SkipRow},
+    {"Constraint", nullptr, false, &FbxReaderV6::ReadConstraintRow},
+    {"ControlSetPlug", nullptr, true, &FbxReaderV6::ReadControlSetPlugRow},
+    {"GeometryWeightedMap", nullptr, false, &FbxReaderV6::ReadGeometryWeightedMapRow},
     {"Cache", nullptr, true, &FbxReaderV6::ReadCacheRow},
     {"GlobalSettings", nullptr, true, &FbxReaderV6::ReadGlobalSettingsRow},
     {"Implementation", nullptr, false, &FbxReaderV6::ReadImplementationRow},
@@ -232,14 +233,6 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     return true;
 }
 
-// The character's links and its own fields come with the character reader;
-// until then it holds its properties.
-bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
-    FbxObject* character = GetManager().CreateObjectByClassTag(FbxCharacter::ClassId, pHeader.mName);
-    if (!character) return true;
-    ParseObjectProperties(character, true);
-    Record(character, pHeader);
-    return true;
 }
 
 bool FbxReaderV6::ReadSelectionSetRow(const ObjectHeader& pHeader) {
@@ -308,7 +301,7 @@ FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
 void RedirectConnectionToAttribute(FbxObject* pSource, FbxObject*& pDestination) {
     auto* node = FbxCast<FbxNode>(pDestination);
     if (!pSource || !node) return;
-    const bool toAttribute = pSource->Is<FbxDeformer>() ||
+    const bool toAttribute = pSource->Is<FbxDeformer>() || pSource->Is<FbxGeometryWeightedMap>() ||
                              (pSource->Is<FbxTexture>() && (node->GetLight() || node->GetCamera()));
     if (toAttribute) pDestination = node->RootProperty.GetSrcObject<FbxNodeAttribute>(0);
 }

@@ -27,6 +27,8 @@
 
 class FbxBoundary;
 class FbxAnimStack;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
 class FbxGeometry;
 class FbxMesh;
@@ -227,6 +229,22 @@ public:
     // deformers (version, properties and a skin's accuracy), and clusters.
     bool EmitDeformer(FbxObject& pObject);
     bool EmitCluster(FbxObject& pObject);
+
+    // ---- characters, poses, control set plugs, constraints and weighted
+    // maps (FbxWriterV6Characters.cpp, FbxWriterV6Constraints.cpp)
+    // Objects the export options keep out of a scene's file.
+    bool LeftOutByOptions(const FbxObject& pObject) const;
+    bool EmitConstraint(FbxObject& pObject);
+    void EmitCharacterFields(FbxCharacter& pCharacter);
+    // Refreshes the link's offsets from their mirror properties first.
+    void EmitCharacterLink(FbxCharacter& pCharacter, int pId);
+    bool EmitCharacterPoseObject(FbxObject& pObject);
+    // The nested scene inside the open "PoseScene" block; a scene that
+    // cannot be written fails the export.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitPose(FbxObject& pObject);
+    bool EmitGeometryWeightedMap(FbxObject& pObject);
 
     struct Kind;
 

@@ -8,6 +8,9 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -18,6 +21,8 @@
 #include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -101,10 +106,12 @@ const Kind kObjectKinds[] = {
     {&FbxNurbsCurve::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxTrimNurbsSurface::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxBoundary::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxGeometryWeightedMap::ClassId, nullptr, &Row<&Engine::EmitGeometryWeightedMap>, "GeometryWeightedMap", true, 0},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "GenericNode", true, 0},
     // Containers.
     {nullptr, nullptr, &SceneInfoStep, "SceneInfo", true, 2},
     // Poses, selection nodes and selection sets.
+    {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose", true, 0},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
@@ -114,6 +121,9 @@ const Kind kObjectKinds[] = {
     {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Cache", true, 0},
     // Implementations, binding tables and operators, layered textures;
     // character poses, control set plugs and constraints.
+    {&FbxCharacterPose::ClassId, nullptr, &Row<&Engine::EmitCharacterPoseObject>, "Pose", true, 0},
+    {&FbxControlSetPlug::ClassId, nullptr, &Row<&Engine::EmitControlSetPlug>, "ControlSetPlug", true, 0},
+    {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint", true, 0},
     {&FbxThumbnail::ClassId, &Engine::WritesThumbnail, &Row<&Engine::EmitThumbnail>, "Thumbnail", false, 16},
     {nullptr, nullptr, &GlobalSettingsStep, "GlobalSettings", true, 0},
 };
@@ -220,6 +230,7 @@ void FbxWriterV6Engine::CollectObjects() {
             continue;
         }
         if (!models && object->Is(FbxNodeAttribute::ClassId)) continue;
+        if (LeftOutByOptions(*object)) continue;
         size_t row = 0;
         const char* word = nullptr;
         if (const Kind* kind = KindOf(*this, *object, mScene != nullptr, &row)) {
