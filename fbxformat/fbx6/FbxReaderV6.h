@@ -23,12 +23,34 @@
 class FbxCamera;
 class FbxCameraStereo;
 class FbxCameraSwitcher;
+class FbxBoundary;
+class FbxCache;
+class FbxCluster;
 class FbxExternalReferenceList;
 class FbxLight;
 class FbxMarker;
 class FbxNodeAttribute;
 class FbxSelectionNode;
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
+class FbxExternalReferenceList;
+class FbxTakeTimeWarpSet;
+class KeyCurveNode;
+class FbxCharacter;
+struct FbxCharacterLink;
+class FbxCharacterPose;
+class FbxConstraint;
+class FbxExternalReferenceList;
+class FbxGeometryWeightedMap;
+class FbxPose;
 class FbxGeometry;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxShape;
+class FbxTrimNurbsSurface;
 class FbxLayer;
 class FbxLayerElement;
 class FbxMesh;
@@ -44,6 +66,13 @@ class FbxReaderStatistics;
 class FbxScene;
 class FbxTakeDescriptor;
 class FbxThumbnail;
+class FbxSurfaceMaterial;
+class FbxFileTexture;
+class FbxLayeredTexture;
+class FbxVideo;
+class FbxContainer;
+class FbxBindingTable;
+class FbxBindingTableBase;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
 public:
@@ -161,6 +190,34 @@ private:
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
     bool ReadBlob(std::vector<unsigned char>& pBytes);
 
+    // ---- materials, textures and media
+    bool ReadTextureRow(const ObjectHeader& pHeader);
+    bool ReadLayeredTextureRow(const ObjectHeader& pHeader);
+    bool ReadVideoRow(const ObjectHeader& pHeader);
+    bool ReadContainerRow(const ObjectHeader& pHeader);
+    bool ReadImplementationRow(const ObjectHeader& pHeader);
+    FbxSurfaceMaterial* ParseMaterial(const char* pName, const char* pShadingModel, FbxObject* pInstanceOf);
+    bool ParseTexture(FbxFileTexture& pTexture);
+    bool ParseLayeredTexture(FbxLayeredTexture& pTexture);
+    bool ParseVideo(FbxVideo& pVideo);
+    bool ParseContainer(FbxContainer& pContainer);
+    bool ParseBindingTable(FbxBindingTable& pTable);
+    void ParseBindingEntries(FbxBindingTableBase& pTable);
+    // Extracts the current "Content" field into pFolder; on success the
+    // names become those of the written file.
+    bool ExtractContent(FbxString& pFileName, FbxString& pRelativeName, const char* pFolder, void* pOwner);
+    const char* MediaFolder(bool pCreate);
+    bool ExtractMediaOptionOn() const;
+    // After the objects: texture names cleaned, and cameras and lights that
+    // name a texture's clip take that texture's file.
+    bool ResolveTexturePaths(FbxDocument* pDocument);
+    void ApplyLayeredTextureAlphas(FbxScene& pScene);
+    // Layer elements name materials and textures by their place among the
+    // node's: they come to hold them; then the textures move from the
+    // layers onto the material properties of their channels.
+    void ConvertLayerIndexes(FbxScene& pScene);
+    void ConvertLayersToConnections(FbxScene& pScene);
+
     FbxFieldContainer* mActive = nullptr;
     // Pairs of (object name, node), one per "Model" object, in reading order.
     std::vector<std::pair<FbxString, FbxNode*>> mNodeList;
@@ -210,6 +267,100 @@ private:
     };
     CameraVectors mLastCamera;
 
+    // ---- NURBS, patches, curves, trims, boundaries and shapes
+public:
+    // Each answers false when it found an error (the status says which);
+    // the objects row then drops the object.
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    // The patch type code of the current field's next text.
+    int ParsePatchType();
+    // The "Shape" fields of the current geometry block; false only when an
+    // object cannot be made.
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    // One "Shape" block into pShape: a full copy of pBase's control points
+    // with the offsets applied. False (and the status set) for an index
+    // outside pBase's control points.
+    bool ParseShape(FbxShape& pShape, FbxGeometry& pBase);
+    // Shape weights kept in properties named after the shapes move into
+    // the blend-shape channels.
+    void ConvertShapesToBlendShapes(FbxScene& pScene);
+    void RebuildTrimRegions(FbxScene& pScene);
+
+private:
+    bool ReadParametricRow(const ObjectHeader& pHeader);
+    bool ParseNurbRow(FbxGeometry& pGeometry);
+    bool ParseNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParsePatchRow(FbxGeometry& pGeometry);
+    bool ParseNurbsCurveRow(FbxGeometry& pGeometry);
+    bool ParseTrimNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParseBoundaryRow(FbxGeometry& pGeometry);
+    void ParseGeometryExtras(FbxGeometry& pGeometry);
+    // The document the object being read goes to: a geometry's blend shape
+    // and target shapes are made in it.
+    FbxDocument* mGeometryDocument = nullptr;
+    // ---- deformers and caches
+    bool ReadSkinRow(const ObjectHeader& pHeader);
+    bool ReadClusterRow(const ObjectHeader& pHeader);
+    bool ReadVertexCacheDeformerRow(const ObjectHeader& pHeader);
+    bool ReadCacheRow(const ObjectHeader& pHeader);
+    bool ParseCluster(FbxCluster& pCluster);
+    bool ParseCache(FbxCache& pCache);
+    // The old "Link" clusters of the current geometry block, for the
+    // geometry readers to call once their own fields are read.
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    // Link clusters joined to the scene and their nodes, indexes outside
+    // their geometry dropped.
+    void FinishDeformers(FbxScene& pScene);
+
+    // ---- takes, animation channels and scene settings
+    // False when a take's content could not be read; the others still are.
+    bool ParseTakesSection(FbxDocument* pDocument);
+    bool ParseTakeFile(FbxScene& pScene, FbxTakeDescriptor& pTake);
+    bool ParseTakeContent(FbxFieldContainer& pContainer, FbxScene& pScene, FbxAnimStack& pStack,
+                          FbxTakeDescriptor& pTake);
+    void ParseLayerNames(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
+    void ParseTimeWarps(FbxFieldContainer& pContainer, FbxScene& pScene);
+    void ParseModelChannels(FbxFieldContainer& pContainer, FbxObject& pObject, FbxAnimStack& pStack,
+                            bool pInsideTransform);
+    void ParseChannelCurves(FbxFieldContainer& pContainer, FbxProperty& pProperty, FbxAnimStack& pStack);
+    void CopyLegacyChannels(KeyCurveNode& pLegacy, int pChannels, FbxAnimCurveNode& pCurveNode);
+    bool ApplyTakeTimeShift(FbxScene& pScene, FbxAnimStack& pStack, int pKind, FbxTime pOffset);
+    void ReleaseTimeWarpMap();
+    void ParseVersion5Settings(FbxScene& pScene);
+    void ParseAmbientRenderSettings(FbxScene& pScene);
+    void ParseFogOptions(FbxScene& pScene);
+    void ParseShadowPlanes(FbxScene& pScene);
+    void ParseTimelineSettings(FbxScene& pScene);
+    void ParseRendererSettings(FbxScene& pScene);
+    void ParseSwitcherSection(FbxDocument* pDocument);
+    static FbxString RenameProducerCameras(const char* pName);
+    // The layer of the take being read that its channels fill first.
+    FbxAnimLayer* mTakeLayer = nullptr;
+    // The take's time warps by id, as read (owned); channels refer to them.
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
+    FbxTakeTimeWarpSet* mTakeTimeWarps = nullptr;
+    // ---- characters, control set plugs, poses, constraints and weighted maps
+    bool ReadControlSetPlugRow(const ObjectHeader& pHeader);
+    bool ReadPoseRow(const ObjectHeader& pHeader);
+    // False, for the generic row, when the kit has no constraint of the kind.
+    bool ReadConstraintRow(const ObjectHeader& pHeader);
+    bool ReadGeometryWeightedMapRow(const ObjectHeader& pHeader);
+    void ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // False when the pose has no scene or its scene cannot be read.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    // False when constraints are not to be read.
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    void ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap);
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

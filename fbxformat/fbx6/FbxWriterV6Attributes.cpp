@@ -5,12 +5,16 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraStereo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxSkeleton.h"
+#include "kit/scene/FbxSubDiv.h"
 
 namespace {
 
@@ -67,12 +71,10 @@ bool FbxWriterV6Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
                 WriteCameraSwitcherFields(c, static_cast<FbxCameraSwitcher&>(*pAttribute));
                 break;
             case FbxNodeAttribute::eLight: WriteLightFields(c); break;
-            case FbxNodeAttribute::eMesh:
-            case FbxNodeAttribute::eNurbs:
-            case FbxNodeAttribute::ePatch:
-            case FbxNodeAttribute::eSubDiv:
-                // The geometry writers fill these bodies.
-                break;
+            case FbxNodeAttribute::eMesh: EmitMesh(static_cast<FbxMesh&>(*pAttribute)); break;
+            case FbxNodeAttribute::eNurbs: EmitNurb(static_cast<FbxNurbs&>(*pAttribute)); break;
+            case FbxNodeAttribute::ePatch: EmitPatch(static_cast<FbxPatch&>(*pAttribute)); break;
+            case FbxNodeAttribute::eSubDiv: EmitSubdivFields(static_cast<FbxSubDiv&>(*pAttribute)); break;
             case FbxNodeAttribute::eShape:
             case FbxNodeAttribute::eLODGroup: break;
             default: named = false; break;
@@ -108,7 +110,7 @@ void FbxWriterV6Engine::EmitStereoCameraFields(FbxCameraStereo& pCamera, const F
 }
 
 // Shapes travel with their geometry, never on their own.
-bool FbxWriterV6Engine::WritesNodeAttributeObject(const FbxObject& pObject) {
+bool FbxWriterV6Engine::WritesNodeAttributeObject(const FbxWriterV6Engine&, const FbxObject& pObject) {
     const auto* attribute = FbxCast<FbxNodeAttribute>(&pObject);
     return attribute && attribute->GetAttributeType() != FbxNodeAttribute::eShape;
 }
