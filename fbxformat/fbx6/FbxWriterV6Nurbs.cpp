@@ -36,9 +36,8 @@ void WriteDoubleList(FbxFieldContainer& c, const char* pName, const double* pVal
 // The control points through the pivot: x, y, z, and the weight unchanged
 // when pWithWeight.
 void WritePoints(FbxFieldContainer& c, const FbxGeometry& pGeometry, bool pWithWeight) {
-    FbxAMatrix pivot;
-    pGeometry.GetPivotMatrix(pivot);
-    const bool moved = pGeometry.HasPivot();
+    const FbxAMatrix& pivot = pGeometry.GetPivotMatrix();
+    const bool moved = pivot != FbxAMatrix();
     const FbxVector4* points = pGeometry.GetControlPoints();
     c.StartField("Points");
     for (int i = 0, count = pGeometry.GetControlPointsCount(); i < count; ++i) {

@@ -62,8 +62,7 @@ bool FbxWriterV6Engine::EmitGeometryShapes(FbxGeometry& pGeometry) {
 }
 
 bool FbxWriterV6Engine::EmitShapes(FbxShape& pShape, const char* pName, FbxGeometry& pBase) {
-    FbxAMatrix pivot;
-    pBase.GetPivotMatrix(pivot);
+    const FbxAMatrix& pivot = pBase.GetPivotMatrix();
     const int count = pBase.GetControlPointsCount();
     const FbxVector4* basePoints = pBase.GetControlPoints();
     const FbxVector4* shapePoints = pShape.GetControlPoints();
