@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
@@ -35,8 +36,10 @@ namespace {
 
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
+constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
+constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
 bool IsBlank(const char* pText) {
@@ -128,6 +131,7 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
     if (ok) ok = ParseDefinitionsSection(pDocument, objectTypes);
+    if (ok && scene) ParseSwitcherSection(pDocument);
     if (ok) {
         // Camera switcher indices come with the camera readers.
         mActive->RewindBlock();
@@ -135,18 +139,24 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ok = ParseObjectsSection(pDocument, objectTypes, references);
         mObjectsSectionDone = true;
         if (scene && scene->GetRootNode()) mObjectMap["Model::Scene"] = scene->GetRootNode();
-        // Texture paths and the version 5 settings come with their readers.
+        if (ReadOption(kTextureOption, true)) ResolveTexturePaths(pDocument);
+    }
+    if (ok && scene && ReadOption(kGlobalSettingsOption, true)) {
+        FbxFieldContainer& c = *mActive;
+        if (c.FindField("Version5")) {
+            if (c.EnterBlock()) {
+                ParseVersion5Settings(*scene);
+                ParseTimelineSettings(*scene);
+                ParseRendererSettings(*scene);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
     }
     if (ok) {
         ParseConnectionsSection(pDocument);
-        // The scene learns the takes the file offers; their curves come
-        // with the take reader.
-        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) {
-            for (int i = 0; i < mTakeList.GetCount(); ++i)
-                if (mTakeList[i]->mSelect) pDocument->StoreTakeDescriptor(*mTakeList[i]);
-        }
-        if (scene && scene->GetRootNode()) scene->GetRootNode()->CorrectLegacyInheritType();
-        if (!ReadOption(kRelaxedCheckOption, false)) {
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);
         }
@@ -216,11 +226,17 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
+    FixSkeletonInheritType(pScene);
+    ConvertLayerIndexes(pScene);
+    FinishDeformers(pScene);
+    LinkCameraSwitcherCameras(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
     RebuildTrimRegions(pScene);
     LinkSubdivLevels(pScene);
     ConvertShapesToBlendShapes(pScene);
+    ConvertLayersToConnections(pScene);
+    ApplyLayeredTextureAlphas(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
         FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);

@@ -324,7 +324,6 @@ private:
     bool ExtractMediaOptionOn() const;
     // Where a missing media file would be if it lay at its relative name
     // beside the file being read; empty when that cannot be said.
-    FbxString BesideFile(const char* pRelativeName);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;
