@@ -36,8 +36,9 @@ void WriteDoubleList(FbxFieldContainer& c, const char* pName, const double* pVal
 // The control points through the pivot: x, y, z, and the weight unchanged
 // when pWithWeight.
 void WritePoints(FbxFieldContainer& c, const FbxGeometry& pGeometry, bool pWithWeight) {
-    const FbxAMatrix& pivot = pGeometry.GetPivotMatrix();
-    const bool moved = pivot != FbxAMatrix();
+    FbxAMatrix pivot;
+    pGeometry.GetPivotMatrix(pivot);
+    const bool moved = pGeometry.HasPivot();
     const FbxVector4* points = pGeometry.GetControlPoints();
     c.StartField("Points");
     for (int i = 0, count = pGeometry.GetControlPointsCount(); i < count; ++i) {

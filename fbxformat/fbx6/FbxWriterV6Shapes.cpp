@@ -62,7 +62,8 @@ bool FbxWriterV6Engine::EmitGeometryShapes(FbxGeometry& pGeometry) {
 }
 
 bool FbxWriterV6Engine::EmitShapes(FbxShape& pShape, const char* pName, FbxGeometry& pBase) {
-    const FbxAMatrix& pivot = pBase.GetPivotMatrix();
+    FbxAMatrix pivot;
+    pBase.GetPivotMatrix(pivot);
     const int count = pBase.GetControlPointsCount();
     const FbxVector4* basePoints = pBase.GetControlPoints();
     const FbxVector4* shapePoints = pShape.GetControlPoints();

@@ -284,6 +284,7 @@ bool FbxGeometry::CopyFrom(const FbxObject& pSource) {
     if (!FbxGeometryBase::CopyFrom(pSource)) return false;
     if (const FbxGeometry* source = FbxCast<FbxGeometry>(&pSource)) {
         mPivot = source->mPivot;
+        mHasPivot = source->mHasPivot;
     }
     return true;
 }

@@ -55,9 +55,6 @@ private:
 class FbxGeometry : public FbxGeometryBase {
     FBXKIT_OBJECT_DECLARE(FbxGeometry, FbxGeometryBase)
 public:
-    // A copy keeps the pivot too.
-    bool CopyFrom(const FbxObject& pSource) override;
-
     // Deformers are source objects of the geometry; answers the new
     // deformer's index, or -1 when it cannot be added.
     int AddDeformer(FbxDeformer* pDeformer);
@@ -72,14 +69,22 @@ public:
     // when missing; invalid for a null or unnamed shape.
     FbxProperty EnsureShapeWeightProperty(const FbxShape* pShape);
 
+    // A pivot that files get the geometry's points (and its shapes'
+    // offsets) transformed by; the points in the kit stay as they are.
+    void SetPivot(const FbxAMatrix& pPivot) { mPivot = pPivot, mHasPivot = true; }
+    void ClearPivot() { mPivot = FbxAMatrix(), mHasPivot = false; }
+    bool HasPivot() const { return mHasPivot; }
+    // The pivot, or identity when there is none; answers pMatrix.
+    FbxAMatrix& GetPivotMatrix(FbxAMatrix& pMatrix) const {
+        pMatrix = mHasPivot ? mPivot : FbxAMatrix();
+        return pMatrix;
+    }
 
-    // The pivot that writers of older files apply to the points they write;
-    // identity unless set.
-    const FbxAMatrix& GetPivotMatrix() const { return mPivot; }
-    void SetPivotMatrix(const FbxAMatrix& pPivot) { mPivot = pPivot; }
+    bool CopyFrom(const FbxObject& pSource) override;
 
 private:
     FbxAMatrix mPivot;
+    bool mHasPivot = false;
 };
 
 class FbxMesh : public FbxGeometry {

@@ -72,7 +72,7 @@ void FillSurface(Surface& pSurface, const SurfaceRow& pRow) {
     for (int i = 0; i < pSurface.KnotCountU(); ++i) pSurface.KnotVectorU()[i] = i * i;
     for (int i = 0; i < pSurface.KnotCountV(); ++i) pSurface.KnotVectorV()[i] = 0.5 * i;
     pSurface.SetApplyFlip(pRow.mFlip[0], pRow.mFlip[1]);
-    if (pRow.mScaledPivot) pSurface.SetPivotMatrix(ScaledPivot());
+    if (pRow.mScaledPivot) pSurface.SetPivot(ScaledPivot());
 }
 
 // A shape on a base: control point 1 moved by (0, 0, 1), point 2 by (1, 1, 0).
@@ -144,7 +144,7 @@ void BuildScene(FbxScene* pScene) {
         patch->SetClosedUV(type % 2 == 0, type % 3 == 0);
         patch->SetCappedU(true, type == 1);
         patch->SetCappedV(type == 2, false);
-        if (type == 3) patch->SetPivotMatrix(ScaledPivot());
+        if (type == 3) patch->SetPivot(ScaledPivot());
     }
     for (const CurveRow& row : kCurves) {
         FbxNurbsCurve* curve = FbxNurbsCurve::Create(pScene, row.mName);
@@ -185,7 +185,8 @@ void BuildScene(FbxScene* pScene) {
 }
 
 FbxVector4 Through(const FbxGeometry& pGeometry, const FbxVector4& pPoint) {
-    const FbxAMatrix& pivot = pGeometry.GetPivotMatrix();
+    FbxAMatrix pivot;
+    pGeometry.GetPivotMatrix(pivot);
     FbxVector4 moved = pivot.MultT(pPoint);
     moved[3] = pPoint[3];
     return moved;
