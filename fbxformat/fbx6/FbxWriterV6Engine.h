@@ -184,6 +184,20 @@ public:
     // section of a scene.
     bool EmitVersion5Section();
 
+    // ---- materials, textures and media (FbxWriterV6Materials.cpp,
+    // FbxWriterV6Media.cpp); files are embedded only into binary files
+    // with the EMBEDDED option on.
+    bool EmitMaterial(FbxObject& pObject);
+    bool EmitTexture(FbxObject& pObject);
+    bool EmitLayeredTexture(FbxObject& pObject);
+    bool EmitVideo(FbxObject& pObject);
+    bool EmitContainer(FbxObject& pObject);
+    bool EmitImplementation(FbxObject& pObject);
+    bool EmitBindingTable(FbxObject& pObject);
+    bool EmitBindingOperator(FbxObject& pObject);
+    bool Embedding() const;
+    void EmitBindingEntries(FbxObject& pTable);
+
     struct Kind;
 
 private:

@@ -19,6 +19,13 @@
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxThumbnail.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 // One row per kit class with an object writer of its own, in the order the
 // objects stand in a scene's file. An object goes to the row of the most
@@ -89,15 +96,21 @@ const Kind kObjectKinds[] = {
     // Node attributes written as objects of their own, separate geometry
     // and weighted maps.
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "GenericNode", true, 0},
-    // Containers.
+    {&FbxContainer::ClassId, nullptr, &Row<&Engine::EmitContainer>, "Container", true, 0},
     {nullptr, nullptr, &SceneInfoStep, "SceneInfo", true, 2},
     // Poses, selection nodes and selection sets.
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
+    {&FbxSurfaceMaterial::ClassId, nullptr, &Row<&Engine::EmitMaterial>, "Material", true, 3},
+    {&FbxVideo::ClassId, nullptr, &Row<&Engine::EmitVideo>, "Video", true, 4},
+    {&FbxFileTexture::ClassId, nullptr, &Row<&Engine::EmitTexture>, "Texture", true, 5},
     {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Cache", true, 0},
-    // Implementations, binding tables and operators, layered textures;
-    // character poses, control set plugs and constraints.
+    {&FbxImplementation::ClassId, nullptr, &Row<&Engine::EmitImplementation>, "Implementation", true, 6},
+    {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, "BindingTable", true, 7},
+    {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingOperator>, "BindingOperator", true, 8},
+    {&FbxLayeredTexture::ClassId, nullptr, &Row<&Engine::EmitLayeredTexture>, "LayeredTexture", true, 9},
+    // Character poses, control set plugs and constraints.
     {&FbxThumbnail::ClassId, &Engine::WritesThumbnail, &Row<&Engine::EmitThumbnail>, "Thumbnail", false, 16},
     {nullptr, nullptr, &GlobalSettingsStep, "GlobalSettings", true, 0},
 };
