@@ -15,6 +15,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
@@ -197,6 +198,12 @@ public:
     bool EmitBindingOperator(FbxObject& pObject);
     bool Embedding() const;
     void EmitBindingEntries(FbxObject& pTable);
+    // Video clips for textures that have none, for the length of the write;
+    // afterwards the document is as it was.
+    void AddVideosForTextures();
+    void RemoveVideosForTextures();
+    std::vector<FbxObject*> mVideosForTextures;
+    std::vector<std::pair<FbxObject*, FbxString>> mTextureMediaNames;
 
     struct Kind;
 

@@ -15,6 +15,7 @@
 #include "kit/scene/FbxContainer.h"
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxTexture.h"
 
 namespace {
 
@@ -39,6 +40,22 @@ private:
 };
 
 }  // namespace
+
+void FbxWriterV6Engine::AddVideosForTextures() {
+    RemoveVideosForTextures();
+    for (int i = 0, count = mDocument->GetSrcObjectCount<FbxFileTexture>(); i < count; ++i) {
+        FbxFileTexture* texture = mDocument->GetSrcObject<FbxFileTexture>(i);
+        mTextureMediaNames.emplace_back(texture, texture->MediaNameRef());
+    }
+    mDocument->CreateVideosForTextures(&mVideosForTextures);
+}
+
+void FbxWriterV6Engine::RemoveVideosForTextures() {
+    for (FbxObject* video : mVideosForTextures) video->Destroy();
+    mVideosForTextures.clear();
+    for (auto& [texture, name] : mTextureMediaNames) static_cast<FbxFileTexture*>(texture)->AssignMediaName(name);
+    mTextureMediaNames.clear();
+}
 
 bool FbxWriterV6Engine::Embedding() const {
     return mContainer.IsBinary() && ExportOption(kEmbedOption, false);

@@ -141,6 +141,9 @@ TEST_P(MaterialsAndMedia, ComeBackEqualAndLeaveTheSceneAsItWas) {
     EXPECT_EQ(ownValue, FbxDouble3(9, 8, 7));
     EXPECT_EQ(std::string(video->GetRelativeFileName().Buffer()), "elsewhere/brick.png");
     EXPECT_EQ(std::string(table->DescRelativeURL.Get().Buffer()), "");
+    // The clip made for the texture without one is gone again.
+    EXPECT_EQ(Named<FbxVideo>(scene, "stone"), nullptr);
+    EXPECT_TRUE(second->MediaNameRef().IsEmpty());
 
     // What the file says.
     const written::Record file = written6::ReadFile(path);
@@ -164,6 +167,10 @@ TEST_P(MaterialsAndMedia, ComeBackEqualAndLeaveTheSceneAsItWas) {
     ASSERT_NE(videoRecord, nullptr);
     EXPECT_EQ(videoRecord->Child("Content") != nullptr, binary);
     EXPECT_EQ(videoRecord->Child("RelativeFilename")->Value(0), "maps/brick.png");
+    const written::Record* stoneClip = written6::Object(file, "Video", "Video::stone");
+    ASSERT_NE(stoneClip, nullptr);
+    EXPECT_EQ(stoneClip->Child("Filename")->Value(0), "/nowhere/stone.png");
+    EXPECT_EQ(written6::Object(file, "Texture", "Texture::stone")->Child("Media")->Value(0), "Video::stone");
     const written::Record* containerRecord = written6::Object(file, "Container", "Container::box");
     ASSERT_NE(containerRecord, nullptr);
     EXPECT_EQ(containerRecord->Children("Content").size(), binary ? 2u : 0u);
