@@ -151,6 +151,7 @@ bool FbxWriterV6Engine::WriteDocument(FbxDocument& pDocument) {
     mCancelled = false;
     mObjectsSectionDone = true;
     FlattenDocuments(pDocument);
+    AddVideosForTextures();
     CollectObjects();
 
     bool ok = EmitDocumentBlock() && EmitReferencesSection() && EmitDefinitionsSection() && EmitObjectsSection();
@@ -167,6 +168,7 @@ bool FbxWriterV6Engine::WriteDocument(FbxDocument& pDocument) {
     if (ok && ExportOption(kAnimationOption, true)) ok = EmitTakesSection() && Check();
     if (ok && mScene && ExportOption(kGlobalSettingsOption, true)) ok = EmitVersion5Section();
     if (ok && mSettings.mSummary) EmitSummary();
+    RemoveVideosForTextures();
     PutMovedObjectsBack();
     return ok && Check();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
@@ -260,6 +261,26 @@ public:
     bool EmitControlSetPlug(FbxObject& pObject);
     bool EmitPose(FbxObject& pObject);
     bool EmitGeometryWeightedMap(FbxObject& pObject);
+
+    // ---- materials, textures and media (FbxWriterV6Materials.cpp,
+    // FbxWriterV6Media.cpp); files are embedded only into binary files
+    // with the EMBEDDED option on.
+    bool EmitMaterial(FbxObject& pObject);
+    bool EmitTexture(FbxObject& pObject);
+    bool EmitLayeredTexture(FbxObject& pObject);
+    bool EmitVideo(FbxObject& pObject);
+    bool EmitContainer(FbxObject& pObject);
+    bool EmitImplementation(FbxObject& pObject);
+    bool EmitBindingTable(FbxObject& pObject);
+    bool EmitBindingOperator(FbxObject& pObject);
+    bool Embedding() const;
+    void EmitBindingEntries(FbxObject& pTable);
+    // Video clips for textures that have none, for the length of the write;
+    // afterwards the document is as it was.
+    void AddVideosForTextures();
+    void RemoveVideosForTextures();
+    std::vector<FbxObject*> mVideosForTextures;
+    std::vector<std::pair<FbxObject*, FbxString>> mTextureMediaNames;
 
     struct Kind;
 
