@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "../fbx7reader/ReaderTestSupport.h"
 #include "Fbx6Fixture.h"
+#include "../fbx7writer/PeerTool.h"
 #include "SharedInputs.h"
 #include "StatedFbx6.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
@@ -24,6 +26,7 @@
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/io/FbxPathProbe.h"
 #include "kit/scene/FbxNode.h"
 
@@ -262,6 +265,57 @@ TEST(Fbx6Deformers, ClustersHoldWhatTheirRecordsState) {
     }
 }
 
+
+// Converted to FBX 7 by our writer, the skinned scenes give the peer tool
+// a bone per cluster with points, named after the cluster's link as the
+// file links them, with the weights the file states.
+TEST(Fbx6Deformers, SkinnedCorpusScenesConvertedToFbx7GiveThePeerTheirBonesAndWeights) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    std::set<std::string> files;
+    for (const Twin& twin : kSkinnedTwins) files.insert(twin.mFile);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const auto file = sharedinputs::CorpusFile(name);
+        ASSERT_TRUE(sharedinputs::Present(file));
+        // Per linked model, the weights of its cluster.
+        const auto clusters = StatedClusters(file);
+        stated6::Stated stated;
+        ASSERT_TRUE(stated6::ReadStated(file, stated));
+        std::map<std::string, std::set<double>> expected;
+        for (const auto& [source, destination] : stated.mLinks) {
+            const auto cluster = clusters.find(destination);
+            if (cluster == clusters.end() || source.rfind("Model::", 0) != 0 || cluster->second.mIndexes.empty())
+                continue;
+            for (double weight : cluster->second.mWeights)
+                if (weight > 0) expected[Plain(stated6::AfterPrefix(source).c_str())].insert(weight);
+        }
+        ASSERT_FALSE(expected.empty());
+
+        readertest::KitSession session;
+        FbxScene* scene = ImportInto(session, file);
+        const auto written = readertest::TempDir() / ("skin_" + name);
+        const auto dump = readertest::TempDir() / ("skin_" + name + ".xml");
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(written.string().c_str(), 0, session.Settings()));
+        EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        ASSERT_EQ(std::system(("assimp dump '" + written.string() + "' '" + dump.string() + "' >/dev/null 2>&1").c_str()),
+                  0);
+        std::map<std::string, std::set<double>> bones;
+        for (const auto& [bone, weights] : peertool::PeerBoneWeights(dump))
+            for (double weight : weights) bones[Plain(bone.c_str())].insert(weight);
+        ASSERT_EQ(bones.size(), expected.size());
+        for (const auto& [bone, weights] : expected) {
+            ASSERT_TRUE(bones.count(bone)) << bone;
+            // The peer prints weights to six or more digits.
+            const std::set<double>& peer = bones.at(bone);
+            ASSERT_EQ(peer.size(), weights.size()) << bone;
+            auto at = peer.begin();
+            for (double weight : weights) EXPECT_NEAR(*at++, weight, 1e-5) << bone;
+        }
+    }
+}
 
 // ---- vertex caches
 
