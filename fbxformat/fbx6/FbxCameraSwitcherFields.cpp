@@ -14,16 +14,6 @@
 #include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxScene.h"
 
-void ReadCameraSwitcherIndices(FbxFieldContainer& c, FbxCameraSwitcher& pSwitcher) {
-    pSwitcher.SetCameraIndexProperty(c.ReadIntField("CameraId", 0));
-    pSwitcher.RemoveAllCameraNames();
-    if (c.FindField("CameraIndexName")) {
-        const int count = c.GetValueCount();
-        for (int i = 0; i < count; ++i) pSwitcher.AppendCameraName(FbxObject::StripPrefix(c.TakeString()));
-        c.CloseField();
-    }
-}
-
 void LinkCameraSwitcherCameras(FbxScene& pScene) {
     FbxCameraSwitcher* settingsSwitcher = pScene.GetProducerCameraSettings().CameraSwitcher();
     FbxNode* node = settingsSwitcher ? settingsSwitcher->GetNode() : nullptr;

@@ -16,16 +16,41 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxString.h"
+#include "kit/core/FbxTypes.h"
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
+class FbxCamera;
+class FbxCameraStereo;
+class FbxCameraSwitcher;
+class FbxBoundary;
+class FbxCache;
+class FbxCluster;
+class FbxExternalReferenceList;
+class FbxLight;
+class FbxMarker;
+class FbxNodeAttribute;
+class FbxSelectionNode;
 class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
 class FbxExternalReferenceList;
 class FbxTakeTimeWarpSet;
 class KeyCurveNode;
+class FbxCharacter;
+struct FbxCharacterLink;
+class FbxCharacterPose;
+class FbxConstraint;
+class FbxExternalReferenceList;
+class FbxGeometryWeightedMap;
+class FbxPose;
 class FbxGeometry;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxShape;
+class FbxTrimNurbsSurface;
 class FbxLayer;
 class FbxLayerElement;
 class FbxMesh;
@@ -41,6 +66,13 @@ class FbxReaderStatistics;
 class FbxScene;
 class FbxTakeDescriptor;
 class FbxThumbnail;
+class FbxSurfaceMaterial;
+class FbxFileTexture;
+class FbxLayeredTexture;
+class FbxVideo;
+class FbxContainer;
+class FbxBindingTable;
+class FbxBindingTableBase;
 
 class FbxReaderV6 : public FbxReaderBeforeV7 {
 public:
@@ -107,6 +139,7 @@ private:
         FbxDocument* mDocument = nullptr;
         FbxString mType, mSubType, mName, mFullName;
         FbxObject* mReferenced = nullptr;
+        FbxExternalReferenceList* mReferences = nullptr;
     };
     using Parser = bool (FbxReaderV6::*)(const ObjectHeader& pHeader);
     struct DispatchRow;
@@ -152,11 +185,38 @@ private:
     bool ReadThumbnailRow(const ObjectHeader& pHeader);
     bool ParseThumbnailFields(FbxThumbnail& pThumbnail);
     bool ReadGenericRow(const ObjectHeader& pHeader);
-    void ParseModel(FbxNode& pNode);
 
     // ---- property values
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
     bool ReadBlob(std::vector<unsigned char>& pBytes);
+
+    // ---- materials, textures and media
+    bool ReadTextureRow(const ObjectHeader& pHeader);
+    bool ReadLayeredTextureRow(const ObjectHeader& pHeader);
+    bool ReadVideoRow(const ObjectHeader& pHeader);
+    bool ReadContainerRow(const ObjectHeader& pHeader);
+    bool ReadImplementationRow(const ObjectHeader& pHeader);
+    FbxSurfaceMaterial* ParseMaterial(const char* pName, const char* pShadingModel, FbxObject* pInstanceOf);
+    bool ParseTexture(FbxFileTexture& pTexture);
+    bool ParseLayeredTexture(FbxLayeredTexture& pTexture);
+    bool ParseVideo(FbxVideo& pVideo);
+    bool ParseContainer(FbxContainer& pContainer);
+    bool ParseBindingTable(FbxBindingTable& pTable);
+    void ParseBindingEntries(FbxBindingTableBase& pTable);
+    // Extracts the current "Content" field into pFolder; on success the
+    // names become those of the written file.
+    bool ExtractContent(FbxString& pFileName, FbxString& pRelativeName, const char* pFolder, void* pOwner);
+    const char* MediaFolder(bool pCreate);
+    bool ExtractMediaOptionOn() const;
+    // After the objects: texture names cleaned, and cameras and lights that
+    // name a texture's clip take that texture's file.
+    bool ResolveTexturePaths(FbxDocument* pDocument);
+    void ApplyLayeredTextureAlphas(FbxScene& pScene);
+    // Layer elements name materials and textures by their place among the
+    // node's: they come to hold them; then the textures move from the
+    // layers onto the material properties of their channels.
+    void ConvertLayerIndexes(FbxScene& pScene);
+    void ConvertLayersToConnections(FbxScene& pScene);
 
     FbxFieldContainer* mActive = nullptr;
     // Pairs of (object name, node), one per "Model" object, in reading order.
@@ -174,6 +234,89 @@ private:
     FbxTemplateObjectMap mTemplateMap;
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
+
+    // ---- models, node attributes and selections
+    // A switcher's camera index and camera names from the block that holds
+    // "CameraId" and "CameraIndexName".
+    bool ParseCameraSwitcherIndices(FbxCameraSwitcher& pSwitcher);
+    void ParseModel(FbxNode& pNode, const ObjectHeader& pHeader);
+    // False when "NodeAttributeName" names an object read earlier that is no
+    // node attribute. pReadAttributeProperties tells whether the model's
+    // "N" properties belong to an attribute read from this block.
+    bool ParseNodeAttributeReference(FbxNode& pNode, const ObjectHeader& pHeader, bool& pReadAttributeProperties);
+    // The attribute of a sub-type with the fields it keeps beside its
+    // property block; null for the sub-types that make none.
+    FbxNodeAttribute* ParseNodeAttribute(const FbxString& pSubType, const char* pName, const char* pFullName,
+                                         FbxObject* pReferenced);
+    bool ParseMarker(FbxMarker& pMarker);
+    bool ParseCamera(FbxCamera& pCamera);
+    bool ParsePrecompFile(FbxCameraStereo& pCamera);
+    void ReadLightFields(FbxLight& pLight);
+    void ResetProducerCameras(FbxNode& pNode);
+    bool ReadNodeAttributeRow(const ObjectHeader& pHeader);
+    bool ReadSelectionNodeRow(const ObjectHeader& pHeader);
+    bool ParseSelectionNode(FbxSelectionNode& pNode);
+    // Skeleton nodes of older files take the inherit type their writer meant.
+    void FixSkeletonInheritType(FbxScene& pScene);
+
+    // The last camera read: producer cameras whose property block moved
+    // them take back these vectors. One set per read, so a file never
+    // inherits another file's camera.
+    struct CameraVectors {
+        FbxDouble3 mPosition{0, 0, 0}, mUpVector{0, 0, 0}, mInterestPosition{0, 0, 0};
+    };
+    CameraVectors mLastCamera;
+
+    // ---- NURBS, patches, curves, trims, boundaries and shapes
+public:
+    // Each answers false when it found an error (the status says which);
+    // the objects row then drops the object.
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    // The patch type code of the current field's next text.
+    int ParsePatchType();
+    // The "Shape" fields of the current geometry block; false only when an
+    // object cannot be made.
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    // One "Shape" block into pShape: a full copy of pBase's control points
+    // with the offsets applied. False (and the status set) for an index
+    // outside pBase's control points.
+    bool ParseShape(FbxShape& pShape, FbxGeometry& pBase);
+    // Shape weights kept in properties named after the shapes move into
+    // the blend-shape channels.
+    void ConvertShapesToBlendShapes(FbxScene& pScene);
+    void RebuildTrimRegions(FbxScene& pScene);
+
+private:
+    bool ReadParametricRow(const ObjectHeader& pHeader);
+    bool ParseNurbRow(FbxGeometry& pGeometry);
+    bool ParseNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParsePatchRow(FbxGeometry& pGeometry);
+    bool ParseNurbsCurveRow(FbxGeometry& pGeometry);
+    bool ParseTrimNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParseBoundaryRow(FbxGeometry& pGeometry);
+    void ParseGeometryExtras(FbxGeometry& pGeometry);
+    // The document the object being read goes to: a geometry's blend shape
+    // and target shapes are made in it.
+    FbxDocument* mGeometryDocument = nullptr;
+    // ---- deformers and caches
+    bool ReadSkinRow(const ObjectHeader& pHeader);
+    bool ReadClusterRow(const ObjectHeader& pHeader);
+    bool ReadVertexCacheDeformerRow(const ObjectHeader& pHeader);
+    bool ReadCacheRow(const ObjectHeader& pHeader);
+    bool ParseCluster(FbxCluster& pCluster);
+    bool ParseCache(FbxCache& pCache);
+    // The old "Link" clusters of the current geometry block, for the
+    // geometry readers to call once their own fields are read.
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    // Link clusters joined to the scene and their nodes, indexes outside
+    // their geometry dropped.
+    void FinishDeformers(FbxScene& pScene);
 
     // ---- takes, animation channels and scene settings
     // False when a take's content could not be read; the others still are.
@@ -202,6 +345,22 @@ private:
     // The take's time warps by id, as read (owned); channels refer to them.
     std::map<int, KeyCurveNode*> mTimeWarpMap;
     FbxTakeTimeWarpSet* mTakeTimeWarps = nullptr;
+    // ---- characters, control set plugs, poses, constraints and weighted maps
+    bool ReadControlSetPlugRow(const ObjectHeader& pHeader);
+    bool ReadPoseRow(const ObjectHeader& pHeader);
+    // False, for the generic row, when the kit has no constraint of the kind.
+    bool ReadConstraintRow(const ObjectHeader& pHeader);
+    bool ReadGeometryWeightedMapRow(const ObjectHeader& pHeader);
+    void ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // False when the pose has no scene or its scene cannot be read.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    // False when constraints are not to be read.
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    void ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap);
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

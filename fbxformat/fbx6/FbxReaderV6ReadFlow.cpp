@@ -39,6 +39,7 @@ constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animat
 constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
+constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
 constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
 
 bool IsBlank(const char* pText) {
@@ -138,7 +139,7 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ok = ParseObjectsSection(pDocument, objectTypes, references);
         mObjectsSectionDone = true;
         if (scene && scene->GetRootNode()) mObjectMap["Model::Scene"] = scene->GetRootNode();
-        // Texture paths come with their reader.
+        if (ReadOption(kTextureOption, true)) ResolveTexturePaths(pDocument);
     }
     if (ok && scene && ReadOption(kGlobalSettingsOption, true)) {
         FbxFieldContainer& c = *mActive;
@@ -155,7 +156,6 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     if (ok) {
         ParseConnectionsSection(pDocument);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
-        if (scene && scene->GetRootNode()) scene->GetRootNode()->CorrectLegacyInheritType();
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);
@@ -226,10 +226,17 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
+    FixSkeletonInheritType(pScene);
+    ConvertLayerIndexes(pScene);
+    FinishDeformers(pScene);
     LinkCameraSwitcherCameras(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
+    RebuildTrimRegions(pScene);
     LinkSubdivLevels(pScene);
+    ConvertShapesToBlendShapes(pScene);
+    ConvertLayersToConnections(pScene);
+    ApplyLayeredTextureAlphas(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
         FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);

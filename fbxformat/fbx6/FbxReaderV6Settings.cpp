@@ -6,6 +6,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxCameraSwitcher.h"

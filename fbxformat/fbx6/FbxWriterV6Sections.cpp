@@ -214,7 +214,7 @@ bool FbxWriterV6Engine::EmitThumbnailField(FbxThumbnail* pThumbnail) {
     return true;
 }
 
-bool FbxWriterV6Engine::WritesThumbnail(const FbxObject& pObject) {
+bool FbxWriterV6Engine::WritesThumbnail(const FbxWriterV6Engine&, const FbxObject& pObject) {
     const auto* thumbnail = FbxCast<FbxThumbnail>(&pObject);
     return thumbnail && thumbnail->SizeCode() != 0;
 }

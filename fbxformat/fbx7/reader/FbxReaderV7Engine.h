@@ -285,7 +285,6 @@ public:
     void FinishShapeImport(FbxDocument* pDocument);
     void CheckClusterIndexes(FbxDocument* pDocument);
     void ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape);
-    void MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape);
     // Files before 7.2: each layered texture takes its textures' alphas.
     void ApplyLegacyTextureAlphas(FbxDocument* pDocument);
 
@@ -325,7 +324,6 @@ private:
     bool ExtractMediaOptionOn() const;
     // Where a missing media file would be if it lay at its relative name
     // beside the file being read; empty when that cannot be said.
-    FbxString BesideFile(const char* pRelativeName);
 
     FbxReaderV7& mReader;
     FbxManager& mManager;

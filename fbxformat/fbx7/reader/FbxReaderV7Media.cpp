@@ -11,6 +11,7 @@
 
 #include "fbxformat/container/FbxEmbeddedMedia.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxDocument.h"
@@ -38,17 +39,6 @@ constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|Ext
 fs::path ToPath(const char* pUtf8) {
     const std::string text(pUtf8 ? pUtf8 : "");
     return fs::path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-}
-
-// A path with either slash as separator, in the form this system's file
-// calls take, with "." and ".." steps folded.
-FbxString CleanPath(const char* pPath) {
-    std::string text(pPath ? pPath : "");
-#ifndef _WIN32
-    std::replace(text.begin(), text.end(), '\\', '/');
-#endif
-    const std::u8string normal = ToPath(text.c_str()).lexically_normal().generic_u8string();
-    return FbxString(std::string(reinterpret_cast<const char*>(normal.data()), normal.size()).c_str());
 }
 
 // The "|"-separated names of a text; runs of separators count as one.
@@ -137,84 +127,20 @@ void FbxFileChunkSink::Close() {
 
 bool FbxReaderV7Engine::ExtractMediaOptionOn() const { return ReadOption(kExtractOption, true); }
 
-FbxString FbxReaderV7Engine::BesideFile(const char* pRelativeName) {
-    FbxFieldContainer& c = Active();
-    // Without the file's own folder a relative name would be looked up in
-    // the process's current folder: nothing is said then.
-    if (!pRelativeName || !*pRelativeName || !c.GetFolder() || !*c.GetFolder()) return {};
-    return CleanPath(c.MakeAbsolutePath(CleanPath(pRelativeName)));
-}
-
 // ---- textures
 
 bool FbxReaderV7Engine::ParseTexture(FbxFileTexture& pTexture) {
     FbxFieldContainer& c = Active();
-    if (c.FindField("TextureName")) {
-        const FbxString name = FbxObject::StripPrefix(c.TakeString(), true);
-        pTexture.SetName(name);
-        c.CloseField();
-    }
-    if (c.FindField("FileName")) {
-        pTexture.SetFileName(c.TakeString());
-        c.CloseField();
-    }
-    if (c.FindField("RelativeFilename")) {
-        pTexture.SetRelativeFileName(c.TakeString());
-        c.CloseField();
-    }
-    if (ExtractMediaOptionOn() && !c.HasEmbeddedFileCallback() && !FbxPathUtils::Exist(pTexture.GetFileName())) {
-        const FbxString candidate = BesideFile(pTexture.GetRelativeFileName());
-        if (!candidate.IsEmpty() && FbxPathUtils::Exist(candidate) && !FbxPathUtils::IsFolder(candidate))
-            pTexture.SetFileName(candidate);
-    }
-    if (c.FindField("Media")) {
-        pTexture.AssignMediaName(FbxObject::StripPrefix(c.TakeString(), true));
-        c.CloseField();
-    }
+    ReadTextureNames(c, pTexture, ExtractMediaOptionOn() && !c.HasEmbeddedFileCallback());
     ParseObjectProperties(&pTexture);
-    if (c.FindField("ModelUVTranslation")) {
-        const double u = c.TakeDouble();
-        pTexture.SetModelUVTranslation(FbxVector2(u, c.TakeDouble()));
-        c.CloseField();
-    }
-    if (c.FindField("ModelUVScaling")) {
-        const double u = c.TakeDouble();
-        pTexture.SetModelUVScaling(FbxVector2(u, c.TakeDouble()));
-        c.CloseField();
-    }
-    if (c.FindField("Texture_Alpha_Source")) {
-        const FbxString source = c.TakeString();
-        pTexture.SetAlphaSource(source == "RGB_Intensity" ? FbxTexture::eRGBIntensity
-                                : source == "Alpha_Black" ? FbxTexture::eBlack
-                                                          : FbxTexture::eNone);
-        c.CloseField();
-    }
-    if (c.FindField("Cropping")) {
-        const int left = c.TakeInt();
-        const int right = c.TakeInt();
-        const int top = c.TakeInt();
-        const int bottom = c.TakeInt();
-        pTexture.SetCropping(left, top, right, bottom);
-        c.CloseField();
-    }
+    ReadTextureMapping(c, pTexture);
     return true;
 }
 
 bool FbxReaderV7Engine::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("Version", 100);
-    const bool hasModes = c.FindField("BlendModes");
-    const int count = hasModes ? c.GetValueCount() : 0;
-    // A count beyond what a layered texture holds reads no codes.
-    if (pTexture.ResizeEntries(count)) {
-        for (int i = 0; i < count; ++i) {
-            const int mode = c.TakeInt();
-            FbxLayeredTexture::InputData* entry = pTexture.EntryAt(i);
-            entry->mBlendMode = static_cast<unsigned>(mode) <= 30u ? mode : int(FbxTexture::eNormal);
-            entry->mAlpha = 1.0;
-        }
-    }
-    if (hasModes) c.CloseField();
+    ReadLayeredTextureModes(c, pTexture);
     if (c.FindField("Alphas")) {
         int n = c.GetValueCount();
         if (n > pTexture.GetEntryCount()) {
@@ -228,59 +154,6 @@ bool FbxReaderV7Engine::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
 }
 
 // ---- materials
-
-namespace {
-
-// Legacy colour properties of records older than 102, in the order they
-// are converted, with the class that has the target.
-struct LegacyColour {
-    const char* mLegacy;
-    const char* mColour;
-    const char* mFactor;  // set to 1; null: none
-    bool mPhongOnly;
-};
-constexpr LegacyColour kLegacyColours[] = {
-    {"Emissive", "EmissiveColor", "EmissiveFactor", false},
-    {"Ambient", "AmbientColor", "AmbientFactor", false},
-    {"Diffuse", "DiffuseColor", "DiffuseFactor", false},
-    {"Specular", "SpecularColor", "SpecularFactor", true},
-};
-
-FbxDouble3 Double3Of(const FbxProperty& pProperty) {
-    FbxDouble3 value(0.0, 0.0, 0.0);
-    if (!pProperty.Get(&value, eFbxDouble3)) value = FbxDouble3(0.0, 0.0, 0.0);
-    return value;
-}
-
-void ConvertLegacyMaterial(FbxSurfaceLambert& pMaterial) {
-    const bool phong = pMaterial.Is<FbxSurfacePhong>();
-    const double one = 1.0;
-    for (const LegacyColour& row : kLegacyColours) {
-        if (row.mPhongOnly && !phong) continue;
-        const FbxProperty legacy = pMaterial.FindProperty(row.mLegacy);
-        if (!legacy.IsValid()) continue;
-        const FbxDouble3 colour = Double3Of(legacy);
-        pMaterial.FindProperty(row.mColour).Set(&colour, eFbxDouble3);
-        pMaterial.FindProperty(row.mFactor).Set(&one, eFbxDouble);
-    }
-    if (const FbxProperty opacity = pMaterial.FindProperty("Opacity"); opacity.IsValid()) {
-        double value = 0.0;
-        opacity.Get(&value, eFbxDouble);
-        const double transparency = 1.0 - value;
-        pMaterial.FindProperty(FbxSurfaceMaterial::sTransparencyFactor).Set(&transparency, eFbxDouble);
-    }
-    if (!phong) return;
-    for (const auto& [legacyName, target] : {std::pair{"Shininess", FbxSurfaceMaterial::sShininess},
-                                             std::pair{"Reflectivity", FbxSurfaceMaterial::sReflectionFactor}}) {
-        const FbxProperty legacy = pMaterial.FindProperty(legacyName);
-        if (!legacy.IsValid()) continue;
-        double value = 0.0;
-        legacy.Get(&value, eFbxDouble);
-        pMaterial.FindProperty(target).Set(&value, eFbxDouble);
-    }
-}
-
-}  // namespace
 
 FbxSurfaceMaterial* FbxReaderV7Engine::ParseMaterial(const char* pName, const char* pSubClass, FbxObject* pExisting) {
     FbxFieldContainer& c = Active();
@@ -352,9 +225,9 @@ bool FbxReaderV7Engine::ParseClip(FbxMediaClip& pClip, FbxString pRelative) {
     }
     pClip.SetFileName(absolute);
     pClip.SetRelativeFileName(pRelative);
-    if (extract && !handler && !FbxPathUtils::Exist(pClip.GetFileName())) {
-        const FbxString candidate = BesideFile(pClip.GetRelativeFileName());
-        if (!candidate.IsEmpty() && FbxPathUtils::Exist(candidate)) pClip.SetFileName(candidate);
+    if (extract && !handler) {
+        const FbxString repaired = FbxRepairedMediaPath(c, pClip.GetFileName(), pClip.GetRelativeFileName(), true);
+        if (!repaired.IsEmpty()) pClip.SetFileName(repaired);
     }
     return !absolute.IsEmpty();
 }
@@ -385,37 +258,9 @@ bool FbxReaderV7Engine::ParseContainer(FbxContainer& pContainer) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("Version", 100);
     ParseObjectProperties(&pContainer);
-    if (!ExtractMediaOptionOn() || !c.FindField("Content")) return true;
-    // Each template lands in the folder of its dotted name, under its last
-    // part: every part in its safe form, so the name from the file stays
-    // inside the media folder.
-    auto extract = [&](const FbxString& pName, FbxString& pPath) {
-        const FbxString folder = c.GetTemplateMediaFolder(pName, true);
-        const std::string name(pName.Buffer());
-        const size_t dot = name.find_last_of('.');
-        FbxString file = (FbxSafeMediaFileName(dot == std::string::npos ? name : name.substr(dot + 1)) + ".template").c_str();
-        pPath = folder;
-        FbxFieldContainer::AppendSlash(pPath);
-        pPath += file;
-        FbxString relative = file;
-        const bool result = c.ExtractEmbeddedFile(file, relative, folder, nullptr, &pContainer);
-        if (result) pPath = file;
-        c.CloseField();
-        return result;
-    };
+    if (!ExtractMediaOptionOn()) return true;
     FbxString path;
-    bool result = extract(pContainer.TemplateName.Get(), path);
-    FbxContainerTemplate* containerTemplate = pContainer.GetContainerTemplate();
-    if (!containerTemplate) return result;
-    containerTemplate->ContainerTemplatePath.Set(path);
-    std::vector<FbxString> extended;
-    containerTemplate->ParseTemplateFile(path, &extended);
-    for (const FbxString& name : extended) {
-        if (!c.FindField("Content")) continue;
-        FbxString extendedPath;
-        result = extract(name, extendedPath);
-    }
-    return result;
+    return ExtractContainerTemplates(c, pContainer, path);
 }
 
 // ---- thumbnails
@@ -505,7 +350,7 @@ void FbxReaderV7Engine::ParseEmbeddedConsumers(const char* pFileName) {
             property.Get(&text, eFbxString);
             std::vector<std::string> tokens = UrlTokens(text);
             const std::string current =
-                size_t(index) < tokens.size() ? std::string(CleanPath(tokens[size_t(index)].c_str()).Buffer()) : "";
+                size_t(index) < tokens.size() ? std::string(FbxCleanMediaPath(tokens[size_t(index)].c_str()).Buffer()) : "";
             if (current != name && size_t(index) < tokens.size()) {
                 tokens[size_t(index)] = name;
                 std::string joined;

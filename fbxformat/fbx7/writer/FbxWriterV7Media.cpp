@@ -9,6 +9,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/fbx6/FbxShadingRecords.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -26,81 +27,6 @@ namespace {
 constexpr const char* kEmbedOption = "Export|AdvOptGrp|Fbx|EMBEDDED";
 // The notification kind of a media file that could not be embedded.
 constexpr int kMissingMediaEntry = 6;
-
-const char* AlphaSourceText(int pSource) {
-    switch (pSource) {
-        case FbxTexture::eRGBIntensity: return "RGB_Intensity";
-        case FbxTexture::eBlack: return "Alpha_Black";
-        default: return "None";
-    }
-}
-
-// Names as they stand in a record, and whether they differ from another's.
-bool Differ(const FbxVector2& pA, const FbxVector2& pB) {
-    // A NaN compares unequal: it counts as different.
-    return !(pA[0] == pB[0]) || !(pA[1] == pB[1]);
-}
-
-FbxDouble3 Double3(const FbxObject& pObject, const char* pName) {
-    FbxDouble3 value(0.0, 0.0, 0.0);
-    pObject.FindProperty(pName).Get(&value, eFbxDouble3);
-    return value;
-}
-
-double Double(const FbxObject& pObject, const char* pName) {
-    double value = 0.0;
-    pObject.FindProperty(pName).Get(&value, eFbxDouble);
-    return value;
-}
-
-bool SameDouble3(const FbxDouble3& pA, const FbxDouble3& pB) {
-    return pA[0] == pB[0] && pA[1] == pB[1] && pA[2] == pB[2];
-}
-
-// The values older readers take from a material's record, each named as
-// they know it: products of a colour and its factor.
-struct LegacyValue {
-    const char* mName;
-    bool mPhongOnly;
-    bool mColour;
-    FbxDouble3 mValue;
-    bool mSameAsReference;
-};
-
-std::vector<LegacyValue> LegacyValues(const FbxSurfaceLambert& pMaterial, const FbxSurfaceLambert* pReference) {
-    std::vector<LegacyValue> values;
-    const auto product = [](const FbxObject& pObject, const char* pColour, const char* pFactor) {
-        const FbxDouble3 colour = Double3(pObject, pColour);
-        const double factor = Double(pObject, pFactor);
-        return FbxDouble3(colour[0] * factor, colour[1] * factor, colour[2] * factor);
-    };
-    const auto same = [&](const char* pColour, const char* pFactor) {
-        return pReference && SameDouble3(Double3(pMaterial, pColour), Double3(*pReference, pColour)) &&
-               Double(pMaterial, pFactor) == Double(*pReference, pFactor);
-    };
-    for (const auto& [name, colour, factor] :
-         {std::tuple{"Emissive", FbxSurfaceMaterial::sEmissive, FbxSurfaceMaterial::sEmissiveFactor},
-          std::tuple{"Ambient", FbxSurfaceMaterial::sAmbient, FbxSurfaceMaterial::sAmbientFactor},
-          std::tuple{"Diffuse", FbxSurfaceMaterial::sDiffuse, FbxSurfaceMaterial::sDiffuseFactor},
-          std::tuple{"Specular", FbxSurfaceMaterial::sSpecular, FbxSurfaceMaterial::sSpecularFactor}}) {
-        const bool phongOnly = std::string(name) == "Specular";
-        values.push_back({name, phongOnly, true, product(pMaterial, colour, factor), same(colour, factor)});
-    }
-    const double shininess = Double(pMaterial, FbxSurfaceMaterial::sShininess);
-    values.push_back({"Shininess", true, false, FbxDouble3(shininess, 0, 0),
-                      pReference && shininess == Double(*pReference, FbxSurfaceMaterial::sShininess)});
-    const auto mean = [](const FbxDouble3& pColour) { return (pColour[0] + pColour[1] + pColour[2]) / 3.0; };
-    const double opacity = 1.0 - mean(Double3(pMaterial, FbxSurfaceMaterial::sTransparentColor)) *
-                                     Double(pMaterial, FbxSurfaceMaterial::sTransparencyFactor);
-    values.push_back({"Opacity", false, false, FbxDouble3(opacity, 0, 0),
-                      same(FbxSurfaceMaterial::sTransparentColor, FbxSurfaceMaterial::sTransparencyFactor)});
-    // The reflection factor once: the mean reflection colour times it.
-    const double reflectivity = mean(Double3(pMaterial, FbxSurfaceMaterial::sReflection)) *
-                                Double(pMaterial, FbxSurfaceMaterial::sReflectionFactor);
-    values.push_back({"Reflectivity", true, false, FbxDouble3(reflectivity, 0, 0),
-                      same(FbxSurfaceMaterial::sReflection, FbxSurfaceMaterial::sReflectionFactor)});
-    return values;
-}
 
 // A clip's names as the record writes them; the clip gets its own back
 // after its record.
@@ -124,22 +50,13 @@ private:
 // ---- names of media files
 
 FbxString FbxWriterV7Engine::WrittenRelativeName(const char* pAbsolute, const char* pRelative) {
-    // A clip without an absolute name keeps the relative one it has: there
-    // is nothing to compute it from.
-    if (!pAbsolute || !*pAbsolute) return FbxString(pRelative ? pRelative : "");
-    return FbxString(mContainer.MakeRelativePath(pAbsolute));
+    return FbxWrittenRelativeName(mContainer, pAbsolute, pRelative);
 }
 
 bool FbxWriterV7Engine::EmbedMediaFile(const FbxString& pAbsolute, const FbxString& pRelative, FbxObject& pOwner) {
     FbxFieldContainer& c = mContainer;
-    // A relative name is looked up beside the file written, never in the
-    // process's current folder.
-    const FbxString besideFile = pRelative.IsEmpty() || !c.GetFolder() || !*c.GetFolder()
-                                     ? FbxString()
-                                     : FbxString(c.MakeAbsolutePath(pRelative));
-    const bool found = c.HasEmbeddedFileCallback() || (!pAbsolute.IsEmpty() && FbxPathUtils::Exist(pAbsolute)) ||
-                       (!besideFile.IsEmpty() && FbxPathUtils::Exist(besideFile));
-    if (!found) {
+    FbxString besideFile;
+    if (!FbxMediaFileAvailable(c, pAbsolute, pRelative, besideFile)) {
         NoteMissingMedia(pAbsolute);
         return false;
     }
@@ -237,20 +154,7 @@ bool FbxWriterV7Engine::EmitContainer(FbxObject& pObject) {
     c.StartBlock();
     c.WriteIntField("Version", 100);
     EmitObjectPropertiesWithProgress(container);
-    if (ExportOption(kEmbedOption, false)) {
-        const FbxString path = container.TemplatePath.Get();
-        c.StartField("Content");
-        c.WriteEmbeddedFile(path, path, &container);
-        c.FinishField();
-        if (FbxContainerTemplate* containerTemplate = container.GetContainerTemplate()) {
-            for (int i = 0; i < containerTemplate->ExtendTemplateCount(); ++i) {
-                const char* extended = containerTemplate->ExtendTemplatePathAt(i);
-                c.StartField("Content");
-                c.WriteEmbeddedFile(extended, extended, containerTemplate);
-                c.FinishField();
-            }
-        }
-    }
+    if (ExportOption(kEmbedOption, false)) EmitContainerTemplates(c, container);
     c.FinishBlock();
     c.FinishField();
     return true;
@@ -267,39 +171,10 @@ bool FbxWriterV7Engine::EmitTexture(FbxObject& pObject) {
         return false;
     }
     c.StartBlock();
-    if (!ref) c.WriteStringField("Type", FbxTexture::TextureTypeText());
-    c.WriteIntField("Version", 202);
-    if (!ref || !(texture.GetTypePrefixedName() == ref->GetTypePrefixedName()))
-        c.WriteStringField("TextureName", texture.GetTypePrefixedName().Buffer());
-    EmitObjectPropertiesWithProgress(texture);
-    if (!ref || !(texture.MediaNameRef() == ref->MediaNameRef()))
-        c.WriteStringField("Media", (FbxString("Video::") + texture.MediaNameRef()).Buffer());
     // The relative name is recomputed for the file written, as a clip's is.
-    const FbxString relative = WrittenRelativeName(texture.GetFileName(), texture.GetRelativeFileName());
-    if (!ref || !(FbxString(texture.GetFileName()) == ref->GetFileName()))
-        c.WriteStringField("FileName", texture.GetFileName());
-    if (!ref || !(relative == WrittenRelativeName(ref->GetFileName(), ref->GetRelativeFileName())))
-        c.WriteStringField("RelativeFilename", relative.Buffer());
-    for (const auto& [name, value, refValue] :
-         {std::tuple{"ModelUVTranslation", texture.UVTranslationData(), ref ? ref->UVTranslationData() : FbxVector2()},
-          std::tuple{"ModelUVScaling", texture.UVScalingData(), ref ? ref->UVScalingData() : FbxVector2()}}) {
-        if (ref && !Differ(value, refValue)) continue;
-        c.StartField(name);
-        c.PutDouble(value[0]);
-        c.PutDouble(value[1]);
-        c.FinishField();
-    }
-    if (!ref || texture.GetAlphaSource() != ref->GetAlphaSource())
-        c.WriteStringField("Texture_Alpha_Source", AlphaSourceText(texture.GetAlphaSource()));
-    const int crop[4] = {texture.GetCroppingLeft(), texture.GetCroppingRight(), texture.GetCroppingTop(),
-                         texture.GetCroppingBottom()};
-    const bool cropDiffers = !ref || crop[0] != ref->GetCroppingLeft() || crop[1] != ref->GetCroppingRight() ||
-                             crop[2] != ref->GetCroppingTop() || crop[3] != ref->GetCroppingBottom();
-    if (cropDiffers) {
-        c.StartField("Cropping");
-        for (int value : crop) c.PutInt(value);
-        c.FinishField();
-    }
+    EmitTextureFields(c, texture, WrittenRelativeName(texture.GetFileName(), texture.GetRelativeFileName()),
+                      ref ? WrittenRelativeName(ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
+                      [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
     c.FinishBlock();
     c.FinishField();
     return true;
@@ -348,41 +223,12 @@ bool FbxWriterV7Engine::EmitProceduralTexture(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitMaterial(FbxObject& pObject) {
     auto& material = static_cast<FbxSurfaceMaterial&>(pObject);
     FbxFieldContainer& c = mContainer;
-    const auto* ref = FbxCast<FbxSurfaceMaterial>(material.GetReferencedObject());
     if (!EmitObjectHeaderWithTypeName(material, "Material")) {
         c.FinishField();
         return false;
     }
     c.StartBlock();
-    c.WriteIntField("Version", 102);
-    if (!ref || !material.ShadingModel.HasSameValueAs(ref->ShadingModel))
-        c.WriteStringField("ShadingModel", material.ShadingModel.Get().Lower().Buffer());
-    if (!ref || !material.MultiLayer.HasSameValueAs(ref->MultiLayer))
-        c.WriteIntField("MultiLayer", material.MultiLayer.Get() ? 1 : 0);
-    // The legacy values go out as properties of their own for the length of
-    // the record. A property of that name the material has already is the
-    // host's: it goes out as it is and stays.
-    std::vector<FbxProperty> made;
-    if (auto* lambert = FbxCast<FbxSurfaceLambert>(&material)) {
-        const bool phong = lambert->Is<FbxSurfacePhong>();
-        const FbxSurfaceLambert* lref = nullptr;
-        if (const auto* other = FbxCast<FbxSurfaceLambert>(material.GetReferencedObject()))
-            if (other->Is<FbxSurfacePhong>() == phong) lref = other;
-        for (const LegacyValue& value : LegacyValues(*lambert, lref)) {
-            if (value.mPhongOnly && !phong) continue;
-            if (value.mSameAsReference || material.FindProperty(value.mName).IsValid()) continue;
-            FbxProperty property =
-                FbxProperty::Create(&material, value.mColour ? FbxDouble3DT : FbxDoubleDT, value.mName, "", false);
-            if (!property.IsValid()) continue;
-            if (value.mColour)
-                property.Set(&value.mValue, eFbxDouble3);
-            else
-                property.Set(&value.mValue[0], eFbxDouble);
-            made.push_back(property);
-        }
-    }
-    EmitObjectPropertiesWithProgress(material);
-    for (FbxProperty& property : made) property.Destroy();
+    EmitMaterialFields(c, material, [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
     c.FinishBlock();
     c.FinishField();
     return true;

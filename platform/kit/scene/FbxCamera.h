@@ -54,6 +54,11 @@ public:
     const char* BackgroundFileName() const { return mBackgroundFileName.Buffer(); }
     void SetBackgroundMediaName(const char* pMediaName) { mBackgroundMediaName = pMediaName ? pMediaName : ""; }
     const char* BackgroundMediaName() const { return mBackgroundMediaName.Buffer(); }
+    // The same for the picture in front of the view.
+    void SetForegroundFileName(const char* pFileName) { mForegroundFileName = pFileName ? pFileName : ""; }
+    const char* ForegroundFileName() const { return mForegroundFileName.Buffer(); }
+    void SetForegroundMediaName(const char* pMediaName) { mForegroundMediaName = pMediaName ? pMediaName : ""; }
+    const char* ForegroundMediaName() const { return mForegroundMediaName.Buffer(); }
 
     void SetNearPlane(double pDistance) { NearPlane.Set(pDistance); }
     double GetNearPlane() const { return NearPlane.Get(); }
@@ -86,4 +91,5 @@ private:
     double KeptAperture() const;
 
     FbxString mBackgroundFileName, mBackgroundMediaName;
+    FbxString mForegroundFileName, mForegroundMediaName;
 };

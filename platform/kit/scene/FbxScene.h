@@ -74,6 +74,13 @@ public:
     void RemoveAllTakeTimeWarpSets();
 
     // Scene information is the document information.
+    // Layer elements that name materials or textures by their place among
+    // their node's come to hold the objects themselves (index to direct);
+    // an index the node has no object for becomes -1. Materials in index
+    // mode only; textures whenever the element holds no texture yet.
+    void ConvertMaterialLayerIndexes();
+    void ConvertTextureLayerIndexes();
+
     FbxDocumentInfo* GetSceneInfo() const { return GetDocumentInfo(); }
     void SetSceneInfo(FbxDocumentInfo* pSceneInfo) { SetDocumentInfo(pSceneInfo); }
 
