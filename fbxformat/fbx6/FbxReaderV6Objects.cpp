@@ -233,8 +233,6 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     return true;
 }
 
-}
-
 bool FbxReaderV6::ReadSelectionSetRow(const ObjectHeader& pHeader) {
     FbxObject* set = CreateObject(FbxSelectionSet::ClassId, pHeader);
     if (!set) return true;

@@ -265,6 +265,8 @@ private:
     // pEdges: the edge list written with a mesh (by-edge smoothing is
     // written against it).
     bool EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges);
+
+public:
     // ---- NURBS, patches, curves, trims, boundaries and shapes
     // (FbxWriterV6Nurbs.cpp, FbxWriterV6Shapes.cpp): the geometry's fields
     // inside its open block. A surface asking for flips is written from a
@@ -290,7 +292,7 @@ private:
     static void ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape, int pCount,
                                         std::vector<int>& pList);
     // The rows of these kinds, for those written as "Geometry" objects.
-    static bool TakesParametricObject(const FbxObject& pObject);
+    static bool TakesParametricObject(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
     bool EmitParametricObject(FbxObject& pObject);
 
 private:

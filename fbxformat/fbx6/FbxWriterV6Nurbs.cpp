@@ -241,7 +241,7 @@ void FbxWriterV6Engine::EmitParametricCommon(FbxGeometry& pGeometry, FbxGeometry
 
 // ---------------------------------------------------------------- rows
 
-bool FbxWriterV6Engine::TakesParametricObject(const FbxObject& pObject) {
+bool FbxWriterV6Engine::TakesParametricObject(const FbxWriterV6Engine&, const FbxObject& pObject) {
     // NURBS and patches held by a node go inside its "Model" block.
     return IsWrittenAsOwnObject(pObject);
 }
