@@ -105,6 +105,12 @@ const std::map<std::string, const char*> kObjNormalsNotComparable = {
     {"e_d20_6100_binary.fbx", "the .obj's normals are made again from the faces, not the file's per vertex"},
 };
 
+// Files whose models share one geometry ("NodeAttributeName" names the same
+// object in each): the peer counts the shared mesh once.
+const std::map<std::string, int> kModelsPerGeometry = {
+    {"b_geometry_transform_instances_6100_ascii.fbx", 4},
+};
+
 // Placed by their nodes, the meshes give the .obj's polygons; written as
 // an FBX 7 file by our writer, an independent reader finds the .obj's
 // faces and corners in it.
@@ -141,8 +147,10 @@ TEST(Fbx6MeshCorpus, MeshesPlacedByTheirNodesGiveTheObjPolygons) {
         FbxStatus status;
         ASSERT_TRUE(ExportFbx7(session, scene, written, status)) << status.GetErrorString();
         const std::string info = RunCommand("assimp info '" + written.string() + "' -r");
-        EXPECT_EQ(Statistic(info, "Faces"), int(faces.size())) << info;
-        EXPECT_EQ(Statistic(info, "Vertices"), corners) << info;
+        const auto shared = kModelsPerGeometry.find(file);
+        const int instances = shared == kModelsPerGeometry.end() ? 1 : shared->second;
+        EXPECT_EQ(Statistic(info, "Faces"), int(faces.size()) / instances) << info;
+        EXPECT_EQ(Statistic(info, "Vertices"), corners / instances) << info;
     }
 }
 

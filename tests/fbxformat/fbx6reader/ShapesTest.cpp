@@ -81,7 +81,11 @@ Imported Import(readertest::KitSession& pSession, const std::vector<ShapeField>&
     const auto result = pSession.Import(WritePatchWithShapes(pShapes), imported.mScene);
     EXPECT_TRUE(result.mImported) << result.mStatus.GetErrorString();
     imported.mStatus = result.mStatus;
-    imported.mBase = imported.mScene->RootProperty.GetSrcObject<FbxPatch>(0);
+    // The model's own (empty) patch block makes a patch too; the shapes
+    // belong to the geometry object "Base".
+    for (int i = 0; i < imported.mScene->RootProperty.GetSrcObjectCount<FbxPatch>(); ++i)
+        if (FbxPatch* patch = imported.mScene->RootProperty.GetSrcObject<FbxPatch>(i); std::string(patch->GetName()) == "Base")
+            imported.mBase = patch;
     EXPECT_NE(imported.mBase, nullptr);
     if (imported.mBase && imported.mBase->GetDeformerCount(FbxDeformer::eBlendShape) == 1)
         imported.mBlendShape = static_cast<FbxBlendShape*>(imported.mBase->GetDeformer(0, FbxDeformer::eBlendShape));
