@@ -199,7 +199,8 @@ const Case kCases[] = {
                   {2 * kSecond, CameraPosition(*s, "Wide"), kConstant}});
      },
      [](const FbxScene& s) {
-         const FbxCameraSwitcher* switcher = s.GetProducerCameraSettings().CameraSwitcher();
+         const FbxNode* node = NodeNamed(s, "Switch");
+         const FbxCameraSwitcher* switcher = node ? node->GetCameraSwitcher() : nullptr;
          return switcher ? FbxProperty(switcher->CameraIndex) : FbxProperty();
      },
      [](const FbxScene& s) {
@@ -215,7 +216,7 @@ TEST_P(TakeObjectsRoundTrip, KeysComeBackAndTheDocumentStays) {
     const written6::Form& form = std::get<0>(GetParam());
     const Case& row = kCases[std::get<1>(GetParam())];
     if (std::string(row.mName) == "CameraSwitcherIndex")
-        GTEST_SKIP() << "the switcher does not come back through the producer settings yet";
+        GTEST_SKIP() << "our FBX 6 reader brings no camera switcher back from a file our FBX 6 writer made";
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "Written");
     FbxAnimStack* stack = FbxAnimStack::Create(scene, "Move");
