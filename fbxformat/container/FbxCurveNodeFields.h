@@ -39,6 +39,12 @@ public:
     // The node's own curve (owned); nodes with children usually have none.
     KFCurve* GetKeyCurve() const { return mCurve; }
     void SetKeyCurve(KFCurve* pCurve);
+    // Lets go of the curve without destroying it; the caller owns it.
+    KFCurve* ReleaseKeyCurve() {
+        KFCurve* curve = mCurve;
+        mCurve = nullptr;
+        return curve;
+    }
 
     int GetChildCount() const { return static_cast<int>(mChildren.size()); }
     KeyCurveNode* GetChild(int pIndex) const { return mChildren[pIndex].get(); }

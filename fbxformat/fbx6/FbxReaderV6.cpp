@@ -30,24 +30,6 @@ constexpr const char* kTemplateModelName = "~fbxexport~";
 
 std::string Option(const char* pName) { return std::string(kOptions) + pName; }
 
-// A take file named in a summary is read only when it is a plain file name
-// beside the FBX file: no folder part, no drive, no parent or device name,
-// so that a file cannot make the reader open files elsewhere.
-bool IsBareTakeFileName(const char* pName) {
-    if (!pName || !*pName) return false;
-    if (std::strpbrk(pName, "/\\:")) return false;
-    if (std::strcmp(pName, ".") == 0 || std::strcmp(pName, "..") == 0) return false;
-    // Windows device names stand for devices whatever extension follows.
-    std::string stem(pName);
-    stem = stem.substr(0, stem.find('.'));
-    while (!stem.empty() && stem.back() == ' ') stem.pop_back();
-    for (const char* device : {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"})
-        if (strcasecmp(stem.c_str(), device) == 0) return false;
-    if (stem.size() == 4 && (strncasecmp(stem.c_str(), "COM", 3) == 0 || strncasecmp(stem.c_str(), "LPT", 3) == 0) &&
-        stem[3] >= '0' && stem[3] <= '9')
-        return false;
-    return true;
-}
 
 }  // namespace
 

@@ -16,11 +16,41 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxString.h"
+#include "kit/core/FbxTypes.h"
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/scene/FbxSystemUnit.h"
 
+class FbxCamera;
+class FbxCameraStereo;
+class FbxCameraSwitcher;
+class FbxBoundary;
+class FbxCache;
+class FbxCluster;
 class FbxExternalReferenceList;
+class FbxLight;
+class FbxMarker;
+class FbxNodeAttribute;
+class FbxSelectionNode;
+class FbxAnimCurveNode;
+class FbxAnimLayer;
+class FbxAnimStack;
+class FbxExternalReferenceList;
+class FbxTakeTimeWarpSet;
+class KeyCurveNode;
+class FbxCharacter;
+struct FbxCharacterLink;
+class FbxCharacterPose;
+class FbxConstraint;
+class FbxExternalReferenceList;
+class FbxGeometryWeightedMap;
+class FbxPose;
 class FbxGeometry;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxShape;
+class FbxTrimNurbsSurface;
 class FbxLayer;
 class FbxLayerElement;
 class FbxMesh;
@@ -109,6 +139,7 @@ private:
         FbxDocument* mDocument = nullptr;
         FbxString mType, mSubType, mName, mFullName;
         FbxObject* mReferenced = nullptr;
+        FbxExternalReferenceList* mReferences = nullptr;
     };
     using Parser = bool (FbxReaderV6::*)(const ObjectHeader& pHeader);
     struct DispatchRow;
@@ -154,7 +185,6 @@ private:
     bool ReadThumbnailRow(const ObjectHeader& pHeader);
     bool ParseThumbnailFields(FbxThumbnail& pThumbnail);
     bool ReadGenericRow(const ObjectHeader& pHeader);
-    void ParseModel(FbxNode& pNode);
 
     // ---- property values
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
@@ -205,6 +235,132 @@ private:
     FbxProgressTracker* mProgress = nullptr;
     bool mObjectsSectionDone = true;
 
+    // ---- models, node attributes and selections
+    // A switcher's camera index and camera names from the block that holds
+    // "CameraId" and "CameraIndexName".
+    bool ParseCameraSwitcherIndices(FbxCameraSwitcher& pSwitcher);
+    void ParseModel(FbxNode& pNode, const ObjectHeader& pHeader);
+    // False when "NodeAttributeName" names an object read earlier that is no
+    // node attribute. pReadAttributeProperties tells whether the model's
+    // "N" properties belong to an attribute read from this block.
+    bool ParseNodeAttributeReference(FbxNode& pNode, const ObjectHeader& pHeader, bool& pReadAttributeProperties);
+    // The attribute of a sub-type with the fields it keeps beside its
+    // property block; null for the sub-types that make none.
+    FbxNodeAttribute* ParseNodeAttribute(const FbxString& pSubType, const char* pName, const char* pFullName,
+                                         FbxObject* pReferenced);
+    bool ParseMarker(FbxMarker& pMarker);
+    bool ParseCamera(FbxCamera& pCamera);
+    bool ParsePrecompFile(FbxCameraStereo& pCamera);
+    void ReadLightFields(FbxLight& pLight);
+    void ResetProducerCameras(FbxNode& pNode);
+    bool ReadNodeAttributeRow(const ObjectHeader& pHeader);
+    bool ReadSelectionNodeRow(const ObjectHeader& pHeader);
+    bool ParseSelectionNode(FbxSelectionNode& pNode);
+    // Skeleton nodes of older files take the inherit type their writer meant.
+    void FixSkeletonInheritType(FbxScene& pScene);
+
+    // The last camera read: producer cameras whose property block moved
+    // them take back these vectors. One set per read, so a file never
+    // inherits another file's camera.
+    struct CameraVectors {
+        FbxDouble3 mPosition{0, 0, 0}, mUpVector{0, 0, 0}, mInterestPosition{0, 0, 0};
+    };
+    CameraVectors mLastCamera;
+
+    // ---- NURBS, patches, curves, trims, boundaries and shapes
+public:
+    // Each answers false when it found an error (the status says which);
+    // the objects row then drops the object.
+    bool ParseNurb(FbxNurbs& pNurbs);
+    bool ParseNurbsSurface(FbxNurbsSurface& pSurface);
+    bool ParsePatch(FbxPatch& pPatch);
+    bool ParseNurbsCurve(FbxNurbsCurve& pCurve);
+    bool ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    bool ParseBoundary(FbxBoundary& pBoundary);
+    // The patch type code of the current field's next text.
+    int ParsePatchType();
+    // The "Shape" fields of the current geometry block; false only when an
+    // object cannot be made.
+    bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    // One "Shape" block into pShape: a full copy of pBase's control points
+    // with the offsets applied. False (and the status set) for an index
+    // outside pBase's control points.
+    bool ParseShape(FbxShape& pShape, FbxGeometry& pBase);
+    // Shape weights kept in properties named after the shapes move into
+    // the blend-shape channels.
+    void ConvertShapesToBlendShapes(FbxScene& pScene);
+    void RebuildTrimRegions(FbxScene& pScene);
+
+private:
+    bool ReadParametricRow(const ObjectHeader& pHeader);
+    bool ParseNurbRow(FbxGeometry& pGeometry);
+    bool ParseNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParsePatchRow(FbxGeometry& pGeometry);
+    bool ParseNurbsCurveRow(FbxGeometry& pGeometry);
+    bool ParseTrimNurbsSurfaceRow(FbxGeometry& pGeometry);
+    bool ParseBoundaryRow(FbxGeometry& pGeometry);
+    void ParseGeometryExtras(FbxGeometry& pGeometry);
+    // The document the object being read goes to: a geometry's blend shape
+    // and target shapes are made in it.
+    FbxDocument* mGeometryDocument = nullptr;
+    // ---- deformers and caches
+    bool ReadSkinRow(const ObjectHeader& pHeader);
+    bool ReadClusterRow(const ObjectHeader& pHeader);
+    bool ReadVertexCacheDeformerRow(const ObjectHeader& pHeader);
+    bool ReadCacheRow(const ObjectHeader& pHeader);
+    bool ParseCluster(FbxCluster& pCluster);
+    bool ParseCache(FbxCache& pCache);
+    // The old "Link" clusters of the current geometry block, for the
+    // geometry readers to call once their own fields are read.
+    bool ParseGeometryLinks(FbxGeometry& pGeometry);
+    bool ParseLinkCluster(FbxCluster& pCluster);
+    // Link clusters joined to the scene and their nodes, indexes outside
+    // their geometry dropped.
+    void FinishDeformers(FbxScene& pScene);
+
+    // ---- takes, animation channels and scene settings
+    // False when a take's content could not be read; the others still are.
+    bool ParseTakesSection(FbxDocument* pDocument);
+    bool ParseTakeFile(FbxScene& pScene, FbxTakeDescriptor& pTake);
+    bool ParseTakeContent(FbxFieldContainer& pContainer, FbxScene& pScene, FbxAnimStack& pStack,
+                          FbxTakeDescriptor& pTake);
+    void ParseLayerNames(FbxFieldContainer& pContainer, FbxTakeDescriptor& pTake);
+    void ParseTimeWarps(FbxFieldContainer& pContainer, FbxScene& pScene);
+    void ParseModelChannels(FbxFieldContainer& pContainer, FbxObject& pObject, FbxAnimStack& pStack,
+                            bool pInsideTransform);
+    void ParseChannelCurves(FbxFieldContainer& pContainer, FbxProperty& pProperty, FbxAnimStack& pStack);
+    void CopyLegacyChannels(KeyCurveNode& pLegacy, int pChannels, FbxAnimCurveNode& pCurveNode);
+    bool ApplyTakeTimeShift(FbxScene& pScene, FbxAnimStack& pStack, int pKind, FbxTime pOffset);
+    void ReleaseTimeWarpMap();
+    void ParseVersion5Settings(FbxScene& pScene);
+    void ParseAmbientRenderSettings(FbxScene& pScene);
+    void ParseFogOptions(FbxScene& pScene);
+    void ParseShadowPlanes(FbxScene& pScene);
+    void ParseTimelineSettings(FbxScene& pScene);
+    void ParseRendererSettings(FbxScene& pScene);
+    void ParseSwitcherSection(FbxDocument* pDocument);
+    static FbxString RenameProducerCameras(const char* pName);
+    // The layer of the take being read that its channels fill first.
+    FbxAnimLayer* mTakeLayer = nullptr;
+    // The take's time warps by id, as read (owned); channels refer to them.
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
+    FbxTakeTimeWarpSet* mTakeTimeWarps = nullptr;
+    // ---- characters, control set plugs, poses, constraints and weighted maps
+    bool ReadControlSetPlugRow(const ObjectHeader& pHeader);
+    bool ReadPoseRow(const ObjectHeader& pHeader);
+    // False, for the generic row, when the kit has no constraint of the kind.
+    bool ReadConstraintRow(const ObjectHeader& pHeader);
+    bool ReadGeometryWeightedMapRow(const ObjectHeader& pHeader);
+    void ParseCharacter(FbxCharacter& pCharacter);
+    void ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup);
+    void ParseCharacterLink(FbxCharacter& pCharacter, int pId);
+    void ParseCharacterLinkLimits(FbxCharacterLink& pLink);
+    // False when the pose has no scene or its scene cannot be read.
+    bool ParseCharacterPose(FbxCharacterPose& pPose);
+    bool ParsePose(FbxScene& pScene, FbxPose& pPose, bool pBindPose);
+    // False when constraints are not to be read.
+    bool ParseConstraint(FbxConstraint& pConstraint);
+    void ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap);
     // ---- geometry: meshes, subdivisions, layer elements
     bool ReadMeshRow(const ObjectHeader& pHeader);
     bool ReadSubDivRow(const ObjectHeader& pHeader);

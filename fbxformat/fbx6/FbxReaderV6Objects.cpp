@@ -9,7 +9,6 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -22,6 +21,7 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -43,31 +43,41 @@ struct FbxReaderV6::DispatchRow {
     Parser mParse;
 };
 
-// Kinds whose readers come with the geometry, material, pose, character
-// and media readers create their object and read its properties until then
-// (the generic row), or are passed over where the kit has no object for
-// them yet (poses, control set plugs).
+// Kinds whose readers come with the geometry, material and media readers
+// create their object and read its properties until then (the generic row).
 const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
     {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
     {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
     {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
+    {"NodeAttribute", nullptr, false, &FbxReaderV6::ReadNodeAttributeRow},
     {"Geometry", "Mesh", false, &FbxReaderV6::ReadMeshRow},
     {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
+    {"Geometry", "Nurb", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "NurbsSurface", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "Patch", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "NurbsCurve", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "TrimNurbsSurface", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "Boundary", false, &FbxReaderV6::ReadParametricRow},
     {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
     {"Texture", nullptr, false, &FbxReaderV6::ReadTextureRow},
     {"Thumbnail", nullptr, false, &FbxReaderV6::ReadThumbnailRow},
     {"Video", nullptr, false, &FbxReaderV6::ReadVideoRow},
-    {"Deformer", "Skin", true, &FbxReaderV6::ReadVersionedRow<FbxSkin>},
-    {"Deformer", "Cluster", true, &FbxReaderV6::ReadPlainRow<FbxCluster>},
-    {"Pose", nullptr, true, &FbxReaderV6::SkipRow},
+    {"Deformer", "Skin", true, &FbxReaderV6::ReadSkinRow},
+    {"Deformer", "Cluster", true, &FbxReaderV6::ReadClusterRow},
+    {"Deformer", "VertexCacheDeformer", true, &FbxReaderV6::ReadVertexCacheDeformerRow},
+    {"Pose", nullptr, true, &FbxReaderV6::ReadPoseRow},
     {"Container", nullptr, true, &FbxReaderV6::ReadContainerRow},
     {"GenericNode", nullptr, true, &FbxReaderV6::ReadGenericNodeRow},
     {"Constraint", "Character", true, &FbxReaderV6::ReadCharacterRow},
-    {"ControlSetPlug", nullptr, true, &FbxReaderV6::SkipRow},
+    {"Constraint", nullptr, false, &FbxReaderV6::ReadConstraintRow},
+    {"ControlSetPlug", nullptr, true, &FbxReaderV6::ReadControlSetPlugRow},
+    {"GeometryWeightedMap", nullptr, false, &FbxReaderV6::ReadGeometryWeightedMapRow},
+    {"Cache", nullptr, true, &FbxReaderV6::ReadCacheRow},
     {"GlobalSettings", nullptr, true, &FbxReaderV6::ReadGlobalSettingsRow},
     {"Implementation", nullptr, false, &FbxReaderV6::ReadImplementationRow},
     {"BindingTable", nullptr, false, &FbxReaderV6::ReadBindingTableRow},
     {"BindingOperator", nullptr, false, &FbxReaderV6::ReadBindingOperatorRow},
+    {"SelectionNode", nullptr, false, &FbxReaderV6::ReadSelectionNodeRow},
     {"Collection", "SelectionSet", false, &FbxReaderV6::ReadSelectionSetRow},
     {"Collection", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxCollection>},
     {"Document", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxDocument>},
@@ -86,6 +96,7 @@ FbxObject* FbxReaderV6::FindObject(const char* pFullName) const {
 bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<FbxString>& pObjectTypes,
                                       FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = *Active();
+    mLastCamera = CameraVectors();
     if (!c.FindField("Objects")) return true;
     if (!c.EnterBlock()) {
         c.CloseField();
@@ -96,6 +107,7 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
             ObjectHeader header;
             header.mDocument = pDocument;
             header.mType = type;
+            header.mReferences = &pReferences;
             header.mFullName = c.TakeString();
             header.mName = FbxObject::StripPrefixCopy(header.mFullName);
             header.mSubType = c.TakeString();
@@ -117,6 +129,7 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
 }
 
 void FbxReaderV6::ParseObject(const ObjectHeader& pHeader) {
+    mGeometryDocument = pHeader.mDocument;
     const bool inScene = pHeader.mDocument && pHeader.mDocument->Is<FbxScene>();
     for (const DispatchRow& row : kDispatch) {
         if (std::strcmp(row.mType, pHeader.mType.Buffer()) != 0) continue;
@@ -186,15 +199,6 @@ bool FbxReaderV6::ReadSceneInfoRow(const ObjectHeader& pHeader) {
     return true;
 }
 
-bool FbxReaderV6::ReadModelRow(const ObjectHeader& pHeader) {
-    auto* node = static_cast<FbxNode*>(CreateObject(FbxNode::ClassId, pHeader));
-    if (!node) return true;
-    mNodeList.emplace_back(pHeader.mName, node);
-    ParseModel(*node);
-    Record(node, pHeader);
-    return true;
-}
-
 bool FbxReaderV6::ReadGlobalSettingsRow(const ObjectHeader& pHeader) {
     ParseGlobalSettings(static_cast<FbxScene*>(pHeader.mDocument)->GetGlobalSettings());
     return true;
@@ -226,16 +230,6 @@ bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
     if (!object) return true;
     ParseObjectProperties(object, true);
     Record(object, pHeader);
-    return true;
-}
-
-// The character's links and its own fields come with the character reader;
-// until then it holds its properties.
-bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
-    FbxObject* character = GetManager().CreateObjectByClassTag(FbxCharacter::ClassId, pHeader.mName);
-    if (!character) return true;
-    ParseObjectProperties(character, true);
-    Record(character, pHeader);
     return true;
 }
 
@@ -284,24 +278,7 @@ bool FbxReaderV6::ReadGenericRow(const ObjectHeader& pHeader) {
     return true;
 }
 
-// ---- models
-
-void FbxReaderV6::ParseModel(FbxNode& pNode) {
-    FbxFieldContainer& c = *Active();
-    ReadModelFields(c, pNode);
-
-    // An attribute named by "NodeAttributeName" and read earlier as an
-    // object of its own; attributes written inside the model come with the
-    // attribute readers, and their "N" properties are passed over until then.
-    bool readAttributeProperties = false;
-    const FbxString attributeName = c.ReadStringField("NodeAttributeName", "");
-    const FbxString attributeReference = c.ReadStringField("NodeAttributeRefTo", "");
-    if (attributeReference.IsEmpty() && !attributeName.IsEmpty()) {
-        if (auto* attribute = FbxCast<FbxNodeAttribute>(FindObject(attributeName))) pNode.SetNodeAttribute(attribute);
-    }
-    ParseObjectProperties(&pNode, readAttributeProperties);
-    pNode.ApplyPivotsAndLimitsFromProperties();
-}
+// ---- global settings
 
 bool FbxReaderV6::ParseGlobalSettings(FbxGlobalSettings& pSettings) {
     Active()->ReadIntField("Version", 1000);
@@ -322,7 +299,7 @@ FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
 void RedirectConnectionToAttribute(FbxObject* pSource, FbxObject*& pDestination) {
     auto* node = FbxCast<FbxNode>(pDestination);
     if (!pSource || !node) return;
-    const bool toAttribute = pSource->Is<FbxDeformer>() ||
+    const bool toAttribute = pSource->Is<FbxDeformer>() || pSource->Is<FbxGeometryWeightedMap>() ||
                              (pSource->Is<FbxTexture>() && (node->GetLight() || node->GetCamera()));
     if (toAttribute) pDestination = node->RootProperty.GetSrcObject<FbxNodeAttribute>(0);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
@@ -35,6 +36,7 @@ namespace {
 
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
+constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
 constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
@@ -129,6 +131,7 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
     if (ok) ok = ParseDefinitionsSection(pDocument, objectTypes);
+    if (ok && scene) ParseSwitcherSection(pDocument);
     if (ok) {
         // Camera switcher indices come with the camera readers.
         mActive->RewindBlock();
@@ -137,18 +140,23 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         mObjectsSectionDone = true;
         if (scene && scene->GetRootNode()) mObjectMap["Model::Scene"] = scene->GetRootNode();
         if (ReadOption(kTextureOption, true)) ResolveTexturePaths(pDocument);
-        // The version 5 settings come with their reader.
+    }
+    if (ok && scene && ReadOption(kGlobalSettingsOption, true)) {
+        FbxFieldContainer& c = *mActive;
+        if (c.FindField("Version5")) {
+            if (c.EnterBlock()) {
+                ParseVersion5Settings(*scene);
+                ParseTimelineSettings(*scene);
+                ParseRendererSettings(*scene);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
     }
     if (ok) {
         ParseConnectionsSection(pDocument);
-        // The scene learns the takes the file offers; their curves come
-        // with the take reader.
-        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) {
-            for (int i = 0; i < mTakeList.GetCount(); ++i)
-                if (mTakeList[i]->mSelect) pDocument->StoreTakeDescriptor(*mTakeList[i]);
-        }
-        if (scene && scene->GetRootNode()) scene->GetRootNode()->CorrectLegacyInheritType();
-        if (!ReadOption(kRelaxedCheckOption, false)) {
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);
         }
@@ -218,10 +226,15 @@ void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
     TakeOverProducerCameras(pScene);
+    FixSkeletonInheritType(pScene);
     ConvertLayerIndexes(pScene);
+    FinishDeformers(pScene);
+    LinkCameraSwitcherCameras(pScene);
     // The geometry, material and character passes come with the readers of
     // those objects.
+    RebuildTrimRegions(pScene);
     LinkSubdivLevels(pScene);
+    ConvertShapesToBlendShapes(pScene);
     ConvertLayersToConnections(pScene);
     ApplyLayeredTextureAlphas(pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".

@@ -22,5 +22,9 @@ struct FbxTakeSummaryRules {
 // appends a descriptor per take to pList (the caller owns them). Returns the
 // name of the current take: "Current" when a take has that name, else the
 // first take's, else empty.
+// True for a bare file name, which alone the FBX 6 reader opens beside the
+// FBX file as a take file.
+bool IsBareTakeFileName(const char* pName);
+
 FbxString ReadTakeSummaries(FbxFieldContainer& pContainer, FbxArray<FbxTakeDescriptor*>& pList,
                             const FbxTakeSummaryRules& pRules);

@@ -146,6 +146,7 @@ bool FbxWriterV6::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocumen
                                    : FbxString();
     FbxWriterV6Engine::Settings engineSettings;
     engineSettings.mProperties70 = GetTargetVersion() == kProperties70Target;
+    engineSettings.mBooleanSmoothing = FbxWriterV6Engine::WritesBooleanSmoothing(GetTargetVersion());
     engineSettings.mIOSettings = settings;
     engineSettings.mProgress = GetProgress();
     engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();

@@ -239,7 +239,10 @@ void FbxWriterV6Engine::CollectMoved(FbxDocument& pDocument, std::vector<FbxWrit
 void FbxWriterV6Engine::PutMovedObjectsBack() {
     if (mMovedBack) return;
     mMovedBack = true;
-    for (const FbxWriterV6MovedObject& moved : mMoved) {
+    // Last taken, first given back: each document gets its objects back in
+    // the order it had them.
+    for (auto at = mMoved.rbegin(); at != mMoved.rend(); ++at) {
+        const FbxWriterV6MovedObject& moved = *at;
         moved.mObject->SetInitialName(moved.mBareName.Buffer());
         moved.mObject->SetName(moved.mBareName.Buffer());
         if (mDocument) mDocument->RemoveMember(moved.mObject);

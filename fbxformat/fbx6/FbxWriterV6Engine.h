@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -19,13 +20,31 @@
 #include <vector>
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
+#include "kit/core/FbxArray.h"
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
+class FbxBoundary;
+class FbxAnimStack;
+class FbxCharacter;
+class FbxCharacterPose;
 class FbxDocument;
+class FbxGeometry;
+class FbxMesh;
+class FbxSubDiv;
 class FbxDocumentInfo;
 class FbxFieldContainer;
+class FbxGeometry;
+class FbxNurbs;
+class FbxNurbsCurve;
+class FbxNurbsSurface;
+class FbxPatch;
+class FbxShape;
+class FbxTrimNurbsSurface;
+class FbxVector4;
+class KeyCurveNode;
 class FbxFormatWriter;
 class FbxIOSettings;
 class FbxManager;
@@ -89,6 +108,9 @@ public:
         // The summary section follows the main one (binary, unenciphered
         // files of the writer's own container).
         bool mSummary = false;
+        // Smoothing as hard or smooth edges, one boolean each (the targets
+        // before 2009, WritesBooleanSmoothing).
+        bool mBooleanSmoothing = false;
     };
 
     FbxWriterV6Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
@@ -169,7 +191,7 @@ public:
     // The "Thumbnail" block inside another block; nothing for size 0.
     bool EmitThumbnailField(FbxThumbnail* pThumbnail);
     bool EmitThumbnail(FbxObject& pObject);
-    static bool WritesThumbnail(const FbxObject& pObject);
+    static bool WritesThumbnail(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
 
     // ---- models (FbxWriterV6Models.cpp)
     bool EmitModel(FbxObject& pObject);
@@ -178,12 +200,52 @@ public:
     // "Model" block (FbxWriterV6Attributes.cpp).
     void EmitNodeAttributeFields(FbxNode& pNode);
 
-    // ---- takes (FbxWriterV6Takes.cpp)
+    // ---- takes (FbxWriterV6Takes.cpp): one "Take" per animation stack,
+    // its channels in the legacy curve-node form.
     bool EmitTakesSection();
+    bool EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack);
+    bool EmitModelChannels(FbxObject& pObject, FbxAnimStack& pStack);
+    bool EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pStack);
+    static bool HasAnimatedProperty(const FbxObject& pObject, const FbxAnimStack& pStack);
+    // The takes as the file describes them (the document's descriptors, or
+    // ones made for stacks without, with the spans the file gives them);
+    // the summary lists the same. The document's own stay as they were.
+    const std::vector<FbxTakeDescriptor>& WrittenTakes() const { return mWrittenTakes; }
 
     // ---- version 5 settings (FbxWriterV6Settings.cpp): the "Version5"
     // section of a scene.
     bool EmitVersion5Section();
+    void EmitVersion5Settings(FbxScene& pScene);
+    void EmitAmbientRenderSettings(FbxScene& pScene);
+    void EmitFogOptions(FbxScene& pScene);
+    void EmitShadowPlanes(FbxScene& pScene);
+    void EmitShadowPlanesContent(FbxScene& pScene);
+    void EmitTimelineSettings(FbxScene& pScene);
+    void EmitRendererSettings(FbxScene& pScene);
+
+    // ---- the object writers of the other kinds: one block per area, each
+    // headed by a comment naming its area, with a row per kind in the table
+    // of FbxWriterV6Objects.cpp.
+    // ---- deformers (FbxWriterV6Deformers.cpp): skins and vertex-cache
+    // deformers (version, properties and a skin's accuracy), and clusters.
+    bool EmitDeformer(FbxObject& pObject);
+    bool EmitCluster(FbxObject& pObject);
+
+    // ---- characters, poses, control set plugs, constraints and weighted
+    // maps (FbxWriterV6Characters.cpp, FbxWriterV6Constraints.cpp)
+    // Objects the export options keep out of a scene's file.
+    bool LeftOutByOptions(const FbxObject& pObject) const;
+    bool EmitConstraint(FbxObject& pObject);
+    void EmitCharacterFields(FbxCharacter& pCharacter);
+    // Refreshes the link's offsets from their mirror properties first.
+    void EmitCharacterLink(FbxCharacter& pCharacter, int pId);
+    bool EmitCharacterPoseObject(FbxObject& pObject);
+    // The nested scene inside the open "PoseScene" block; a scene that
+    // cannot be written fails the export.
+    void EmitCharacterPose(FbxCharacterPose& pPose);
+    bool EmitControlSetPlug(FbxObject& pObject);
+    bool EmitPose(FbxObject& pObject);
+    bool EmitGeometryWeightedMap(FbxObject& pObject);
 
     // ---- materials, textures and media (FbxWriterV6Materials.cpp,
     // FbxWriterV6Media.cpp); files are embedded only into binary files
@@ -207,7 +269,55 @@ public:
 
     struct Kind;
 
+    // ---- geometry: meshes, subdivisions, layer elements
+    // (FbxWriterV6Geometry.cpp, FbxWriterV6Layers.cpp). The scene is never
+    // changed: conversions the target needs are made on the values written.
+    static bool WritesBooleanSmoothing(const FbxString& pTargetVersion);
+    bool BooleanSmoothing() const { return mSettings.mBooleanSmoothing; }
+    // Nothing for a mesh without control points.
+    bool EmitMesh(FbxMesh& pMesh);
+    bool EmitPolygonVertexIndex(FbxMesh& pMesh);
+    // "GeometryVersion", "LevelCount", "CurrentLevel" and "Smoothness".
+    bool EmitSubdivFields(FbxSubDiv& pSubdiv);
+    // "GeometryVersion", the layer elements and the "Layer" blocks.
+    bool EmitGeometryCommon(FbxGeometry& pGeometry);
+
 private:
+    // pEdges: the edge list written with a mesh (by-edge smoothing is
+    // written against it).
+    bool EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges);
+
+public:
+    // ---- NURBS, patches, curves, trims, boundaries and shapes
+    // (FbxWriterV6Nurbs.cpp, FbxWriterV6Shapes.cpp): the geometry's fields
+    // inside its open block. A surface asking for flips is written from a
+    // flipped copy; the scene is left as it was.
+    bool EmitNurb(FbxNurbs& pNurbs);
+    bool EmitNurbsSurface(FbxNurbsSurface& pSurface);
+    bool EmitPatch(FbxPatch& pPatch);
+    bool EmitNurbsCurve(FbxNurbsCurve& pCurve);
+    // False, writing nothing, without a surface, a boundary in region 0 or
+    // a curve in that boundary.
+    bool EmitTrimNurbsSurface(FbxTrimNurbsSurface& pSurface);
+    // False, writing nothing, for a boundary without curves.
+    bool EmitBoundary(FbxBoundary& pBoundary);
+    // The patch type's word as the next value of the open field.
+    void EmitPatchTypeName(int pType);
+    // The first target of every blend-shape channel of the geometry.
+    bool EmitGeometryShapes(FbxGeometry& pGeometry);
+    // One "Shape" field: the base's control points the shape moves and
+    // their offsets through the base's pivot (normal offsets too on meshes).
+    bool EmitShapes(FbxShape& pShape, const char* pName, FbxGeometry& pBase);
+    // Appends, ascending, every position whose x, y or z differs (NaN
+    // differs from everything).
+    static void ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape, int pCount,
+                                        std::vector<int>& pList);
+    // The rows of these kinds, for those written as "Geometry" objects.
+    static bool TakesParametricObject(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
+    bool EmitParametricObject(FbxObject& pObject);
+
+private:
+    void EmitParametricCommon(FbxGeometry& pGeometry, FbxGeometry& pShapesOf);
 
     // Sub-documents' objects into the written document and back.
     void FlattenDocuments(FbxDocument& pDocument);
@@ -247,4 +357,9 @@ private:
     std::vector<FbxObject*> mGenericObjects;
     std::unordered_map<const FbxObject*, const char*> mTypeWords;
     std::unordered_set<const FbxObject*> mWritten;
+
+    // ---- takes
+    std::vector<FbxTakeDescriptor> mWrittenTakes;
+    // The take's time warps as written, by id (owned while the take is written).
+    std::map<int, KeyCurveNode*> mTimeWarpMap;
 };

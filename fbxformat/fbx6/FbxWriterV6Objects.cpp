@@ -8,11 +8,21 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObject.h"
 #include "kit/deformers/FbxCache.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -36,7 +46,9 @@
 // of their own, in that order.
 struct FbxWriterV6Engine::Kind {
     const FbxClassId* mClass;                   // null: a step
-    bool (*mTakes)(const FbxObject& pObject);  // null: every object of the class
+    // Null: every object of the class; the engine answers the export
+    // options that gate a kind.
+    bool (*mTakes)(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
     bool (*mWrite)(FbxWriterV6Engine& pEngine, FbxObject& pObject);
     const char* mTypeWord;  // the field name; null: the class's file type name
     bool mInScenes;
@@ -53,9 +65,9 @@ bool Row(FbxWriterV6Engine& pEngine, FbxObject& pObject) {
     return (pEngine.*Write)(pObject);
 }
 
-bool IsPlainCollection(const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
+bool IsPlainCollection(const FbxWriterV6Engine&, const FbxObject& pObject) { return pObject.GetClassTag() == FbxCollection::ClassId; }
 
-bool IsModelNode(const FbxObject& pObject) {
+bool IsModelNode(const FbxWriterV6Engine&, const FbxObject& pObject) {
     // The scene's root node stands in the file as "Model::Scene" only.
     const auto* scene = FbxCast<FbxScene>(pObject.OwningDocument());
     return !scene || scene->GetRootNode() != &pObject;
@@ -95,14 +107,25 @@ const Kind kObjectKinds[] = {
     {&FbxNode::ClassId, &IsModelNode, &Row<&Engine::EmitModel>, "Model", true, 20},
     // Node attributes written as objects of their own, separate geometry
     // and weighted maps.
+    {&FbxNurbs::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxNurbsSurface::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxPatch::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxNurbsCurve::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxTrimNurbsSurface::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxBoundary::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
+    {&FbxGeometryWeightedMap::ClassId, nullptr, &Row<&Engine::EmitGeometryWeightedMap>, "GeometryWeightedMap", true, 0},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "GenericNode", true, 0},
     {&FbxContainer::ClassId, nullptr, &Row<&Engine::EmitContainer>, "Container", true, 0},
     {nullptr, nullptr, &SceneInfoStep, "SceneInfo", true, 2},
     // Poses, selection nodes and selection sets.
+    {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose", true, 0},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
     {&FbxSurfaceMaterial::ClassId, nullptr, &Row<&Engine::EmitMaterial>, "Material", true, 3},
+    {&FbxSkin::ClassId, nullptr, &Row<&Engine::EmitDeformer>, "Deformer", true, 0},
+    {&FbxCluster::ClassId, nullptr, &Row<&Engine::EmitCluster>, "Deformer", true, 0},
+    {&FbxVertexCacheDeformer::ClassId, nullptr, &Row<&Engine::EmitDeformer>, "Deformer", true, 0},
     {&FbxVideo::ClassId, nullptr, &Row<&Engine::EmitVideo>, "Video", true, 4},
     {&FbxFileTexture::ClassId, nullptr, &Row<&Engine::EmitTexture>, "Texture", true, 5},
     {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Cache", true, 0},
@@ -111,6 +134,9 @@ const Kind kObjectKinds[] = {
     {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingOperator>, "BindingOperator", true, 8},
     {&FbxLayeredTexture::ClassId, nullptr, &Row<&Engine::EmitLayeredTexture>, "LayeredTexture", true, 9},
     // Character poses, control set plugs and constraints.
+    {&FbxCharacterPose::ClassId, nullptr, &Row<&Engine::EmitCharacterPoseObject>, "Pose", true, 0},
+    {&FbxControlSetPlug::ClassId, nullptr, &Row<&Engine::EmitControlSetPlug>, "ControlSetPlug", true, 0},
+    {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint", true, 0},
     {&FbxThumbnail::ClassId, &Engine::WritesThumbnail, &Row<&Engine::EmitThumbnail>, "Thumbnail", false, 16},
     {nullptr, nullptr, &GlobalSettingsStep, "GlobalSettings", true, 0},
 };
@@ -122,12 +148,12 @@ int ClassDepth(const FbxClassId& pClass) {
     return depth;
 }
 
-const Kind* KindOf(const FbxObject& pObject, bool pScene, size_t* pRow) {
+const Kind* KindOf(const FbxWriterV6Engine& pEngine, const FbxObject& pObject, bool pScene, size_t* pRow) {
     const Kind* best = nullptr;
     int bestDepth = -1;
     for (size_t i = 0; i < kKindCount; ++i) {
         const Kind& kind = kObjectKinds[i];
-        if (!kind.mClass || !pObject.Is(*kind.mClass) || (kind.mTakes && !kind.mTakes(pObject))) continue;
+        if (!kind.mClass || !pObject.Is(*kind.mClass) || (kind.mTakes && !kind.mTakes(pEngine, pObject))) continue;
         if (pScene ? !kind.mInScenes : kind.mOtherOrder == 0) continue;
         const int depth = ClassDepth(*kind.mClass);
         if (depth > bestDepth) {
@@ -157,6 +183,8 @@ const char* const kOwnWriterClasses[] = {
     "FbxVertexCacheDeformer", "FbxConstraint", "FbxNode", "FbxCharacter", "FbxCharacterPose", "FbxControlSetPlug",
     "FbxPose", "FbxNodeAttribute", "FbxLayerContainer", "FbxGenericNode", "FbxGlobalSettings", "FbxContainer",
     "FbxSelectionNode", "FbxDocumentInfo",
+    // Animation goes out in the takes.
+    "FbxAnimCurveNode", "FbxAnimCurveBase",
 };
 
 }  // namespace
@@ -215,9 +243,10 @@ void FbxWriterV6Engine::CollectObjects() {
             continue;
         }
         if (!models && object->Is(FbxNodeAttribute::ClassId)) continue;
+        if (LeftOutByOptions(*object)) continue;
         size_t row = 0;
         const char* word = nullptr;
-        if (const Kind* kind = KindOf(*object, mScene != nullptr, &row)) {
+        if (const Kind* kind = KindOf(*this, *object, mScene != nullptr, &row)) {
             InsertByDepth(mRowObjects[row], rowDepths[row], object);
             word = kind->mTypeWord;
         } else if (IsGenericClass(*object)) {

@@ -11,6 +11,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/scene/FbxGlobalSettings.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxControlSetPlug.h"
@@ -213,7 +214,7 @@ bool FbxWriterV6Engine::EmitThumbnailField(FbxThumbnail* pThumbnail) {
     return true;
 }
 
-bool FbxWriterV6Engine::WritesThumbnail(const FbxObject& pObject) {
+bool FbxWriterV6Engine::WritesThumbnail(const FbxWriterV6Engine&, const FbxObject& pObject) {
     const auto* thumbnail = FbxCast<FbxThumbnail>(&pObject);
     return thumbnail && thumbnail->SizeCode() != 0;
 }
@@ -288,16 +289,14 @@ void FbxWriterV6Engine::EmitSummary() {
     c.StartField("Takes");
     c.StartBlock();
     c.WriteIntField("Version", 101);
-    const FbxAnimStack* current = mScene->GetCurrentAnimationStack();
-    c.WriteStringField("Current", current ? current->GetName() : "");
-    const int stacks = mScene->GetMemberCount<FbxAnimStack>();
-    for (int i = 0; i < stacks; ++i) {
-        const FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
-        if (!stack || std::string(stack->GetName()) == "Default") continue;
-        const FbxTakeDescriptor* take = mScene->GetTakeDescriptor(stack->GetName());
-        if (!take || !take->mSelect) continue;
+    FbxString current = mScene->GetGlobalSettings().ActiveAnimStackName.Get();
+    if (current.IsEmpty() && mScene->GetCurrentAnimationStack()) current = mScene->GetCurrentAnimationStack()->GetName();
+    c.WriteStringField("Current", current);
+    // The takes as the "Takes" section wrote them.
+    for (const FbxTakeDescriptor& written : WrittenTakes()) {
+        const FbxTakeDescriptor* take = &written;
         c.StartField("Take");
-        c.PutString(stack->GetName());
+        c.PutString(take->mName);
         c.StartBlock();
         if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
         c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());

@@ -2,6 +2,8 @@
 // selection nodes of the "Objects" section.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxSelectionNodeFields.h"
+#include "fbxformat/fbx6/FbxCharacterFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include <cstring>
 #include <vector>
@@ -29,19 +31,6 @@ FbxMatrix ReadPoseMatrix(FbxFieldContainer& pContainer) {
     return matrix;
 }
 
-void AppendIndices(FbxFieldContainer& pContainer, const char* pField, FbxArray<int>& pTarget) {
-    if (!pContainer.FindField(pField)) return;
-    // One integer value per index, or an array of them.
-    if (pContainer.PeekValueType() == 'i') {
-        int count = 0;
-        const int* values = pContainer.TakeIntArray(&count);
-        for (int i = 0; values && i < count; ++i) pTarget.Add(values[i]);
-    } else {
-        for (int left = pContainer.GetRemainingValueCount(); left > 0; --left) pTarget.Add(pContainer.TakeInt());
-    }
-    pContainer.CloseField();
-}
-
 }  // namespace
 
 bool FbxReaderV7Engine::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
@@ -67,11 +56,7 @@ bool FbxReaderV7Engine::ParseSelectionNode(FbxSelectionNode& pNode) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("SelectionNode", 100);
     ParseObjectProperties(&pNode);
-    c.ReadStringField("Node", "");
-    pNode.mIsTheNodeInSet = c.ReadBoolField("IsTheNodeInSet", false);
-    AppendIndices(c, "VertexIndexArray", pNode.mVertexIndexArray);
-    AppendIndices(c, "EdgeIndexArray", pNode.mEdgeIndexArray);
-    AppendIndices(c, "PolygonIndexArray", pNode.mPolygonIndexArray);
+    ReadSelectionNodeFields(c, pNode);
     return true;
 }
 
@@ -118,43 +103,6 @@ bool FbxReaderV7Engine::ReadSelectionNode(FbxReaderV7Engine& pEngine, const FbxO
 
 namespace {
 
-struct SingleLinkField {
-    const char* mField;
-    int mId;
-};
-constexpr SingleLinkField kSingleLinks[] = {{"REFERENCE", FbxCharacter::eReference},
-                                            {"LEFT_FLOOR", FbxCharacter::eLeftFloor},
-                                            {"RIGHT_FLOOR", FbxCharacter::eRightFloor},
-                                            {"LEFT_HANDFLOOR", FbxCharacter::eLeftHandFloor},
-                                            {"RIGHT_HANDFLOOR", FbxCharacter::eRightHandFloor}};
-
-struct GroupField {
-    const char* mField;
-    int mGroup;
-};
-constexpr GroupField kGroups[] = {{"BASE", FbxCharacter::eGroupBase},         {"AUXILIARY", FbxCharacter::eGroupAuxiliary},
-                                  {"SPINE", FbxCharacter::eGroupSpine},       {"NECK", FbxCharacter::eGroupNeck},
-                                  {"ROLL", FbxCharacter::eGroupRoll},         {"SPECIAL", FbxCharacter::eGroupSpecial},
-                                  {"LEFTHAND", FbxCharacter::eGroupLeftHand}, {"RIGHTHAND", FbxCharacter::eGroupRightHand},
-                                  {"LEFTFOOT", FbxCharacter::eGroupLeftFoot}, {"RIGHTFOOT", FbxCharacter::eGroupRightFoot},
-                                  {"PROPS", FbxCharacter::eGroupProps}};
-
-FbxVector4 ReadOffset(FbxFieldContainer& pContainer, const char* pStem, double pDefault) {
-    FbxVector4 offset(pDefault, pDefault, pDefault);
-    const char* const axes[] = {"X", "Y", "Z"};
-    for (int axis = 0; axis < 3; ++axis)
-        offset[axis] = pContainer.ReadDoubleField((FbxString(pStem) + axes[axis]).Buffer(), pDefault);
-    return offset;
-}
-
-FbxVector4 ReadVector(FbxFieldContainer& pContainer, const char* pField, const FbxVector4& pDefault) {
-    if (!pContainer.FindField(pField)) return pDefault;
-    double values[3];
-    pContainer.TakeDouble3(values);
-    pContainer.CloseField();
-    return FbxVector4(values[0], values[1], values[2]);
-}
-
 void SetFlagFromField(FbxFieldContainer& pContainer, const char* pField, FbxPropertyT<FbxBool>& pProperty) {
     // The property the record states wins over a cleared legacy field, so
     // a lock survives files that write the field as 0 whatever the lock.
@@ -188,92 +136,20 @@ bool FbxReaderV7Engine::ParseCharacter(FbxCharacter& pCharacter) {
     ParseObjectProperties(&pCharacter);
     SetFlagFromField(c, "LOCK_XFORM", pCharacter.LockXForm);
     SetFlagFromField(c, "LOCK_PICK", pCharacter.LockPick);
-    for (const SingleLinkField& single : kSingleLinks) {
-        if (!c.FindField(single.mField)) continue;
-        if (c.EnterBlock()) {
-            ParseCharacterLink(pCharacter, single.mId);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    for (const GroupField& group : kGroups) {
-        if (!c.FindField(group.mField)) continue;
-        if (c.EnterBlock()) {
-            ParseCharacterLinkGroup(pCharacter, group.mGroup);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    fbxcharacter::ReadLinkBlocks(c, pCharacter, fbxcharacter::MissingMax::eKeep);
     return true;
 }
 
 void FbxReaderV7Engine::ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup) {
-    FbxFieldContainer& c = Active();
-    // The first link decides: named links find their place by name, links
-    // without names stand by position.
-    bool named = false;
-    if (c.FindField("LINK")) {
-        named = !FbxString(FbxObject::StripPrefixCopy(c.TakeString())).IsEmpty();
-        c.CloseField();
-        c.RewindBlock();
-    }
-    int limit = pGroup;
-    for (int i = 0; c.FindField("LINK"); ++i) {
-        int id = -1;
-        if (named) {
-            int group = 0, position = 0;
-            const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
-            if (FbxCharacter::FindLinkByName(name.Buffer(), group, position, limit)) {
-                limit = group;
-                id = FbxCharacter::GroupMemberAt(group, position);
-            }
-        } else if (i < FbxCharacter::GroupSize(pGroup)) {
-            id = FbxCharacter::GroupMemberAt(pGroup, i);
-        }
-        if (id >= 0 && c.EnterBlock()) {
-            ParseCharacterLink(pCharacter, id);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    fbxcharacter::ReadLinkGroup(Active(), pCharacter, pGroup, fbxcharacter::MissingMax::eKeep);
 }
 
 void FbxReaderV7Engine::ParseCharacterLink(FbxCharacter& pCharacter, int pId) {
-    FbxCharacterLink* link = pCharacter.LinkAt(pId);
-    if (!link) return;
-    FbxFieldContainer& c = Active();
-    const FbxString name = c.ReadStringField("NAME", "");
-    if (!name.IsEmpty() && !(name.Trim() == FbxString())) link->mTemplateName = name;
-    link->mOffsetT = ReadOffset(c, "TOFFSET", 0.0);
-    link->mOffsetR = ReadOffset(c, "ROFFSET", 0.0);
-    link->mOffsetS = ReadOffset(c, "SOFFSET", 1.0);
-    link->mParentROffset = ReadOffset(c, "PARENTROFFSET", 0.0);
-    ParseCharacterLinkLimits(*link);
+    fbxcharacter::ReadLink(Active(), pCharacter, pId, fbxcharacter::MissingMax::eKeep);
 }
 
 void FbxReaderV7Engine::ParseCharacterLinkLimits(FbxCharacterLink& pLink) {
-    FbxFieldContainer& c = Active();
-    pLink.mHasRotSpace = c.FindField("ROTATIONSPACE");
-    if (!pLink.mHasRotSpace) return;
-    if (c.EnterBlock()) {
-        pLink.mPreRotation = ReadVector(c, "PRE", pLink.mPreRotation);
-        pLink.mPostRotation = ReadVector(c, "POST", pLink.mPostRotation);
-        pLink.mAxisLen = c.ReadDoubleField("AXISLEN", 0.0);
-        pLink.mRotOrder = c.ReadIntField("ORDER", 0);
-        FbxLimits& limits = pLink.mRLimits;
-        limits.SetMinActive(c.ReadIntField("XMINENABLE", 0) != 0, c.ReadIntField("YMINENABLE", 0) != 0,
-                            c.ReadIntField("ZMINENABLE", 0) != 0);
-        limits.SetMaxActive(c.ReadIntField("XMAXENABLE", 0) != 0, c.ReadIntField("YMAXENABLE", 0) != 0,
-                            c.ReadIntField("ZMAXENABLE", 0) != 0);
-        // Each bound from its own field: a minimum alone leaves the
-        // maximum as it was.
-        const FbxVector4 min = ReadVector(c, "MIN", FbxVector4(limits.GetMin()[0], limits.GetMin()[1], limits.GetMin()[2]));
-        const FbxVector4 max = ReadVector(c, "MAX", FbxVector4(limits.GetMax()[0], limits.GetMax()[1], limits.GetMax()[2]));
-        limits.SetMin(FbxDouble3(min[0], min[1], min[2]));
-        limits.SetMax(FbxDouble3(max[0], max[1], max[2]));
-        c.ExitBlock();
-    }
-    c.CloseField();
+    fbxcharacter::ReadLinkLimits(Active(), pLink, fbxcharacter::MissingMax::eKeep);
 }
 
 // ---- character poses

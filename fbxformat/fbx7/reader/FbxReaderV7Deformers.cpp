@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxLegacyShapeWeight.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/FbxShapeNormals.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -39,82 +41,11 @@ constexpr double kZeroTolerance = 1e-6;
 
 double Snapped(double pValue) { return std::fabs(pValue) <= kZeroTolerance ? 0.0 : pValue; }
 
-// The "Indexes" field of a skin or cluster onto its control-point list;
-// the number of indexes read (0 without the field).
-template <class T>
-int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
-    if (!c.FindField("Indexes")) return 0;
-    int count = 0;
-    const int* indexes = c.TakeIntArray(&count);
-    if (!indexes) count = 0;
-    pTarget.SetControlPointIWCount(count);
-    for (int i = 0; i < count; ++i) pTarget.GetControlPointIndices()[i] = indexes[i];
-    c.CloseField();
-    return count;
-}
-
-int LinkModeCode(const char* pText) {
-    const FbxString text(pText ? pText : "");
-    if (text.CompareNoCase("Additive") == 0) return FbxCluster::eAdditive;
-    if (text.CompareNoCase("Total1") == 0) return FbxCluster::eTotalOne;
-    return FbxCluster::eNormalize;
-}
-
-// The matrix of the current field: its first values (at most 16) row after
-// row, every element past them 0.
-FbxAMatrix TakeMatrix(FbxFieldContainer& c) {
-    double values[16] = {};
-    int count = 0;
-    const double* array = c.TakeDoubleArray(&count);
-    if (array)
-        for (int i = 0; i < count && i < 16; ++i) values[i] = array[i];
-    FbxAMatrix matrix;
-    for (int row = 0; row < 4; ++row)
-        matrix.SetRow(row, FbxVector4(values[row * 4], values[row * 4 + 1], values[row * 4 + 2], values[row * 4 + 3]));
-    return matrix;
-}
-
-// A matrix field of the current block; identity when it is absent.
-FbxAMatrix ReadMatrixField(FbxFieldContainer& c, const char* pName, bool* pPresent = nullptr) {
-    FbxAMatrix matrix;
-    const bool present = c.FindField(pName);
-    if (present) {
-        matrix = TakeMatrix(c);
-        c.CloseField();
-    }
-    if (pPresent) *pPresent = present;
-    return matrix;
-}
-
-// "Mode" and "UserData", which a cluster and an old link share.
-void ReadLinkModeAndUserData(FbxFieldContainer& c, FbxCluster& pCluster) {
-    pCluster.SetLinkMode(FbxCluster::eNormalize);
-    if (c.FindField("Mode")) {
-        pCluster.SetLinkMode(static_cast<FbxCluster::ELinkMode>(LinkModeCode(c.TakeString())));
-        c.CloseField();
-    }
-    if (c.FindField("UserData")) {
-        const FbxString id = c.TakeString();
-        pCluster.SetUserData(id, c.TakeString());
-        c.CloseField();
-    }
-}
-
 // A weights array shorter than its indexes leaves the rest at 0, a longer
 // one is cut; either way the file is inconsistent and says so.
 void ReportCountMismatch(FbxStatus& pStatus, const char* pWhat, const char* pName, int pIndexes, int pValues) {
     pStatus.SetCode(FbxStatus::eInvalidParameter, "%s \"%s\": %d indexes but %d values", pWhat, pName, pIndexes,
                     pValues);
-}
-
-// The current field's double array into pCount values: its first ones, the
-// rest 0. Answers how many the array held.
-int TakeDoublesInto(FbxFieldContainer& c, double* pValues, int pCount) {
-    int count = 0;
-    const double* array = c.TakeDoubleArray(&count);
-    if (!array) count = 0;
-    for (int i = 0; i < pCount; ++i) pValues[i] = i < count ? array[i] : 0.0;
-    return count;
 }
 
 }  // namespace
@@ -136,9 +67,9 @@ bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
         c.CloseField();
     }
     if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
-    const int count = ReadControlPointIndexes(c, pSkin);
+    const int count = fbxdeformerfields::ReadControlPointIndexes(c, pSkin);
     if (count > 0 && c.FindField("BlendWeights")) {
-        const int taken = TakeDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
+        const int taken = fbxdeformerfields::TakeDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
         if (taken != count) ReportCountMismatch(mStatus, "Skin blend weights", pSkin.GetName(), count, taken);
         c.CloseField();
     }
@@ -149,73 +80,12 @@ bool FbxReaderV7Engine::ParseCluster(FbxCluster& pCluster) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("Version", 100);
     ParseObjectProperties(&pCluster);
-    ReadLinkModeAndUserData(c, pCluster);
-    const int count = ReadControlPointIndexes(c, pCluster);
-    if (count > 0 && c.FindField("Weights")) {
-        const int taken = TakeDoublesInto(c, pCluster.GetControlPointWeights(), count);
-        if (taken != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, taken);
-        c.CloseField();
-    } else if (count > 0) {
-        ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, 0);
-    }
-    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
-    const FbxAMatrix link = ReadMatrixField(c, "TransformLink");
-    pCluster.SetTransformMatrix(link * transform);
-    pCluster.SetTransformLinkMatrix(link);
-    if (c.FindField("AssociateModel")) {
-        if (c.EnterBlock()) {
-            bool present = false;
-            const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
-            if (present) pCluster.SetTransformAssociateModelMatrix(link * associate);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    bool hasParent = false;
-    const FbxAMatrix parent = ReadMatrixField(c, "TransformParent", &hasParent);
-    if (hasParent) pCluster.SetTransformParentMatrix(parent);
+    fbxdeformerfields::ReadClusterFields(c, pCluster, mStatus);
     return true;
 }
 
 bool FbxReaderV7Engine::ParseLinkCluster(FbxCluster& pCluster) {
-    FbxFieldContainer& c = Active();
-    pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.TakeString()));
-    if (!c.EnterBlock()) return true;
-    ReadLinkModeAndUserData(c, pCluster);
-    int count = 0;
-    if (c.FindField("Indexes")) {
-        count = c.GetValueCount();
-        pCluster.SetControlPointIWCount(count);
-        for (int i = 0; i < count; ++i) pCluster.GetControlPointIndices()[i] = c.TakeInt();
-        c.CloseField();
-    }
-    if (count > 0 && c.FindField("Weights")) {
-        const int values = c.GetValueCount();
-        for (int i = 0; i < count && i < values; ++i) pCluster.GetControlPointWeights()[i] = c.TakeDouble();
-        if (values != count) ReportCountMismatch(mStatus, "Cluster weights", pCluster.GetName(), count, values);
-        c.CloseField();
-    }
-    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
-    bool hasLink = false;
-    const FbxAMatrix link = ReadMatrixField(c, "TransformLink", &hasLink);
-    if (hasLink) pCluster.SetTransformLinkMatrix(link);
-    FbxAMatrix linkMatrix;
-    pCluster.GetTransformLinkMatrix(linkMatrix);
-    pCluster.SetTransformMatrix(linkMatrix * transform);
-    if (c.FindField("AssociateModel")) {
-        pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.TakeString()));
-        if (c.EnterBlock()) {
-            bool present = false;
-            const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
-            if (present) pCluster.SetTransformAssociateModelMatrix(linkMatrix * associate);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    bool hasParent = false;
-    const FbxAMatrix parent = ReadMatrixField(c, "TransformParent", &hasParent);
-    if (hasParent) pCluster.SetTransformParentMatrix(parent);
-    c.ExitBlock();
+    fbxdeformerfields::ReadLinkClusterFields(Active(), pCluster, mStatus);
     return true;
 }
 
@@ -368,25 +238,7 @@ T* FbxReaderV7Engine::CreateInDocument(const char* pName) {
 
 bool FbxReaderV7Engine::ParseGeometryLinks(FbxGeometry& pGeometry) {
     if (!ReadOption(kLinkOption, true)) return true;
-    FbxFieldContainer& c = Active();
-    FbxSkin* skin = nullptr;
-    const int count = c.CountFieldOccurrences("Link");
-    for (int i = 0; i < count && c.FindFieldOccurrence("Link", i); ++i) {
-        // In the document, like every deformer read, so that it is found and written with it.
-        FbxCluster* cluster = CreateInDocument<FbxCluster>("");
-        if (cluster && ParseLinkCluster(*cluster)) {
-            // A geometry that has a skin already takes the clusters into it.
-            if (!skin) skin = static_cast<FbxSkin*>(pGeometry.GetDeformer(0, FbxDeformer::eSkin));
-            if (!skin) {
-                skin = CreateInDocument<FbxSkin>("");
-                if (skin) pGeometry.AddDeformer(skin);
-            }
-            if (skin) skin->AddCluster(cluster);
-        } else if (cluster) {
-            cluster->Destroy();
-        }
-        c.CloseField();
-    }
+    fbxdeformerfields::ReadGeometryLinks(Active(), pGeometry, mDocument, mStatus);
     return true;
 }
 
@@ -467,16 +319,7 @@ bool FbxReaderV7Engine::ParseCache(FbxCache& pCache) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("Version", 100);
     ParseObjectProperties(&pCache);
-    FbxString relative, absolute;
-    pCache.GetCacheFileName(relative, absolute);
-    if (!absolute.IsEmpty() && FbxPathUtils::Exist(absolute.Buffer())) return true;
-    if (relative.IsEmpty()) return true;
-    // Caches named on another system carry its separators.
-    FbxString name = relative;
-    name.ReplaceAll('\\', '/');
-    const FbxString beside = c.MakeAbsolutePath(name.Buffer());
-    if (!beside.IsEmpty() && FbxPathUtils::Exist(beside.Buffer()))
-        pCache.SetCacheFileName(relative.Buffer(), beside.Buffer());
+    fbxdeformerfields::RepairCacheFileName(c, pCache);
     return true;
 }
 
@@ -570,42 +413,11 @@ bool FbxReaderV7Engine::ReadCacheRecord(const FbxObjectRecord& pRecord) {
 void FbxReaderV7Engine::CheckClusterIndexes(FbxDocument* pDocument) {
     if (!pDocument) return;
     // Clusters of old "Link" fields name their nodes instead of linking them.
-    auto modelNamed = [&](const FbxString& pName) -> FbxNode* {
-        const auto found = pName.IsEmpty() ? mModelNames.end() : mModelNames.find(pName.Buffer());
+    fbxdeformerfields::LinkLegacyClusters(*pDocument, [&](const FbxString& pName) -> FbxNode* {
+        const auto found = mModelNames.find(pName.Buffer());
         return found == mModelNames.end() ? nullptr : found->second;
-    };
-    for (int k = 0, clusters = pDocument->GetSrcObjectCount<FbxCluster>(); k < clusters; ++k) {
-        FbxCluster* cluster = pDocument->GetSrcObject<FbxCluster>(k);
-        if (!cluster->GetLink())
-            if (FbxNode* node = modelNamed(cluster->GetLegacyLinkName())) cluster->SetLink(node);
-        if (!cluster->GetAssociateModel())
-            if (FbxNode* node = modelNamed(cluster->GetLegacyAssociateModelName())) cluster->SetAssociateModel(node);
-    }
-    for (int s = 0, skins = pDocument->GetSrcObjectCount<FbxSkin>(); s < skins; ++s) {
-        FbxSkin* skin = pDocument->GetSrcObject<FbxSkin>(s);
-        const auto* geometry = skin ? skin->GetDstObject<FbxGeometryBase>(0) : nullptr;
-        // A geometry whose points were not read says nothing of the indexes.
-        const int points = geometry ? geometry->GetControlPointsCount() : 0;
-        if (points <= 0) continue;
-        for (int k = 0, clusters = skin->GetClusterCount(); k < clusters; ++k) {
-            FbxCluster* cluster = skin->GetCluster(k);
-            const int count = cluster->GetControlPointIndicesCount();
-            int kept = 0;
-            int* indexes = cluster->GetControlPointIndices();
-            double* weights = cluster->GetControlPointWeights();
-            for (int i = 0; i < count; ++i) {
-                if (indexes[i] < 0 || indexes[i] >= points) continue;
-                indexes[kept] = indexes[i];
-                weights[kept] = weights[i];
-                ++kept;
-            }
-            if (kept == count) continue;
-            cluster->SetControlPointIWCount(kept);
-            mStatus.SetCode(FbxStatus::eIndexOutOfRange,
-                            "Cluster \"%s\": %d of its indexes lie outside the %d control points of its geometry",
-                            cluster->GetName(), count - kept, points);
-        }
-    }
+    });
+    fbxdeformerfields::DropClusterIndexesOutsideGeometry(*pDocument, mStatus);
 }
 
 void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
@@ -614,7 +426,7 @@ void FbxReaderV7Engine::FinishShapeImport(FbxDocument* pDocument) {
         FbxShape* shape = pDocument->GetSrcObject<FbxShape>(s);
         FbxGeometry* base = shape ? shape->GetBaseGeometry() : nullptr;
         if (!base) continue;
-        MoveShapeWeight(pDocument, *base, *shape);
+        MoveLegacyShapeWeight(*pDocument, *base, *shape);
         // A base whose points were not read leaves the shape as read.
         if (base->GetControlPointsCount() == 0) continue;
         const bool absolute = shape->IsAbsoluteMode();
@@ -668,37 +480,6 @@ void FbxReaderV7Engine::ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape)
                         pShape.GetName(), outside);
 }
 
-void FbxReaderV7Engine::MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape) {
-    // Older files keep a shape's weight in a property named after the shape,
-    // on the base geometry or on its node; the channel holds it now.
-    FbxBlendShapeChannel* channel = pShape.GetBlendShapeChannel();
-    if (!channel) return;
-    FbxProperty found = pBase.FindProperty(pShape.GetName());
-    if (!found.IsValid())
-        if (FbxNode* node = pBase.GetNode(0)) found = node->FindProperty(pShape.GetName());
-    if (!found.IsValid()) return;
-    channel->DeformPercent.AssignValueFrom(found);
-    for (int s = 0, stacks = pDocument->GetSrcObjectCount<FbxAnimStack>(); s < stacks; ++s) {
-        FbxAnimStack* stack = pDocument->GetSrcObject<FbxAnimStack>(s);
-        for (int l = 0, layers = stack->GetSrcObjectCount<FbxAnimLayer>(); l < layers; ++l) {
-            FbxAnimLayer* layer = stack->GetSrcObject<FbxAnimLayer>(l);
-            FbxAnimCurveNode* old = found.GetCurveNode(layer, false);
-            if (!old) continue;
-            FbxAnimCurveNode* moved = channel->DeformPercent.GetCurveNode(layer, true);
-            if (!moved) continue;
-            for (int ch = 0, channels = static_cast<int>(old->GetChannelsCount()); ch < channels; ++ch) {
-                moved->SetChannelValue<float>(ch, old->GetChannelValue<float>(ch, 0.0f));
-                while (old->GetCurveCount(ch) > 0) {
-                    FbxAnimCurve* curve = old->GetCurve(ch, 0);
-                    if (!curve || !old->DisconnectFromChannel(curve, ch)) break;
-                    moved->ConnectToChannel(curve, ch);
-                }
-            }
-            old->Destroy();
-        }
-    }
-    found.Destroy();
-}
 
 void FbxReaderV7Engine::ApplyLegacyTextureAlphas(FbxDocument* pDocument) {
     if (!pDocument) return;

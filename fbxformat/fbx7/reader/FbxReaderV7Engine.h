@@ -285,7 +285,6 @@ public:
     void FinishShapeImport(FbxDocument* pDocument);
     void CheckClusterIndexes(FbxDocument* pDocument);
     void ApplyShapeElements(FbxGeometry& pBase, FbxShape& pShape);
-    void MoveShapeWeight(FbxDocument* pDocument, FbxGeometry& pBase, FbxShape& pShape);
     // Files before 7.2: each layered texture takes its textures' alphas.
     void ApplyLegacyTextureAlphas(FbxDocument* pDocument);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -93,54 +94,7 @@ void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
     }
 }
 
-void FbxReaderV7Engine::RemapCameraSwitcherIndices(FbxScene& pScene) {
-    FbxCameraSwitcher* settingsSwitcher = pScene.GetProducerCameraSettings().CameraSwitcher();
-    FbxNode* node = settingsSwitcher ? settingsSwitcher->GetNode() : nullptr;
-    FbxCameraSwitcher* switcher = node ? node->GetCameraSwitcher() : nullptr;
-    if (!switcher) return;
-    const int count = switcher->CameraNameCount();
-    if (count == 0) return;
-
-    // The scene's cameras by name, the first of a name counting: its own
-    // name, or its node's when it has none.
-    std::unordered_map<std::string, int> cameraPositions;
-    const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
-    for (int i = 0; i < cameraCount; ++i) {
-        const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
-        const char* name = camera->GetName();
-        if (!*name) {
-            const FbxNode* cameraNode = camera->GetDstObject<FbxNode>(0);
-            name = cameraNode ? cameraNode->GetName() : "";
-        }
-        cameraPositions.emplace(name, i + 1);
-    }
-    std::vector<int> map(static_cast<size_t>(count), -1);
-    for (int i = 0; i < count; ++i) {
-        const auto found = cameraPositions.find(switcher->CameraNameAt(i));
-        if (found != cameraPositions.end()) map[static_cast<size_t>(i)] = found->second;
-    }
-    auto remap = [&](int pIndex, int& pRemapped) {
-        if (pIndex < 1 || pIndex > count || map[static_cast<size_t>(pIndex - 1)] == -1) return false;
-        pRemapped = map[static_cast<size_t>(pIndex - 1)];
-        return true;
-    };
-
-    for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
-        const FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(s);
-        for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
-            FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
-            FbxAnimCurveNode* curveNode = switcher->CameraIndex.GetCurveNode(layer, false);
-            if (!curveNode) continue;
-            int remapped = 0;
-            if (remap(curveNode->GetChannelValue<int>(0, 0), remapped)) curveNode->SetChannelValue<int>(0, remapped);
-            FbxAnimCurve* curve = curveNode->GetCurve(0);
-            if (!curve) continue;
-            for (int k = 0; k < curve->KeyGetCount(); ++k)
-                if (remap(static_cast<int>(curve->KeyGetValue(k)), remapped))
-                    curve->KeySetValue(k, static_cast<float>(remapped));
-        }
-    }
-}
+void FbxReaderV7Engine::RemapCameraSwitcherIndices(FbxScene& pScene) { LinkCameraSwitcherCameras(pScene); }
 
 void FbxReaderV7Engine::ParseSwitcherBlock(FbxScene& pScene) {
     FbxFieldContainer& c = Active();

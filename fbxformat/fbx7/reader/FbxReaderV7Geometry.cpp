@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/core/FbxString.h"
@@ -21,61 +22,14 @@
 
 namespace {
 
-constexpr const char* kControlPointError = "Control point definition error (wrong number of data)";
-constexpr const char* kWeightError = "Weight must be greater than 0 (invalid data)";
-constexpr double kSmallestWeight = 1e-5;
+using namespace FbxParametricFields;
+
 // A patch may ask for more points than its file holds (the rest are padded);
 // beyond this many the request is taken for damage, not padding.
 constexpr long long kMostPaddedPatchPoints = 1 << 20;
 
 // The control-point index that a complemented (segment-ending) value stands for.
 int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1; }
-
-void Fail(FbxStatus& pStatus, const char* pText) { pStatus.SetCode(FbxStatus::eFailure, pText); }
-
-// The values of a field of two integers (both kept when the field is absent).
-void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, int& pSecond) {
-    if (!c.FindField(pName)) return;
-    pFirst = c.TakeInt();
-    pSecond = c.TakeInt();
-    c.CloseField();
-}
-
-// How many doubles an array field holds; -1 when the field is absent. The
-// field is found again, for its values, through its first occurrence.
-int DoubleArrayCount(FbxFieldContainer& c, const char* pName) {
-    if (!c.FindFieldOccurrence(pName, 0)) return -1;
-    int count = 0;
-    c.TakeDoubleArray(&count);
-    c.CloseField();
-    return count;
-}
-
-bool EqualsNoCase(const char* pA, const char* pB) { return FbxString(pA).CompareNoCase(pB) == 0; }
-
-// Knot count a direction is sure to need, for a check made before sizing:
-// a knot vector the file does not hold is only sized when it stays within
-// what any well-formed surface or curve of that many points needs.
-bool KnotsFit(long long pExpected, int pFileCount, long long pPointCount) {
-    if (pFileCount >= 0) return pExpected == pFileCount;
-    return pExpected <= 3 * pPointCount + 8;
-}
-
-// Copies four doubles per point into the control points; every point with a
-// weight not above the smallest fails the read (the point is kept as read).
-bool CopyWeightedPoints(FbxGeometryBase& pGeometry, const double* pValues, int pPointCount, FbxStatus& pStatus) {
-    bool ok = true;
-    FbxVector4* points = pGeometry.GetControlPoints();
-    for (int i = 0; i < pPointCount; ++i) {
-        const double* v = pValues + 4 * static_cast<size_t>(i);
-        points[i] = FbxVector4(v[0], v[1], v[2], v[3]);
-        if (!(v[3] > kSmallestWeight)) {
-            Fail(pStatus, kWeightError);
-            ok = false;
-        }
-    }
-    return ok;
-}
 
 }  // namespace
 

@@ -6,7 +6,9 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxModelFields.h"
+#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/FbxObjectClassResolver.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -25,16 +27,6 @@
 #include "kit/scene/FbxSkeleton.h"
 
 namespace {
-
-void SetDouble(FbxObject& pObject, const char* pName, double pValue) {
-    FbxProperty property = pObject.FindProperty(pName);
-    if (property.IsValid()) property.Set(pValue);
-}
-
-void SetDouble3(FbxObject& pObject, const char* pName, const double* pValues) {
-    FbxProperty property = pObject.FindProperty(pName);
-    if (property.IsValid()) property.Set(FbxDouble3(pValues[0], pValues[1], pValues[2]));
-}
 
 // What a node-attribute sub-class makes and which legacy fields it reads.
 enum class Body { eNone, eNull, eCamera, eStereo, eSwitcher, eMarker, eRoot, eLimb, eLimbNode };
@@ -127,39 +119,10 @@ FbxObject* FbxReaderV7Engine::ParseNodeAttribute(const FbxObjectRecord& pRecord)
         skeleton->SetSkeletonType(static_cast<FbxSkeleton::EType>(kind->mType));
 
     switch (body) {
-        case Body::eNull:
-        case Body::eRoot:
-        case Body::eLimb:
-        case Body::eLimbNode: {
-            if (body == Body::eLimb) {
-                if (c.FindField("LimbLength")) {
-                    SetDouble(*object, "LimbLength", c.TakeDouble());
-                    c.CloseField();
-                }
-            }
-            if (c.FindField("Properties")) {
-                if (c.EnterBlock()) {
-                    if (c.FindField("Size")) {
-                        SetDouble(*object, "Size", c.TakeDouble());
-                        c.CloseField();
-                    }
-                    if ((body == Body::eLimb || body == Body::eLimbNode) && c.FindField("Color")) {
-                        double color[3];
-                        c.TakeDouble3(color);
-                        if (auto* skeleton = FbxCast<FbxSkeleton>(object))
-                            skeleton->SetLimbNodeColor(FbxColor(color[0], color[1], color[2]));
-                        c.CloseField();
-                    }
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            } else if (body == Body::eLimbNode && c.FindField("Size")) {
-                // Older limb nodes kept their size in hundredths.
-                SetDouble(*object, "Size", c.TakeDouble() * 100.0);
-                c.CloseField();
-            }
-            break;
-        }
+        case Body::eNull: ReadAttributeSizeFields(c, *object, FbxSizeFields::eNull); break;
+        case Body::eRoot: ReadAttributeSizeFields(c, *object, FbxSizeFields::eRoot); break;
+        case Body::eLimb: ReadAttributeSizeFields(c, *object, FbxSizeFields::eLimb); break;
+        case Body::eLimbNode: ReadAttributeSizeFields(c, *object, FbxSizeFields::eLimbNode); break;
         case Body::eMarker: ParseMarker(*object); break;
         case Body::eCamera: ParseCamera(*object); break;
         case Body::eSwitcher: ParseCameraSwitcherIndices(*object); break;
@@ -175,123 +138,25 @@ FbxObject* FbxReaderV7Engine::ParseNodeAttribute(const FbxObjectRecord& pRecord)
         const bool extract =
             !mIOSettings || mIOSettings->GetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", true);
         if (stereo && extract) {
-            FbxString fileName = stereo->PrecompFileName.Get();
-            FbxString relativeName = stereo->RelativePrecompFileName.Get();
-            if (!fileName.IsEmpty() && !relativeName.IsEmpty() && c.FindField("PrecompFileContent")) {
-                const FbxString extractFolder =
-                    mIOSettings ? mIOSettings->GetStringProp("Import|IncludeGrp|EmbedTexture|ExtractFolder", "")
-                                : FbxString();
-                const char* folder = c.GetMediaFolder(true, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
-                c.ExtractEmbeddedFile(fileName, relativeName, folder, nullptr);
-                c.CloseField();
-            }
+            const FbxString extractFolder =
+                mIOSettings ? mIOSettings->GetStringProp("Import|IncludeGrp|EmbedTexture|ExtractFolder", "") : FbxString();
+            ExtractPrecompFile(c, *stereo, extractFolder);
         }
     }
     return object;
 }
 
 bool FbxReaderV7Engine::ParseMarker(FbxObject& pMarker) {
-    FbxFieldContainer& c = Active();
-    auto* marker = FbxCast<FbxMarker>(&pMarker);
-    FbxProperty colorProperty = pMarker.FindProperty("Color");
-    FbxDouble3 current = colorProperty.IsValid() ? colorProperty.Get<FbxDouble3>() : FbxDouble3(0, 0, 0);
-    double color[3] = {current[0], current[1], current[2]};
-    if (c.FindField("Properties")) {
-        if (c.EnterBlock()) {
-            if (marker) {
-                marker->Look.Set(static_cast<FbxMarker::ELook>(c.ReadIntField("Look", marker->Look.Get())));
-                marker->Size.Set(c.ReadDoubleField("Size", marker->Size.Get()));
-            }
-            c.ReadDouble3Field("Color", color, color);
-            if (marker) {
-                const FbxDouble3 pivot = marker->IKPivot.Get();
-                double values[3] = {pivot[0], pivot[1], pivot[2]};
-                c.ReadDouble3Field("IKPivot", values, values);
-                marker->IKPivot.Set(FbxDouble3(values[0], values[1], values[2]));
-                marker->ShowLabel.Set(c.ReadIntField("ShowLabel", marker->ShowLabel.Get() ? 1 : 0) != 0);
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    } else {
-        while (c.FindField("Channel")) {
-            if (!(FbxObject::StripPrefix(c.TakeString()) == "Color")) {
-                c.CloseField();
-                continue;
-            }
-            if (c.EnterBlock()) {
-                const char* axes[3] = {"X", "Y", "Z"};
-                for (int i = 0; i < 3; ++i) {
-                    if (!c.FindField(axes[i])) continue;
-                    if (c.EnterBlock()) {
-                        color[i] = c.ReadDoubleField("Default", color[i]);
-                        c.ExitBlock();
-                    }
-                    c.CloseField();
-                }
-                c.ExitBlock();
-            }
-            c.CloseField();
-            break;
-        }
-        c.RewindBlock();
-    }
-    if (colorProperty.IsValid()) colorProperty.Set(FbxDouble3(color[0], color[1], color[2]));
-    if (marker && marker->GetMarkerType() == FbxMarker::eEffectorIK) {
-        marker->SetDefaultIKReachTranslation(c.ReadDoubleField("IKReachTranslation", 0));
-        marker->SetDefaultIKReachRotation(c.ReadDoubleField("IKReachRotation", 0));
-        marker->SetDefaultIKPull(c.ReadDoubleField("IKPull", 0));
-        marker->SetDefaultIKPullHips(c.ReadDoubleField("IKPullHips", 0));
-        const std::pair<const char*, const FbxDataType*> ikProperties[] = {
-            {"IK Reach Translation", &FbxIKReachTranslationDT},
-            {"IK Reach Rotation", &FbxIKReachRotationDT},
-            {"IK Pull", &FbxDoubleDT},
-            {"IK Pull Hips", &FbxDoubleDT},
-        };
-        for (const auto& [name, type] : ikProperties) {
-            if (pMarker.FindProperty(name).IsValid()) continue;
-            FbxProperty created = FbxProperty::Create(&pMarker, *type, name, "");
-            if (created.IsValid()) created.ModifyFlag(FbxPropertyFlags::eAnimatable, true);
-        }
-    }
+    ReadMarkerFields(Active(), pMarker, FbxMarkerForm::eFbx7);
     return true;
 }
 
 bool FbxReaderV7Engine::ParseCamera(FbxObject& pCamera) {
-    FbxFieldContainer& c = Active();
-    c.ReadIntField("Version", 0);
-    const std::pair<const char*, const char*> vectors[] = {
-        {"Position", "Position"}, {"Up", "UpVector"}, {"LookAt", "InterestPosition"}};
-    for (const auto& [field, property] : vectors) {
-        if (!c.FindField(field)) continue;
-        double values[3];
-        c.TakeDouble3(values);
-        SetDouble3(pCamera, property, values);
-        c.CloseField();
-    }
-    FbxProperty showInfo = pCamera.FindProperty("ShowInfoOnMoving");
-    if (showInfo.IsValid()) showInfo.Set(c.ReadBoolField("ShowInfoOnMoving", true));
-    FbxProperty showAudio = pCamera.FindProperty("ShowAudio");
-    if (showAudio.IsValid()) showAudio.Set(c.ReadBoolField("ShowAudio", false));
-    const double green[3] = {0, 1, 0};
-    double audioColor[3];
-    c.ReadDouble3Field("AudioColor", audioColor, green);
-    SetDouble3(pCamera, "AudioColor", audioColor);
-    SetDouble(pCamera, "OrthoZoom", c.ReadDoubleField("CameraOrthoZoom", 1.0));
+    ReadCameraFields(Active(), pCamera);
     return true;
 }
 
 bool FbxReaderV7Engine::ParseCameraSwitcherIndices(FbxObject& pSwitcher) {
-    FbxFieldContainer& c = Active();
-    auto* switcher = FbxCast<FbxCameraSwitcher>(&pSwitcher);
-    const int cameraId = c.ReadIntField("CameraId", 0);
-    if (!switcher) return true;
-    switcher->SetCameraIndexProperty(cameraId);
-    switcher->RemoveAllCameraNames();
-    if (c.FindField("CameraIndexName")) {
-        const int count = c.GetValueCount();
-        for (int i = 0; i < count; ++i) switcher->AppendCameraName(FbxObject::StripPrefix(c.TakeString()));
-        c.CloseField();
-    }
+    ReadCameraSwitcherIndices(Active(), pSwitcher);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxKeyCurveFields.h"
+#include "fbxformat/fbx6/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/deformers/FbxPose.h"
@@ -22,13 +23,6 @@ bool HasClampProgressiveKey(const FbxAnimCurve& pCurve) {
         if ((static_cast<uint32_t>(pCurve.KeyGetTangentMode(i, true)) & kClampProgressive) == kClampProgressive)
             return true;
     return false;
-}
-
-void PutIndices(FbxFieldContainer& pContainer, const char* pName, const FbxArray<int>& pIndices) {
-    if (pIndices.GetCount() == 0) return;
-    pContainer.StartField(pName);
-    for (int i = 0; i < pIndices.GetCount(); ++i) pContainer.PutInt(pIndices[i]);
-    pContainer.FinishField();
 }
 
 }  // namespace
@@ -120,12 +114,7 @@ bool FbxWriterV7Engine::EmitSelectionNode(FbxObject& pObject) {
         c.StartBlock();
         c.WriteIntField("SelectionNode", 100);
         EmitObjectPropertiesWithProgress(selection);
-        const FbxObject* picked = selection.GetSrcObject(0);
-        c.WriteStringField("Node", FbxString("Model::") + (picked ? picked->GetName() : selection.GetName()));
-        c.WriteBoolField("IsTheNodeInSet", selection.mIsTheNodeInSet);
-        PutIndices(c, "VertexIndexArray", selection.mVertexIndexArray);
-        PutIndices(c, "EdgeIndexArray", selection.mEdgeIndexArray);
-        PutIndices(c, "PolygonIndexArray", selection.mPolygonIndexArray);
+        WriteSelectionNodeFields(c, selection);
         c.FinishBlock();
     }
     c.FinishField();
@@ -139,16 +128,7 @@ bool FbxWriterV7Engine::EmitSelectionSet(FbxObject& pObject) {
         c.StartBlock();
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(set);
-        const int count = set.GetSrcObjectCount();
-        c.WriteIntField("NbMembers", count);
-        for (int i = 0; i < count; ++i)
-            if (const auto* node = FbxCast<FbxSelectionNode>(set.GetSrcObject(i)))
-                c.WriteStringField("Member", FbxString("SelectionNode::") + node->GetName());
-        for (int i = 0; i < count; ++i) {
-            const FbxObject* member = set.GetSrcObject(i);
-            if (member && !FbxCast<FbxSelectionNode>(member))
-                c.WriteStringField("Member", FbxString("Model::") + member->GetName());
-        }
+        WriteSelectionSetFields(c, set);
         c.FinishBlock();
     }
     c.FinishField();

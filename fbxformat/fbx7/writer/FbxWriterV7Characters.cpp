@@ -1,8 +1,10 @@
 // Records of constraints, characters, character poses and control set plugs.
 
+#include <limits>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxCharacterFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
@@ -16,82 +18,10 @@ namespace {
 // Characters carry "Version" from the first layout that numbers them.
 constexpr int kFirstNumberedCharacterVersion = 460;
 
-struct SingleLinkField {
-    const char* mField;
-    int mId;
-};
-constexpr SingleLinkField kSingleLinks[] = {{"REFERENCE", FbxCharacter::eReference},
-                                            {"LEFT_FLOOR", FbxCharacter::eLeftFloor},
-                                            {"RIGHT_FLOOR", FbxCharacter::eRightFloor},
-                                            {"LEFT_HANDFLOOR", FbxCharacter::eLeftHandFloor},
-                                            {"RIGHT_HANDFLOOR", FbxCharacter::eRightHandFloor}};
-
-struct GroupField {
-    const char* mField;
-    int mGroup;
-};
-constexpr GroupField kGroups[] = {{"BASE", FbxCharacter::eGroupBase},         {"AUXILIARY", FbxCharacter::eGroupAuxiliary},
-                                  {"SPINE", FbxCharacter::eGroupSpine},       {"NECK", FbxCharacter::eGroupNeck},
-                                  {"ROLL", FbxCharacter::eGroupRoll},         {"SPECIAL", FbxCharacter::eGroupSpecial},
-                                  {"LEFTHAND", FbxCharacter::eGroupLeftHand}, {"RIGHTHAND", FbxCharacter::eGroupRightHand},
-                                  {"LEFTFOOT", FbxCharacter::eGroupLeftFoot}, {"RIGHTFOOT", FbxCharacter::eGroupRightFoot},
-                                  {"PROPS", FbxCharacter::eGroupProps}};
-
-bool IsBlank(const FbxString& pText) {
-    for (const char* at = pText.Buffer(); *at; ++at)
-        if (*at != ' ' && *at != '\t') return false;
-    return true;
-}
-
-// A link goes out when its node is in the scene written or it names a
-// template.
-bool WritesLink(const FbxCharacter& pCharacter, int pId, const FbxScene* pScene) {
-    const FbxCharacterLink* link = pCharacter.LinkAt(pId);
-    if (!link) return false;
-    const FbxNode* node = pCharacter.GetLinkNode(pId);
-    return (node && pScene && node->GetScene() == pScene) || !IsBlank(link->mTemplateName);
-}
-
-void WriteOffset(FbxFieldContainer& pContainer, const char* pStem, const FbxVector4& pOffset) {
-    const char* const axes[] = {"X", "Y", "Z"};
-    for (int axis = 0; axis < 3; ++axis) pContainer.WriteDoubleField((FbxString(pStem) + axes[axis]).Buffer(), pOffset[axis]);
-}
-
-void WriteVector(FbxFieldContainer& pContainer, const char* pField, const double* pValues) {
-    pContainer.WriteDoublesField(pField, pValues, 3);
-}
-
 }  // namespace
 
 void FbxWriterV7Engine::EmitCharacterLink(const FbxCharacter& pCharacter, int pId) {
-    const FbxCharacterLink* link = pCharacter.LinkAt(pId);
-    if (!link) return;
-    FbxFieldContainer& c = mContainer;
-    if (!IsBlank(link->mTemplateName)) c.WriteStringField("NAME", link->mTemplateName);
-    WriteOffset(c, "TOFFSET", link->mOffsetT);
-    WriteOffset(c, "ROFFSET", link->mOffsetR);
-    WriteOffset(c, "SOFFSET", link->mOffsetS);
-    WriteOffset(c, "PARENTROFFSET", link->mParentROffset);
-    if (!link->mHasRotSpace) return;
-    c.StartField("ROTATIONSPACE");
-    c.StartBlock();
-    const double pre[] = {link->mPreRotation[0], link->mPreRotation[1], link->mPreRotation[2]};
-    const double post[] = {link->mPostRotation[0], link->mPostRotation[1], link->mPostRotation[2]};
-    WriteVector(c, "PRE", pre);
-    WriteVector(c, "POST", post);
-    c.WriteDoubleField("AXISLEN", link->mAxisLen);
-    c.WriteIntField("ORDER", link->mRotOrder);
-    const FbxLimits& limits = link->mRLimits;
-    const char* const minFields[] = {"XMINENABLE", "YMINENABLE", "ZMINENABLE"};
-    const char* const maxFields[] = {"XMAXENABLE", "YMAXENABLE", "ZMAXENABLE"};
-    for (int axis = 0; axis < 3; ++axis) c.WriteIntField(minFields[axis], limits.GetMinActive(axis) ? 1 : 0);
-    for (int axis = 0; axis < 3; ++axis) c.WriteIntField(maxFields[axis], limits.GetMaxActive(axis) ? 1 : 0);
-    const double min[] = {limits.GetMin()[0], limits.GetMin()[1], limits.GetMin()[2]};
-    const double max[] = {limits.GetMax()[0], limits.GetMax()[1], limits.GetMax()[2]};
-    WriteVector(c, "MIN", min);
-    WriteVector(c, "MAX", max);
-    c.FinishBlock();
-    c.FinishField();
+    if (const FbxCharacterLink* link = pCharacter.LinkAt(pId)) fbxcharacter::WriteLink(mContainer, *link);
 }
 
 void FbxWriterV7Engine::EmitCharacter(const FbxCharacter& pCharacter, const FbxScene* pScene) {
@@ -101,29 +31,9 @@ void FbxWriterV7Engine::EmitCharacter(const FbxCharacter& pCharacter, const FbxS
     // the properties.
     c.WriteBoolField("LOCK_XFORM", pCharacter.LockXForm.Get());
     c.WriteBoolField("LOCK_PICK", pCharacter.LockPick.Get());
-    for (const SingleLinkField& single : kSingleLinks) {
-        c.StartField(single.mField);
-        c.StartBlock();
-        if (WritesLink(pCharacter, single.mId, pScene)) EmitCharacterLink(pCharacter, single.mId);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    for (const GroupField& group : kGroups) {
-        c.StartField(group.mField);
-        c.StartBlock();
-        for (int position = 0; position < FbxCharacter::GroupSize(group.mGroup); ++position) {
-            const int id = FbxCharacter::GroupMemberAt(group.mGroup, position);
-            if (!WritesLink(pCharacter, id, pScene)) continue;
-            c.StartField("LINK");
-            c.PutString(FbxCharacter::GroupMemberName(group.mGroup, position));
-            c.StartBlock();
-            EmitCharacterLink(pCharacter, id);
-            c.FinishBlock();
-            c.FinishField();
-        }
-        c.FinishBlock();
-        c.FinishField();
-    }
+    // Every link the kit knows has a place in these files.
+    fbxcharacter::WriteLinkBlocks(c, pCharacter, pScene, std::numeric_limits<int>::max(),
+                                  [&](int pId) { EmitCharacterLink(pCharacter, pId); });
 }
 
 bool FbxWriterV7Engine::EmitConstraint(FbxObject& pObject) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -20,15 +21,6 @@
 namespace {
 
 constexpr double kTolerance = 1e-6;
-
-void PutMatrix(FbxFieldContainer& c, const char* pName, const FbxAMatrix& pMatrix) {
-    double values[16];
-    for (int row = 0; row < 4; ++row)
-        for (int col = 0; col < 4; ++col) values[row * 4 + col] = pMatrix.Get(row, col);
-    c.StartField(pName);
-    c.PutDoubleArray(16, values);
-    c.FinishField();
-}
 
 void PutInts(FbxFieldContainer& c, const char* pName, int pCount, const int* pValues) {
     c.StartField(pName);
@@ -80,32 +72,7 @@ bool FbxWriterV7Engine::EmitCluster(FbxObject& pObject) {
         c.StartBlock();
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(cluster);
-        if (cluster.GetLinkMode() == FbxCluster::eAdditive) c.WriteStringField("Mode", "Additive");
-        if (cluster.GetLinkMode() == FbxCluster::eTotalOne) c.WriteStringField("Mode", "Total1");
-        c.StartField("UserData");
-        c.PutString(cluster.GetUserDataID().Buffer());
-        c.PutString(cluster.GetUserData().Buffer());
-        c.FinishField();
-        const int count = cluster.GetControlPointIndicesCount();
-        if (count > 0) {
-            PutInts(c, "Indexes", count, cluster.GetControlPointIndexArray().GetArray());
-            PutDoubles(c, "Weights", count, cluster.GetControlPointWeightArray().GetArray());
-        }
-        // Files hold the transforms relative to the link's.
-        FbxAMatrix transform, link, associate, parent;
-        cluster.GetTransformMatrix(transform);
-        cluster.GetTransformLinkMatrix(link);
-        const FbxAMatrix toLink = link.Inverse();
-        PutMatrix(c, "Transform", toLink * transform);
-        PutMatrix(c, "TransformLink", link);
-        if (cluster.GetAssociateModel()) {
-            c.StartField("AssociateModel");
-            c.StartBlock();
-            PutMatrix(c, "Transform", toLink * cluster.GetTransformAssociateModelMatrix(associate));
-            c.FinishBlock();
-            c.FinishField();
-        }
-        if (cluster.IsTransformParentSet()) PutMatrix(c, "TransformParent", cluster.GetTransformParentMatrix(parent));
+        fbxdeformerfields::WriteClusterFields(c, cluster, fbxdeformerfields::ListForm::eArrays);
         c.FinishBlock();
     }
     c.FinishField();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/scene/FbxCachedEffect.h"
 #include "kit/scene/FbxCamera.h"
@@ -38,20 +39,6 @@ const char* CullingText(FbxNode::ECullingType pType) {
         case FbxNode::eCullingOnCW: return "CullingOnCW";
         default: return "CullingOff";
     }
-}
-
-void Double3Field(FbxFieldContainer& pContainer, const char* pName, const FbxObject& pObject, const char* pProperty) {
-    double values[3] = {};
-    const FbxProperty property = pObject.FindProperty(pProperty);
-    if (property.IsValid()) property.Get(static_cast<void*>(values), eFbxDouble3);
-    pContainer.WriteDoublesField(pName, values, 3);
-}
-
-bool BoolOf(const FbxObject& pObject, const char* pProperty, bool pDefault) {
-    bool value = pDefault;
-    const FbxProperty property = pObject.FindProperty(pProperty);
-    if (property.IsValid()) property.Get(&value, eFbxBool);
-    return value;
 }
 
 }  // namespace
@@ -101,17 +88,7 @@ bool FbxWriterV7Engine::WritesModel(const FbxObject& pObject) {
     return node != nullptr;
 }
 
-void FbxWriterV7Engine::EmitTypeFlags(const FbxObject* pObject) {
-    FbxFieldContainer& c = mContainer;
-    c.StartField("TypeFlags");
-    if (!pObject) {
-        c.PutString("Null");
-    } else {
-        const FbxArray<FbxString> names = pObject->TypeNameList();
-        for (int i = 0; i < names.GetCount(); ++i) c.PutString(names[i].Buffer());
-    }
-    c.FinishField();
-}
+void FbxWriterV7Engine::EmitTypeFlags(const FbxObject* pObject) { WriteTypeFlags(mContainer, pObject); }
 
 bool FbxWriterV7Engine::EmitModel(FbxObject& pObject) {
     auto& node = static_cast<FbxNode&>(pObject);
@@ -151,24 +128,7 @@ bool FbxWriterV7Engine::EmitGeometry(FbxObject& pObject) {
     return true;
 }
 
-bool FbxWriterV7Engine::EmitCameraBody(const FbxCamera& pCamera) {
-    const FbxNode* node = pCamera.GetNode();
-    if (!node) return false;
-    FbxFieldContainer& c = mContainer;
-    EmitTypeFlags(node);
-    c.WriteIntField("GeometryVersion", 124);
-    Double3Field(c, "Position", pCamera, "Position");
-    Double3Field(c, "Up", pCamera, "UpVector");
-    Double3Field(c, "LookAt", pCamera, "InterestPosition");
-    c.WriteIntField("ShowInfoOnMoving", BoolOf(pCamera, "ShowInfoOnMoving", true) ? 1 : 0);
-    c.WriteIntField("ShowAudio", BoolOf(pCamera, "ShowAudio", false) ? 1 : 0);
-    Double3Field(c, "AudioColor", pCamera, "AudioColor");
-    double zoom = 1.0;
-    const FbxProperty orthoZoom = pCamera.FindProperty("OrthoZoom");
-    if (orthoZoom.IsValid()) orthoZoom.Get(&zoom, eFbxDouble);
-    c.WriteDoubleField("CameraOrthoZoom", zoom);
-    return true;
-}
+bool FbxWriterV7Engine::EmitCameraBody(const FbxCamera& pCamera) { return WriteCameraFields(mContainer, pCamera); }
 
 bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
     FbxFieldContainer& c = mContainer;
@@ -193,10 +153,7 @@ bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
             EmitCameraBody(static_cast<FbxCamera&>(*pAttribute));
             break;
         case FbxNodeAttribute::eLight:
-            c.StartField("TypeFlags");
-            c.PutString("Light");
-            c.FinishField();
-            c.WriteIntField("GeometryVersion", 124);
+            WriteLightFields(c);
             break;
         case FbxNodeAttribute::eCameraStereo: {
             if (!models) {
@@ -217,14 +174,7 @@ bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
                 EmitTypeFlags(nullptr);
                 break;
             }
-            auto& switcher = static_cast<FbxCameraSwitcher&>(*pAttribute);
-            c.WriteIntField("Version", 101);
-            c.WriteStringField("Name", "Model::Camera Switcher");
-            c.WriteIntField("CameraId", switcher.GetCameraIndexProperty());
-            c.WriteIntField("CameraName", 100);
-            c.StartField("CameraIndexName");
-            for (int i = 0; i < switcher.CameraNameCount(); ++i) c.PutString(switcher.CameraNameAt(i));
-            c.FinishField();
+            WriteCameraSwitcherFields(c, static_cast<FbxCameraSwitcher&>(*pAttribute));
             break;
         }
         case FbxNodeAttribute::eLODGroup:

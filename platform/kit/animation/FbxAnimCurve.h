@@ -49,6 +49,13 @@ public:
     static FbxAnimCurve* Create(FbxScene* pScene, const char* pName);
 
     KFCurve* GetKFCurve() { return &mCurve; }
+    // Takes over a key curve made elsewhere (keys, default value,
+    // extrapolation and colour) and destroys it; null changes nothing.
+    void AdoptLegacyCurve(KFCurve* pCurve) {
+        if (!pCurve) return;
+        mCurve = *pCurve;
+        pCurve->Destroy();
+    }
     const KFCurve* GetKFCurve() const { return &mCurve; }
 
     // A run of changes; neighbouring keys with equal settings share their

@@ -51,3 +51,29 @@ private:
     bool mTestForPath;
     bool mForceAutoTangents;
 };
+
+// Moves keys in time: keys between the start and the stop (both included)
+// are scaled about the start, then shifted. The default range is all time.
+class FbxTimeShiftAndScaleFilter : public FbxAnimCurveFilter {
+public:
+    FbxTimeShiftAndScaleFilter() { Reset(); }
+    const char* GetName() const override { return "TimeShiftAndScale"; }
+    bool NeedApply(FbxAnimCurveNode& pCurveNode, FbxStatus* pStatus = nullptr) override;
+    bool Apply(FbxAnimCurveNode& pCurveNode, FbxStatus* pStatus = nullptr) override;
+    bool Apply(FbxAnimCurve& pCurve) const;
+    // Every curve of the nodes once, even where nodes share a curve.
+    bool ApplyToAll(FbxAnimCurveNode* const* pCurveNodes, int pCount, FbxStatus* pStatus = nullptr);
+    void Reset() override;
+
+    void SetShift(const FbxTime& pShift) { mShift = pShift; }
+    FbxTime GetShift() const { return mShift; }
+    // A factor of 0 or less, or no number, keeps the times' spacing.
+    void SetScale(double pScale) { mScale = pScale > 0.0 ? pScale : 1.0; }
+    double GetScale() const { return mScale; }
+    void SetStartTime(const FbxTime& pStart) { mStart = pStart; }
+    void SetStopTime(const FbxTime& pStop) { mStop = pStop; }
+
+private:
+    FbxTime mShift, mStart, mStop;
+    double mScale;
+};

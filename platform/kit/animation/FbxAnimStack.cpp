@@ -1,5 +1,6 @@
 #include "kit/animation/FbxAnimStack.h"
 
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/scene/FbxScene.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimStack, "AnimationStack", nullptr, "AnimStack::")
@@ -25,6 +26,12 @@ FbxTimeSpan FbxAnimStack::GetReferenceTimeSpan() const { return FbxTimeSpan(Refe
 void FbxAnimStack::SetReferenceTimeSpan(const FbxTimeSpan& pTimeSpan) {
     ReferenceStart.Set(pTimeSpan.GetStart());
     ReferenceStop.Set(pTimeSpan.GetStop());
+}
+
+void FbxAnimStack::ResetFromTakeDescriptor(const FbxTakeDescriptor& pTake) {
+    Description.Set(pTake.mDescription);
+    SetLocalTimeSpan(pTake.mLocalTimeSpan);
+    SetReferenceTimeSpan(pTake.mReferenceTimeSpan);
 }
 
 int FbxAnimStack::GetLayerCount() const { return GetMemberCount<FbxAnimLayer>(); }

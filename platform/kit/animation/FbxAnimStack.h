@@ -7,6 +7,7 @@
 #include "kit/math/FbxTime.h"
 
 class FbxAnimLayer;
+class FbxTakeDescriptor;
 
 class FbxAnimStack : public FbxCollection {
     FBXKIT_OBJECT_DECLARE(FbxAnimStack, FbxCollection)
@@ -22,6 +23,9 @@ public:
     void SetLocalTimeSpan(const FbxTimeSpan& pTimeSpan);
     FbxTimeSpan GetReferenceTimeSpan() const;
     void SetReferenceTimeSpan(const FbxTimeSpan& pTimeSpan);
+
+    // The description and both spans of the take.
+    void ResetFromTakeDescriptor(const FbxTakeDescriptor& pTake);
 
     int GetLayerCount() const;
     FbxAnimLayer* GetLayer(int pIndex) const;

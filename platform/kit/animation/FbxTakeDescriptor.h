@@ -2,6 +2,8 @@
 // comment and its time spans, and whether the import takes it.
 #pragma once
 
+#include <vector>
+
 #include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxString.h"
 #include "kit/math/FbxTime.h"
@@ -19,4 +21,16 @@ public:
     FbxTimeSpan mReferenceTimeSpan;
     // The host may clear it to leave the take out.
     bool mSelect = true;
+    // Where the import moves the take's keys: with kind 1 by the offset
+    // itself, with any other kind so that the earliest key lands on it.
+    FbxTime mImportOffset;
+    int mImportOffsetType = 1;
+
+    // The animation layers the file names for the take, and the current one.
+    struct LayerEntry {
+        FbxString mName;
+        int mId = 0;
+    };
+    std::vector<LayerEntry> mLayerInfoList;
+    int mCurrentLayer = -1;
 };

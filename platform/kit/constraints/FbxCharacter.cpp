@@ -13,7 +13,14 @@ namespace {
 struct GroupTable {
     int mGroup;
     std::vector<std::string> mNames;
+    std::vector<int> mVersions;
 };
+
+// Link versions: the layout that brought a link in. Only the leaf rolls
+// are of the newest; writers of older layouts leave those out.
+constexpr int kFirstLinks = 4000;
+constexpr int kLaterLinks = 4500;
+constexpr int kGameModeLinks = 4600;
 
 std::vector<std::string> Numbered(const char* pStem, int pFirst, int pLast) {
     std::vector<std::string> names;
@@ -21,23 +28,48 @@ std::vector<std::string> Numbered(const char* pStem, int pFirst, int pLast) {
     return names;
 }
 
-// Fingers and toes: the first three joints of every finger, then the
-// fourth (tip) joints.
-std::vector<std::string> Digits(const char* pSide) {
-    const char* const fingers[] = {"Thumb", "Index", "Middle", "Ring", "Pinky", "ExtraFinger"};
+// Hands: the first three joints of the five fingers, then per finger its
+// in-hand link and its tip, then the extra finger whole.
+std::vector<std::string> Hand(const char* pSide) {
+    const std::string side = pSide;
+    const char* const fingers[] = {"Thumb", "Index", "Middle", "Ring", "Pinky"};
     std::vector<std::string> names;
     for (const char* finger : fingers)
-        for (int joint = 1; joint <= 3; ++joint) names.push_back(std::string(pSide) + finger + std::to_string(joint));
-    for (const char* finger : fingers) names.push_back(std::string(pSide) + finger + "4");
+        for (int joint = 1; joint <= 3; ++joint) names.push_back(side + "Hand" + finger + std::to_string(joint));
+    for (const char* finger : fingers) {
+        names.push_back(side + "InHand" + finger);
+        names.push_back(side + "Hand" + finger + "4");
+    }
+    names.push_back(side + "InHandExtraFinger");
+    for (int joint = 1; joint <= 4; ++joint) names.push_back(side + "HandExtraFinger" + std::to_string(joint));
     return names;
 }
 
+// Feet: per toe its in-foot link and four joints.
+std::vector<std::string> Foot(const char* pSide) {
+    const std::string side = pSide;
+    const char* const toes[] = {"Thumb", "Index", "Middle", "Ring", "Pinky", "ExtraFinger"};
+    std::vector<std::string> names;
+    for (const char* toe : toes) {
+        names.push_back(side + "InFoot" + toe);
+        for (int joint = 1; joint <= 4; ++joint) names.push_back(side + "Foot" + toe + std::to_string(joint));
+    }
+    return names;
+}
+
+constexpr int kRollLimbs = 8;
+constexpr int kLeafRollLevels = 5;
+
 std::vector<std::string> Rolls() {
-    const char* const limbs[] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
-                                 "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
+    const char* const limbs[kRollLimbs] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
+                                           "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
+    // The extra rolls name the fore arm before the arm.
+    const char* const extraLimbs[kRollLimbs] = {"LeftUpLeg",   "LeftLeg", "RightUpLeg",   "RightLeg",
+                                                "LeftForeArm", "LeftArm", "RightForeArm", "RightArm"};
     std::vector<std::string> names;
     for (const char* limb : limbs) names.push_back(std::string(limb) + "Roll");
-    for (int leaf = 1; leaf <= 5; ++leaf)
+    for (const char* limb : extraLimbs) names.push_back(std::string(limb) + "RollEx");
+    for (int leaf = 1; leaf <= kLeafRollLevels; ++leaf)
         for (const char* limb : limbs) names.push_back("Leaf" + std::string(limb) + "Roll" + std::to_string(leaf));
     return names;
 }
@@ -49,28 +81,58 @@ struct Tables {
 
     Tables() {
         mGroups.resize(FbxCharacter::eGroupCount);
-        auto set = [&](int pGroup, std::vector<std::string> pNames) { mGroups[pGroup] = {pGroup, std::move(pNames)}; };
-        set(FbxCharacter::eGroupBase, {"Hips", "LeftUpLeg", "LeftLeg", "LeftFoot", "RightUpLeg", "RightLeg", "RightFoot",
-                                       "Spine", "LeftArm", "LeftForeArm", "LeftHand", "RightArm", "RightForeArm",
-                                       "RightHand", "Head"});
-        set(FbxCharacter::eGroupAuxiliary, {"LeftToeBase", "RightToeBase", "LeftShoulder", "RightShoulder", "Neck",
-                                            "LeftFingerBase", "RightFingerBase", "LeftShoulderExtra",
-                                            "RightShoulderExtra"});
-        set(FbxCharacter::eGroupSpine, Numbered("Spine", 1, 9));
-        set(FbxCharacter::eGroupRoll, Rolls());
-        set(FbxCharacter::eGroupSpecial, {"HipsTranslation"});
-        set(FbxCharacter::eGroupLeftHand, Digits("LeftHand"));
-        set(FbxCharacter::eGroupRightHand, Digits("RightHand"));
-        set(FbxCharacter::eGroupProps, Numbered("Props", 0, 4));
-        set(FbxCharacter::eGroupNeck, Numbered("Neck", 1, 9));
-        set(FbxCharacter::eGroupLeftFoot, Digits("LeftFoot"));
-        set(FbxCharacter::eGroupRightFoot, Digits("RightFoot"));
+        auto set = [&](int pGroup, std::vector<std::string> pNames, int pVersion) {
+            const size_t count = pNames.size();
+            mGroups[pGroup] = {pGroup, std::move(pNames), std::vector<int>(count, pVersion)};
+        };
+        set(FbxCharacter::eGroupBase,
+            {"Hips", "LeftUpLeg", "LeftLeg", "LeftFoot", "RightUpLeg", "RightLeg", "RightFoot", "Spine", "LeftArm",
+             "LeftForeArm", "LeftHand", "RightArm", "RightForeArm", "RightHand", "Head"},
+            kFirstLinks);
+        set(FbxCharacter::eGroupAuxiliary,
+            {"LeftToeBase", "RightToeBase", "LeftShoulder", "RightShoulder", "Neck", "LeftFingerBase",
+             "RightFingerBase", "LeftShoulderExtra", "RightShoulderExtra"},
+            kFirstLinks);
+        set(FbxCharacter::eGroupSpine, Numbered("Spine", 1, 9), kFirstLinks);
+        set(FbxCharacter::eGroupRoll, Rolls(), kFirstLinks);
+        {
+            std::vector<int>& versions = mGroups[FbxCharacter::eGroupRoll].mVersions;
+            for (int i = kRollLimbs; i < 2 * kRollLimbs; ++i) versions[i] = kLaterLinks;
+            for (size_t i = 2 * kRollLimbs; i < versions.size(); ++i) versions[i] = FbxCharacter::kLeafRollVersion;
+        }
+        set(FbxCharacter::eGroupSpecial, {"HipsTranslation"}, kFirstLinks);
+        set(FbxCharacter::eGroupLeftHand, Hand("Left"), kFirstLinks);
+        set(FbxCharacter::eGroupRightHand, Hand("Right"), kFirstLinks);
+        set(FbxCharacter::eGroupProps, Numbered("Props", 0, 4), kFirstLinks);
+        set(FbxCharacter::eGroupGameModeParent,
+            {"GameModeParentLeftHipRoll", "GameModeParentLeftKnee", "GameModeParentLeftKneeRoll",
+             "GameModeParentRightHipRoll", "GameModeParentRightKnee", "GameModeParentRightKneeRoll",
+             "GameModeParentLeftShoulderRoll", "GameModeParentLeftElbow", "GameModeParentLeftElbowRoll",
+             "GameModeParentRightShoulderRoll", "GameModeParentRightElbow", "GameModeParentRightElbowRoll"},
+            kGameModeLinks);
+        set(FbxCharacter::eGroupNeck, Numbered("Neck", 1, 9), kLaterLinks);
+        set(FbxCharacter::eGroupLeftFoot, Foot("Left"), kLaterLinks);
+        set(FbxCharacter::eGroupRightFoot, Foot("Right"), kLaterLinks);
+        set(FbxCharacter::eGroupFloorContact,
+            {"LeftFloorContact", "RightFloorContact", "LeftHandFloorContact", "RightHandFloorContact"},
+            kLaterLinks);
+        // The hand links past the fifteenth came with the later layout.
+        for (int group : {FbxCharacter::eGroupLeftHand, FbxCharacter::eGroupRightHand}) {
+            std::vector<int>& versions = mGroups[group].mVersions;
+            for (size_t i = 15; i < versions.size(); ++i) versions[i] = kLaterLinks;
+        }
 
+        // The floor contacts are the single links of those identifiers.
         const std::pair<int, const char*> singles[] = {{FbxCharacter::eReference, "Reference"},
-                                                       {FbxCharacter::eLeftFloor, "LeftFloor"},
-                                                       {FbxCharacter::eRightFloor, "RightFloor"},
-                                                       {FbxCharacter::eLeftHandFloor, "LeftHandFloor"},
-                                                       {FbxCharacter::eRightHandFloor, "RightHandFloor"}};
+                                                       {FbxCharacter::eLeftFloor, "LeftFloorContact"},
+                                                       {FbxCharacter::eRightFloor, "RightFloorContact"},
+                                                       {FbxCharacter::eLeftHandFloor, "LeftHandFloorContact"},
+                                                       {FbxCharacter::eRightHandFloor, "RightHandFloorContact"}};
+        auto singleId = [&](const std::string& pName) {
+            for (const auto& [id, name] : singles)
+                if (pName == name) return id;
+            return -1;
+        };
         auto isSingle = [&](int pId) {
             for (const auto& [id, name] : singles)
                 if (id == pId) return true;
@@ -82,11 +144,14 @@ struct Tables {
         int next = 0;
         for (const GroupTable& group : mGroups) {
             for (const std::string& name : group.mNames) {
-                while (isSingle(next)) ++next;
-                if (static_cast<int>(mNameOfId.size()) <= next) mNameOfId.resize(next + 1);
-                mNameOfId[next] = name;
-                mIdsOfGroup[group.mGroup].push_back(next);
-                ++next;
+                int id = singleId(name);
+                if (id < 0) {
+                    while (isSingle(next)) ++next;
+                    id = next++;
+                }
+                if (static_cast<int>(mNameOfId.size()) <= id) mNameOfId.resize(id + 1);
+                mNameOfId[id] = name;
+                mIdsOfGroup[group.mGroup].push_back(id);
             }
         }
         for (const auto& [id, name] : singles) {
@@ -106,6 +171,7 @@ const Tables& TheTables() {
 FbxCharacter::FbxCharacter(FbxManager& pManager, const char* pName) : FbxConstraint(pManager, pName) {
     LockXForm.StaticInit(this, "LockXForm", FbxBoolDT, false);
     LockPick.StaticInit(this, "LockPick", FbxBoolDT, false);
+    Characterize.StaticInit(this, "Characterize", FbxBoolDT, false);
     mLinks.Resize(LinkCount());
 }
 
@@ -140,6 +206,11 @@ int FbxCharacter::GroupMemberAt(int pGroup, int pPosition) {
 
 const char* FbxCharacter::GroupMemberName(int pGroup, int pPosition) { return LinkName(GroupMemberAt(pGroup, pPosition)); }
 
+int FbxCharacter::GroupMemberVersion(int pGroup, int pPosition) {
+    if (pPosition < 0 || pPosition >= GroupSize(pGroup)) return 0;
+    return TheTables().mGroups[pGroup].mVersions[pPosition];
+}
+
 bool FbxCharacter::FindLinkByName(const char* pName, int& pGroup, int& pPosition, int pLimitGroup) {
     if (!pName || !*pName) return false;
     for (int group = 0; group <= pLimitGroup && group < eGroupCount; ++group)
@@ -168,6 +239,40 @@ bool FbxCharacter::SetLinkNode(int pId, FbxNode* pNode) {
     if (!property.IsValid()) return false;
     property.DisconnectAllSrcObject();
     return !pNode || property.ConnectSrcObject(pNode);
+}
+
+namespace {
+
+const char* const kLinkPropertySuffix[] = {"TemplateName", "OffsetT", "OffsetR", "OffsetS", "ParentOffsetR"};
+
+}  // namespace
+
+FbxProperty FbxCharacter::LinkProperty(int pId, ELinkProperty pWhich) const {
+    const char* name = LinkName(pId);
+    if (!name || pWhich < eLinkTemplateName || pWhich > eLinkParentOffsetR) return FbxProperty();
+    return FindProperty((FbxString(name) + kLinkPropertySuffix[pWhich]).Buffer());
+}
+
+bool FbxCharacter::MirrorLink(int pId) {
+    const FbxCharacterLink* link = LinkAt(pId);
+    if (!link) return false;
+    const FbxString name = LinkName(pId);
+    for (int which = eLinkTemplateName; which <= eLinkParentOffsetR; ++which) {
+        const FbxString propertyName = name + kLinkPropertySuffix[which];
+        if (FindProperty(propertyName.Buffer()).IsValid()) continue;
+        const bool text = which == eLinkTemplateName;
+        FbxProperty property = FbxProperty::Create(this, text ? FbxStringDT : FbxDouble3DT, propertyName.Buffer());
+        if (!property.IsValid()) return false;
+        property.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
+        if (text) {
+            property.Set(link->mTemplateName);
+            continue;
+        }
+        const FbxVector4* offsets[] = {&link->mOffsetT, &link->mOffsetR, &link->mOffsetS, &link->mParentROffset};
+        const FbxVector4& offset = *offsets[which - eLinkOffsetT];
+        property.Set(FbxDouble3(offset[0], offset[1], offset[2]));
+    }
+    return true;
 }
 
 bool FbxCharacter::CopyFrom(const FbxObject& pSource) {

@@ -51,11 +51,16 @@ public:
         eGroupLeftHand = 5,
         eGroupRightHand = 6,
         eGroupProps = 7,
+        eGroupGameModeParent = 8,
         eGroupNeck = 9,
         eGroupLeftFoot = 10,
         eGroupRightFoot = 11,
-        eGroupCount = 12,
+        // The floor contacts: the single links 68, 69, 96 and 97.
+        eGroupFloorContact = 12,
+        eGroupCount = 13,
     };
+    // The version of the leaf roll links, the newest links there are.
+    static constexpr int kLeafRollVersion = 2016500;
 
     // The link of an identifier; null for an identifier no link has.
     FbxCharacterLink* LinkAt(int pId);
@@ -71,19 +76,33 @@ public:
     static int GroupSize(int pGroup);
     static int GroupMemberAt(int pGroup, int pPosition);
     static const char* GroupMemberName(int pGroup, int pPosition);
-    // Searches groups 0 to pLimitGroup, lowest first; false when the name
-    // is in none of them.
+    // The layout version that brought the link in; 0 outside the group.
+    static int GroupMemberVersion(int pGroup, int pPosition);
+    // Searches groups 0 to pLimitGroup, lowest first, each in order (exact
+    // case); false when the name is in none of them.
     static bool FindLinkByName(const char* pName, int& pGroup, int& pPosition, int pLimitGroup = eGroupCount - 1);
 
     // The node bound to a link, and binding one (null unbinds).
     FbxNode* GetLinkNode(int pId) const;
     bool SetLinkNode(int pId, FbxNode* pNode);
 
+    // Properties of the character that mirror a link's template name and
+    // its four offsets ("<link name>TemplateName", "<link name>OffsetT",
+    // "...OffsetR", "...OffsetS", "...ParentOffsetR"). A link has them once
+    // MirrorLink made them (or a file's property block brought them);
+    // invalid otherwise.
+    enum ELinkProperty { eLinkTemplateName, eLinkOffsetT, eLinkOffsetR, eLinkOffsetS, eLinkParentOffsetR };
+    FbxProperty LinkProperty(int pId, ELinkProperty pWhich) const;
+    // Makes the five properties of a link from its record (once); false
+    // for an identifier no link has.
+    bool MirrorLink(int pId);
+
     int GetVersionNumber() const { return mVersion; }
     void SetVersionNumber(int pVersion) { mVersion = pVersion; }
 
     FbxPropertyT<FbxBool> LockXForm;
     FbxPropertyT<FbxBool> LockPick;
+    FbxPropertyT<FbxBool> Characterize;
 
     bool CopyFrom(const FbxObject& pSource) override;
 

@@ -122,6 +122,8 @@ FbxClassId FbxClassId::FindByFbxType(const char* pType, const char* pSubType) {
     return found == byType.end() ? FbxClassId() : FbxClassId(found->second);
 }
 
+FbxClassId FbxClassId::FirstRegistered() { return FbxClassId(gRegistered); }
+
 void FbxClassId::Register(const FbxClassIdInfo& pInfo) {
     for (const FbxClassIdInfo* at = gRegistered; at; at = at->mNextRegistered)
         if (at == &pInfo) return;

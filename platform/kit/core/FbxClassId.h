@@ -67,6 +67,9 @@ public:
     // runtime classes are never found this way.
     static FbxClassId FindByFbxType(const char* pType, const char* pSubType);
     static void Register(const FbxClassIdInfo& pInfo);
+    // The compiled classes in registry order, latest registered first.
+    static FbxClassId FirstRegistered();
+    FbxClassId NextRegistered() const { return FbxClassId(mInfo ? mInfo->mNextRegistered : nullptr); }
 
 private:
     const FbxClassIdInfo* mInfo = nullptr;

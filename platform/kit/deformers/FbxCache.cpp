@@ -24,8 +24,8 @@ void FbxCache::GetCacheFileName(FbxString& pRelativeFileName, FbxString& pAbsolu
 FbxVertexCacheDeformer::FbxVertexCacheDeformer(FbxManager& pManager, const char* pName) : FbxDeformer(pManager, pName) {
     Active.StaticInit(this, "Active", FbxBoolDT, false);
     Channel.StaticInit(this, "ChannelName", FbxStringDT, FbxString());
-    CacheSet.StaticInit(this, "CacheSetName", FbxStringDT, FbxString());
-    Type.StaticInit(this, "VertexCacheType", FbxEnumDT, 0);
+    CacheSet.StaticInit(this, "CacheSet", FbxStringDT, FbxString());
+    Type.StaticInit(this, "ChannelType", FbxEnumDT, 0);
 }
 
 void FbxVertexCacheDeformer::SetCache(FbxCache* pCache) {

@@ -279,6 +279,16 @@ bool FbxGeometryBase::CopyFrom(const FbxObject& pSource) {
     return true;
 }
 
+bool FbxGeometry::CopyFrom(const FbxObject& pSource) {
+    if (&pSource == this) return true;
+    if (!FbxGeometryBase::CopyFrom(pSource)) return false;
+    if (const FbxGeometry* source = FbxCast<FbxGeometry>(&pSource)) {
+        mPivot = source->mPivot;
+        mHasPivot = source->mHasPivot;
+    }
+    return true;
+}
+
 bool FbxMesh::CopyFrom(const FbxObject& pSource) {
     if (&pSource == this) return true;
     if (!FbxGeometry::CopyFrom(pSource)) return false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "kit/geometry/FbxLayerContainer.h"
+#include "kit/math/FbxAMatrix.h"
 #include "kit/math/FbxVector4.h"
 
 class FbxDeformer;
@@ -67,6 +68,23 @@ public:
     // on this geometry (older files keep blend-shape weights there), made
     // when missing; invalid for a null or unnamed shape.
     FbxProperty EnsureShapeWeightProperty(const FbxShape* pShape);
+
+    // A pivot that files get the geometry's points (and its shapes'
+    // offsets) transformed by; the points in the kit stay as they are.
+    void SetPivot(const FbxAMatrix& pPivot) { mPivot = pPivot, mHasPivot = true; }
+    void ClearPivot() { mPivot = FbxAMatrix(), mHasPivot = false; }
+    bool HasPivot() const { return mHasPivot; }
+    // The pivot, or identity when there is none; answers pMatrix.
+    FbxAMatrix& GetPivotMatrix(FbxAMatrix& pMatrix) const {
+        pMatrix = mHasPivot ? mPivot : FbxAMatrix();
+        return pMatrix;
+    }
+
+    bool CopyFrom(const FbxObject& pSource) override;
+
+private:
+    FbxAMatrix mPivot;
+    bool mHasPivot = false;
 };
 
 class FbxMesh : public FbxGeometry {

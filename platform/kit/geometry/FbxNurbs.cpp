@@ -14,6 +14,27 @@ int FbxNurbsGrid::KnotCountFor(int pType, int pOrder, int pCount) {
     }
 }
 
+void FbxNurbsGrid::Flip(int pDirection, FbxVector4* pPoints) const {
+    const int u = mCount[0], v = mCount[1];
+    if (!pPoints || u <= 0 || v <= 0) return;
+    for (int row = 0; row < v; ++row)
+        for (int col = 0; col < u; ++col) {
+            if (pDirection == 0 && col < u - 1 - col)
+                std::swap(pPoints[row * u + col], pPoints[row * u + (u - 1 - col)]);
+            if (pDirection == 1 && row < v - 1 - row)
+                std::swap(pPoints[row * u + col], pPoints[(v - 1 - row) * u + col]);
+        }
+}
+
+void FbxNurbsGrid::FlipKnots(int pDirection) {
+    FbxArray<double>& knots = mKnots[pDirection];
+    const int count = knots.GetCount();
+    if (count == 0) return;
+    const double sum = knots[0] + knots[count - 1];
+    std::reverse(knots.begin(), knots.end());
+    for (double& knot : knots) knot = sum - knot;
+}
+
 namespace {
 // Sizes the grid and its knot vectors; answers the control-point count.
 int InitGrid(FbxNurbsGrid& pGrid, int pUCount, int pUType, int pVCount, int pVType) {
@@ -41,6 +62,20 @@ void FbxNurbs::InitControlPoints(int pUCount, int pUType, int pVCount, int pVTyp
     }
 }
 
+FbxNurbs* FbxNurbs::MakeFlippedCopy() const {
+    FbxNurbs* copy = FbxNurbs::Create(GetFbxManager(), GetName());
+    if (!copy) return nullptr;
+    copy->CopyFrom(*this);
+    for (int d = 0; d < 2; ++d) {
+        if (!mGrid.mApplyFlip[d]) continue;
+        copy->mGrid.Flip(d, copy->GetControlPoints());
+        copy->mGrid.FlipKnots(d);
+        std::reverse(copy->mMultiplicity[d].begin(), copy->mMultiplicity[d].end());
+    }
+    copy->SetApplyFlip(false, false);
+    return copy;
+}
+
 bool FbxNurbs::CopyFrom(const FbxObject& pSource) {
     if (&pSource == this) return true;
     if (!FbxGeometry::CopyFrom(pSource)) return false;
@@ -56,6 +91,19 @@ FbxNurbsSurface::FbxNurbsSurface(FbxManager& pManager, const char* pName) : FbxG
 
 void FbxNurbsSurface::InitControlPoints(int pUCount, int pUType, int pVCount, int pVType) {
     FbxGeometryBase::InitControlPoints(InitGrid(mGrid, pUCount, pUType, pVCount, pVType));
+}
+
+FbxNurbsSurface* FbxNurbsSurface::MakeFlippedCopy() const {
+    FbxNurbsSurface* copy = FbxNurbsSurface::Create(GetFbxManager(), GetName());
+    if (!copy) return nullptr;
+    copy->CopyFrom(*this);
+    for (int d = 0; d < 2; ++d) {
+        if (!mGrid.mApplyFlip[d]) continue;
+        copy->mGrid.Flip(d, copy->GetControlPoints());
+        copy->mGrid.FlipKnots(d);
+    }
+    copy->SetApplyFlip(false, false);
+    return copy;
 }
 
 bool FbxNurbsSurface::CopyFrom(const FbxObject& pSource) {

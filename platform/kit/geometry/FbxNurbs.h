@@ -24,6 +24,14 @@ public:
     int mStep[2] = {4, 4};
     int mDisplayMode = 0;
     FbxArray<double> mKnots[2];
+    // Flips asked for the surface's parameter directions, applied to a copy
+    // when the surface is written.
+    bool mApplyFlip[2] = {false, false};
+
+    // Reverses direction pDirection (0 U, 1 V) of the control points and
+    // the knot vector (k becomes first + last - k, in reverse order).
+    void Flip(int pDirection, FbxVector4* pPoints) const;
+    void FlipKnots(int pDirection);
 };
 
 class FbxNurbs : public FbxGeometry {
@@ -64,6 +72,20 @@ public:
     double* KnotVectorV() { return mGrid.mKnots[1].GetArray(); }
     const double* KnotVectorU() const { return mGrid.mKnots[0].GetArray(); }
     const double* KnotVectorV() const { return mGrid.mKnots[1].GetArray(); }
+    void SetApplyFlip(bool pU, bool pV) { mGrid.mApplyFlip[0] = pU, mGrid.mApplyFlip[1] = pV; }
+    bool GetApplyFlipU() const { return mGrid.mApplyFlip[0]; }
+    bool GetApplyFlipV() const { return mGrid.mApplyFlip[1]; }
+    // A copy (in no document) with the asked-for flips applied to its points,
+    // knots and multiplicities, asking for none itself; null when the
+    // manager cannot make one.
+    FbxNurbs* MakeFlippedCopy() const;
+    // Reorders an array of one value per control point (a target shape's
+    // points) as the asked-for flips reorder the control points.
+    void ApplyFlipsTo(FbxVector4* pPoints) const {
+        for (int d = 0; d < 2; ++d)
+            if (mGrid.mApplyFlip[d]) mGrid.Flip(d, pPoints);
+    }
+
     int* MultiplicityU() { return mMultiplicity[0].GetArray(); }
     int* MultiplicityV() { return mMultiplicity[1].GetArray(); }
     const int* MultiplicityU() const { return mMultiplicity[0].GetArray(); }
@@ -111,6 +133,16 @@ public:
     double* KnotVectorV() { return mGrid.mKnots[1].GetArray(); }
     const double* KnotVectorU() const { return mGrid.mKnots[0].GetArray(); }
     const double* KnotVectorV() const { return mGrid.mKnots[1].GetArray(); }
+
+    void SetApplyFlip(bool pU, bool pV) { mGrid.mApplyFlip[0] = pU, mGrid.mApplyFlip[1] = pV; }
+    bool GetApplyFlipU() const { return mGrid.mApplyFlip[0]; }
+    bool GetApplyFlipV() const { return mGrid.mApplyFlip[1]; }
+    // As FbxNurbs::MakeFlippedCopy.
+    FbxNurbsSurface* MakeFlippedCopy() const;
+    void ApplyFlipsTo(FbxVector4* pPoints) const {
+        for (int d = 0; d < 2; ++d)
+            if (mGrid.mApplyFlip[d]) mGrid.Flip(d, pPoints);
+    }
 
     void AssignFlipNormals(bool pFlip) { mFlipNormals = pFlip; }
     bool GetFlipNormals() const { return mFlipNormals; }

@@ -3,6 +3,7 @@
 // separate objects joined as sources.
 #pragma once
 
+#include "kit/core/FbxArray.h"
 #include "kit/geometry/FbxGeometry.h"
 
 class FbxNurbsSurface;
@@ -28,9 +29,24 @@ public:
     // one replaces it.
     FbxNurbsSurface* GetNurbsSurface() const;
     bool SetNurbsSurface(FbxNurbsSurface* pSurface);
+    // A boundary added joins the last trim region.
     bool AddBoundary(FbxBoundary* pBoundary);
     int GetBoundaryCount() const;
     FbxBoundary* GetBoundary(int pIndex) const;
+
+    // Trim regions: runs of consecutive boundaries, each an outer loop with
+    // the holes cut into it. There is always at least one region.
+    // BeginTrimRegion starts a new one with the next boundary added.
+    void BeginTrimRegion();
+    int GetTrimRegionCount() const { return mRegionStarts.GetCount() + 1; }
+    // Boundaries of a region; 0 and null outside the regions.
+    int GetBoundaryCount(int pRegionIndex) const;
+    FbxBoundary* GetBoundary(int pIndex, int pRegionIndex) const;
+    // Files keep only the boundaries: the regions are made again from them.
+    // An outer loop (its curves' points wind counter-clockwise in the
+    // surface's u, v plane) starts a region, and a hole (clockwise) joins
+    // the region before it.
+    void RebuildRegions();
     // Has a surface and at least one boundary: what a file can hold.
     bool IsComplete() const { return GetNurbsSurface() && GetBoundaryCount() > 0; }
 
@@ -40,5 +56,7 @@ public:
     bool CopyFrom(const FbxObject& pSource) override;
 
 private:
+    // Index of the first boundary of regions 1 onwards, ascending.
+    FbxArray<int> mRegionStarts;
     bool mFlipNormals = false;
 };

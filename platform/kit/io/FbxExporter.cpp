@@ -120,3 +120,8 @@ void FbxExporter::SetProgressCallback(FbxProgressCallback pCallback, void* pArgs
     mProgressCallback = pCallback;
     mProgressArgs = pArgs;
 }
+
+bool FbxExporter::ExportNestedSceneV5(FbxScene*, FbxFieldContainer*) {
+    mStatus.SetCode(FbxStatus::eFailure, "Nested FBX 5 scenes cannot be written yet");
+    return false;
+}

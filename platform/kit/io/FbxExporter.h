@@ -8,6 +8,8 @@
 #include "kit/io/FbxProgress.h"
 
 class FbxDocument;
+class FbxFieldContainer;
+class FbxScene;
 class FbxEmbeddedFileCallback;
 class FbxStream;
 
@@ -22,6 +24,11 @@ public:
     // Writes the document (null lets the writer decide) with a new writer,
     // which is destroyed, and the file closed, before this returns.
     bool Export(FbxDocument* pDocument, bool pNonBlocking = false);
+
+    // Runs an FBX 5 writer on a container already open, for the pose scenes
+    // nested inside another file's block. No FBX 5 scene can be written yet:
+    // the answer is false, with the status saying so.
+    bool ExportNestedSceneV5(FbxScene* pScene, FbxFieldContainer* pContainer);
 
     // The version names the chosen writer can write, null-terminated; null
     // before a writer is chosen.

@@ -208,3 +208,8 @@ void FbxImporter::SetProgressCallback(FbxProgressCallback pCallback, void* pArgs
     mProgressCallback = pCallback;
     mProgressArgs = pArgs;
 }
+
+bool FbxImporter::ImportNestedSceneV5(FbxScene*, FbxFieldContainer*) {
+    mStatus.SetCode(FbxStatus::eFailure, "Nested FBX 5 scenes cannot be read yet");
+    return false;
+}

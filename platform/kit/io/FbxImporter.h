@@ -9,6 +9,8 @@
 #include "kit/io/FbxProgress.h"
 
 class FbxDocument;
+class FbxFieldContainer;
+class FbxScene;
 class FbxFormatReader;
 class FbxEmbeddedFileCallback;
 class FbxAxisSystem;
@@ -28,6 +30,11 @@ public:
     // Reads the opened file into the document (null lets the reader decide);
     // the reader is dropped afterwards, whatever the result.
     bool Import(FbxDocument* pDocument, bool pNonBlocking = false);
+
+    // Runs an FBX 5 reader on a container already open, for the pose scenes
+    // nested inside another file's block. No FBX 5 scene can be read yet:
+    // the answer is false, with the status saying so.
+    bool ImportNestedSceneV5(FbxScene* pScene, FbxFieldContainer* pContainer);
 
     // What Initialize learnt of the file.
     void GetFileVersion(int& pMajor, int& pMinor, int& pRevision) const;

@@ -127,6 +127,21 @@ public:
     // modes first; eDefaultMode when none does.
     static EMode ConvertFrameRateToTimeMode(double pFrameRate, double pPrecision = 0.00000001);
 
+    // The frame-rate table: every mode has a short name ("30", "29.97 drop")
+    // and a long one ("30 fps", "NTSC Drop"). The default mode stands for
+    // the global mode; the custom mode's name is "custom".
+    static const char* TimeModeFrameRateName(EMode pTimeMode);
+    static const char* TimeModeLongName(EMode pTimeMode);
+    // The mode either name designates; any other text is the custom mode,
+    // and then *pCustomRate (when given) receives the text's number when it
+    // is a rate of at least 1 frame per second that divides a second into a
+    // whole number of ticks, else stays as it was.
+    static EMode TimeModeFromFrameRateText(const char* pText, double* pCustomRate = nullptr);
+    // Older files number the modes differently; a number the older table
+    // does not hold is 30 frames per second.
+    static EMode ConvertLegacyTimeMode(int pLegacyMode);
+    static int ToLegacyTimeMode(EMode pTimeMode);
+
     // Arithmetic stops at FBXKIT_TC_INFINITY and FBXKIT_TC_MINFINITY instead
     // of wrapping, so infinite times stay infinite; a quotient by zero is 0.
     FbxTime operator+(const FbxTime& o) const;

@@ -116,6 +116,21 @@ void FbxGlobalSettings::GetTimelineDefaultTimeSpan(FbxTimeSpan& pTimeSpan) const
     pTimeSpan.Set(TimeSpanStart.Get(), TimeSpanStop.Get());
 }
 
+void FbxGlobalSettings::RemoveAllTimeMarkers() {
+    mTimeMarkers.clear();
+    CurrentTimeMarker.Set(-1);
+}
+
+const FbxTimeMarkerRecord* FbxGlobalSettings::TimeMarkerAt(int pIndex) const {
+    return pIndex >= 0 && pIndex < GetTimeMarkerCount() ? &mTimeMarkers[static_cast<size_t>(pIndex)] : nullptr;
+}
+
+bool FbxGlobalSettings::SetCurrentTimeMarker(int pIndex) {
+    if (pIndex < -1 || pIndex >= GetTimeMarkerCount()) return false;
+    CurrentTimeMarker.Set(pIndex);
+    return true;
+}
+
 void FbxGlobalSettings::SetAmbientColor(const FbxColor& pAmbientColor) {
     AmbientColor.Set(FbxDouble3(pAmbientColor.mRed, pAmbientColor.mGreen, pAmbientColor.mBlue));
 }

@@ -2,11 +2,20 @@
 // system, unit, time mode and span, ambient colour, default camera.
 #pragma once
 
+#include <vector>
+
 #include "kit/scene/FbxAxisSystem.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxSystemUnit.h"
 #include "kit/math/FbxTime.h"
 #include "kit/core/FbxTypes.h"
+
+// A named moment of the timeline; a looping marker replays from it.
+struct FbxTimeMarkerRecord {
+    FbxString mName;
+    FbxTime mTime;
+    bool mLoop = false;
+};
 
 class FbxGlobalSettings : public FbxObject {
     FBXKIT_OBJECT_DECLARE(FbxGlobalSettings, FbxObject)
@@ -27,6 +36,21 @@ public:
     double GetCustomFrameRate() const { return CustomFrameRate.Get(); }
     void SetTimelineDefaultTimeSpan(const FbxTimeSpan& pTimeSpan);
     void GetTimelineDefaultTimeSpan(FbxTimeSpan& pTimeSpan) const;
+
+    void SetTimeProtocol(int pTimeProtocol) { TimeProtocol.Set(pTimeProtocol); }
+    int GetTimeProtocol() const { return TimeProtocol.Get(); }
+    void SetSnapOnFrameMode(int pSnapOnFrameMode) { SnapOnFrameMode.Set(pSnapOnFrameMode); }
+    int GetSnapOnFrameMode() const { return SnapOnFrameMode.Get(); }
+
+    // Time markers, in the order added. Removing them all leaves no current
+    // marker (-1); a current index must be -1 or name a marker, else the
+    // previous one stays and the answer is false.
+    void AddTimeMarker(const FbxTimeMarkerRecord& pMarker) { mTimeMarkers.push_back(pMarker); }
+    void RemoveAllTimeMarkers();
+    int GetTimeMarkerCount() const { return static_cast<int>(mTimeMarkers.size()); }
+    const FbxTimeMarkerRecord* TimeMarkerAt(int pIndex) const;
+    bool SetCurrentTimeMarker(int pIndex);
+    int GetCurrentTimeMarker() const { return CurrentTimeMarker.Get(); }
 
     void SetAmbientColor(const FbxColor& pAmbientColor);
     FbxColor GetAmbientColor() const;
@@ -54,4 +78,5 @@ private:
     // The unit multiplier has no property of its own in files.
     double mUnitMultiplier = 1.0;
     double mOriginalUnitMultiplier = 1.0;
+    std::vector<FbxTimeMarkerRecord> mTimeMarkers;
 };

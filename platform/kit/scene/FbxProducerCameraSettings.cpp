@@ -68,7 +68,25 @@ void FbxProducerCameraSettings::AssignCameraSwitcher(FbxCameraSwitcher* pSwitche
     if (previousNode && (!pSwitcher || pSwitcher->GetNode() != previousNode)) previousNode->Destroy();
 }
 
+bool FbxProducerCameraSettings::SetDefaultCameraName(const char* pName) {
+    if (!pName) return false;
+    bool known = FindProducer(pName) >= 0 || std::strcmp(pName, "Camera Switcher") == 0;
+    for (int i = 0; !known && i < mScene.GetNodeCount(); ++i)
+        known = std::strcmp(mScene.GetNode(i)->GetName(), pName) == 0;
+    if (!known) return false;
+    mDefaultCamera = pName;
+    return true;
+}
+
+bool FbxProducerCameraSettings::AssignDefaultViewingMode(int pMode) {
+    if (pMode < eStandard || pMode > eModelsOnly) return false;
+    mViewingMode = pMode;
+    return true;
+}
+
 void FbxProducerCameraSettings::RestoreDefaults() {
+    mDefaultCamera = "Producer Perspective";
+    mViewingMode = eStandard;
     // The switcher's node is the scene's: it stays.
     if (mSwitcher) {
         WatchSwitcher(false);

@@ -4,6 +4,8 @@
 // the scene but are none of its members: they are no part of its node tree.
 #pragma once
 
+#include <string>
+
 #include "kit/core/FbxAlloc.h"
 
 class FbxCamera;
@@ -47,8 +49,19 @@ public:
     // (unless the new switcher sits on it).
     void AssignCameraSwitcher(FbxCameraSwitcher* pSwitcher);
 
-    // No producer cameras (destroyed with their nodes) and no switcher (its
-    // node stays where it is).
+    // The camera views open on: a producer camera's name, "Camera Switcher"
+    // or the name of a node of the scene; any other name is refused (false)
+    // and the previous one stays.
+    bool SetDefaultCameraName(const char* pName);
+    const char* DefaultCameraName() const { return mDefaultCamera.c_str(); }
+    // How views show the scene: 0 standard, 1 x-ray, 2 models only; other
+    // codes are refused.
+    enum EViewingMode { eStandard = 0, eXRay = 1, eModelsOnly = 2 };
+    bool AssignDefaultViewingMode(int pMode);
+    int DefaultViewingMode() const { return mViewingMode; }
+
+    // No producer cameras (destroyed with their nodes), no switcher (its
+    // node stays where it is), the perspective view in standard mode.
     void RestoreDefaults();
 
 private:
@@ -59,4 +72,6 @@ private:
     FbxScene& mScene;
     FbxCamera* mCameras[eProducerCount] = {};
     FbxCameraSwitcher* mSwitcher = nullptr;
+    std::string mDefaultCamera = "Producer Perspective";
+    int mViewingMode = eStandard;
 };

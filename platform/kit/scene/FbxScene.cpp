@@ -1,5 +1,8 @@
 #include "kit/scene/FbxScene.h"
 
+#include "kit/animation/FbxTakeTimeWarpSet.h"
+#include "kit/scene/FbxSceneLightSettings.h"
+
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxCharacterPose.h"
@@ -53,7 +56,30 @@ FbxProducerCameraSettings& FbxScene::GetProducerCameraSettings() const {
     return *mProducerCameras;
 }
 
+FbxSceneLightSettings& FbxScene::GetSceneLightSettings() const {
+    if (!mLightSettings) mLightSettings = new FbxSceneLightSettings();
+    return *mLightSettings;
+}
+
+void FbxScene::TimeWarpSetDeleter::operator()(FbxTakeTimeWarpSet* pSet) const { delete pSet; }
+
+FbxTakeTimeWarpSet* FbxScene::AddTakeTimeWarpSet(const char* pTakeName) {
+    if (!pTakeName) return nullptr;
+    auto& slot = mTimeWarpSets[pTakeName];
+    slot.reset(new FbxTakeTimeWarpSet());
+    return slot.get();
+}
+
+FbxTakeTimeWarpSet* FbxScene::GetTakeTimeWarpSet(const char* pTakeName) const {
+    if (!pTakeName) return nullptr;
+    const auto found = mTimeWarpSets.find(pTakeName);
+    return found == mTimeWarpSets.end() ? nullptr : found->second.get();
+}
+
+void FbxScene::RemoveAllTakeTimeWarpSets() { mTimeWarpSets.clear(); }
+
 FbxScene::~FbxScene() {
+    delete mLightSettings;
     delete mProducerCameras;
     delete mEvaluator;
     SetCurrentAnimationStack(nullptr);
@@ -68,6 +94,8 @@ FbxScene::~FbxScene() {
 void FbxScene::Clear() {
     SetCurrentAnimationStack(nullptr);
     if (mProducerCameras) mProducerCameras->RestoreDefaults();
+    if (mLightSettings) mLightSettings->RestoreDefaults();
+    RemoveAllTakeTimeWarpSets();
     ClearTakeDescriptors();
     FbxObject* info = reinterpret_cast<FbxObject*>(GetDocumentInfo());
     // Newest first; an object may take others with it, so the list is read afresh each time.

@@ -4,6 +4,10 @@
 // its hierarchy, become members.
 #pragma once
 
+#include <map>
+#include <memory>
+#include <string>
+
 #include "kit/core/FbxDocument.h"
 
 class FbxAnimEvaluator;
@@ -13,6 +17,8 @@ class FbxGlobalSettings;
 class FbxNode;
 class FbxPose;
 class FbxProducerCameraSettings;
+class FbxSceneLightSettings;
+class FbxTakeTimeWarpSet;
 class FbxSurfaceMaterial;
 
 class FbxScene : public FbxDocument {
@@ -58,6 +64,15 @@ public:
     // The producer cameras and the camera switcher; made on first use.
     FbxProducerCameraSettings& GetProducerCameraSettings() const;
 
+    // Ambient light, fog and shadow planes; made on first use.
+    FbxSceneLightSettings& GetSceneLightSettings() const;
+
+    // The time-warp curves of each take, by take name. Adding makes a new,
+    // empty set (replacing one of the same name); null for a null name.
+    FbxTakeTimeWarpSet* AddTakeTimeWarpSet(const char* pTakeName);
+    FbxTakeTimeWarpSet* GetTakeTimeWarpSet(const char* pTakeName) const;
+    void RemoveAllTakeTimeWarpSets();
+
     // Scene information is the document information.
     // Layer elements that name materials or textures by their place among
     // their node's come to hold the objects themselves (index to direct);
@@ -81,4 +96,9 @@ private:
     FbxAnimStack* mCurrentAnimStack = nullptr;
     FbxAnimEvaluator* mEvaluator = nullptr;
     mutable FbxProducerCameraSettings* mProducerCameras = nullptr;
+    mutable FbxSceneLightSettings* mLightSettings = nullptr;
+    struct TimeWarpSetDeleter {
+        void operator()(FbxTakeTimeWarpSet* pSet) const;
+    };
+    std::map<std::string, std::unique_ptr<FbxTakeTimeWarpSet, TimeWarpSetDeleter>> mTimeWarpSets;
 };

@@ -16,6 +16,7 @@
 #include "CorpusFiles.h"
 #include "SharedInputs.h"
 #include "StatedFbx6.h"
+#include "TakesAndSettingsChecks.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -118,6 +119,7 @@ TEST(Fbx6CorpusRead, EveryFbx6FileImportsWithWhatItStates) {
     const auto files = stated6::Fbx6CorpusFiles(VANTREL_CORPUS_DIR);
     EXPECT_EQ(int(files.size()), corpusfiles::kFbx6Files);
     int comparedNodes = 0, comparedSettings = 0, comparedTakes = 0, comparedTwins = 0;
+    int comparedCurves = 0, comparedVersion5 = 0;
     for (const auto& path : files) {
         const std::string name = path.filename().string();
         readertest::KitSession session;
@@ -158,9 +160,16 @@ TEST(Fbx6CorpusRead, EveryFbx6FileImportsWithWhatItStates) {
             {"FrontAxis", settings.FrontAxis.Get()},
             {"CoordAxis", settings.CoordAxis.Get()},
             {"UnitScaleFactor", settings.UnitScaleFactor.Get()},
-            {"TimeMode", static_cast<double>(settings.TimeMode.Get())},
             {"TimeMode", static_cast<double>(timeMode)},
         };
+        // The timeline's frame rate in "Version5" has the last word over
+        // the settings object's time mode.
+        const auto frameRate = stated.mVersion5.mTexts.find("FrameRate");
+        if (frameRate == stated.mVersion5.mTexts.end()) {
+            const auto found = stated.mSettings.find("TimeMode");
+            if (found != stated.mSettings.end() && !found->second.empty())
+                EXPECT_EQ(static_cast<double>(settings.TimeMode.Get()), found->second[0]) << name;
+        }
         for (const auto& [setting, value] : read) {
             const auto found = stated.mSettings.find(setting);
             if (found == stated.mSettings.end() || found->second.empty()) continue;
@@ -181,6 +190,9 @@ TEST(Fbx6CorpusRead, EveryFbx6FileImportsWithWhatItStates) {
             EXPECT_EQ(descriptor->mLocalTimeSpan.GetStop().Get(), take.mStop) << name << " " << take.mName;
         }
 
+        comparedCurves += takecheck::ExpectTakesAsStated(path, *scene, name);
+        comparedVersion5 += takecheck::ExpectVersion5AsStated(stated.mVersion5, *scene, name);
+
         const std::filesystem::path twin = Fbx7Twin(path);
         if (twin.empty() || std::find_if(std::begin(kTwinsThatDiffer), std::end(kTwinsThatDiffer), [&](const char* p) {
                                 return name == p;
@@ -196,6 +208,9 @@ TEST(Fbx6CorpusRead, EveryFbx6FileImportsWithWhatItStates) {
     EXPECT_GT(comparedSettings, 300);
     EXPECT_GT(comparedTakes, 50);
     EXPECT_GT(comparedTwins, 40);
+    EXPECT_GT(comparedCurves, 200);
+    EXPECT_GT(comparedVersion5, 1000);
+    std::printf("compared %d take curves, %d settings of Version5\n", comparedCurves, comparedVersion5);
     std::printf("compared %d nodes, %d settings, %d takes, %d twins\n", comparedNodes, comparedSettings, comparedTakes,
                 comparedTwins);
 }

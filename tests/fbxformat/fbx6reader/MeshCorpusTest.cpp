@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <regex>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -17,6 +21,7 @@
 #include "StatedFbx6.h"
 #include "fbxformat/fbx7/FbxLayerFileNames.h"
 #include "kit/geometry/FbxLayerElement.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
@@ -58,15 +63,40 @@ FbxScene* SceneWithMeshes(readertest::KitSession& pSession, const fs::path& pPat
     return scene;
 }
 
-// Files with a .obj whose polygons are not the file's meshes at rest.
-const std::map<std::string, const char*> kObjNotComparable = {
-    {"a_advanced_skinned_pivot_6100_ascii.fbx", "skinned: the .obj is the deformed mesh"},
-    {"a_advanced_skinned_pivot_6100_binary.fbx", "skinned: the .obj is the deformed mesh"},
-    {"a_nurbs_surface_plane_6100_ascii.fbx", "the .obj tessellates a NURBS surface"},
-    {"a_nurbs_surface_plane_6100_binary.fbx", "the .obj tessellates a NURBS surface"},
-    {"a_vertex_crease_6100_ascii.fbx", "the .obj is the subdivided surface"},
-    {"a_vertex_crease_6100_binary.fbx", "the .obj is the subdivided surface"},
+// The files with a .obj beside them that holds their meshes at rest
+// (the others' .obj holds a deformed, tessellated or subdivided surface).
+const char* const kObjFiles[] = {
+    "a_cube_6100_ascii.fbx",          "a_cube_6100_binary.fbx",          "a_null_pivots_6100_ascii.fbx",
+    "a_null_pivots_6100_binary.fbx",  "a_pivot_offset_6100_binary.fbx",  "a_post_rotate_order_6100_binary.fbx",
+    "a_rotation_order_6100_ascii.fbx", "a_rotation_order_6100_binary.fbx", "a_split_pivot_6100_ascii.fbx",
+    "a_zero_scale_pivot_6100_ascii.fbx", "b_blob_6100_ascii.fbx",         "b_geometry_transform_instances_6100_ascii.fbx",
+    "e_d20_6100_binary.fbx",
 };
+
+std::string RunCommand(const std::string& pCommand) {
+    std::string output;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((pCommand + " 2>&1").c_str(), "r"), pclose);
+    if (!pipe) return output;
+    char buffer[4096];
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, got);
+    return output;
+}
+
+int Statistic(const std::string& pInfo, const char* pName) {
+    std::smatch match;
+    const std::regex line(std::string("\n") + pName + ":\\s+([0-9]+)");
+    return std::regex_search(pInfo, match, line) ? std::stoi(match[1]) : -1;
+}
+
+bool ExportFbx7(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, FbxStatus& pStatus) {
+    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+    bool ok = exporter->Initialize(pPath.string().c_str(), 0, pSession.Settings());
+    if (ok) ok = exporter->SetFileExportVersion("FBX201400");
+    if (ok) ok = exporter->Export(pScene);
+    pStatus = exporter->GetStatus();
+    exporter->Destroy();
+    return ok;
+}
 
 // Files whose .obj places the polygons as the file does but whose normals
 // are not the file's.
@@ -75,38 +105,53 @@ const std::map<std::string, const char*> kObjNormalsNotComparable = {
     {"e_d20_6100_binary.fbx", "the .obj's normals are made again from the faces, not the file's per vertex"},
 };
 
+// Files whose models share one geometry ("NodeAttributeName" names the same
+// object in each): the peer counts the shared mesh once.
+const std::map<std::string, int> kModelsPerGeometry = {
+    {"b_geometry_transform_instances_6100_ascii.fbx", 4},
+};
+
+// Placed by their nodes, the meshes give the .obj's polygons; written as
+// an FBX 7 file by our writer, an independent reader finds the .obj's
+// faces and corners in it.
 TEST(Fbx6MeshCorpus, MeshesPlacedByTheirNodesGiveTheObjPolygons) {
-    int files = 0;
-    for (const auto& entry : fs::directory_iterator(VANTREL_CORPUS_DIR)) {
-        const std::string name = entry.path().filename().string();
-        const size_t at = name.find("_6100_");
-        if (at == std::string::npos || entry.path().extension() != ".fbx" || kObjNotComparable.count(name)) continue;
-        const fs::path objPath = Corpus(name.substr(0, at) + ".obj");
-        if (!fs::exists(objPath)) continue;
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    for (const char* name : kObjFiles) {
         SCOPED_TRACE(name);
+        const std::string file = name;
         readertest::KitSession session;
         int meshes = 0;
-        FbxScene* scene = SceneWithMeshes(session, entry.path(), meshes);
+        FbxScene* scene = SceneWithMeshes(session, Corpus(file), meshes);
+        EXPECT_GT(meshes, 0);
         stated::ObjFile obj;
-        ASSERT_TRUE(stated::ReadObj(objPath, obj));
+        ASSERT_TRUE(stated::ReadObj(Corpus(file.substr(0, file.find("_6100_")) + ".obj"), obj));
         std::vector<Polygon> faces;
+        int corners = 0;
         for (const auto& face : obj.mFaces) {
             Polygon polygon;
             for (const int index : face) polygon.push_back(obj.mPositions.at(size_t(index)));
+            corners += int(face.size());
             faces.push_back(std::move(polygon));
         }
-        if (faces.empty()) continue;
-        EXPECT_GT(meshes, 0);
+        ASSERT_FALSE(faces.empty());
         const std::vector<Corners> world = WorldPolygons(scene);
         EXPECT_EQ(world.size(), faces.size());
         const Matches matches = MatchPolygons(world, obj, faces);
         EXPECT_EQ(matches.mPolygons, int(faces.size()));
         EXPECT_EQ(matches.mUVs, matches.mUVsCompared) << "corners whose UV differs from the .obj's";
-        if (!kObjNormalsNotComparable.count(name))
+        if (!kObjNormalsNotComparable.count(file))
             EXPECT_EQ(matches.mNormals, matches.mNormalsCompared) << "corners whose normal differs from the .obj's";
-        ++files;
+
+        const fs::path written = readertest::TempDir() / ("peer_" + file);
+        FbxStatus status;
+        ASSERT_TRUE(ExportFbx7(session, scene, written, status)) << status.GetErrorString();
+        const std::string info = RunCommand("assimp info '" + written.string() + "' -r");
+        const auto shared = kModelsPerGeometry.find(file);
+        const int instances = shared == kModelsPerGeometry.end() ? 1 : shared->second;
+        EXPECT_EQ(Statistic(info, "Faces"), int(faces.size()) / instances) << info;
+        EXPECT_EQ(Statistic(info, "Vertices"), corners / instances) << info;
     }
-    EXPECT_GE(files, 8);
 }
 
 // ---- layer elements against the FBX 7 twins

@@ -555,7 +555,8 @@ TEST(Fbx6ReadFlow, SubdivisionsFindTheirMeshesOnTheirNode) {
         Object(c, "Geometry", "Geometry::Base", "Mesh");
         Object(c, "Geometry", "Geometry::Middle", "Mesh");
         Object(c, "Geometry", "Geometry::Finest", "Mesh");
-        Model(c, "Model::Holder");
+        // A subdivision's model carries no attribute of its own.
+        Object(c, "Model", "Model::Holder", "Subdiv");
         readertest::EndBlockField(c);
         Connections(c, {{"OO", "Model::Holder", "Model::Scene"},
                         {"OO", "Geometry::Smooth", "Model::Holder"},

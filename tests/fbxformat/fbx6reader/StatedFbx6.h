@@ -31,6 +31,14 @@ struct Take {
     bool mHasFileName = false;
 };
 
+// The "Version5" block: numbers by "Block|Field", texts apart.
+struct Version5 {
+    bool mPresent = false;
+    std::map<std::string, std::vector<double>> mNumbers;
+    std::map<std::string, std::string> mTexts;
+    std::vector<std::string> mMarkers;
+};
+
 struct Stated {
     std::string mCreator;
     int mVersion = 0;
@@ -43,7 +51,52 @@ struct Stated {
     // "ObjectType" names and counts of "Definitions".
     std::vector<std::pair<std::string, int>> mDefinitions;
     std::vector<Take> mTakes;
+    Version5 mVersion5;
 };
+
+// Every field of the sub-blocks of "Version5": texts as texts, the rest as
+// numbers (64-bit integers exactly as stored).
+inline void ReadVersion5(FbxFieldContainer& c, Version5& pOut) {
+    if (!c.FindField("Version5")) return;
+    pOut.mPresent = true;
+    if (c.EnterBlock()) {
+        for (const char* block : {"AmbientRenderSettings", "FogOptions", "ShadowPlanes", "Settings", "RendererSetting"}) {
+            if (!c.FindField(block)) continue;
+            if (c.EnterBlock()) {
+                for (const char* field : {"AmbientLightColor", "FlogEnable", "FogMode", "FogDensity", "FogStart", "FogEnd",
+                                          "FogColor", "Count", "UseShadow", "ShadowIntensity", "TimeFormat",
+                                          "SnapOnFrames", "ReferenceTimeIndex", "TimeLineStartTime", "TimeLineStopTime",
+                                          "DefaultViewingMode", "TimeMode"}) {
+                    if (!c.FindField(field)) continue;
+                    std::vector<double> numbers;
+                    // Integers of binary files by their type; text numbers
+                    // as written.
+                    for (int i = c.GetValueCount(); i > 0; --i) {
+                        const char type = c.PeekValueType();
+                        const bool integral = type == 'I' || type == 'L' || type == 'Y' || type == 'C' || type == 'Z';
+                        const bool wide = std::string(field).rfind("TimeLine", 0) == 0;
+                        numbers.push_back(integral || wide ? static_cast<double>(c.TakeLong()) : c.TakeDouble());
+                    }
+                    pOut.mNumbers[std::string(block) + "|" + field] = numbers;
+                    c.CloseField();
+                }
+                for (const char* field : {"FrameRate", "DefaultCamera"})
+                    if (c.FindField(field)) {
+                        pOut.mTexts[field] = c.TakeString();
+                        c.CloseField();
+                    }
+                while (c.FindField("TimeMarker")) {
+                    pOut.mMarkers.push_back(c.TakeString());
+                    c.CloseField();
+                }
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
 
 inline bool IsTextType(const std::string& pType) {
     static const std::set<std::string> texts = {"KString", "object", "DateTime", "Url", "XRefUrl", "Compound",
@@ -160,6 +213,8 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
             }
             c.CloseField();
         }
+        c.RewindBlock();
+        ReadVersion5(c, pStated.mVersion5);
         c.RewindBlock();
         if (c.FindField("Takes")) {
             if (c.EnterBlock()) {

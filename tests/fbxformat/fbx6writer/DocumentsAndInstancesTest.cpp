@@ -53,6 +53,9 @@ TEST_P(Documents, ALibrarysObjectsGoOutUnderItsNameAndComeBackToIt) {
     }
 
     EXPECT_EQ(inner->OwningDocument(), library);
+    ASSERT_EQ(library->GetMemberCount(), 2);
+    EXPECT_EQ(library->GetMember(0), crate) << "the library's order is kept";
+    EXPECT_EQ(library->GetMember(1), inner);
     EXPECT_STREQ(inner->GetName(), "Inner");
 
     // The file names them under their documents' path below the scene.
@@ -144,5 +147,54 @@ TEST_P(Documents, InstancesReferToTheirBaseByNameOrGoOutWhole) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, Documents, ::testing::ValuesIn(written6::kForms),
                          [](const auto& pInfo) { return std::string(pInfo.param.mName); });
+
+}  // namespace
+
+namespace {
+
+// Bases in documents outside the written one: each document with a saved
+// location is listed by it, and every base gets its reference name in
+// document order, whether or not its document has a location.
+TEST(WrittenReferences, BasesInOtherDocumentsAreListedByDocument) {
+    readertest::KitSession session;
+    FbxLibrary* located = FbxLibrary::Create(session.Manager(), "Located");
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "Info");
+    info->LastSavedUrl.Set(FbxString("/assets/located.fbx"));
+    located->SetDocumentInfo(info);
+    FbxDocument* unlocated = FbxDocument::Create(session.Manager(), "Unlocated");
+    FbxNode* first = FbxNode::Create(located, "First");
+    FbxNode* second = FbxNode::Create(located, "Second");
+    FbxNode* third = FbxNode::Create(unlocated, "Third");
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    for (FbxNode* base : {first, third, second}) {
+        auto* instance = static_cast<FbxNode*>(base->MakeClone(FbxObject::eReferenceClone, scene));
+        ASSERT_NE(instance, nullptr);
+        instance->SetName((std::string("Copy of ") + base->GetName()).c_str());
+        scene->GetRootNode()->AddChild(instance);
+    }
+    const fs::path path = readertest::TempDir() / "external_references.fbx";
+    const written6::Result written = written6::Write(session, scene, path, FbxWriterV6::eASCII, "");
+    ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+
+    const written::Record file = written6::ReadFile(path);
+    const written::Record* references = file.Child("References");
+    ASSERT_NE(references, nullptr);
+    const std::vector<const written::Record*> urls = references->Children("FilePathUrl");
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0]->Child("ObjectType")->Value(0), "Library");
+    ASSERT_NE(urls[0]->Child("Document"), nullptr);
+    EXPECT_EQ(urls[0]->Child("Document")->Value(0), "Located");
+    const std::vector<const written::Record*> listed = references->Children("Reference");
+    ASSERT_EQ(listed.size(), 3u);
+    const std::pair<const char*, const char*> expected[] = {
+        {"Reference_1", "Model::First"}, {"Reference_2", "Model::Second"}, {"Reference_3", "Model::Third"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(listed[i]->mValues, (std::vector<std::string>{expected[i].first, "External"}));
+        EXPECT_EQ(listed[i]->Child("Object")->Value(0), expected[i].second);
+    }
+    const written::Record* copy = written6::Object(file, "Model", "Model::Copy of Third");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Value(3), "Reference_3");
+}
 
 }  // namespace

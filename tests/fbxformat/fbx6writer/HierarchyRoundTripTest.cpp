@@ -3,11 +3,16 @@
 // transforms, shading and culling, and their user properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "Fbx6Written.h"
+#ifndef _WIN32
+#include "PeerTool.h"
+#endif
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
@@ -122,5 +127,93 @@ TEST_P(HierarchyRoundTrip, NodesAndUserPropertiesComeBack) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, HierarchyRoundTrip, ::testing::ValuesIn(written6::kForms),
                          [](const auto& pInfo) { return std::string(pInfo.param.mName); });
+
+}  // namespace
+
+#ifndef _WIN32
+namespace {
+
+// The peer reads no FBX 6 files: what our reader makes of our FBX 6 file,
+// written again by our FBX 7 writer, shows the peer the same node tree.
+TEST(HierarchyPeer, ConvertedToFbx7ThePeerFindsTheSameNodes) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    BuildScene(scene);
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = readertest::TempDir() / ("peer6_" + std::to_string(mode) + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, mode, "");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, back).mImported);
+        const fs::path converted = readertest::TempDir() / ("peer7_" + std::to_string(mode) + ".fbx");
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(converted.string().c_str(), 0, session.Settings()));
+        ASSERT_TRUE(exporter->SetFileExportVersion("FBX201400"));
+        EXPECT_TRUE(exporter->Export(back)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        const std::string info = peertool::RunCommand("assimp info '" + converted.string() + "'");
+        const std::vector<std::string> expected = {"RootNode", "Hips", "Spine", "Head", "Group", "Leaf with a blank"};
+        EXPECT_EQ(peertool::PeerNodeNames(info), expected) << info;
+    }
+}
+
+}  // namespace
+#endif
+
+namespace {
+
+// Links to and from properties come back: property to property, object to
+// property, document to property and property to object.
+TEST(HierarchyLinks, PropertyLinksComeBack) {
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
+        SCOPED_TRACE(mode);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "Linked");
+        FbxNode* driver = FbxNode::Create(scene, "Driver");
+        FbxNode* driven = FbxNode::Create(scene, "Driven");
+        FbxNode* target = FbxNode::Create(scene, "Target");
+        for (FbxNode* node : {driver, driven, target}) scene->GetRootNode()->AddChild(node);
+        auto user = [](FbxNode* pNode, const char* pName) {
+            FbxProperty p = FbxProperty::Create(pNode, FbxDoubleDT, pName);
+            p.ModifyFlag(Flags::eUserDefined, true);
+            return p;
+        };
+        FbxProperty source = user(driver, "Source");
+        FbxProperty sink = user(driven, "Sink");
+        sink.ConnectSrcProperty(source);
+        driven->FindProperty("LookAtProperty").ConnectSrcObject(target);
+        FbxProperty fromDocument = user(target, "From document");
+        fromDocument.ConnectSrcObject(scene);
+        target->RootProperty.ConnectSrcProperty(source);
+        // Properties kept out of files take part in no link.
+        FbxProperty hidden = user(driver, "Kept out");
+        hidden.ModifyFlag(Flags::eNotSavable, true);
+        user(driven, "Not linked").ConnectSrcProperty(hidden);
+
+        const fs::path path = readertest::TempDir() / ("links_" + std::to_string(mode) + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, mode, "");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const written::Record file = written6::ReadFile(path);
+        std::vector<std::string> kinds;
+        for (const written::Record* link : file.Child("Connections")->Children("Connect")) kinds.push_back(link->Value(0));
+        for (const char* kind : {"PP", "OP", "EP", "PO"})
+            EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), 1) << kind;
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, back).mImported);
+        FbxNode* driverBack = back->GetRootNode()->FindChild("Driver");
+        FbxNode* drivenBack = back->GetRootNode()->FindChild("Driven");
+        FbxNode* targetBack = back->GetRootNode()->FindChild("Target");
+        ASSERT_TRUE(driverBack && drivenBack && targetBack);
+        const FbxProperty sourceBack = driverBack->FindProperty("Source");
+        EXPECT_TRUE(drivenBack->FindProperty("Sink").IsConnectedSrcProperty(sourceBack));
+        EXPECT_EQ(drivenBack->FindProperty("LookAtProperty").GetSrcObject(0), targetBack);
+        EXPECT_EQ(targetBack->FindProperty("From document").GetSrcObject(0), back);
+        EXPECT_TRUE(targetBack->RootProperty.IsConnectedSrcProperty(sourceBack));
+    }
+}
 
 }  // namespace

@@ -1,9 +1,13 @@
 // What our FBX 6 writer puts where: the layout of its text form as an
 // independent Python reader finds it, the summary section of binary files,
+// the forms of the FBX 6 entries, password locks, the write's announcements,
 // and what a failed write leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,12 +19,15 @@
 
 #include "Fbx6Written.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxLibrary.h"
 #include "kit/core/FbxObjectMetaData.h"
+#include "kit/io/FbxIOEvents.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
 
 namespace {
 
@@ -36,6 +43,12 @@ FbxScene* SmallScene(readertest::KitSession& pSession, int pNodes = 3) {
     }
     FbxDocumentInfo* info = FbxDocumentInfo::Create(pSession.Manager(), "Info");
     info->mTitle = "A title";
+    FbxThumbnail* thumbnail = FbxThumbnail::Create(pSession.Manager(), "Picture");
+    thumbnail->SetSize(FbxThumbnail::e64x64);
+    std::vector<uint8_t> pixels(64 * 64 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(i * 7);
+    thumbnail->SetThumbnailImage(pixels.data(), static_cast<int>(pixels.size()));
+    info->AttachThumbnail(thumbnail);
     scene->SetDocumentInfo(info);
     FbxGenericNode::Create(scene, "Generic");
     // A kind without an object writer of its own: a plain object.
@@ -202,6 +215,13 @@ TEST(WrittenEntries, EachFbx6EntryWritesItsForm) {
         EXPECT_EQ(back->GetNodeCount(), scene->GetNodeCount());
         ASSERT_NE(back->GetDocumentInfo(), nullptr);
         EXPECT_STREQ(back->GetDocumentInfo()->mTitle.Buffer(), "A title");
+        const FbxThumbnail* picture = scene->GetDocumentInfo()->GetSceneThumbnail();
+        const FbxThumbnail* pictureBack = back->GetDocumentInfo()->GetSceneThumbnail();
+        ASSERT_NE(pictureBack, nullptr);
+        EXPECT_EQ(pictureBack->SizeCode(), picture->SizeCode());
+        ASSERT_EQ(pictureBack->PixelByteCount(), picture->PixelByteCount());
+        EXPECT_TRUE(std::equal(pictureBack->PixelData(), pictureBack->PixelData() + pictureBack->PixelByteCount(),
+                               picture->PixelData()));
         EXPECT_NE(back->FindSrcObject("Notes"), nullptr);
     }
 }
@@ -276,6 +296,75 @@ TEST(WrittenFailure, ACancelledExportAnswersFalseAndLeavesNoFile) {
         << exporter->GetStatus().GetErrorString();
     exporter->Destroy();
     EXPECT_FALSE(fs::exists(path));
+}
+
+}  // namespace
+
+namespace {
+
+// A work array that would count beyond what the file's 32-bit counts hold
+// fails the write with its own message.
+TEST(WrittenFailure, AWorkArrayBeyondThe32BitRangeFailsTheWrite) {
+    FbxStatus fileStatus, status;
+    FbxFieldContainer c(&fileStatus, false);
+    FbxWriterV6Engine engine(c, status, {});
+    std::vector<int> work(10);
+    EXPECT_TRUE(engine.GrowIntArray(work, 5));
+    EXPECT_EQ(work.size(), 15u);
+    EXPECT_TRUE(engine.Check());
+    EXPECT_FALSE(engine.GrowIntArray(work, int64_t(1) << 31));
+    EXPECT_EQ(work.size(), 15u);
+    EXPECT_FALSE(engine.Check());
+    EXPECT_NE(std::string(status.GetErrorString()).find("32-bit"), std::string::npos) << status.GetErrorString();
+}
+
+}  // namespace
+
+namespace {
+
+struct ExportSeen {
+    std::vector<std::string> mEvents;
+    std::string mLocale;
+};
+
+void NotePre(void* pSeen, int, const void* pEvent) {
+    auto* seen = static_cast<ExportSeen*>(pSeen);
+    seen->mEvents.push_back(std::string("pre ") + static_cast<const FbxEventPreExport*>(pEvent)->mDocument->GetName());
+    seen->mLocale = std::setlocale(LC_NUMERIC, nullptr);
+}
+
+void NotePost(void* pSeen, int, const void* pEvent) {
+    static_cast<ExportSeen*>(pSeen)->mEvents.push_back(
+        std::string("post ") + static_cast<const FbxEventPostExport*>(pEvent)->mDocument->GetName());
+}
+
+// The manager hears of the write before and after it, numbers go out in
+// the C locale, and a writer without a target writes the newest FBX 6 one.
+TEST(WrittenLayout, TheWriteIsAnnouncedAndRunsInTheCLocale) {
+    const char* other = std::setlocale(LC_NUMERIC, "C.utf8");
+    if (!other) other = std::setlocale(LC_NUMERIC, "POSIX");
+    ASSERT_NE(other, nullptr);
+    const std::string outside = std::setlocale(LC_NUMERIC, nullptr);
+    readertest::KitSession session;
+    ExportSeen seen;
+    session.Manager()->GetEventEmitter().AddListener(FbxEventPreExport::Id, &NotePre, &seen);
+    session.Manager()->GetEventEmitter().AddListener(FbxEventPostExport::Id, &NotePost, &seen);
+    FbxScene* scene = SmallScene(session);
+    const fs::path path = readertest::TempDir() / "announced.fbx";
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    FbxStatus status;
+    {
+        FbxWriterV6 writer(*session.Manager(), *exporter, 3, status);
+        ASSERT_TRUE(writer.CreateByName(path.string().c_str()));
+        EXPECT_TRUE(writer.WriteDocument(scene)) << status.GetErrorString();
+        EXPECT_STREQ(writer.GetTargetVersion().Buffer(), "FBX201000");
+        EXPECT_EQ(exporter->GetFileHeaderInfo()->mFileVersion, 6100);
+    }
+    exporter->Destroy();
+    EXPECT_EQ(seen.mEvents, (std::vector<std::string>{"pre Layout", "post Layout"}));
+    EXPECT_EQ(seen.mLocale, "C");
+    EXPECT_EQ(std::string(std::setlocale(LC_NUMERIC, nullptr)), outside);
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 }  // namespace

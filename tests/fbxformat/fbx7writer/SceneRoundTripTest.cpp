@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "PeerTool.h"
 #include "ReaderTestSupport.h"
 #include "SameProperties.h"
 #include "kit/io/FbxExporter.h"
@@ -280,31 +281,8 @@ TEST_P(WrittenScene, ReadsBackEqual) {
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenScene, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.mName); });
 
-std::string RunCommand(const std::string& pCommand) {
-    std::string output;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen((pCommand + " 2>&1").c_str(), "r"), pclose);
-    if (!pipe) return output;
-    char buffer[4096];
-    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe.get())) output.append(buffer, got);
-    return output;
-}
-
-// The node names of the peer's hierarchy listing, depth first, without the
-// tree drawing before each.
-std::vector<std::string> PeerNodeNames(const std::string& pInfo) {
-    std::vector<std::string> names;
-    const size_t start = pInfo.find("Node hierarchy:");
-    if (start == std::string::npos) return names;
-    std::istringstream lines(pInfo.substr(start));
-    std::string line;
-    std::getline(lines, line);
-    while (std::getline(lines, line)) {
-        size_t at = 0;
-        while (at < line.size() && (static_cast<unsigned char>(line[at]) >= 0x80 || line[at] == ' ')) ++at;
-        if (at < line.size()) names.push_back(line.substr(at));
-    }
-    return names;
-}
+using peertool::PeerNodeNames;
+using peertool::RunCommand;
 
 class PeerReadsWrittenScene : public ::testing::TestWithParam<Target> {};
 

@@ -1,0 +1,13 @@
+// The camera switcher's keyed camera numbers, the same in FBX 6 and FBX 7
+// files (its fields are read with the other attribute fields).
+#pragma once
+
+class FbxCameraSwitcher;
+class FbxFieldContainer;
+class FbxScene;
+
+// Files number the switcher's cameras 1, 2, ... by their place among its
+// camera names; the scene numbers them by their place among its cameras.
+// Renumbers the switcher's camera-index value and keys in every layer of
+// every stack; numbers without a named camera stay.
+void LinkCameraSwitcherCameras(FbxScene& pScene);

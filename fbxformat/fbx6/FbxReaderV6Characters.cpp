@@ -1,0 +1,161 @@
+// Characters, control set plugs, character poses and bind and rest poses
+// of the "Objects" section.
+
+#include <cstring>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxCharacterFields.h"
+#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxControlSetPlug.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+// What a pose scene must not bring along of the file around it.
+constexpr const char* kPoseSceneOptions[] = {
+    "Import|AdvOptGrp|FileFormat|Fbx|Model",     "Import|AdvOptGrp|FileFormat|Fbx|Material",
+    "Import|AdvOptGrp|FileFormat|Fbx|Texture",   "Import|AdvOptGrp|FileFormat|Fbx|Shape",
+    "Import|AdvOptGrp|FileFormat|Fbx|Gobo",      "Import|AdvOptGrp|FileFormat|Fbx|Pivot",
+    "Import|AdvOptGrp|FileFormat|Fbx|Animation", "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings"};
+
+// The lock fields overrule the properties block: a field left out clears
+// its property.
+void SetFromField(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, const char* pField, const char* pProperty) {
+    const bool value = pContainer.ReadBoolField(pField, false);
+    FbxProperty property = pCharacter.RootProperty.FindChild(pProperty, true);
+    if (property.IsValid()) property.Set(value);
+}
+
+}  // namespace
+
+// ---- rows
+
+bool FbxReaderV6::ReadCharacterRow(const ObjectHeader& pHeader) {
+    auto* character = static_cast<FbxCharacter*>(GetManager().CreateObjectByClassTag(FbxCharacter::ClassId, pHeader.mName));
+    if (!character) return true;
+    ParseCharacter(*character);
+    Record(character, pHeader);
+    return true;
+}
+
+bool FbxReaderV6::ReadControlSetPlugRow(const ObjectHeader& pHeader) {
+    if (!(pHeader.mSubType == "ControlSetPlug")) return true;
+    FbxControlSetPlug* plug = FbxControlSetPlug::Create(&GetManager(), pHeader.mName);
+    if (!plug) return true;
+    Active()->ReadIntField("Version", 100);
+    ParseObjectProperties(plug, true);
+    Record(plug, pHeader);
+    return true;
+}
+
+bool FbxReaderV6::ReadPoseRow(const ObjectHeader& pHeader) {
+    auto* scene = static_cast<FbxScene*>(pHeader.mDocument);
+    if (pHeader.mSubType == "CharacterPose") {
+        const int index = scene->AddCharacterPose(pHeader.mName);
+        FbxCharacterPose* pose = scene->CharacterPoseAt(index);
+        if (!pose) return true;
+        if (!ParseCharacterPose(*pose)) {
+            // The read goes on without the pose, and says so.
+            if (!GetStatus().Error())
+                GetStatus().SetCode(FbxStatus::eFailure, "Character pose %s dropped", pHeader.mName.Buffer());
+            scene->RemoveCharacterPose(index);
+            return true;
+        }
+        Record(pose, pHeader, false);
+        return true;
+    }
+    const bool bind = pHeader.mSubType == "BindPose";
+    if (!bind && !(pHeader.mSubType == "RestPose")) return true;
+    FbxPose* pose = FbxPose::Create(&GetManager(), pHeader.mName);
+    if (!pose) return true;
+    pose->SetIsBindPose(bind);
+    ParsePose(*scene, *pose, bind);
+    scene->AddPose(pose);
+    Record(pose, pHeader, false);
+    return true;
+}
+
+// ---- characters
+
+void FbxReaderV6::ParseCharacter(FbxCharacter& pCharacter) {
+    FbxFieldContainer& c = *Active();
+    ParseObjectProperties(&pCharacter, true);
+    SetFromField(c, pCharacter, "CHARACTERIZE", "Characterize");
+    SetFromField(c, pCharacter, "LOCK_XFORM", "LockXForm");
+    SetFromField(c, pCharacter, "LOCK_PICK", "LockPick");
+    fbxcharacter::ReadLinkBlocks(c, pCharacter, fbxcharacter::MissingMax::eFromMin);
+}
+
+void FbxReaderV6::ParseCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup) {
+    fbxcharacter::ReadLinkGroup(*Active(), pCharacter, pGroup, fbxcharacter::MissingMax::eFromMin);
+}
+
+void FbxReaderV6::ParseCharacterLink(FbxCharacter& pCharacter, int pId) {
+    fbxcharacter::ReadLink(*Active(), pCharacter, pId, fbxcharacter::MissingMax::eFromMin);
+}
+
+void FbxReaderV6::ParseCharacterLinkLimits(FbxCharacterLink& pLink) {
+    fbxcharacter::ReadLinkLimits(*Active(), pLink, fbxcharacter::MissingMax::eFromMin);
+}
+
+// ---- poses
+
+bool FbxReaderV6::ParseCharacterPose(FbxCharacterPose& pPose) {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("PoseScene")) return false;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return false;
+    }
+    FbxImporter* importer = FbxImporter::Create(&GetManager(), "");
+    bool read = false;
+    if (importer) {
+        importer->SetIOSettings(GetOptionSettings());
+        bool saved[std::size(kPoseSceneOptions)];
+        for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i) saved[i] = ReadOption(kPoseSceneOptions[i], false);
+        for (const char* option : kPoseSceneOptions) SetBoolOption(option, false);
+        const bool wasOldLayout = c.IsOldLayout();
+        c.SetOldLayout(true);
+        read = importer->ImportNestedSceneV5(pPose.PoseScene(), &c);
+        c.SetOldLayout(wasOldLayout);
+        for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i) SetBoolOption(kPoseSceneOptions[i], saved[i]);
+        if (!read && !GetStatus().Error())
+            GetStatus().SetCode(FbxStatus::eFailure, "Character pose %s dropped: %s", pPose.GetName(),
+                                importer->GetStatus().GetErrorString());
+        importer->Destroy();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return read;
+}
+
+bool FbxReaderV6::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
+    FbxFieldContainer& c = *Active();
+    // The count says how many entries there are at most; the fields there
+    // are say the rest.
+    const int count = c.ReadIntField("NbPoseNodes", 0);
+    for (int i = 0; i < count && c.FindField("PoseNode"); ++i) {
+        if (c.EnterBlock()) {
+            const FbxString name = c.ReadStringField("Node", "");
+            FbxMatrix matrix;
+            double values[16];
+            const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+            c.ReadDoublesField("Matrix", values, identity, 16);
+            for (int k = 0; k < 16; ++k) matrix.Set(k / 4, k % 4, values[k]);
+            const bool local = !pBindPose && c.ReadIntField("Local", 0) != 0;
+            // Entries naming no node read before the pose are passed over.
+            if (auto* node = FbxCast<FbxNode>(FindObject(name))) pPose.Add(node, matrix, local, true);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    return true;
+}
