@@ -97,12 +97,6 @@ void ExpectSameTexture(FbxFileTexture& pRead, FbxFileTexture& pTwin, bool pLinks
     EXPECT_EQ(users, twinUsers) << pTwin.GetName();
 }
 
-bool NodesHoldGeometry(FbxScene& pScene) {
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxNode>(); ++i)
-        if (pScene.GetSrcObject<FbxNode>(i)->GetGeometry()) return true;
-    return false;
-}
-
 TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
     const char* const twins[][2] = {
         {"a_textured_cube_6100_binary.fbx", "a_textured_cube_7500_binary.fbx"},
@@ -125,9 +119,8 @@ TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
         ASSERT_TRUE(session.Import(twinFile, twin).mImported);
 
         // FBX 6 files assign textures to materials through the layers of
-        // the geometry a node holds: once the nodes hold their geometries,
-        // the links are those of the twin.
-        const bool links = NodesHoldGeometry(*scene);
+        // the geometry a node holds; read, the links are those of the twin.
+        const bool links = true;
         const auto materials = ByName<FbxSurfaceMaterial>(*scene), twinMaterials = ByName<FbxSurfaceMaterial>(*twin);
         ASSERT_EQ(materials.size(), twinMaterials.size());
         for (const auto& [name, twinMaterial] : twinMaterials) {
