@@ -115,7 +115,11 @@ bool FbxWriterV6Engine::IsSeparateGeometry(const FbxObject& pObject) {
 
 bool FbxWriterV6Engine::IsWrittenAsOwnObject(const FbxObject& pObject) {
     const auto* attribute = FbxCast<FbxNodeAttribute>(&pObject);
-    return !attribute || !attribute->GetNode() || IsSeparateGeometry(pObject);
+    if (!attribute || !attribute->GetNode() || IsSeparateGeometry(pObject)) return true;
+    // A subdivision's node holds its level meshes beside it: none of them
+    // fits in the node's "Model" block.
+    const FbxNodeAttribute* shown = attribute->GetNode()->GetNodeAttribute();
+    return shown && shown->GetAttributeType() == FbxNodeAttribute::eSubDiv;
 }
 
 int FbxWriterV6Engine::ReferenceChainLength(const FbxObject* pObject) {

@@ -28,6 +28,7 @@
 
 class FbxBoundary;
 class FbxAnimStack;
+class FbxCameraStereo;
 class FbxCharacter;
 class FbxCharacterPose;
 class FbxDocument;
@@ -199,6 +200,20 @@ public:
     // ---- node attributes: the attribute's own fields inside its node's
     // "Model" block (FbxWriterV6Attributes.cpp).
     void EmitNodeAttributeFields(FbxNode& pNode);
+    // The fields of the attribute's kind and its name; "TypeFlags" "Null"
+    // alone for none.
+    bool EmitNodeAttribute(FbxNodeAttribute* pAttribute);
+    // The precomputed file goes into binary files only, with embedded
+    // media on.
+    void EmitStereoCameraFields(FbxCameraStereo& pCamera, const FbxNode* pNode);
+    // Attributes written as objects of their own: header, properties and
+    // the attribute's fields.
+    static bool WritesNodeAttributeObject(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
+    bool EmitNodeAttributeObject(FbxObject& pObject);
+
+    // ---- selections (FbxWriterV6Selections.cpp)
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
 
     // ---- takes (FbxWriterV6Takes.cpp): one "Take" per animation stack,
     // its channels in the legacy curve-node form.

@@ -16,6 +16,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObject.h"
 #include "kit/deformers/FbxCache.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
@@ -28,6 +29,8 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/scene/FbxThumbnail.h"
 #include "kit/scene/FbxContainer.h"
 #include "kit/shading/FbxBindingTable.h"
@@ -107,6 +110,10 @@ const Kind kObjectKinds[] = {
     {&FbxNode::ClassId, &IsModelNode, &Row<&Engine::EmitModel>, "Model", true, 20},
     // Node attributes written as objects of their own, separate geometry
     // and weighted maps.
+    {&FbxNodeAttribute::ClassId, &Engine::WritesNodeAttributeObject, &Row<&Engine::EmitNodeAttributeObject>,
+     "NodeAttribute", true, 21},
+    {&FbxGeometryBase::ClassId, &Engine::WritesNodeAttributeObject, &Row<&Engine::EmitNodeAttributeObject>, "Geometry",
+     true, 21},
     {&FbxNurbs::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxNurbsSurface::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxPatch::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
@@ -119,6 +126,8 @@ const Kind kObjectKinds[] = {
     {nullptr, nullptr, &SceneInfoStep, "SceneInfo", true, 2},
     // Poses, selection nodes and selection sets.
     {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose", true, 0},
+    {&FbxSelectionNode::ClassId, nullptr, &Row<&Engine::EmitSelectionNode>, "SelectionNode", true, 0},
+    {&FbxSelectionSet::ClassId, nullptr, &Row<&Engine::EmitSelectionSet>, "Collection", true, 0},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
@@ -129,6 +138,8 @@ const Kind kObjectKinds[] = {
     {&FbxVideo::ClassId, nullptr, &Row<&Engine::EmitVideo>, "Video", true, 4},
     {&FbxFileTexture::ClassId, nullptr, &Row<&Engine::EmitTexture>, "Texture", true, 5},
     {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Cache", true, 0},
+    // Implementations, binding tables and operators, layered textures;
+    // character poses, control set plugs and constraints.
     {&FbxImplementation::ClassId, nullptr, &Row<&Engine::EmitImplementation>, "Implementation", true, 6},
     {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, "BindingTable", true, 7},
     {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingOperator>, "BindingOperator", true, 8},
