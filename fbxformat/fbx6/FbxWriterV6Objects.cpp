@@ -144,6 +144,7 @@ const Kind kObjectKinds[] = {
     {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, "BindingTable", true, 7},
     {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingOperator>, "BindingOperator", true, 8},
     {&FbxLayeredTexture::ClassId, nullptr, &Row<&Engine::EmitLayeredTexture>, "LayeredTexture", true, 9},
+    // Character poses, control set plugs and constraints.
     {&FbxCharacterPose::ClassId, nullptr, &Row<&Engine::EmitCharacterPoseObject>, "Pose", true, 0},
     {&FbxControlSetPlug::ClassId, nullptr, &Row<&Engine::EmitControlSetPlug>, "ControlSetPlug", true, 0},
     {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint", true, 0},

@@ -1,5 +1,7 @@
 #include "kit/shading/FbxMaterialConnectionConverter.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "kit/geometry/FbxGeometry.h"
@@ -7,6 +9,7 @@
 #include "kit/geometry/FbxLayerElement.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -108,7 +111,20 @@ void FbxScene::ConvertTextureLayerIndexes() {
 
 bool FbxMaterialConnectionConverter::LayersToConnections(FbxScene* pScene) {
     if (!pScene) return false;
-    ForEachNodeGeometry(*pScene, [](FbxNode& pNode, FbxGeometry& pGeometry) {
+    std::vector<FbxLayeredTexture*> layeredTextures;
+    for (int i = 0, count = pScene->GetSrcObjectCount<FbxLayeredTexture>(); i < count; ++i)
+        layeredTextures.push_back(pScene->GetSrcObject<FbxLayeredTexture>(i));
+    ForEachNodeGeometry(*pScene, [&](FbxNode& pNode, FbxGeometry& pGeometry) {
+        // The textures each material property shows, over all layers.
+        std::vector<std::pair<FbxProperty, std::vector<FbxTexture*>>> shown;
+        auto show = [&](const FbxProperty& pProperty, FbxTexture* pTexture) {
+            for (auto& [property, textures] : shown) {
+                if (property != pProperty) continue;
+                if (std::find(textures.begin(), textures.end(), pTexture) == textures.end()) textures.push_back(pTexture);
+                return;
+            }
+            shown.push_back({pProperty, {pTexture}});
+        };
         std::vector<FbxTexture*> moved;
         const FbxLayer* first = pGeometry.GetLayer(0);
         for (int l = 0; l < pGeometry.GetLayerCount(); ++l) {
@@ -141,11 +157,31 @@ bool FbxMaterialConnectionConverter::LayersToConnections(FbxScene* pScene) {
                     if (entry < 0 || !material || !textures->GetMappedValue(entry, texture) || !texture) continue;
                     const FbxProperty property = material->FindProperty(ChannelProperty(c));
                     if (!property.IsValid()) continue;
-                    if (!property.IsConnectedSrcObject(texture)) property.ConnectSrcObject(texture);
+                    show(property, texture);
                     moved.push_back(texture);
                 }
                 layer->SetTextures(c, nullptr);
             }
+        }
+        for (const auto& [property, textures] : shown) {
+            // Textures stacked in layers that are the inputs of a layered
+            // texture stand for it.
+            FbxTexture* layeredSource = nullptr;
+            for (FbxLayeredTexture* layered : layeredTextures) {
+                if (textures.size() < 2) break;
+                bool all = true;
+                for (FbxTexture* texture : textures) all = all && layered->IsConnectedSrcObject(texture);
+                if (all) {
+                    layeredSource = layered;
+                    break;
+                }
+            }
+            if (layeredSource) {
+                if (!property.IsConnectedSrcObject(layeredSource)) property.ConnectSrcObject(layeredSource);
+                continue;
+            }
+            for (FbxTexture* texture : textures)
+                if (!property.IsConnectedSrcObject(texture)) property.ConnectSrcObject(texture);
         }
         for (FbxTexture* texture : moved)
             if (pNode.RootProperty.IsConnectedSrcObject(texture)) pNode.RootProperty.DisconnectSrcObject(texture);

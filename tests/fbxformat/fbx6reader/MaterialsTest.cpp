@@ -8,6 +8,9 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <cstdlib>
+#include <iterator>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -18,6 +21,7 @@
 #include "SharedInputs.h"
 #include "StatedFbx6.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/shading/FbxLayeredTexture.h"
@@ -97,12 +101,6 @@ void ExpectSameTexture(FbxFileTexture& pRead, FbxFileTexture& pTwin, bool pLinks
     EXPECT_EQ(users, twinUsers) << pTwin.GetName();
 }
 
-bool NodesHoldGeometry(FbxScene& pScene) {
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxNode>(); ++i)
-        if (pScene.GetSrcObject<FbxNode>(i)->GetGeometry()) return true;
-    return false;
-}
-
 TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
     const char* const twins[][2] = {
         {"a_textured_cube_6100_binary.fbx", "a_textured_cube_7500_binary.fbx"},
@@ -125,9 +123,8 @@ TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
         ASSERT_TRUE(session.Import(twinFile, twin).mImported);
 
         // FBX 6 files assign textures to materials through the layers of
-        // the geometry a node holds: once the nodes hold their geometries,
-        // the links are those of the twin.
-        const bool links = NodesHoldGeometry(*scene);
+        // the geometry a node holds; read, the links are those of the twin.
+        const bool links = true;
         const auto materials = ByName<FbxSurfaceMaterial>(*scene), twinMaterials = ByName<FbxSurfaceMaterial>(*twin);
         ASSERT_EQ(materials.size(), twinMaterials.size());
         for (const auto& [name, twinMaterial] : twinMaterials) {
@@ -298,6 +295,62 @@ TEST(Fbx6Materials, FilesWithoutTwinsReadAsTheyState) {
             for (int i = 0; i < node->GetMaterialCount(); ++i) read.push_back(node->GetMaterial(i)->GetName());
             EXPECT_EQ(read, expected) << nodeName;
         }
+    }
+}
+
+// The peer's texture files of a written or found file: "semantic" with the
+// file name after the last folder separator, from its JSON export.
+std::multiset<std::string> PeerTextureFiles(const fs::path& pFile) {
+    const fs::path json = readertest::TempDir() / (pFile.filename().string() + ".json");
+    const std::string command = "assimp export '" + pFile.string() + "' '" + json.string() + "' -fjson >/dev/null 2>&1";
+    std::multiset<std::string> files;
+    if (std::system(command.c_str()) != 0) return files;
+    std::ifstream in(json);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t at = 0;
+    while ((at = text.find("\"key\": \"$tex.file\"", at)) != std::string::npos) {
+        const size_t semantic = text.find("\"semantic\": ", at);
+        const size_t value = text.find("\"value\": \"", at);
+        if (semantic == std::string::npos || value == std::string::npos) break;
+        const size_t end = text.find('"', value + 10);
+        std::string name = text.substr(value + 10, end - value - 10);
+        const size_t slash = name.find_last_of("/\\");
+        if (slash != std::string::npos) name = name.substr(slash + 1);
+        std::string slot;
+        for (size_t i = semantic + 12; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            slot += text[i];
+        files.insert(slot + " " + name);
+        at = end;
+    }
+    return files;
+}
+
+// Converted to FBX 7 by our writer, the textured scenes give the peer the
+// texture files, by material slot, that it finds in the FBX 7 twins other
+// programs wrote.
+TEST(Fbx6Materials, TexturedScenesConvertedToFbx7GiveThePeerTheTwinsTextureFiles) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    const char* const twins[][2] = {
+        {"a_textured_cube_6100_binary.fbx", "a_textured_cube_7500_binary.fbx"},
+    };
+    for (const auto& pair : twins) {
+        SCOPED_TRACE(pair[0]);
+        const fs::path file = sharedinputs::CorpusFile(pair[0]), twinFile = sharedinputs::CorpusFile(pair[1]);
+        ASSERT_TRUE(sharedinputs::Present(file));
+        const std::multiset<std::string> expected = PeerTextureFiles(twinFile);
+        ASSERT_FALSE(expected.empty());
+
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", false);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(file, scene).mImported);
+        const fs::path written = readertest::TempDir() / ("peer_textures_" + std::string(pair[0]));
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(written.string().c_str(), 0, session.Settings()));
+        EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        EXPECT_EQ(PeerTextureFiles(written), expected);
     }
 }
 
