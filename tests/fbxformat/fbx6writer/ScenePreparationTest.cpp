@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -148,6 +149,17 @@ bool Has(const std::vector<std::string>& pNames, const char* pName) {
     return std::find(pNames.begin(), pNames.end(), pName) != pNames.end();
 }
 
+// The last value of an object's property entry as a number; NaN when the
+// block has no entry of that name.
+double WrittenNumber(const written::Record& pObject, const char* pName) {
+    for (const char* block : {"Properties60", "Properties70"})
+        if (const written::Record* properties = pObject.Child(block))
+            for (const char* entry : {"Property", "P"})
+                if (const written::Record* property = properties->Child(entry, pName))
+                    return std::stod(property->mValues.back());
+    return std::nan("");
+}
+
 TEST(Fbx6ScenePreparation, EveryTargetWritesTheOlderFormAndGivesTheSceneBack) {
     for (const TargetRow& row : kTargets) {
         for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII}) {
@@ -172,7 +184,20 @@ TEST(Fbx6ScenePreparation, EveryTargetWritesTheOlderFormAndGivesTheSceneBack) {
             const written::Record* lamp = written6::Object(file, "Model", "Model::Lamp");
             ASSERT_NE(lamp, nullptr) << what;
             const auto lampNames = written6::PropertyNames(*lamp);
-            EXPECT_TRUE(Has(lampNames, "HotSpot") && Has(lampNames, "Cone angle")) << what;
+            EXPECT_EQ(WrittenNumber(*lamp, "LightType"), 0.0) << what;
+            EXPECT_EQ(WrittenNumber(*lamp, "HotSpot"), 20.0) << what;
+            EXPECT_EQ(WrittenNumber(*lamp, "Cone angle"), 40.0) << what;
+            // The channel's percentage on its geometry, under the shape's name.
+            const written::Record* body = written6::Object(file, "Model", "Model::Body");
+            ASSERT_NE(body, nullptr) << what;
+            EXPECT_EQ(WrittenNumber(*body, "Smile"), 40.0) << what;
+            // Roll modes counted from the other end; newer properties left out.
+            const written::Record* hero = nullptr;
+            for (const written::Record& object : file.Child("Objects")->mChildren)
+                if (object.Value(0) == "Character::Hero") hero = &object;
+            ASSERT_NE(hero, nullptr) << what;
+            EXPECT_EQ(WrittenNumber(*hero, "LeftUpLegRollMode"), 69.5) << what;
+            EXPECT_FALSE(Has(written6::PropertyNames(*hero), "SnSReachHead")) << what;
 
             // Read back: the original names, the light's angles and type.
             FbxScene* read = FbxScene::Create(session.Manager(), "");
