@@ -104,11 +104,17 @@ FbxNodeAttribute* FbxReaderV6::ParseNodeAttribute(const FbxString& pSubType, con
             break;
         case Body::eGeometry:
             // A mesh whose polygons name points it lacks is refused, as it is
-            // as an object of its own; the others are kept however far their
-            // readers get.
-            if (auto* mesh = FbxCast<FbxMesh>(attribute); mesh && !ParseMesh(*mesh)) {
-                attribute->Destroy();
-                return nullptr;
+            // as an object of its own; NURBS and patches are kept however far
+            // their readers get.
+            if (auto* mesh = FbxCast<FbxMesh>(attribute)) {
+                if (!ParseMesh(*mesh)) {
+                    attribute->Destroy();
+                    return nullptr;
+                }
+            } else if (auto* nurbs = FbxCast<FbxNurbs>(attribute)) {
+                ParseNurb(*nurbs);
+            } else if (auto* patch = FbxCast<FbxPatch>(attribute)) {
+                ParsePatch(*patch);
             }
             break;
         case Body::eNone: break;

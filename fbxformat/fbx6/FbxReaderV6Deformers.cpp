@@ -95,10 +95,12 @@ void FbxReaderV6::FinishDeformers(FbxScene& pScene) {
         FbxGeometry* geometry = pScene.GetSrcObject<FbxGeometry>(g);
         for (int d = 0, skins = geometry->GetDeformerCount(FbxDeformer::eSkin); d < skins; ++d) {
             auto* skin = static_cast<FbxSkin*>(geometry->GetDeformer(d, FbxDeformer::eSkin));
-            if (skin->GetDocument()) continue;
+            // Asked of the skin, whose links are few, not of the scene.
+            if (skin->RootProperty.IsConnectedDstObject(&pScene)) continue;
             pScene.ConnectSrcObject(skin);
             for (int k = 0, clusters = skin->GetClusterCount(); k < clusters; ++k)
-                if (!skin->GetCluster(k)->GetDocument()) pScene.ConnectSrcObject(skin->GetCluster(k));
+                if (!skin->GetCluster(k)->RootProperty.IsConnectedDstObject(&pScene))
+                    pScene.ConnectSrcObject(skin->GetCluster(k));
         }
     }
     // Clusters of old "Link" fields name their nodes instead of linking them.

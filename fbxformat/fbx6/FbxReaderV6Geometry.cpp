@@ -62,6 +62,7 @@ bool FbxReaderV6::ParseMesh(FbxMesh& pMesh) {
     if (!ParsePolygonVertexIndex(pMesh)) return false;
     ParseMeshEdges(pMesh);
     ParseLayers(pMesh);
+    ParseGeometryLinks(pMesh);
     ParseGeometryShapes(pMesh);
     return true;
 }

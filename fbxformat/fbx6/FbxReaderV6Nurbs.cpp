@@ -428,6 +428,7 @@ bool FbxReaderV6::ParseBoundary(FbxBoundary& pBoundary) {
 
 void FbxReaderV6::ParseGeometryExtras(FbxGeometry& pGeometry) {
     ParseLayers(pGeometry);
+    ParseGeometryLinks(pGeometry);
     ParseGeometryShapes(pGeometry);
 }
 

@@ -6,6 +6,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/io/FbxPath.h"
 #include "kit/scene/FbxContainer.h"
+#include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -184,4 +185,12 @@ bool FbxMediaFileAvailable(FbxFieldContainer& c, const FbxString& pAbsolute, con
                                                                           : FbxString(c.MakeAbsolutePath(pRelative));
     return c.HasEmbeddedFileCallback() || (!pAbsolute.IsEmpty() && FbxPathUtils::Exist(pAbsolute)) ||
            (!pBesideFile.IsEmpty() && FbxPathUtils::Exist(pBesideFile));
+}
+
+FbxKeptClipNames::FbxKeptClipNames(FbxMediaClip& pClip)
+    : mClip(pClip), mPath(pClip.Path.Get()), mRelPath(pClip.RelPath.Get()) {}
+
+FbxKeptClipNames::~FbxKeptClipNames() {
+    mClip.FbxMediaClip::SetFileName(mPath);
+    mClip.FbxMediaClip::SetRelativeFileName(mRelPath);
 }

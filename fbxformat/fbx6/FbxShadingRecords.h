@@ -12,6 +12,7 @@
 class FbxContainer;
 class FbxFieldContainer;
 class FbxFileTexture;
+class FbxMediaClip;
 class FbxObject;
 class FbxSurfaceMaterial;
 
@@ -57,3 +58,17 @@ FbxString FbxWrittenRelativeName(FbxFieldContainer& pContainer, const char* pAbs
 // receives that path, empty without a relative name or a folder).
 bool FbxMediaFileAvailable(FbxFieldContainer& pContainer, const FbxString& pAbsolute, const FbxString& pRelative,
                            FbxString& pBesideFile);
+
+// A clip's names as a record writes them; the clip gets its own back after
+// the record, so a write leaves the scene as it was.
+class FbxKeptClipNames {
+public:
+    explicit FbxKeptClipNames(FbxMediaClip& pClip);
+    ~FbxKeptClipNames();
+    FbxKeptClipNames(const FbxKeptClipNames&) = delete;
+    FbxKeptClipNames& operator=(const FbxKeptClipNames&) = delete;
+
+private:
+    FbxMediaClip& mClip;
+    FbxString mPath, mRelPath;
+};

@@ -115,7 +115,11 @@ bool FbxWriterV6Engine::IsSeparateGeometry(const FbxObject& pObject) {
 
 bool FbxWriterV6Engine::IsWrittenAsOwnObject(const FbxObject& pObject) {
     const auto* attribute = FbxCast<FbxNodeAttribute>(&pObject);
-    return !attribute || !attribute->GetNode() || IsSeparateGeometry(pObject);
+    if (!attribute || !attribute->GetNode() || IsSeparateGeometry(pObject)) return true;
+    // A subdivision's node holds its level meshes beside it: none of them
+    // fits in the node's "Model" block.
+    const FbxNodeAttribute* shown = attribute->GetNode()->GetNodeAttribute();
+    return shown && shown->GetAttributeType() == FbxNodeAttribute::eSubDiv;
 }
 
 int FbxWriterV6Engine::ReferenceChainLength(const FbxObject* pObject) {
@@ -147,6 +151,7 @@ bool FbxWriterV6Engine::WriteDocument(FbxDocument& pDocument) {
     mCancelled = false;
     mObjectsSectionDone = true;
     FlattenDocuments(pDocument);
+    AddVideosForTextures();
     CollectObjects();
 
     bool ok = EmitDocumentBlock() && EmitReferencesSection() && EmitDefinitionsSection() && EmitObjectsSection();
@@ -163,6 +168,7 @@ bool FbxWriterV6Engine::WriteDocument(FbxDocument& pDocument) {
     if (ok && ExportOption(kAnimationOption, true)) ok = EmitTakesSection() && Check();
     if (ok && mScene && ExportOption(kGlobalSettingsOption, true)) ok = EmitVersion5Section();
     if (ok && mSettings.mSummary) EmitSummary();
+    RemoveVideosForTextures();
     PutMovedObjectsBack();
     return ok && Check();
 }

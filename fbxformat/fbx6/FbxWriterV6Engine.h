@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
@@ -27,6 +28,7 @@
 
 class FbxBoundary;
 class FbxAnimStack;
+class FbxCameraStereo;
 class FbxCharacter;
 class FbxCharacterPose;
 class FbxDocument;
@@ -198,6 +200,20 @@ public:
     // ---- node attributes: the attribute's own fields inside its node's
     // "Model" block (FbxWriterV6Attributes.cpp).
     void EmitNodeAttributeFields(FbxNode& pNode);
+    // The fields of the attribute's kind and its name; "TypeFlags" "Null"
+    // alone for none.
+    bool EmitNodeAttribute(FbxNodeAttribute* pAttribute);
+    // The precomputed file goes into binary files only, with embedded
+    // media on.
+    void EmitStereoCameraFields(FbxCameraStereo& pCamera, const FbxNode* pNode);
+    // Attributes written as objects of their own: header, properties and
+    // the attribute's fields.
+    static bool WritesNodeAttributeObject(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
+    bool EmitNodeAttributeObject(FbxObject& pObject);
+
+    // ---- selections (FbxWriterV6Selections.cpp)
+    bool EmitSelectionNode(FbxObject& pObject);
+    bool EmitSelectionSet(FbxObject& pObject);
 
     // ---- takes (FbxWriterV6Takes.cpp): one "Take" per animation stack,
     // its channels in the legacy curve-node form.
@@ -245,6 +261,26 @@ public:
     bool EmitControlSetPlug(FbxObject& pObject);
     bool EmitPose(FbxObject& pObject);
     bool EmitGeometryWeightedMap(FbxObject& pObject);
+
+    // ---- materials, textures and media (FbxWriterV6Materials.cpp,
+    // FbxWriterV6Media.cpp); files are embedded only into binary files
+    // with the EMBEDDED option on.
+    bool EmitMaterial(FbxObject& pObject);
+    bool EmitTexture(FbxObject& pObject);
+    bool EmitLayeredTexture(FbxObject& pObject);
+    bool EmitVideo(FbxObject& pObject);
+    bool EmitContainer(FbxObject& pObject);
+    bool EmitImplementation(FbxObject& pObject);
+    bool EmitBindingTable(FbxObject& pObject);
+    bool EmitBindingOperator(FbxObject& pObject);
+    bool Embedding() const;
+    void EmitBindingEntries(FbxObject& pTable);
+    // Video clips for textures that have none, for the length of the write;
+    // afterwards the document is as it was.
+    void AddVideosForTextures();
+    void RemoveVideosForTextures();
+    std::vector<FbxObject*> mVideosForTextures;
+    std::vector<std::pair<FbxObject*, FbxString>> mTextureMediaNames;
 
     struct Kind;
 

@@ -7,6 +7,7 @@
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/math/FbxAMatrix.h"
 #include "kit/scene/FbxSubDiv.h"
 
@@ -75,7 +76,8 @@ bool FbxWriterV6Engine::EmitMesh(FbxMesh& pMesh) {
         for (int e = 0; e < edges.GetCount(); ++e) c.PutInt(edges[e]);
         c.FinishField();
     }
-    return EmitGeometryLayers(pMesh, &edges);
+    EmitGeometryLayers(pMesh, &edges);
+    return EmitGeometryShapes(pMesh);
 }
 
 // The last vertex of each polygon goes out complemented.
@@ -105,5 +107,8 @@ bool FbxWriterV6Engine::EmitGeometryCommon(FbxGeometry& pGeometry) {
     FbxArray<int> edges;
     if (auto* mesh = FbxCast<FbxMesh>(&pGeometry))
         for (int e = 0; e < mesh->GetMeshEdgeCount(); ++e) edges.Add(mesh->GetEdgeAt(e));
-    return EmitGeometryLayers(pGeometry, &edges);
+    EmitGeometryLayers(pGeometry, &edges);
+    // A trimmed surface's shapes are those of its own surface's block.
+    if (!pGeometry.Is<FbxTrimNurbsSurface>()) EmitGeometryShapes(pGeometry);
+    return true;
 }

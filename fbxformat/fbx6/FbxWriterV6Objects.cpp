@@ -16,6 +16,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObject.h"
 #include "kit/deformers/FbxCache.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
@@ -28,7 +29,16 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionNode.h"
+#include "kit/scene/FbxSelectionSet.h"
 #include "kit/scene/FbxThumbnail.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 // One row per kit class with an object writer of its own, in the order the
 // objects stand in a scene's file. An object goes to the row of the most
@@ -100,6 +110,10 @@ const Kind kObjectKinds[] = {
     {&FbxNode::ClassId, &IsModelNode, &Row<&Engine::EmitModel>, "Model", true, 20},
     // Node attributes written as objects of their own, separate geometry
     // and weighted maps.
+    {&FbxNodeAttribute::ClassId, &Engine::WritesNodeAttributeObject, &Row<&Engine::EmitNodeAttributeObject>,
+     "NodeAttribute", true, 21},
+    {&FbxGeometryBase::ClassId, &Engine::WritesNodeAttributeObject, &Row<&Engine::EmitNodeAttributeObject>, "Geometry",
+     true, 21},
     {&FbxNurbs::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxNurbsSurface::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxPatch::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
@@ -108,19 +122,28 @@ const Kind kObjectKinds[] = {
     {&FbxBoundary::ClassId, &Engine::TakesParametricObject, &Row<&Engine::EmitParametricObject>, "Geometry", true, 21},
     {&FbxGeometryWeightedMap::ClassId, nullptr, &Row<&Engine::EmitGeometryWeightedMap>, "GeometryWeightedMap", true, 0},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "GenericNode", true, 0},
-    // Containers.
+    {&FbxContainer::ClassId, nullptr, &Row<&Engine::EmitContainer>, "Container", true, 0},
     {nullptr, nullptr, &SceneInfoStep, "SceneInfo", true, 2},
     // Poses, selection nodes and selection sets.
     {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose", true, 0},
+    {&FbxSelectionNode::ClassId, nullptr, &Row<&Engine::EmitSelectionNode>, "SelectionNode", true, 0},
+    {&FbxSelectionSet::ClassId, nullptr, &Row<&Engine::EmitSelectionSet>, "Collection", true, 0},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, "Collection", true, 15},
     // Materials, deformers, videos, textures (the kinds whose instances
     // follow their referenced objects are ordered so by CollectObjects).
+    {&FbxSurfaceMaterial::ClassId, nullptr, &Row<&Engine::EmitMaterial>, "Material", true, 3},
     {&FbxSkin::ClassId, nullptr, &Row<&Engine::EmitDeformer>, "Deformer", true, 0},
     {&FbxCluster::ClassId, nullptr, &Row<&Engine::EmitCluster>, "Deformer", true, 0},
     {&FbxVertexCacheDeformer::ClassId, nullptr, &Row<&Engine::EmitDeformer>, "Deformer", true, 0},
+    {&FbxVideo::ClassId, nullptr, &Row<&Engine::EmitVideo>, "Video", true, 4},
+    {&FbxFileTexture::ClassId, nullptr, &Row<&Engine::EmitTexture>, "Texture", true, 5},
     {&FbxCache::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "Cache", true, 0},
     // Implementations, binding tables and operators, layered textures;
     // character poses, control set plugs and constraints.
+    {&FbxImplementation::ClassId, nullptr, &Row<&Engine::EmitImplementation>, "Implementation", true, 6},
+    {&FbxBindingTable::ClassId, nullptr, &Row<&Engine::EmitBindingTable>, "BindingTable", true, 7},
+    {&FbxBindingOperator::ClassId, nullptr, &Row<&Engine::EmitBindingOperator>, "BindingOperator", true, 8},
+    {&FbxLayeredTexture::ClassId, nullptr, &Row<&Engine::EmitLayeredTexture>, "LayeredTexture", true, 9},
     {&FbxCharacterPose::ClassId, nullptr, &Row<&Engine::EmitCharacterPoseObject>, "Pose", true, 0},
     {&FbxControlSetPlug::ClassId, nullptr, &Row<&Engine::EmitControlSetPlug>, "ControlSetPlug", true, 0},
     {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint", true, 0},

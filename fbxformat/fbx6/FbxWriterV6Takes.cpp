@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fbxformat/container/FbxCurveNodeFields.h"
@@ -179,16 +180,20 @@ bool FbxWriterV6Engine::EmitTakesSection() {
 bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
     const FbxTakeTimeWarpSet* warps = pScene.GetTakeTimeWarpSet(pStack.GetName());
     if (!warps || warps->IsEmpty()) return true;
+    // The set holds curves by address: only those still in the scene count.
+    std::unordered_set<const FbxAnimCurve*> present;
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxAnimCurve>(); ++i) present.insert(pScene.GetSrcObject<FbxAnimCurve>(i));
     FbxFieldContainer& c = Container();
     c.StartField("TimeWarps");
     c.StartBlock();
     c.WriteIntField("Version", 100);
     int position = 0;
     for (const auto& [id, curve] : *warps) {
+        const bool known = present.count(curve) != 0;
         const FbxString name =
-            curve && *curve->GetName() ? FbxString(curve->GetName()) : FbxString("TimeWarp") + FbxString(position);
+            known && *curve->GetName() ? FbxString(curve->GetName()) : FbxString("TimeWarp") + FbxString(position);
         ++position;
-        if (!curve) continue;
+        if (!known) continue;
         auto* warp = new KeyCurveNode(name);
         warp->SetUserName(name);
         warp->SetKeyCurve(new KFCurve(*curve->GetKFCurve()));

@@ -28,23 +28,6 @@ constexpr const char* kEmbedOption = "Export|AdvOptGrp|Fbx|EMBEDDED";
 // The notification kind of a media file that could not be embedded.
 constexpr int kMissingMediaEntry = 6;
 
-// A clip's names as the record writes them; the clip gets its own back
-// after its record.
-class ClipNames {
-public:
-    explicit ClipNames(FbxMediaClip& pClip) : mClip(pClip), mPath(pClip.Path.Get()), mRelPath(pClip.RelPath.Get()) {}
-    ~ClipNames() {
-        mClip.FbxMediaClip::SetFileName(mPath);
-        mClip.FbxMediaClip::SetRelativeFileName(mRelPath);
-    }
-    ClipNames(const ClipNames&) = delete;
-    ClipNames& operator=(const ClipNames&) = delete;
-
-private:
-    FbxMediaClip& mClip;
-    FbxString mPath, mRelPath;
-};
-
 }  // namespace
 
 // ---- names of media files
@@ -107,7 +90,7 @@ bool FbxWriterV7Engine::EmitVideo(FbxObject& pObject) {
         c.WriteStringField("Type", video.TypeNameText().Buffer());
         const FbxString absolute = video.GetFileName();
         const FbxString relative = WrittenRelativeName(absolute, video.GetRelativeFileName());
-        const ClipNames restore(video);
+        const FbxKeptClipNames restore(video);
         video.FbxMediaClip::SetFileName(absolute);
         video.FbxMediaClip::SetRelativeFileName(relative);
         EmitObjectPropertiesWithProgress(video);
@@ -134,7 +117,7 @@ bool FbxWriterV7Engine::EmitAudio(FbxObject& pObject) {
     const FbxString relative = WrittenRelativeName(absolute, audio.GetRelativeFileName());
     bool result = true;
     {
-        const ClipNames restore(audio);
+        const FbxKeptClipNames restore(audio);
         audio.FbxMediaClip::SetRelativeFileName(relative);
         EmitObjectPropertiesWithProgress(audio);
     }

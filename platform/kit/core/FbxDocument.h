@@ -23,6 +23,11 @@ public:
     const FbxTakeDescriptor* GetTakeDescriptor(int pIndex) const;
     const FbxTakeDescriptor* GetTakeDescriptor(const char* pName) const;
     void ClearTakeDescriptors();
+    // Older readers find a texture's picture through a video clip of the
+    // texture's media name: every file texture with a file name and no such
+    // clip in the document gets one (named after the texture when it has no
+    // media name), which feeds it. The clips made are added to pCreated.
+    int CreateVideosForTextures(std::vector<FbxObject*>* pCreated = nullptr);
 
 protected:
     ~FbxDocument() override;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 
 #include "../fbx7reader/ReaderTestSupport.h"
 #include "Fbx6Fixture.h"
+#include "../fbx7writer/PeerTool.h"
 #include "SharedInputs.h"
 #include "StatedFbx6.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
@@ -24,6 +26,8 @@
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxPathProbe.h"
 #include "kit/scene/FbxNode.h"
 
@@ -262,6 +266,57 @@ TEST(Fbx6Deformers, ClustersHoldWhatTheirRecordsState) {
     }
 }
 
+
+// Converted to FBX 7 by our writer, the skinned scenes give the peer tool
+// a bone per cluster with points, named after the cluster's link as the
+// file links them, with the weights the file states.
+TEST(Fbx6Deformers, SkinnedCorpusScenesConvertedToFbx7GiveThePeerTheirBonesAndWeights) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    std::set<std::string> files;
+    for (const Twin& twin : kSkinnedTwins) files.insert(twin.mFile);
+    for (const std::string& name : files) {
+        SCOPED_TRACE(name);
+        const auto file = sharedinputs::CorpusFile(name);
+        ASSERT_TRUE(sharedinputs::Present(file));
+        // Per linked model, the weights of its cluster.
+        const auto clusters = StatedClusters(file);
+        stated6::Stated stated;
+        ASSERT_TRUE(stated6::ReadStated(file, stated));
+        std::map<std::string, std::set<double>> expected;
+        for (const auto& [source, destination] : stated.mLinks) {
+            const auto cluster = clusters.find(destination);
+            if (cluster == clusters.end() || source.rfind("Model::", 0) != 0 || cluster->second.mIndexes.empty())
+                continue;
+            for (double weight : cluster->second.mWeights)
+                if (weight > 0) expected[Plain(stated6::AfterPrefix(source).c_str())].insert(weight);
+        }
+        ASSERT_FALSE(expected.empty());
+
+        readertest::KitSession session;
+        FbxScene* scene = ImportInto(session, file);
+        const auto written = readertest::TempDir() / ("skin_" + name);
+        const auto dump = readertest::TempDir() / ("skin_" + name + ".xml");
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(written.string().c_str(), 0, session.Settings()));
+        EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+        ASSERT_EQ(std::system(("assimp dump '" + written.string() + "' '" + dump.string() + "' >/dev/null 2>&1").c_str()),
+                  0);
+        std::map<std::string, std::set<double>> bones;
+        for (const auto& [bone, weights] : peertool::PeerBoneWeights(dump))
+            for (double weight : weights) bones[Plain(bone.c_str())].insert(weight);
+        ASSERT_EQ(bones.size(), expected.size());
+        for (const auto& [bone, weights] : expected) {
+            ASSERT_TRUE(bones.count(bone)) << bone;
+            // The peer prints weights to six or more digits.
+            const std::set<double>& peer = bones.at(bone);
+            ASSERT_EQ(peer.size(), weights.size()) << bone;
+            auto at = peer.begin();
+            for (double weight : weights) EXPECT_NEAR(*at++, weight, 1e-5) << bone;
+        }
+    }
+}
 
 // ---- vertex caches
 
@@ -547,6 +602,72 @@ TEST(Fbx6Deformers, LinkFieldsBecomeClustersOfOneSkin) {
         EXPECT_EQ(bone->GetLink(), boneNode);
         EXPECT_EQ(bone->GetAssociateModel(), holder);
         EXPECT_EQ(tip->GetLink(), nullptr);
+    }
+}
+
+// Through the reader: a mesh's "Link" fields become its skin's clusters,
+// linked to the models they name once the scene is read; an index outside
+// the mesh's points is dropped with its weight. With the "Link" option off
+// they are passed over.
+TEST(Fbx6Deformers, MeshLinkFieldsReadIntoTheSceneLinkedToTheirModels) {
+    const auto path = readertest::TempDir() / "mesh_links6.fbx";
+    readertest::WriteFbx(path, fixture6::kAscii, [&](FbxFieldContainer& c) {
+        Definitions(c, {"Model", "Geometry"});
+        readertest::StartBlockField(c, "Objects");
+        Model(c, "Model::Body");
+        Model(c, "Model::Bone", 1);
+        Model(c, "Model::Holder", 2);
+        Object(c, "Geometry", "Geometry::Body", "Mesh", [&](FbxFieldContainer& b) {
+            b.StartField("Vertices");
+            for (int i = 0; i < 12; ++i) b.PutDouble(i % 3 == 0 ? 1.0 : 0.0);
+            b.FinishField();
+            b.StartField("PolygonVertexIndex"), b.PutInt(0), b.PutInt(1), b.PutInt(2), b.PutInt(-4), b.FinishField();
+            b.StartField("Link");
+            b.PutString("Model::Bone");
+            b.StartBlock();
+            b.StartField("Indexes"), b.PutInt(3), b.PutInt(7), b.PutInt(1), b.FinishField();
+            b.StartField("Weights"), b.PutDouble(0.5), b.PutDouble(0.75), b.PutDouble(1), b.FinishField();
+            b.StartField("AssociateModel");
+            b.PutString("Model::Holder");
+            b.FinishField();
+            b.FinishBlock();
+            b.FinishField();
+        });
+        readertest::EndBlockField(c);
+        Connections(c, {{"OO", "Model::Body", "Model::Scene"},
+                        {"OO", "Model::Bone", "Model::Scene"},
+                        {"OO", "Model::Holder", "Model::Scene"},
+                        {"OO", "Geometry::Body", "Model::Body"}});
+    });
+    for (const bool links : {true, false}) {
+        SCOPED_TRACE(links ? "links on" : "links off");
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Link", links);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, scene);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(scene->GetSrcObjectCount<FbxMesh>(), 1);
+        FbxMesh* mesh = scene->GetSrcObject<FbxMesh>(0);
+        ASSERT_EQ(mesh->GetControlPointsCount(), 4);
+        if (!links) {
+            EXPECT_EQ(mesh->GetDeformerCount(), 0);
+            EXPECT_EQ(scene->GetSrcObjectCount<FbxCluster>(), 0);
+            continue;
+        }
+        ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eSkin), 1);
+        auto* skin = static_cast<FbxSkin*>(mesh->GetDeformer(0, FbxDeformer::eSkin));
+        ASSERT_EQ(skin->GetClusterCount(), 1);
+        FbxCluster* cluster = skin->GetCluster(0);
+        EXPECT_EQ(scene->GetSrcObjectCount<FbxSkin>(), 1) << "the skin belongs to the scene";
+        EXPECT_EQ(scene->GetSrcObjectCount<FbxCluster>(), 1) << "the cluster belongs to the scene";
+        ASSERT_NE(cluster->GetLink(), nullptr);
+        EXPECT_STREQ(cluster->GetLink()->GetName(), "Bone");
+        ASSERT_NE(cluster->GetAssociateModel(), nullptr);
+        EXPECT_STREQ(cluster->GetAssociateModel()->GetName(), "Holder");
+        const ClusterState state = StateOf(*cluster);
+        EXPECT_EQ(state.mIndexes, (std::vector<int>{3, 1}));
+        EXPECT_EQ(state.mWeights, (std::vector<double>{0.5, 1}));
+        EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eIndexOutOfRange) << result.mStatus.GetErrorString();
     }
 }
 

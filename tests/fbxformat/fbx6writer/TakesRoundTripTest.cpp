@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Fbx6Written.h"
+#include "fbxformat/container/FbxCurveNodeFields.h"
 #include "TakesAndSettingsChecks.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -87,6 +88,8 @@ void BuildScene(FbxScene* pScene) {
     FbxAnimStack* other = AddStack(pScene, "Default", 1);
     Animate(cube->LclScaling, other->GetLayer(0), 0, {{0.0, 1.0f}, {1.0, 2.0f}});
     AddStack(pScene, "Still", 1);
+    // A stack without layers has no take to write: it is left out whole.
+    AddStack(pScene, "Hollow", 0);
     pScene->GetGlobalSettings().ActiveAnimStackName.Set("Walk");
 }
 
@@ -102,6 +105,8 @@ TEST_P(TakesRoundTrip, StacksLayersCurvesAndTimeWarpsComeBack) {
     const written6::Result written = written6::Write(session, scene, path, form);
     ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
     EXPECT_EQ(scene->GetTakeDescriptorCount(), descriptorsBefore) << "the document's take descriptors stay as they were";
+    EXPECT_EQ(scene->GetTakeDescriptor("Walk")->mLocalTimeSpan.GetStop(), FbxTime::FromSecondDouble(3.0));
+    EXPECT_EQ(KeyCurveNode::TimeWarpById(12), nullptr) << "no time warp stays current after the write";
 
     // The file itself: the take file names and the stacks written.
     const written::Record file = written6::ReadFile(path);

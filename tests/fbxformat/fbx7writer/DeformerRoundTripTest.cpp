@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "PeerTool.h"
 #include "ReaderTestSupport.h"
 #include "kit/deformers/FbxCache.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -335,28 +336,6 @@ TEST_P(WrittenDeformers, ReadBackEqual) {
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenDeformers, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.mName); });
 
-// The peer's dump of a file: per bone, the weights it gives the vertices
-// (which it splits per polygon corner).
-std::map<std::string, std::vector<double>> PeerBoneWeights(const fs::path& pDump) {
-    std::map<std::string, std::vector<double>> bones;
-    std::ifstream in(pDump);
-    std::string line, bone;
-    bool weight = false;
-    while (std::getline(in, line)) {
-        const size_t name = line.find("<Bone name=\"");
-        if (name != std::string::npos) {
-            bone = line.substr(name + 12, line.find('"', name + 12) - name - 12);
-            bones[bone];
-        } else if (line.find("<Weight index=") != std::string::npos) {
-            weight = true;
-        } else if (weight) {
-            bones[bone].push_back(std::stod(line));
-            weight = false;
-        }
-    }
-    return bones;
-}
-
 class PeerReadsWrittenSkin : public ::testing::TestWithParam<Target> {};
 
 TEST_P(PeerReadsWrittenSkin, WithItsBonesAndWeights) {
@@ -371,7 +350,7 @@ TEST_P(PeerReadsWrittenSkin, WithItsBonesAndWeights) {
     FbxStatus status;
     ASSERT_TRUE(Export(session, scene, path, target, status)) << status.GetErrorString();
     ASSERT_EQ(std::system(("assimp dump '" + path.string() + "' '" + dump.string() + "' >/dev/null 2>&1").c_str()), 0);
-    const auto bones = PeerBoneWeights(dump);
+    const auto bones = peertool::PeerBoneWeights(dump);
     // Each corner of the box lies on two of its four faces.
     std::map<std::string, std::vector<double>> expected;
     for (const ClusterRow& row : kClusters) {

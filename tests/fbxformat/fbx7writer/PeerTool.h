@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,6 +38,28 @@ inline std::vector<std::string> PeerNodeNames(const std::string& pInfo) {
         if (at < line.size()) names.push_back(line.substr(at));
     }
     return names;
+}
+
+// The peer's dump of a file: per bone, the weights it gives the vertices
+// (which it splits per polygon corner).
+inline std::map<std::string, std::vector<double>> PeerBoneWeights(const std::filesystem::path& pDump) {
+    std::map<std::string, std::vector<double>> bones;
+    std::ifstream in(pDump);
+    std::string line, bone;
+    bool weight = false;
+    while (std::getline(in, line)) {
+        const size_t name = line.find("<Bone name=\"");
+        if (name != std::string::npos) {
+            bone = line.substr(name + 12, line.find('"', name + 12) - name - 12);
+            bones[bone];
+        } else if (line.find("<Weight index=") != std::string::npos) {
+            weight = true;
+        } else if (weight) {
+            bones[bone].push_back(std::stod(line));
+            weight = false;
+        }
+    }
+    return bones;
 }
 
 }  // namespace peertool
