@@ -19,6 +19,9 @@
 #include "kit/deformers/FbxCache.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/geometry/FbxLayerContainer.h"
+#include "kit/geometry/FbxLayerElement.h"
 #include "kit/geometry/FbxLine.h"
 #include "kit/scene/FbxCachedEffect.h"
 #include "kit/scene/FbxGlobalSettings.h"
@@ -34,6 +37,9 @@
 namespace {
 
 using Flags = FbxPropertyFlags;
+
+// Texture channels run from the diffuse one to this.
+constexpr int kLastTextureChannel = 30;
 
 // The target names that bring their own hiding, with their numbers.
 struct Target {
@@ -376,9 +382,36 @@ void FbxWriterV6ScenePreparation::HideForTarget(int pVersion) {
     for (FbxProperty child = markers.IsValid() ? markers.GetChild() : FbxProperty(); child.IsValid();
          child = child.GetSibling())
         HideProperty(settings, child);
-    // Textures on material properties go back into the layer elements.
+    // Textures on material properties go back into the layer elements. The
+    // material and texture slots the layers had come back after the
+    // connections are made again, so the host's geometry keeps its layers.
+    struct Slots {
+        FbxLayer* mLayer;
+        FbxLayerElementMaterial* mMaterials;
+        std::vector<FbxLayerElementTexture*> mTextures;
+    };
+    std::vector<Slots> slots;
+    std::vector<std::pair<FbxLayerContainer*, int>> layerCounts;
+    ForEachOf<FbxLayerContainer>(*mScene, FbxLayerContainer::ClassId, [&](FbxLayerContainer& pGeometry) {
+        layerCounts.emplace_back(&pGeometry, pGeometry.GetLayerCount());
+        for (int l = 0; l < pGeometry.GetLayerCount(); ++l) {
+            FbxLayer* layer = pGeometry.GetLayer(l);
+            Slots kept{layer, layer->GetMaterials(), {}};
+            for (int type = FbxLayerElement::eTextureDiffuse; type <= kLastTextureChannel; ++type)
+                kept.mTextures.push_back(layer->GetTextures(type));
+            slots.push_back(std::move(kept));
+        }
+    });
     FbxMaterialConnectionConverter(*mScene->GetFbxManager()).ConnectionsToLayers(mScene);
-    mUndo.push_back([scene = mScene] { FbxMaterialConnectionConverter(*scene->GetFbxManager()).LayersToConnections(scene); });
+    mUndo.push_back([scene = mScene, slots = std::move(slots), layerCounts = std::move(layerCounts)] {
+        FbxMaterialConnectionConverter(*scene->GetFbxManager()).LayersToConnections(scene);
+        for (const auto& [geometry, count] : layerCounts) geometry->TruncateLayers(count);
+        for (const Slots& kept : slots) {
+            kept.mLayer->SetMaterials(kept.mMaterials);
+            for (int type = FbxLayerElement::eTextureDiffuse; type <= kLastTextureChannel; ++type)
+                kept.mLayer->SetTextures(type, kept.mTextures[size_t(type - FbxLayerElement::eTextureDiffuse)]);
+        }
+    });
 }
 
 void FbxWriterV6ScenePreparation::HideCharacterProperties() {

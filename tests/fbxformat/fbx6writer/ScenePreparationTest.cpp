@@ -21,12 +21,15 @@
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/geometry/FbxLayerContainer.h"
 #include "kit/math/FbxTime.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 namespace {
 
@@ -78,7 +81,11 @@ Built BuildScene(readertest::KitSession& pSession) {
     // A blend shape whose channel is animated.
     FbxMesh* mesh = FbxMesh::Create(scene, "Body");
     mesh->InitControlPoints(3);
-    AddNode(scene, "Body", mesh);
+    FbxNode* body = AddNode(scene, "Body", mesh);
+    // A textured material: it travels in the mesh's layers for the write.
+    FbxSurfacePhong* skin = FbxSurfacePhong::Create(scene, "Skin");
+    body->AddMaterial(skin);
+    skin->Diffuse.ConnectSrcObject(FbxFileTexture::Create(scene, "SkinTexture"));
     FbxBlendShape* blendShape = FbxBlendShape::Create(scene, "");
     mesh->AddDeformer(blendShape);
     FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(scene, "Smile");
@@ -109,6 +116,11 @@ std::string Snapshot(FbxScene* pScene) {
         FbxObject* object = pScene->GetSrcObject(i);
         out << object->GetClassId().GetName() << " '" << object->GetName() << "' " << object->GetObjectFlags() << "\n";
         if (auto* character = FbxCast<FbxCharacter>(object)) out << " version " << character->GetVersionNumber() << "\n";
+        if (auto* geometry = FbxCast<FbxLayerContainer>(object))
+            for (int l = 0; l < geometry->GetLayerCount(); ++l)
+                out << " layer " << l << " materials " << (geometry->GetLayer(l)->GetMaterials() != nullptr)
+                    << " diffuse " << (geometry->GetLayer(l)->GetTextures(FbxLayerElement::eTextureDiffuse) != nullptr)
+                    << "\n";
         if (auto* curve = FbxCast<FbxAnimCurve>(object))
             for (int k = 0; k < curve->KeyGetCount(); ++k) out << " key " << curve->KeyGetValue(k) << "\n";
         for (FbxProperty p = object->RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
@@ -121,7 +133,7 @@ std::string Snapshot(FbxScene* pScene) {
             } else if (doubles > 0) {
                 double values[16] = {};
                 if (p.Get(values, type)) for (int v = 0; v < doubles; ++v) out << " " << values[v];
-            } else if ((type >= eFbxChar && type <= eFbxFloat) || type == eFbxEnum) {
+            } else if ((type >= eFbxChar && type <= eFbxDouble) || type == eFbxEnum) {
                 double value = 0;
                 if (p.Get(&value, eFbxDouble)) out << " " << value;
             }
