@@ -215,8 +215,6 @@ class TakeObjectsRoundTrip : public ::testing::TestWithParam<std::tuple<written6
 TEST_P(TakeObjectsRoundTrip, KeysComeBackAndTheDocumentStays) {
     const written6::Form& form = std::get<0>(GetParam());
     const Case& row = kCases[std::get<1>(GetParam())];
-    if (std::string(row.mName) == "CameraSwitcherIndex")
-        GTEST_SKIP() << "our FBX 6 reader brings no camera switcher back from a file our FBX 6 writer made";
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "Written");
     FbxAnimStack* stack = FbxAnimStack::Create(scene, "Move");
