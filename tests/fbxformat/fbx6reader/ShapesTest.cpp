@@ -4,10 +4,12 @@
 // shapes' names moving into the channels.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Fbx6Fixture.h"
+#include "SharedInputs.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/geometry/FbxPatch.h"
@@ -294,3 +296,54 @@ TEST(Fbx6ShapesRead, NormalOffsetsLandOnEveryNormalOfTheirControlPoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// The target shapes of the blend shapes on the geometry of a named node, in
+// channel order.
+std::vector<FbxShape*> TargetsOf(FbxScene& pScene, const char* pNode) {
+    std::vector<FbxShape*> targets;
+    FbxNode* node = pScene.GetRootNode()->FindChild(pNode, true);
+    FbxGeometry* geometry = node ? node->GetGeometry() : nullptr;
+    if (!geometry) return targets;
+    for (int d = 0; d < geometry->GetDeformerCount(FbxDeformer::eBlendShape); ++d) {
+        auto* blendShape = static_cast<FbxBlendShape*>(geometry->GetDeformer(d, FbxDeformer::eBlendShape));
+        for (int c = 0; c < blendShape->GetBlendShapeChannelCount(); ++c)
+            if (FbxShape* shape = blendShape->GetBlendShapeChannel(c)->GetTargetShape(0)) targets.push_back(shape);
+    }
+    return targets;
+}
+
+bool SamePoints(const FbxShape& pA, const FbxShape& pB) {
+    if (pA.GetControlPointsCount() != pB.GetControlPointsCount()) return false;
+    for (int i = 0; i < pA.GetControlPointsCount(); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            if (std::abs(pA.GetControlPointAt(i)[axis] - pB.GetControlPointAt(i)[axis]) > 1e-5) return false;
+    return true;
+}
+
+}  // namespace
+
+// e_d20's FBX 6 file holds the shapes of "PolyMesh3D1" twice over ("Morph",
+// "Back", "Morph", "Back" in its model block), its FBX 7 twin once: each
+// shape read equals the twin's shape of its name, and the repeats equal the
+// first ones (the two programs round the points differently in the last
+// digits).
+TEST(Fbx6ShapesRead, CorpusShapesEqualTheTwinsShapes) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxScene* twin = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(sharedinputs::CorpusFile("e_d20_6100_binary.fbx"), scene).mImported);
+    ASSERT_TRUE(session.Import(sharedinputs::CorpusFile("e_d20_7500_ascii.fbx"), twin).mImported);
+    const std::vector<FbxShape*> read = TargetsOf(*scene, "PolyMesh3D1"), expected = TargetsOf(*twin, "PolyMesh3D1");
+    ASSERT_EQ(expected.size(), 2u);
+    ASSERT_EQ(read.size(), 4u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const FbxShape& twinShape = *expected[i % 2];
+        SCOPED_TRACE(twinShape.GetName());
+        EXPECT_NE(std::string(read[i]->GetName()).find(FbxObject::StripPrefixCopy(twinShape.GetName()).Buffer()),
+                  std::string::npos)
+            << read[i]->GetName();
+        EXPECT_TRUE(SamePoints(*read[i], twinShape));
+    }
+}
