@@ -288,6 +288,9 @@ void ExpectShape(const FbxGeometry& pOriginal, const FbxGeometry& pBack, const b
     const FbxShape* back = FirstTarget(pBack);
     ASSERT_NE(original, nullptr);
     ASSERT_NE(back, nullptr) << pOriginal.GetName();
+    // The shapes live inside the geometry's block alone: no second blend
+    // shape made from an object of its own.
+    EXPECT_EQ(pBack.GetDeformerCount(FbxDeformer::eBlendShape), 1) << pOriginal.GetName();
     EXPECT_STREQ(back->GetName(), original->GetName());
     ASSERT_EQ(back->GetControlPointsCount(), original->GetControlPointsCount());
     for (int i = 0; i < back->GetControlPointsCount(); ++i) {
