@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
@@ -22,6 +23,7 @@
 #include "kit/io/FbxIOSettings.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
@@ -237,6 +239,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     ConvertShapesToBlendShapes(pScene);
     ConvertLayersToConnections(pScene);
     ApplyLayeredTextureAlphas(pScene);
+    FbxSceneNameCodecV6().DecodeSceneNames(&pScene);
     // Older files name the spot angles "HotSpot" and "Cone angle".
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
         FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);
@@ -254,6 +257,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {
         FbxConstraint* constraint = pScene.RootProperty.GetSrcObject<FbxConstraint>(i);
         const char* name = nullptr;
+        const char* second = nullptr;
         switch (constraint->GetConstraintType()) {
             case FbxConstraint::ePosition:
                 if (constraint->Is<FbxConstraintPosition>()) name = "Constrained Object";
@@ -270,19 +274,23 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
             case FbxConstraint::eParent:
                 if (constraint->Is<FbxConstraintParent>()) name = "Constrained object (Child)";
                 break;
+            case FbxConstraint::eSingleChainIK:
+                if (constraint->Is<FbxConstraintSingleChainIK>()) name = "First Joint", second = "End Joint";
+                break;
             default:
                 break;
         }
-        if (!name) continue;
-        const FbxProperty property = constraint->FindProperty(name);
-        FbxObject* target = property.IsValid() ? property.GetDstObject(0) : nullptr;
-        if (!target) continue;
-        property.DisconnectDstObject(target);
-        if (!property.AskOwnerBeforeSet()) continue;
-        property.DisconnectAllSrcObject();
-        property.ConnectSrcObject(target);
-        FbxProperty(property).SetValueInheritType(FbxPropertyFlags::eInherit);
-        property.NotifyOwnerAfterSet();
+        for (const char* linked : {name, second}) {
+            const FbxProperty property = linked ? constraint->FindProperty(linked) : FbxProperty();
+            FbxObject* target = property.IsValid() ? property.GetDstObject(0) : nullptr;
+            if (!target) continue;
+            property.DisconnectDstObject(target);
+            if (!property.AskOwnerBeforeSet()) continue;
+            property.DisconnectAllSrcObject();
+            property.ConnectSrcObject(target);
+            FbxProperty(property).SetValueInheritType(FbxPropertyFlags::eInherit);
+            property.NotifyOwnerAfterSet();
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "fbxformat/fbx6/FbxWriterV6Prepare.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOEvents.h"
@@ -67,10 +68,6 @@ bool FbxWriterV6::CloseFile() {
     mFileName.Clear();
     return true;
 }
-
-// The hooks that adapt a scene to the older target and give it back.
-bool FbxWriterV6::PrepareSceneForWrite(FbxScene*) { return true; }
-bool FbxWriterV6::RestoreSceneAfterWrite(FbxScene*) { return true; }
 
 bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
     if (!pDocument) {

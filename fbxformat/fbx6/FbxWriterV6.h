@@ -2,11 +2,14 @@
 // binary unless told otherwise.
 #pragma once
 
+#include <memory>
+
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxFormatWriter.h"
 
 class FbxExporter;
 class FbxWriterV6Engine;
+class FbxWriterV6ScenePreparation;
 
 class FbxWriterV6 : public FbxFormatWriter {
 public:
@@ -47,4 +50,8 @@ private:
     FbxString mFileName;
     FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
     FbxWriterV6Engine* mEngine = nullptr;  // during a write
+
+    // ---- scene preparation
+    // What the preparation changed in the scene of the write under way.
+    std::unique_ptr<FbxWriterV6ScenePreparation> mPreparation;
 };

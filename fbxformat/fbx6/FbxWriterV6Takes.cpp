@@ -19,6 +19,7 @@
 #include "kit/animation/FbxTakeTimeWarpSet.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxDocumentInfo.h"
+#include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxGlobalSettings.h"
@@ -64,6 +65,42 @@ private:
     }
     std::map<int, KeyCurveNode*>& mWarps;
 };
+
+// Files number the switcher's cameras by their place in its own name list,
+// the document by their place among the scene's cameras: the index keys go
+// out in the file's numbering (the reader maps them back). An index naming
+// no listed camera stays as it is.
+void RenumberSwitcherIndex(const FbxScene& pScene, const FbxCameraSwitcher& pSwitcher, KeyCurveNode& pNode) {
+    const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
+    std::vector<int> fileIndex(static_cast<size_t>(cameraCount), -1);
+    for (int i = 0; i < cameraCount; ++i) {
+        const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
+        const char* name = camera->GetName();
+        if (!*name) {
+            const FbxNode* cameraNode = camera->GetDstObject<FbxNode>(0);
+            name = cameraNode ? cameraNode->GetName() : "";
+        }
+        for (int n = 0; n < pSwitcher.CameraNameCount(); ++n)
+            if (std::strcmp(pSwitcher.CameraNameAt(n), name) == 0) {
+                fileIndex[static_cast<size_t>(i)] = n + 1;
+                break;
+            }
+    }
+    auto renumber = [&](float pValue) {
+        const int position = static_cast<int>(pValue);
+        if (position < 1 || position > cameraCount || fileIndex[static_cast<size_t>(position - 1)] == -1) return pValue;
+        return static_cast<float>(fileIndex[static_cast<size_t>(position - 1)]);
+    };
+    auto renumberCurve = [&](KFCurve* pCurve) {
+        if (!pCurve) return;
+        pCurve->SetValue(renumber(pCurve->GetValue()));
+        for (int k = 0; k < pCurve->KeyGetCount(); ++k) pCurve->KeySetValue(k, renumber(pCurve->KeyGetValue(k)));
+    };
+    for (KeyCurveNode* layer = &pNode; layer; layer = layer->GetLayerChannel()) {
+        renumberCurve(layer->GetKeyCurve());
+        for (int i = 0; i < layer->GetChildCount(); ++i) renumberCurve(layer->GetChild(i)->GetKeyCurve());
+    }
+}
 
 // The span of the keys of the node and every node below it (their
 // attributes included) in the stack's first layer.
@@ -335,6 +372,9 @@ bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pSta
     for (const FbxProperty& property : others) {
         KeyCurveNode* node = legacyOf(property);
         if (!node) continue;
+        if (const auto* switcher = FbxCast<FbxCameraSwitcher>(&pObject); switcher && scene &&
+                                                                          property == switcher->CameraIndex)
+            RenumberSwitcherIndex(*scene, *switcher, *node);
         CurveNodeStore(*node, c, false, true, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
         DestroyWithLegacyCurveNode(node);
     }

@@ -164,6 +164,7 @@ public:
 
     // Copies keys, default value and extrapolation of another curve.
     void CopyKeysFrom(const FbxAnimCurve& pSource);
+    void CopyCurveFrom(const FbxAnimCurve& pSource) { CopyKeysFrom(pSource); }
     // Properties and, from a curve, its keys.
     bool CopyFrom(const FbxObject& pSource) override;
 

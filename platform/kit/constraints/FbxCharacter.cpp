@@ -1,5 +1,8 @@
 #include "kit/constraints/FbxCharacter.h"
 
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -282,4 +285,29 @@ bool FbxCharacter::CopyFrom(const FbxObject& pSource) {
         mVersion = other->mVersion;
     }
     return true;
+}
+
+void FbxCharacter::SetVersionAndFlipRollModes(int pVersion) {
+    mVersion = pVersion;
+    for (const char* name : kFlippedRollModes) {
+        FbxProperty mode = FindProperty(name);
+        if (!mode.IsValid()) continue;
+        double value = 0.0;
+        if (mode.Get(&value, eFbxDouble)) {
+            value = 100.0 - value;
+            mode.Set(&value, eFbxDouble);
+        }
+        for (int i = 0; i < mode.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
+            FbxAnimCurveNode* node = mode.GetSrcObject<FbxAnimCurveNode>(i);
+            for (unsigned channel = 0; channel < node->GetChannelsCount(); ++channel)
+                for (int c = 0; c < node->GetCurveCount(static_cast<int>(channel)); ++c)
+                    if (FbxAnimCurve* curve = node->GetCurve(static_cast<int>(channel), c))
+                        for (int k = 0; k < curve->KeyGetCount(); ++k) curve->KeySetValue(k, 100.0f - curve->KeyGetValue(k));
+        }
+    }
+}
+
+void FbxCharacter::RestoreCurrentVersion() {
+    if (mVersion < 460) SetVersionAndFlipRollModes(mVersion);
+    mVersion = 201650;
 }

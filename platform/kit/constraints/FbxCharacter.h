@@ -99,6 +99,16 @@ public:
 
     int GetVersionNumber() const { return mVersion; }
     void SetVersionNumber(int pVersion) { mVersion = pVersion; }
+    // Older characters count the four limb roll modes ("LeftUpLegRollMode",
+    // "RightUpLegRollMode", "LeftArmRollMode", "RightArmRollMode") from the
+    // other end: sets the version and turns each value and key x into
+    // 100 - x.
+    void SetVersionAndFlipRollModes(int pVersion);
+    // From an older version (below 460) the roll modes turn back; the
+    // version becomes the newest, 201650.
+    void RestoreCurrentVersion();
+    static constexpr const char* kFlippedRollModes[] = {"LeftUpLegRollMode", "RightUpLegRollMode", "LeftArmRollMode",
+                                                        "RightArmRollMode"};
 
     FbxPropertyT<FbxBool> LockXForm;
     FbxPropertyT<FbxBool> LockPick;

@@ -1,5 +1,7 @@
 #include "kit/geometry/FbxLayerContainer.h"
 
+#include <algorithm>
+
 FBXKIT_OBJECT_IMPLEMENT(FbxLayerContainer, "NodeAttribute", nullptr, "NodeAttribute::")
 
 FbxLayerContainer::FbxLayerContainer(FbxManager& pManager, const char* pName) : FbxNodeAttribute(pManager, pName) {}
@@ -30,6 +32,13 @@ bool FbxLayerContainer::CopyFrom(const FbxObject& pSource) {
 }
 
 int FbxLayerContainer::CreateLayer() { return mLayers.Add(new FbxLayer); }
+
+void FbxLayerContainer::TruncateLayers(int pCount) {
+    while (mLayers.GetCount() > std::max(pCount, 0)) {
+        delete mLayers[mLayers.GetCount() - 1];
+        mLayers.RemoveLast();
+    }
+}
 
 int FbxLayerContainer::GetLayerCount(int pType, bool pUVCount) const {
     int count = 0;

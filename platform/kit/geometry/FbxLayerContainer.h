@@ -10,6 +10,9 @@ class FbxLayerContainer : public FbxNodeAttribute {
 public:
     // Appends an empty layer; answers its index.
     int CreateLayer();
+    // Drops the layers from pCount on (their elements stay with the
+    // container until it goes).
+    void TruncateLayers(int pCount);
     int GetLayerCount() const { return mLayers.GetCount(); }
     // Layers holding an element of a kind; for a texture channel with
     // pUVCount, layers holding a UV set of that channel.

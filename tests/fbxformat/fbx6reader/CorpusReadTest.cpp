@@ -46,9 +46,11 @@ std::vector<stated6::Node> SceneTree(FbxScene* pScene) {
 void ExpectSameTree(const std::vector<stated6::Node>& pRead, const std::vector<stated6::Node>& pExpected,
                     const std::string& pWhat) {
     ASSERT_EQ(pRead.size(), pExpected.size()) << pWhat;
+    // The file's names carry clash suffixes that the reading takes off.
+    static const std::regex clash(R"(_ncl1_\d+$)");
     for (size_t i = 0; i < pRead.size(); ++i) {
-        EXPECT_EQ(pRead[i].mName, pExpected[i].mName) << pWhat << " node " << i;
-        EXPECT_EQ(pRead[i].mParent, pExpected[i].mParent) << pWhat << " " << pExpected[i].mName;
+        EXPECT_EQ(pRead[i].mName, std::regex_replace(pExpected[i].mName, clash, "")) << pWhat << " node " << i;
+        EXPECT_EQ(pRead[i].mParent, std::regex_replace(pExpected[i].mParent, clash, "")) << pWhat << " " << pExpected[i].mName;
         for (size_t v = 0; v < 9; ++v)
             EXPECT_NEAR(pRead[i].mTRS[v], pExpected[i].mTRS[v], 1e-6 * std::max(1.0, std::fabs(pExpected[i].mTRS[v])))
                 << pWhat << " " << pExpected[i].mName << " component " << v;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -328,6 +329,39 @@ TEST_P(AttributeRoundTrip, InstancedAttributesReferToTheirBase) {
 // the precomputed file of a stereo camera only in binary files with
 // embedded media, and plain "Null" type flags for the kinds left out with
 // the geometry.
+// Attributes the host left unnamed are each their node's own after a round
+// trip: their nodes share nothing that was not shared.
+TEST_P(AttributeRoundTrip, UnnamedAttributesStayApart) {
+    const written6::Form& form = GetParam();
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "Written");
+    const double lengths[] = {20, 35, 50};
+    const char* const names[] = {"Near", "Middle", "Far"};
+    for (int i = 0; i < 3; ++i) {
+        FbxCamera* camera = FbxCamera::Create(scene, "");
+        camera->FocalLength.Set(lengths[i]);
+        FbxNode* node = FbxNode::Create(scene, names[i]);
+        node->SetNodeAttribute(camera);
+        scene->GetRootNode()->AddChild(node);
+    }
+    const fs::path path = readertest::TempDir() / (std::string("unnamed_") + form.mName + ".fbx");
+    const written6::Result written = written6::Write(session, scene, path, form);
+    ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+
+    FbxScene* back = FbxScene::Create(session.Manager(), "Back");
+    ASSERT_TRUE(session.Import(path, back).mImported);
+    std::set<const FbxNodeAttribute*> seen;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        FbxNode* node = back->GetRootNode()->FindChild(names[i], true);
+        ASSERT_NE(node, nullptr);
+        FbxCamera* camera = node->GetCamera();
+        ASSERT_NE(camera, nullptr);
+        EXPECT_TRUE(seen.insert(camera).second) << "shares its camera with another node";
+        EXPECT_EQ(camera->FocalLength.Get(), lengths[i]);
+    }
+}
+
 TEST(AttributeFields, WrittenAsEachKindAndOptionAsks) {
     const fs::path precomputed = readertest::TempDir() / "rig_source.pre";
     {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -62,9 +63,11 @@ std::vector<stated6::Node> ReadTree(Handle* pScene) {
 }
 
 std::vector<std::string> Lines(const std::vector<stated6::Node>& pTree) {
+    // Files carry clash suffixes on repeated names; reading takes them off.
+    static const std::regex clash(R"(_ncl1_\d+$)");
     std::vector<std::string> lines;
     for (const stated6::Node& node : pTree) {
-        std::string line = node.mName + " < " + node.mParent;
+        std::string line = std::regex_replace(node.mName, clash, "") + " < " + std::regex_replace(node.mParent, clash, "");
         for (double value : node.mTRS) {
             char text[32];
             std::snprintf(text, sizeof text, " %.5g", std::fabs(value) < 5e-7 ? 0.0 : value);
