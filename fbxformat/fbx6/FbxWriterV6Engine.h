@@ -299,8 +299,10 @@ public:
 
 private:
     // pEdges: the edge list written with a mesh (by-edge smoothing is
-    // written against it).
-    bool EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges);
+    // written against it). pHeldBy: the scene's geometry whose node counts
+    // when pGeometry is a copy written in its place.
+    bool EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges,
+                            const FbxGeometry* pHeldBy = nullptr);
 
 public:
     // ---- NURBS, patches, curves, trims, boundaries and shapes

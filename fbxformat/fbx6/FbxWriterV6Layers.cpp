@@ -344,8 +344,9 @@ void EmitLayers(LayerWrite& w) {
 
 }  // namespace
 
-bool FbxWriterV6Engine::EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges) {
-    FbxNode* node = CurrentNode() ? CurrentNode() : pGeometry.GetNode(0);
+bool FbxWriterV6Engine::EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges,
+                                           const FbxGeometry* pHeldBy) {
+    FbxNode* node = CurrentNode() ? CurrentNode() : (pHeldBy ? pHeldBy : &pGeometry)->GetNode(0);
     LayerWrite w{Container(), pGeometry, node, BooleanSmoothing(), pEdges};
     w.c.WriteIntField("GeometryVersion", 124);
     if (pGeometry.Is<FbxMesh>()) {
@@ -353,6 +354,11 @@ bool FbxWriterV6Engine::EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArra
         for (int type = FbxLayerElement::sTypeTextureStartIndex; type <= FbxLayerElement::sTypeTextureEndIndex; ++type)
             EmitKind(w, type, true, 101, &EmitLayerElementUV);
         for (const ElementKind& kind : kMeshKindsAfterUVs) EmitKind(w, kind.mType, false, kind.mVersion, kind.mEmit);
+    } else {
+        // Surfaces carry texture coordinates too; left out, the "Layer"
+        // block would point at a UV set the file does not hold.
+        for (int type = FbxLayerElement::sTypeTextureStartIndex; type <= FbxLayerElement::sTypeTextureEndIndex; ++type)
+            EmitKind(w, type, true, 101, &EmitLayerElementUV);
     }
     EmitKind(w, FbxLayerElement::eMaterial, false, 101, &EmitLayerElementMaterial);
     for (int type = FbxLayerElement::sTypeTextureStartIndex; type <= FbxLayerElement::sTypeTextureEndIndex; ++type)

@@ -212,12 +212,13 @@ bool FbxWriterV6Engine::EmitBoundary(FbxBoundary& pBoundary) {
 // the scene's geometry; pGeometry is the one written, its flipped copy
 // when it asked for flips.
 void FbxWriterV6Engine::EmitParametricCommon(FbxGeometry& pGeometry, FbxGeometry& pShapesOf) {
-    mContainer.WriteIntField("GeometryVersion", 124);
-    if (pShapesOf.Is<FbxTrimNurbsSurface>()) return;
     if (&pGeometry == &pShapesOf) {
-        EmitGeometryShapes(pShapesOf);
+        EmitGeometryCommon(pGeometry);
         return;
     }
+    // The copy holds the layers but no node: materials
+    // and textures count against the scene's surface's node.
+    EmitGeometryLayers(pGeometry, nullptr, &pShapesOf);
     // The copy has no deformers: the scene's targets go out flipped like
     // their surface, from copies of their own.
     for (int d = 0, count = pShapesOf.GetDeformerCount(FbxDeformer::eBlendShape); d < count; ++d) {

@@ -196,6 +196,10 @@ const char* const kOwnWriterClasses[] = {
     "FbxSelectionNode", "FbxDocumentInfo",
     // Animation goes out in the takes.
     "FbxAnimCurveNode", "FbxAnimCurveBase",
+    // Shapes go out inside their geometry's block, which is all a reader
+    // makes blend shapes from: objects of their own would come back as a
+    // second, empty blend shape.
+    "FbxBlendShape", "FbxBlendShapeChannel", "FbxShape",
 };
 
 }  // namespace

@@ -13,6 +13,8 @@
 #include "Fbx6Fixture.h"
 #include "Fbx6Written.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxLayer.h"
+#include "kit/geometry/FbxLayerElement.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
@@ -119,6 +121,24 @@ FbxNode* Holder(FbxScene* pScene, const char* pName, FbxNodeAttribute* pAttribut
     return node;
 }
 
+// A material element on layer 0 and, when pWithUVs, a UV set by control
+// point; both must come back on layer 0 as they were.
+void AddLayers(FbxGeometry& pGeometry, bool pWithUVs) {
+    if (pGeometry.GetLayerCount() == 0) pGeometry.CreateLayer();
+    FbxLayer& layer = *pGeometry.GetLayer(0);
+    auto* materials = FbxLayerElementMaterial::Create(&pGeometry, "");
+    materials->SetMappingMode(FbxLayerElement::eAllSame);
+    materials->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+    materials->GetIndexArray().Add(0);
+    layer.SetMaterials(materials);
+    if (!pWithUVs) return;
+    auto* uvs = FbxLayerElementUV::Create(&pGeometry, "map");
+    uvs->SetMappingMode(FbxLayerElement::eByControlPoint);
+    uvs->SetReferenceMode(FbxLayerElement::eDirect);
+    for (int i = 0; i < pGeometry.GetControlPointsCount(); ++i) uvs->GetDirectArray().Add(FbxVector2(0.25 * i, 1 - 0.5 * i));
+    layer.SetUVs(uvs);
+}
+
 void BuildScene(FbxScene* pScene) {
     // NURBS of the older class and patches stand without nodes: with one
     // they go inside their node's "Model" block, which the model writer
@@ -182,6 +202,16 @@ void BuildScene(FbxScene* pScene) {
     // And on surfaces written flipped, one with a pivot.
     AddShape(pScene, *FbxCast<FbxNurbs>(fixture6::Member(pScene, "NurbPeriodicClosed")), "Flipped.Lift");
     AddShape(pScene, *FbxCast<FbxNurbsSurface>(fixture6::Member(pScene, "SurfacePeriodicClosed")), "Flipped.Lift");
+    // Layer elements on a surface and a patch held by nodes (materials
+    // count only against a node), and a material on a surface written
+    // flipped.
+    FbxPatch* layered = FbxPatch::Create(pScene, "PatchLayered");
+    layered->InitControlPoints(3, FbxPatch::eBSpline, 2, FbxPatch::eLinear);
+    for (int i = 0; i < 6; ++i) layered->GetControlPoints()[i] = FbxVector4(i, i, 0, 1);
+    Holder(pScene, "PatchLayered", layered);
+    AddLayers(*layered, true);
+    AddLayers(*FbxCast<FbxNurbsSurface>(fixture6::Member(pScene, "SurfaceClosedPeriodic")), true);
+    AddLayers(*FbxCast<FbxNurbsSurface>(fixture6::Member(pScene, "SurfacePeriodicClosed")), false);
 }
 
 FbxVector4 Through(const FbxGeometry& pGeometry, const FbxVector4& pPoint) {
@@ -258,6 +288,9 @@ void ExpectShape(const FbxGeometry& pOriginal, const FbxGeometry& pBack, const b
     const FbxShape* back = FirstTarget(pBack);
     ASSERT_NE(original, nullptr);
     ASSERT_NE(back, nullptr) << pOriginal.GetName();
+    // The shapes live inside the geometry's block alone: no second blend
+    // shape made from an object of its own.
+    EXPECT_EQ(pBack.GetDeformerCount(FbxDeformer::eBlendShape), 1) << pOriginal.GetName();
     EXPECT_STREQ(back->GetName(), original->GetName());
     ASSERT_EQ(back->GetControlPointsCount(), original->GetControlPointsCount());
     for (int i = 0; i < back->GetControlPointsCount(); ++i) {
@@ -268,6 +301,35 @@ void ExpectShape(const FbxGeometry& pOriginal, const FbxGeometry& pBack, const b
         }
         ExpectPoint(back->GetControlPointAt(i), Through(pOriginal, original->GetControlPointAt(from)), 3,
                     std::string(back->GetName()) + " point " + std::to_string(i));
+    }
+}
+
+void ExpectLayers(const FbxGeometry& pOriginal, const FbxGeometry* pBack) {
+    ASSERT_NE(pBack, nullptr) << pOriginal.GetName();
+    SCOPED_TRACE(pOriginal.GetName());
+    ASSERT_GE(pBack->GetLayerCount(), 1);
+    const FbxLayer& original = *pOriginal.GetLayer(0);
+    const FbxLayer& back = *pBack->GetLayer(0);
+    const FbxLayerElementMaterial* materials = back.GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetMappingMode(), FbxLayerElement::eAllSame);
+    EXPECT_EQ(materials->GetReferenceMode(), FbxLayerElement::eIndexToDirect);
+    ASSERT_EQ(materials->GetIndexArray().GetCount(), 1);
+    EXPECT_EQ(materials->GetIndexArray().GetAt(0), 0);
+    const FbxLayerElementUV* want = original.GetUVs();
+    const FbxLayerElementUV* uvs = back.GetUVs();
+    if (!want) {
+        EXPECT_EQ(uvs, nullptr);
+        return;
+    }
+    ASSERT_NE(uvs, nullptr);
+    EXPECT_STREQ(uvs->GetName(), "map");
+    EXPECT_EQ(uvs->GetMappingMode(), FbxLayerElement::eByControlPoint);
+    EXPECT_EQ(uvs->GetReferenceMode(), FbxLayerElement::eDirect);
+    ASSERT_EQ(uvs->GetDirectArray().GetCount(), want->GetDirectArray().GetCount());
+    for (int i = 0; i < uvs->GetDirectArray().GetCount(); ++i) {
+        EXPECT_EQ(uvs->GetDirectArray().GetAt(i)[0], want->GetDirectArray().GetAt(i)[0]) << "uv " << i;
+        EXPECT_EQ(uvs->GetDirectArray().GetAt(i)[1], want->GetDirectArray().GetAt(i)[1]) << "uv " << i;
     }
 }
 
@@ -391,6 +453,10 @@ TEST_P(NurbsRoundTrip, EveryParametricKindComesBack) {
                 kSurfaces[2].mFlip);
     ExpectShape(*Named<FbxNurbsSurface>(scene, "SurfacePeriodicClosed"),
                 *Named<FbxNurbsSurface>(back, "SurfacePeriodicClosed"), kSurfaces[5].mFlip);
+
+    ExpectLayers(*Named<FbxPatch>(scene, "PatchLayered"), Named<FbxPatch>(back, "PatchLayered"));
+    for (const char* name : {"SurfaceClosedPeriodic", "SurfacePeriodicClosed"})
+        ExpectLayers(*Named<FbxNurbsSurface>(scene, name), Named<FbxNurbsSurface>(back, name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, NurbsRoundTrip, ::testing::ValuesIn(kAllForms),
