@@ -3,7 +3,6 @@
 // level sections that frame the objects: references and definitions.
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <set>
 #include <string>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
@@ -50,23 +50,6 @@ bool IsBlank(const char* pText) {
     return true;
 }
 
-// Numbers in text files use a point, whatever the host's locale says; the
-// host's setting comes back however the read ends.
-class NumericLocaleScope {
-public:
-    NumericLocaleScope() {
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        mSaved = current ? std::string(current).substr(0, 100) : "C";
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~NumericLocaleScope() { std::setlocale(LC_NUMERIC, mSaved.c_str()); }
-    NumericLocaleScope(const NumericLocaleScope&) = delete;
-    NumericLocaleScope& operator=(const NumericLocaleScope&) = delete;
-
-private:
-    std::string mSaved;
-};
-
 }  // namespace
 
 bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
@@ -74,7 +57,7 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
         return false;
     }
-    NumericLocaleScope locale;
+    FbxNumericLocaleScope locale;
     bool ok = true;
     FbxScene* scene = FbxCast<FbxScene>(pDocument);
     FbxManager* manager = pDocument->GetFbxManager();

@@ -1,9 +1,9 @@
 #include "fbxformat/fbx6/FbxWriterV6.h"
 
-#include <clocale>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "fbxformat/fbx6/FbxWriterV6Prepare.h"
 #include "kit/core/FbxManager.h"
@@ -21,23 +21,6 @@ constexpr const char* kProperties70Target = "FBX200900v7";
 constexpr const char* kCacheSizeOption = "Export|AdvOptGrp|Cache|CacheSize";
 constexpr const char* kPasswordEnableOption = "Export|AdvOptGrp|Fbx|Password_Enable";
 constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
-
-// Numbers go out with a '.' whatever the host's locale says; the host's
-// own setting comes back however the write ends.
-class CNumericLocale {
-public:
-    CNumericLocale() {
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        mSaved = current ? current : "C";
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CNumericLocale() { std::setlocale(LC_NUMERIC, mSaved.c_str()); }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    std::string mSaved;
-};
 
 }  // namespace
 
@@ -79,7 +62,7 @@ bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
         return false;
     }
     if (GetStatus().Error()) return false;
-    CNumericLocale locale;
+    FbxNumericLocaleScope locale;
     auto* scene = FbxCast<FbxScene>(pDocument);
     if (GetTargetVersion().IsEmpty()) SetTargetVersion(kDefaultTarget);
     FbxManager* manager = pDocument->GetFbxManager();
@@ -164,7 +147,7 @@ bool FbxWriterV6::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pCo
         GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
         return false;
     }
-    CNumericLocale locale;
+    FbxNumericLocaleScope locale;
     if (GetTargetVersion().IsEmpty()) SetTargetVersion(kDefaultTarget);
     FbxStatus status;
     const bool written = WriteInto(*pContainer, *pDocument, status, false);

@@ -1,9 +1,9 @@
 #include "fbxformat/fbx7/FbxWriterV7.h"
 
-#include <clocale>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/io/FbxExporter.h"
@@ -21,23 +21,6 @@ constexpr const char* kCompressLevelOption = "Export|AdvOptGrp|Fbx|Compress_Leve
 constexpr const char* kPasswordEnableOption = "Export|AdvOptGrp|Fbx|Password_Enable";
 constexpr const char* kCollapseExternalsOption = "Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS";
 constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
-
-// Numbers go out with a '.' whatever the host's locale says; the host's
-// own setting comes back however the write ends.
-class CNumericLocale {
-public:
-    CNumericLocale() {
-        const char* current = std::setlocale(LC_NUMERIC, nullptr);
-        mSaved = current ? current : "C";
-        std::setlocale(LC_NUMERIC, "C");
-    }
-    ~CNumericLocale() { std::setlocale(LC_NUMERIC, mSaved.c_str()); }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    std::string mSaved;
-};
 
 }  // namespace
 
@@ -90,7 +73,7 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
     }
     // A create that failed left its reason: nothing more is written.
     if (GetStatus().Error()) return false;
-    CNumericLocale locale;
+    FbxNumericLocaleScope locale;
     auto* scene = FbxCast<FbxScene>(pDocument);
     // A scene is adapted to the target while written and goes back as it
     // was however the write ends.

@@ -1,9 +1,9 @@
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 
-#include <clocale>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx6/FbxReaderStatistics.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/io/FbxFile.h"
@@ -128,12 +128,11 @@ bool FbxReaderV7::ReadDocument(FbxDocument* pDocument) {
     }
     const bool scene = pDocument->Is<FbxScene>();
     if (scene) NotifyPluginsReadBegin(pDocument);
-    // Numbers in text files use a point, whatever the host's locale says.
-    const char* current = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = current ? current : "C";
-    std::setlocale(LC_NUMERIC, "C");
-    const bool read = ReadDocumentFrom(pDocument, nullptr);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    bool read;
+    {
+        FbxNumericLocaleScope locale;
+        read = ReadDocumentFrom(pDocument, nullptr);
+    }
     if (scene) NotifyPluginsReadEnd(pDocument);
     return read;
 }
