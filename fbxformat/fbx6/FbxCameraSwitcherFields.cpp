@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"

@@ -8,6 +8,7 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/core/FbxString.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxPatch.h"
 
 namespace FbxParametricFields {
 
@@ -18,6 +19,34 @@ constexpr double kSmallestWeight = 1e-5;
 inline void Fail(FbxStatus& pStatus, const char* pText) { pStatus.SetCode(FbxStatus::eFailure, pText); }
 
 inline bool EqualsNoCase(const char* pA, const char* pB) { return FbxString(pA).CompareNoCase(pB) == 0; }
+
+// A patch's display mode, steps and closed and capped flags, each field
+// kept as it is when absent.
+inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
+    if (c.FindField("SurfaceDisplay")) {
+        pPatch.SetSurfaceDisplayMode(c.TakeInt());
+        const int u = c.TakeInt();
+        pPatch.SetStepUV(u, c.TakeInt());
+        c.CloseField();
+    }
+    if (c.FindField("Step")) {
+        const int u = c.TakeInt();
+        pPatch.SetStepUV(u, c.TakeInt());
+        c.CloseField();
+    }
+    struct Flags {
+        const char* mName;
+        void (FbxPatch::*mSet)(bool, bool);
+    };
+    static constexpr Flags kFlags[] = {
+        {"Closed", &FbxPatch::SetClosedUV}, {"UCapped", &FbxPatch::SetCappedU}, {"VCapped", &FbxPatch::SetCappedV}};
+    for (const Flags& flags : kFlags) {
+        if (!c.FindField(flags.mName)) continue;
+        const bool first = c.TakeInt() != 0;
+        (pPatch.*flags.mSet)(first, c.TakeInt() != 0);
+        c.CloseField();
+    }
+}
 
 // The values of a field of two integers (both kept when the field is absent).
 inline void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, int& pSecond) {

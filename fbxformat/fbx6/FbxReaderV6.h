@@ -34,7 +34,6 @@ class FbxSelectionNode;
 class FbxAnimCurveNode;
 class FbxAnimLayer;
 class FbxAnimStack;
-class FbxExternalReferenceList;
 class FbxTakeTimeWarpSet;
 class KeyCurveNode;
 class FbxCharacter;

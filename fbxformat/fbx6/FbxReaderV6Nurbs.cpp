@@ -297,29 +297,7 @@ bool FbxReaderV6::ParsePatch(FbxPatch& pPatch) {
                                      static_cast<FbxPatch::EType>(type[1]));
         }
     }
-    if (c.FindField("SurfaceDisplay")) {
-        pPatch.SetSurfaceDisplayMode(c.TakeInt());
-        const int u = c.TakeInt();
-        pPatch.SetStepUV(u, c.TakeInt());
-        c.CloseField();
-    }
-    if (c.FindField("Step")) {
-        const int u = c.TakeInt();
-        pPatch.SetStepUV(u, c.TakeInt());
-        c.CloseField();
-    }
-    struct Flags {
-        const char* mName;
-        void (FbxPatch::*mSet)(bool, bool);
-    };
-    static constexpr Flags kFlags[] = {
-        {"Closed", &FbxPatch::SetClosedUV}, {"UCapped", &FbxPatch::SetCappedU}, {"VCapped", &FbxPatch::SetCappedV}};
-    for (const Flags& flags : kFlags) {
-        if (!c.FindField(flags.mName)) continue;
-        const bool first = c.TakeInt() != 0;
-        (pPatch.*flags.mSet)(first, c.TakeInt() != 0);
-        c.CloseField();
-    }
+    ReadPatchDisplayFields(c, pPatch);
     const int pointCount = pPatch.GetControlPointsCount();
     std::vector<double> values;
     if (pointCount > 0 && TakeValues(c, "Points", values) && values.size() / 3 >= size_t(pointCount)) {

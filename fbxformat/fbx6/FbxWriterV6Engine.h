@@ -37,7 +37,6 @@ class FbxMesh;
 class FbxSubDiv;
 class FbxDocumentInfo;
 class FbxFieldContainer;
-class FbxGeometry;
 class FbxNurbs;
 class FbxNurbsCurve;
 class FbxNurbsSurface;

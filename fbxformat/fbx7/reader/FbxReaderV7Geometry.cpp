@@ -348,29 +348,7 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
     pPatch.InitControlPoints(count[0], static_cast<FbxPatch::EType>(type[0]), count[1],
                              static_cast<FbxPatch::EType>(type[1]));
 
-    if (c.FindField("SurfaceDisplay")) {
-        pPatch.SetSurfaceDisplayMode(c.TakeInt());
-        const int u = c.TakeInt();
-        pPatch.SetStepUV(u, c.TakeInt());
-        c.CloseField();
-    }
-    if (c.FindField("Step")) {
-        const int u = c.TakeInt();
-        pPatch.SetStepUV(u, c.TakeInt());
-        c.CloseField();
-    }
-    struct Flags {
-        const char* mName;
-        void (FbxPatch::*mSet)(bool, bool);
-    };
-    static constexpr Flags kFlags[] = {
-        {"Closed", &FbxPatch::SetClosedUV}, {"UCapped", &FbxPatch::SetCappedU}, {"VCapped", &FbxPatch::SetCappedV}};
-    for (const Flags& flags : kFlags) {
-        if (!c.FindField(flags.mName)) continue;
-        const bool first = c.TakeInt() != 0;
-        (pPatch.*flags.mSet)(first, c.TakeInt() != 0);
-        c.CloseField();
-    }
+    ReadPatchDisplayFields(c, pPatch);
 
     if (c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
