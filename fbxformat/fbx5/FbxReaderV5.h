@@ -187,7 +187,13 @@ private:
     bool ReadOption(const char* pPath, bool pDefault) const;
     int ReadIntOption(const char* pPath, int pDefault) const;
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
     void ClearTakeList();
+    // The "Pose" entries of "SceneGenericPersistence" the pose reader left:
+    // bind and rest poses.
+    void ParseRemainingPoses(FbxScene& pScene);
     // Steps of the read sequence.
     void ParseSwitcherSection(FbxScene& pScene);
     bool ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObjectTypes);

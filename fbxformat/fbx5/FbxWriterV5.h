@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -30,6 +31,7 @@ class FbxNull;
 class FbxNurbs;
 class FbxOpticalReference;
 class FbxPatch;
+class FbxProperty;
 class FbxShape;
 class FbxSkeleton;
 class FbxSurfaceMaterial;
@@ -72,11 +74,18 @@ public:
     bool EmitSummary(FbxDocument* pDocument, int pMediaCount);
     void EmitSceneInfo(FbxDocumentInfo* pSceneInfo);
     bool EmitThumbnail(FbxThumbnail& pThumbnail);
+    // The two emitters on any container; the reader uses them for the
+    // summary it appends to a file that has none.
+    static void WriteSceneInfoField(FbxFieldContainer& pContainer, const FbxDocumentInfo& pSceneInfo);
+    static void WriteThumbnailField(FbxFieldContainer& pContainer, const FbxThumbnail& pThumbnail);
 
     // ---- properties and connections
     bool EmitProperties(FbxObject& pObject);
     // The "UserProperty" blocks of the node's user-defined properties.
     void EmitUserProperties(FbxNode& pNode);
+    // The properties a "Properties" block holds, in its order: the object's
+    // own that are not animatable, then those of its node attribute.
+    static void ForEachPlainProperty(FbxObject& pObject, const std::function<void(FbxProperty&)>& pVisit);
     static int FindNameIndex(const FbxArray<FbxString>& pNames, const char* pName);
     static void CollectChangedPoints(const FbxArray<FbxVector4>& pPointsA, const FbxArray<FbxVector4>& pPointsB,
                                      FbxArray<int>& pIndices);
