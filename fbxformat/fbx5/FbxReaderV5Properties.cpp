@@ -71,7 +71,9 @@ bool FbxReaderV5::ParseUserProperties(FbxNode& pNode) {
             // of the property's name.
             if (type.CompareNoCase("Vector") != 0) name = name + " (" + type + ")";
             const FbxDataType dataType = GetManager().LookupDataType(type);
-            FbxProperty property = FbxProperty::Create(&pNode, dataType, name, label, true);
+            // A type the manager does not know makes no property.
+            FbxProperty property =
+                dataType.Valid() ? FbxProperty::Create(&pNode, dataType, name, label, true) : FbxProperty();
             if (property.IsValid()) {
                 property.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
                 property.ModifyFlag(FbxPropertyFlags::eAnimatable, true);

@@ -85,8 +85,11 @@ void FbxWriterV5::EmitUserProperties(FbxNode& pNode) {
         c.WriteStringField("Name", name);
         c.WriteStringField("Type", p.GetPropertyDataType().GetName());
         c.WriteStringField("Label", p.GetLabel(true));
-        if (p.GetLowerLimit() > -std::numeric_limits<double>::infinity()) c.WriteDoubleField("Min", p.GetLowerLimit());
-        if (p.GetUpperLimit() < std::numeric_limits<double>::infinity()) c.WriteDoubleField("Max", p.GetUpperLimit());
+        // A property without a limit answers 0 for it: only the limits it
+        // has are written, so that none is read back as 0.
+        constexpr double kInfinity = std::numeric_limits<double>::infinity();
+        if (p.HasLowerLimit() && p.GetLowerLimit() > -kInfinity) c.WriteDoubleField("Min", p.GetLowerLimit());
+        if (p.HasUpperLimit() && p.GetUpperLimit() < kInfinity) c.WriteDoubleField("Max", p.GetUpperLimit());
         c.FinishBlock();
         c.FinishField();
     }

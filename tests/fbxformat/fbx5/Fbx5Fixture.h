@@ -25,10 +25,27 @@ using Body = std::function<void(FbxFieldContainer&)>;
 constexpr readertest::FileForm Ascii(int pVersion) { return {false, false, pVersion}; }
 constexpr readertest::FileForm Binary(int pVersion) { return {true, false, pVersion}; }
 
-// A file of that form whose main section pBody writes.
+// A file of that form whose main section pBody writes. The container
+// writes FBX 5 files as 5800 only: other FBX 5 versions are ASCII files whose
+// header is then given the version asked for.
 inline std::filesystem::path Write(const std::string& pName, const readertest::FileForm& pForm, const Body& pBody) {
     const std::filesystem::path path = readertest::TempDir() / pName;
-    readertest::WriteFbx(path, pForm, pBody);
+    readertest::FileForm written = pForm;
+    if (pForm.mVersion < 6000 && pForm.mVersion != 5800) {
+        EXPECT_FALSE(pForm.mBinary) << "binary FBX 5 fixtures are 5800 files";
+        written.mVersion = 5800;
+    }
+    readertest::WriteFbx(path, written, pBody);
+    if (written.mVersion != pForm.mVersion) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        const std::string from = "FBXVersion: 5800";
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos);
+        if (at != std::string::npos) text.replace(at, from.size(), "FBXVersion: " + std::to_string(pForm.mVersion));
+        std::ofstream(path, std::ios::binary) << text;
+    }
     return path;
 }
 
