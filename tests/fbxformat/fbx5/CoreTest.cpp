@@ -64,7 +64,8 @@ struct BlockReaderSession {
 // ---- read sequence
 
 TEST(Fbx5ReadSequence, CorpusFilesReadWithoutError) {
-    for (const char* name : {"b_cube_5000_binary.fbx", "b_blob_5800_binary.fbx"}) {
+    for (const char* name : {"b_blob_5800_binary.fbx", "b_cube_5000_binary.fbx", "b_cube_anim_5800_ascii.fbx",
+                             "b_cube_normals_5000_binary.fbx", "b_skin_5000_binary.fbx"}) {
         SCOPED_TRACE(name);
         readertest::KitSession session;
         FbxScene* scene = FbxScene::Create(session.Manager(), "");
@@ -231,6 +232,46 @@ TEST(Fbx5Summary, AHeaderSummaryGivesItsCountsTakesAndSceneInformation) {
     ASSERT_NE(reader->PeekSceneInfo(), nullptr);
     EXPECT_STREQ(reader->PeekSceneInfo()->mTitle.Buffer(), "Boxes");
     importer->Destroy();
+}
+
+// A take file is opened only when it is a bare file name beside the FBX
+// file; any other name reads the take's times from the main file.
+TEST(Fbx5Summary, OnlyBareTakeFileNamesAreOpened) {
+    readertest::KitSession session;
+    const fs::path folder = readertest::TempDir() / "takes";
+    fs::create_directories(folder / "sub");
+    for (const fs::path& take : {folder / "beside.tak", folder / "sub" / "below.tak"}) {
+        // The container names what it writes ".fbx".
+        fs::path written = take;
+        written += ".fbx";
+        readertest::WriteFbx(written, fixture5::Ascii(5800), [](FbxFieldContainer& c) {
+            c.WriteTimeSpanField("LocalTime", FbxTime(0), FbxTime::FromSecondDouble(5));
+        });
+        fs::rename(written, take);
+    }
+    const struct {
+        const char* mFileName;
+        double mStop;
+    } kCases[] = {{"beside.tak", 5}, {"sub/below.tak", 1}, {"../takes/beside.tak", 1}, {"/tmp/beside.tak", 1}};
+    for (const auto& test : kCases) {
+        SCOPED_TRACE(test.mFileName);
+        const fs::path path = fixture5::Write("takes/main.fbx", fixture5::Ascii(5000), [&](FbxFieldContainer& c) {
+            fixture5::StartBlockField(c, "Takes");
+            c.WriteStringField("Current", "Walk");
+            fixture5::StartBlockField(c, "Take", "Walk");
+            c.WriteStringField("FileName", test.mFileName);
+            c.WriteTimeSpanField("LocalTime", FbxTime(0), FbxTime::FromSecondDouble(1));
+            fixture5::EndBlockField(c);
+            fixture5::EndBlockField(c);
+        });
+        FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+        ASSERT_TRUE(importer->Initialize(path.string().c_str(), -1, session.Settings()));
+        ASSERT_TRUE(importer->GetReader()->LoadReadSettings(true));
+        const FbxArray<FbxTakeDescriptor*>& takes = *importer->GetReader()->PeekTakeList();
+        ASSERT_EQ(takes.GetCount(), 1);
+        EXPECT_EQ(takes[0]->mLocalTimeSpan.GetStop(), FbxTime::FromSecondDouble(test.mStop));
+        importer->Destroy();
+    }
 }
 
 // ---- property blocks
