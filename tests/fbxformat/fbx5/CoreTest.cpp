@@ -559,6 +559,9 @@ TEST(Fbx5WholeFile, BinaryFilesGetASummaryAndAPasswordOnlyWithAPassword) {
         FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "");
         info->mAuthor = "Someone";
         source->SetDocumentInfo(info);
+        FbxNode* parent = FbxNode::Create(source, "Parent");
+        source->GetRootNode()->AddChild(parent);
+        parent->AddChild(FbxNode::Create(source, "Child"));
         const fs::path path = readertest::TempDir() / "whole.fbx";
         FbxStatus status;
         ASSERT_TRUE(fixture5::WriteWholeFile(session, source, path, test.mMode, &status)) << status.GetErrorString();
@@ -568,6 +571,23 @@ TEST(Fbx5WholeFile, BinaryFilesGetASummaryAndAPasswordOnlyWithAPassword) {
         ASSERT_TRUE(c.OpenFile(path.string().c_str(), nullptr, false, false));
         EXPECT_EQ(c.GetSectionVersionAt(0), 5800);
         EXPECT_EQ(c.GetExtraSectionCount(), test.mExtraSections);
+        if (test.mExtraSections) {
+            ASSERT_TRUE(c.OpenExtraSection(0));
+            ASSERT_TRUE(c.FindField("Summary"));
+            ASSERT_TRUE(c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("Version", 0), 101);
+            EXPECT_EQ(c.ReadBoolField("PasswordProtection", false), test.mLocked);
+            ASSERT_TRUE(c.FindField("ContentCount"));
+            ASSERT_TRUE(c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("Model", -1), 2);
+            EXPECT_EQ(c.ReadIntField("Character", -1), 0);
+            c.ExitBlock();
+            c.CloseField();
+            EXPECT_EQ(c.CountFieldOccurrences("SceneInfo"), 1);
+            c.ExitBlock();
+            c.CloseField();
+            c.CloseSection();
+        }
         ASSERT_TRUE(c.OpenMainSection());
         EXPECT_EQ(c.IsPasswordLocked(), test.mLocked);
         c.CloseFile();
