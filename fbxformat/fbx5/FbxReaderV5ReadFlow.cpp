@@ -87,7 +87,8 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     }
     if (ok) {
         FbxFieldContainer& c = *mActive;
-        if (c.GetSectionIndex() == -1) {
+        const bool sectionOpen = c.GetSectionIndex() != -1;
+        if (!sectionOpen) {
             if (!c.OpenMainSection()) {
                 GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
                 ok = false;
@@ -95,7 +96,8 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         } else if (!nested) {
             c.RewindBlock();
         }
-        if (ok) OpenDefinitionsSection(false);
+        // A nested read keeps the layout its caller set on the container.
+        if (ok && !(nested && sectionOpen)) OpenDefinitionsSection(false);
         if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
             GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
             ok = false;

@@ -118,6 +118,39 @@ TEST(Fbx5ReadSequence, TheLayoutFollowsTheVersionAndDefinitions) {
     }
 }
 
+// A nested read takes the block its caller entered, in the layout the
+// caller set, and leaves the caller there.
+TEST(Fbx5ReadSequence, ANestedReadReadsTheCallersBlockInItsLayout) {
+    readertest::KitSession session;
+    const fs::path path = fixture5::Write("nested.fbx", fixture5::Binary(6100), [](FbxFieldContainer& c) {
+        fixture5::StartBlockField(c, "Model", "Model::Outside");
+        fixture5::EndBlockField(c);
+        fixture5::StartBlockField(c, "PoseScene");
+        fixture5::StartBlockField(c, "Model", "Model::Posed");
+        fixture5::EndBlockField(c);
+        c.WriteIntField("After", 7);
+        fixture5::EndBlockField(c);
+    });
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    ASSERT_TRUE(c.OpenFile(path.string().c_str(), nullptr, false, true));
+    ASSERT_TRUE(c.FindField("PoseScene"));
+    ASSERT_TRUE(c.EnterBlock());
+    c.SetOldLayout(true);
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    {
+        BlockReaderSession reading(session);
+        EXPECT_TRUE(reading.mReader.ReadDocumentFrom(scene, &c)) << reading.mStatus.GetErrorString();
+    }
+    EXPECT_NE(fixture5::FindNode(scene, "Posed"), nullptr);
+    EXPECT_EQ(fixture5::FindNode(scene, "Outside"), nullptr);
+    EXPECT_TRUE(c.IsOldLayout());
+    EXPECT_EQ(c.ReadIntField("After", 0), 7) << "still in the caller's block";
+    c.ExitBlock();
+    c.CloseField();
+    c.CloseFile();
+}
+
 // ---- summaries
 
 TEST(Fbx5Summary, TheMainSectionGivesCountsTemplateAndCurrentTake) {
