@@ -21,6 +21,7 @@
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
 
 namespace fs = std::filesystem;
 
@@ -591,6 +592,11 @@ TEST(Fbx5WholeFile, BinaryFilesGetASummaryAndAPasswordOnlyWithAPassword) {
         FbxScene* source = FbxScene::Create(session.Manager(), "");
         FbxDocumentInfo* info = FbxDocumentInfo::Create(session.Manager(), "");
         info->mAuthor = "Someone";
+        FbxThumbnail* thumbnail = FbxThumbnail::Create(session.Manager(), "");
+        thumbnail->SetDataFormat(FbxThumbnail::eRGB_24);
+        thumbnail->SetSize(FbxThumbnail::e64x64);
+        for (int i = 0; i < thumbnail->PixelByteCount(); ++i) thumbnail->PixelData()[i] = static_cast<uint8_t>(i * 7);
+        info->AttachThumbnail(thumbnail);
         source->SetDocumentInfo(info);
         FbxNode* parent = FbxNode::Create(source, "Parent");
         source->GetRootNode()->AddChild(parent);
@@ -630,6 +636,10 @@ TEST(Fbx5WholeFile, BinaryFilesGetASummaryAndAPasswordOnlyWithAPassword) {
         ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
         ASSERT_NE(target->GetDocumentInfo(), nullptr);
         EXPECT_STREQ(target->GetDocumentInfo()->mAuthor.Buffer(), "Someone");
+        const FbxThumbnail* back = target->GetDocumentInfo()->GetSceneThumbnail();
+        ASSERT_NE(back, nullptr);
+        ASSERT_EQ(back->PixelByteCount(), 64 * 64 * 3);
+        EXPECT_EQ(back->PixelData()[1000], static_cast<uint8_t>(7000));
     }
 }
 
