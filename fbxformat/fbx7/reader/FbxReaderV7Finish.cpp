@@ -12,6 +12,7 @@
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
@@ -36,7 +37,13 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     // Shapes and the older files' texture alphas were finished with the
     // connections (FinishShapeImport, ApplyLegacyTextureAlphas).
     const int version = Active().GetFileVersion();
-    if (version <= 7200) ConvertLegacyLights(pScene);
+    if (version <= 7200) {
+        ConvertLegacyLights(pScene);
+        // Characters of these files count their limb roll modes from the
+        // other end.
+        for (int i = 0; i < pScene.GetSrcObjectCount<FbxCharacter>(); ++i)
+            pScene.GetSrcObject<FbxCharacter>(i)->UpgradeLegacyCharacter();
+    }
     if (version <= 7400) RewireLegacyConstraints(pScene);
     PlaceProducerCameras(pScene);
 }
