@@ -28,6 +28,7 @@
 #include "kit/geometry/FbxLayer.h"
 #include "kit/geometry/FbxLayerContainer.h"
 #include "kit/math/FbxTime.h"
+#include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
@@ -146,6 +147,11 @@ Built BuildScene(readertest::KitSession& pSession) {
     roll->KeySetValue(1, 80.0f);
     FbxProperty::Create(character, FbxDoubleDT, "SnSReachHead").Set(1.0);
     character->SetVersionNumber(201300);
+    // Time markers: the older targets find them in the settings' older block.
+    FbxGlobalSettings& settings = scene->GetGlobalSettings();
+    settings.AddTimeMarker({"Start", FbxTime(0), false});
+    settings.AddTimeMarker({"Loop", FbxTime(46186158000LL), true});
+    settings.SetCurrentTimeMarker(1);
     FbxControlSetPlug* plug = FbxControlSetPlug::Create(scene, "Rig");
     FbxProperty::Create(plug, FbxDoubleDT, "LeafLeftUpLegRoll1").Set(0.25);
     return {scene, area};
@@ -159,6 +165,10 @@ std::string Snapshot(FbxScene* pScene) {
         FbxObject* object = pScene->GetSrcObject(i);
         out << object->GetClassId().GetName() << " '" << object->GetName() << "' " << object->GetObjectFlags() << "\n";
         if (auto* character = FbxCast<FbxCharacter>(object)) out << " version " << character->GetVersionNumber() << "\n";
+        if (auto* settings = FbxCast<FbxGlobalSettings>(object))
+            for (int m = 0; m < settings->GetTimeMarkerCount(); ++m)
+                out << " marker " << settings->TimeMarkerAt(m)->mName.Buffer() << " " << settings->TimeMarkerAt(m)->mTime.Get()
+                    << " " << settings->TimeMarkerAt(m)->mLoop << "\n";
         if (auto* geometry = FbxCast<FbxLayerContainer>(object))
             for (int l = 0; l < geometry->GetLayerCount(); ++l)
                 out << " layer " << l << " materials " << (geometry->GetLayer(l)->GetMaterials() != nullptr)
@@ -285,6 +295,12 @@ TEST(Fbx6ScenePreparation, EveryTargetWritesTheOlderFormAndGivesTheSceneBack) {
             EXPECT_EQ(readLamp->GetLight()->LightType.Get(), FbxLight::ePoint) << what;
             EXPECT_DOUBLE_EQ(readLamp->GetLight()->InnerAngle.Get(), 20.0) << what;
             EXPECT_DOUBLE_EQ(readLamp->GetLight()->OuterAngle.Get(), 40.0) << what;
+            // The time markers.
+            const FbxGlobalSettings& readSettings = read->GetGlobalSettings();
+            ASSERT_EQ(readSettings.GetTimeMarkerCount(), 2) << what;
+            EXPECT_STREQ(readSettings.TimeMarkerAt(1)->mName.Buffer(), "Loop") << what;
+            EXPECT_TRUE(readSettings.TimeMarkerAt(1)->mLoop) << what;
+            EXPECT_EQ(readSettings.GetCurrentTimeMarker(), 1) << what;
             // The roll mode counted as the host counts it.
             FbxCharacter* heroRead = read->GetSrcObjectCount<FbxCharacter>() == 1 ? read->GetSrcObject<FbxCharacter>(0) : nullptr;
             ASSERT_NE(heroRead, nullptr) << what;
