@@ -238,7 +238,7 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     LinkCameraSwitcherCameras(pScene);
     FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    FbxLegacyScenePasses::ResetCharacterVersions(pScene);
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
     // A producer camera's node takes the camera's position, unless its
     // translation is animated. A copy, not a shared property: the node

@@ -65,9 +65,12 @@ void CopyLegacyLightAngles(FbxScene& pScene) {
     }
 }
 
-void ResetCharacterVersions(FbxScene& pScene) {
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i)
-        pScene.RootProperty.GetSrcObject<FbxCharacter>(i)->SetVersionNumber(0);
+void UpgradeLegacyCharacters(FbxScene& pScene) {
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i) {
+        FbxCharacter* character = pScene.RootProperty.GetSrcObject<FbxCharacter>(i);
+        character->SetVersionNumber(0);
+        character->UpgradeLegacyCharacter();
+    }
 }
 
 void ReverseConstraintLinks(FbxScene& pScene) {

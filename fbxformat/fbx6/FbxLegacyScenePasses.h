@@ -27,8 +27,9 @@ void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObj
 // Older files name the spot angles "HotSpot" and "Cone angle".
 void CopyLegacyLightAngles(FbxScene& pScene);
 
-// Characters of older files start from the oldest character version.
-void ResetCharacterVersions(FbxScene& pScene);
+// Characters of older files are in the oldest character layout, which
+// counts the limb roll modes from the other end: they are upgraded from it.
+void UpgradeLegacyCharacters(FbxScene& pScene);
 
 // Constraints read with the constrained objects as destinations of their
 // property make each the property's source.
