@@ -28,6 +28,8 @@ TEST(Fbx5Core, CorpusFilesReadWithoutError) {
 TEST(Fbx5Core, WholeFileWrittenAndReadBack) {
     readertest::KitSession session;
     FbxScene* source = FbxScene::Create(session.Manager(), "");
+    // A file without any model is a malformed scene graph.
+    source->GetRootNode()->AddChild(FbxNode::Create(source, "only"));
     FbxScene* target = FbxScene::Create(session.Manager(), "");
     const auto result = fixture5::RoundTrip(session, source, target, "empty.fbx");
     EXPECT_TRUE(result.mImported) << result.mStatus.GetErrorString();
