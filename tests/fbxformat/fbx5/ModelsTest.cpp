@@ -322,4 +322,178 @@ Connections:  {
     EXPECT_FALSE(a->GetTranslationLimits().GetActive());
 }
 
+// Three equal file textures fold into the first, and two materials that
+// become equal once their textures are one fold too; every layer element,
+// connection and node that held a removed one holds the kept one.
+TEST(Fbx5Models, MergesKeepEveryReference) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    auto texture = [&](const char* pName, const char* pFile) {
+        FbxFileTexture* t = FbxFileTexture::Create(scene, pName);
+        t->SetFileName(pFile);
+        return t;
+    };
+    FbxFileTexture* wood[] = {texture("wood", "wood.png"), texture("wood", "wood.png"), texture("wood", "wood.png")};
+    FbxFileTexture* stone = texture("stone", "stone.png");
+    FbxSurfacePhong* red[] = {FbxSurfacePhong::Create(scene, "red"), FbxSurfacePhong::Create(scene, "red")};
+    red[0]->Diffuse.ConnectSrcObject(wood[1]);
+    red[1]->Diffuse.ConnectSrcObject(wood[2]);
+
+    FbxNode* node = FbxNode::Create(scene, "box");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = FbxMesh::Create(scene, "mesh");
+    node->SetNodeAttribute(mesh);
+    node->AddMaterial(red[0]);
+    node->AddMaterial(red[1]);
+    mesh->CreateLayer();
+    auto* diffuse = FbxLayerElementTexture::Create(mesh, "");
+    for (FbxTexture* t : {static_cast<FbxTexture*>(wood[1]), static_cast<FbxTexture*>(wood[2]),
+                          static_cast<FbxTexture*>(stone), static_cast<FbxTexture*>(wood[0])})
+        diffuse->GetDirectArray().Add(t);
+    mesh->GetLayer(0)->SetTextures(FbxLayerElement::eTextureDiffuse, diffuse);
+    auto* materials = FbxLayerElementMaterial::Create(mesh, "");
+    materials->GetDirectArray().Add(red[1]);
+    materials->GetDirectArray().Add(red[0]);
+    mesh->GetLayer(0)->SetMaterials(materials);
+    FbxNode* eye = FbxNode::Create(scene, "eye");
+    scene->GetRootNode()->AddChild(eye);
+    FbxCamera* camera = FbxCamera::Create(scene, "eye");
+    eye->SetNodeAttribute(camera);
+    const FbxProperty background = camera->FindProperty("Background Texture");
+    background.ConnectSrcObject(wood[2]);
+
+    FbxStatus status;
+    FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+    FbxReaderV5 reader(*session.Manager(), *importer, 0, status);
+    reader.MergeDuplicateTextures(*scene);
+    reader.MergeDuplicateMaterials(*scene);
+
+    EXPECT_EQ(scene->GetSrcObjectCount<FbxFileTexture>(), 2);
+    EXPECT_EQ(scene->GetMaterialCount(), 1);
+    std::vector<FbxTexture*> held;
+    for (int i = 0; i < diffuse->GetDirectArray().GetCount(); ++i) held.push_back(diffuse->GetDirectArray().GetAt(i));
+    EXPECT_EQ(held, (std::vector<FbxTexture*>{wood[0], wood[0], stone, wood[0]}));
+    EXPECT_EQ(background.GetSrcObjectCount(), 1);
+    EXPECT_EQ(background.GetSrcObject(0), wood[0]);
+    EXPECT_EQ(red[0]->Diffuse.GetSrcObject(0), wood[0]);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(0), red[0]);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(1), red[0]);
+    EXPECT_EQ(node->GetMaterialCount(), 1);
+    EXPECT_EQ(node->GetMaterial(0), red[0]);
+    importer->Destroy();
+}
+
+// A tree with transforms, display settings and limits written as a whole
+// 5800 file, binary and ASCII, and read back.
+TEST(Fbx5Models, WholeFileRoundTrip) {
+    for (const int mode : {FbxWriterV5::eBinary, FbxWriterV5::eASCII}) {
+        SCOPED_TRACE(mode);
+        readertest::KitSession session;
+        FbxScene* source = FbxScene::Create(session.Manager(), "");
+        FbxNode* arm = FbxNode::Create(source, "Arm");
+        FbxNode* hand = FbxNode::Create(source, "Hand");
+        FbxNode* eye = FbxNode::Create(source, "Eye");
+        source->GetRootNode()->AddChild(arm);
+        source->GetRootNode()->AddChild(eye);
+        arm->AddChild(hand);
+        arm->LclTranslation.Set(FbxDouble3(1, 2, 3));
+        arm->LclRotation.Set(FbxDouble3(10, 20, 30));
+        arm->LclScaling.Set(FbxDouble3(2, 2, 2));
+        arm->SetShadingMode(FbxNode::eTextureShading);
+        arm->SetCullingType(FbxNode::eCullingOnCW);
+        hand->SetVisibility(false);
+        hand->LclTranslation.Set(FbxDouble3(0, 5, 0));
+        FbxLimits& limits = hand->GetRotationLimits();
+        limits.SetActive(true);
+        limits.SetMinActive(true, true, true);
+        limits.SetMaxActive(true, true, true);
+        limits.SetMin(FbxDouble3(-45, -45, -45));
+        limits.SetMax(FbxDouble3(45, 45, 45));
+        FbxLimits& moves = hand->GetTranslationLimits();
+        moves.SetActive(true);
+        moves.SetMinActive(true, true, true);
+        moves.SetMaxActive(true, true, true);
+        moves.SetMin(FbxDouble3(0, -1, 0));
+        moves.SetMax(FbxDouble3(0, 1, 4));
+        eye->AssignLookAtTarget(hand);
+        eye->AssignPostTargetRotation(FbxVector4(0, 0, 0.001));
+
+        FbxScene* target = FbxScene::Create(session.Manager(), "");
+        const auto result = fixture5::RoundTrip(session, source, target, "models_round_trip.fbx", mode);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        EXPECT_EQ(ChildNames(target->GetRootNode()), (std::vector<std::string>{"Arm", "Eye"}));
+        FbxNode* readArm = Find(target, "Arm");
+        FbxNode* readHand = Find(target, "Hand");
+        ASSERT_TRUE(readArm && readHand);
+        EXPECT_EQ(readHand->GetParent(), readArm);
+        ExpectXYZ(readArm->LclTranslation.Get(), 1, 2, 3, "translation");
+        ExpectXYZ(readArm->LclRotation.Get(), 10, 20, 30, "rotation");
+        ExpectXYZ(readArm->LclScaling.Get(), 2, 2, 2, "scaling");
+        EXPECT_EQ(readArm->GetShadingMode(), FbxNode::eTextureShading);
+        EXPECT_EQ(readArm->GetCullingType(), FbxNode::eCullingOnCW);
+        EXPECT_TRUE(readArm->GetVisibility());
+        EXPECT_FALSE(readHand->GetVisibility());
+        const FbxLimits& r = readHand->GetRotationLimits();
+        EXPECT_TRUE(r.GetActive() && r.GetMinXActive() && r.GetMaxZActive());
+        ExpectXYZ(r.GetMin(), -45, -45, -45, "rotation minimum");
+        ExpectXYZ(r.GetMax(), 45, 45, 45, "rotation maximum");
+        const FbxLimits& t = readHand->GetTranslationLimits();
+        EXPECT_TRUE(t.GetActive());
+        ExpectXYZ(t.GetMin(), 0, -1, 0, "translation minimum");
+        ExpectXYZ(t.GetMax(), 0, 1, 4, "translation maximum");
+        EXPECT_FALSE(readArm->GetRotationLimits().GetActive());
+        FbxNode* readEye = Find(target, "Eye");
+        EXPECT_EQ(readEye->FetchLookAtTarget(), readHand);
+        ExpectXYZ(readEye->FetchPostTargetRotation(), 0, 0, 0.001, "post-target rotation");
+    }
+}
+
+// A corpus FBX 5 file goes on as FBX 7: our FBX 7 reader and the peer tool
+// read the tree the FBX 5 file had.
+TEST(Fbx5Models, CorpusTreeGoesOnToFbx7) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(fs::path(VANTREL_CORPUS_DIR) / "b_skin_5000_binary.fbx", scene);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    auto lines = [](FbxScene* pScene) {
+        std::vector<std::string> out;
+        std::vector<std::pair<FbxNode*, int>> pending{{pScene->GetRootNode(), -1}};
+        while (!pending.empty()) {
+            auto [node, depth] = pending.back();
+            pending.pop_back();
+            if (depth >= 0) {
+                const FbxDouble3 r = node->LclRotation.Get();
+                char text[96];
+                std::snprintf(text, sizeof text, "%*s%s %.4g %.4g %.4g", depth * 2, "", node->GetName(), r[0], r[1], r[2]);
+                out.push_back(text);
+            }
+            for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.emplace_back(node->GetChild(i), depth + 1);
+        }
+        return out;
+    };
+    const std::vector<std::string> before = lines(scene);
+    ASSERT_EQ(before.size(), 6u);
+
+    const fs::path path = readertest::TempDir() / "fbx5_corpus_as_fbx7.fbx";
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    ASSERT_TRUE(exporter->Initialize(path.string().c_str(), 0, session.Settings()));
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+    exporter->Destroy();
+
+    FbxScene* again = FbxScene::Create(session.Manager(), "");
+    const auto reread = session.Import(path, again);
+    ASSERT_TRUE(reread.mImported) << reread.mStatus.GetErrorString();
+    EXPECT_EQ(lines(again), before);
+
+    // The peer shows the same hierarchy under a root of its own.
+    std::vector<std::string> names{"RootNode"};
+    for (const std::string& line : before) {
+        const size_t start = line.find_first_not_of(' ');
+        names.push_back(line.substr(start, line.find(' ', start) - start));
+    }
+    EXPECT_EQ(peertool::PeerNodeNames(peertool::RunCommand("assimp info '" + path.string() + "'")), names);
+}
+
 }  // namespace
