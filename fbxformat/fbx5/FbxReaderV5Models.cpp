@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "fbxformat/container/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"

@@ -8,13 +8,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Fbx5Fixture.h"
 #include "PeerTool.h"
 #include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxReaderV5.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/KFCurve.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -494,6 +499,70 @@ TEST(Fbx5Models, CorpusTreeGoesOnToFbx7) {
         names.push_back(line.substr(start, line.find(' ', start) - start));
     }
     EXPECT_EQ(peertool::PeerNodeNames(peertool::RunCommand("assimp info '" + path.string() + "'")), names);
+}
+
+// What the writer puts in each model block, read back through the
+// container: the target rotations only with a look-at target and when not
+// near zero, the animated-property lists with animated visibility and the
+// user properties without their type suffix.
+TEST(Fbx5Models, WrittenModelFields) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    auto node = [&](const char* pName) {
+        FbxNode* n = FbxNode::Create(scene, pName);
+        scene->GetRootNode()->AddChild(n);
+        return n;
+    };
+    FbxNode* target = node("Target");
+    FbxNode* tiny = node("Tiny");
+    tiny->AssignLookAtTarget(target);
+    tiny->AssignPostTargetRotation(FbxVector4(0, 0, 0.0000005));
+    tiny->AssignUpTargetRotation(FbxVector4(0, 0.001, 0));
+    FbxNode* aimless = node("Aimless");
+    aimless->AssignUpTargetRotation(FbxVector4(0, 0.001, 0));
+    FbxNode* listed = node("Listed");
+    FbxAnimStack* stack = FbxAnimStack::Create(scene, "Take");
+    FbxAnimLayer* layer = FbxAnimLayer::Create(scene, "Layer0");
+    stack->AddMember(layer);
+    listed->Visibility.GetCurveNode(layer, true)->CreateCurve(nullptr, 0);
+    for (const char* name : {"Weight (Number)", "Mode (Integer)", "Plain"})
+        FbxProperty::Create(listed, name[0] == 'M' ? FbxIntDT : FbxDoubleDT, name).ModifyFlag(FbxPropertyFlags::eUserDefined, true);
+
+    const fs::path path = readertest::TempDir() / "written_models.fbx";
+    FbxStatus status;
+    ASSERT_TRUE(fixture5::WriteWholeFile(session, scene, path, FbxWriterV5::eASCII, &status)) << status.GetErrorString();
+
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> models;
+    FbxStatus readStatus;
+    FbxFieldContainer c(&readStatus, false);
+    ASSERT_TRUE(c.OpenFile(path.string().c_str(), nullptr, false, true, nullptr));
+    while (c.FindField("Model")) {
+        auto& fields = models[c.TakeString()];
+        if (c.EnterBlock()) {
+            for (const char* name : {"PostTargetRotation", "UpTargetRotation", "LookAtModel", "AnimatedProperty", "Animated"})
+                if (c.FindField(name)) {
+                    auto& values = fields[name];
+                    for (int i = 0, count = c.GetValueCount(); i < count; ++i) values.push_back(c.TakeString());
+                    c.CloseField();
+                }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    c.CloseFile();
+
+    auto& tinyFields = models["Model::Tiny"];
+    EXPECT_EQ(tinyFields["LookAtModel"], std::vector<std::string>{"Model::Target"});
+    EXPECT_FALSE(tinyFields.count("PostTargetRotation"));
+    EXPECT_TRUE(tinyFields.count("UpTargetRotation"));
+    EXPECT_FALSE(models["Model::Aimless"].count("UpTargetRotation"));
+    EXPECT_EQ(models["Model::Listed"]["AnimatedProperty"],
+              (std::vector<std::string>{"mTranslationProperty", "mRotationProperty", "mScalingProperty",
+                                        "mVisibilityProperty", "Weight", "Mode", "Plain"}));
+    EXPECT_EQ(models["Model::Listed"]["Animated"],
+              (std::vector<std::string>{"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility", "Weight",
+                                        "Mode", "Plain"}));
+    EXPECT_EQ(models["Model::Target"]["Animated"].size(), 3u);
 }
 
 }  // namespace
