@@ -11,3 +11,7 @@ class FbxScene;
 // Renumbers the switcher's camera-index value and keys in every layer of
 // every stack; numbers without a named camera stay.
 void LinkCameraSwitcherCameras(FbxScene& pScene);
+
+// The older form: only the first layer of each stack counts, and its curve
+// carries the switcher's default camera as the curve's own value.
+void LinkCameraSwitcherCurveCameras(FbxScene& pScene);
