@@ -8,7 +8,6 @@
 #include "kit/core/FbxPropertyValue.h"
 #include "kit/math/FbxEuler.h"
 #include "kit/scene/FbxNode.h"
-#include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxAnimCurveNode, "AnimationCurveNode", nullptr, "AnimCurveNode::")
@@ -248,6 +247,17 @@ FbxAnimCurve* FbxProperty::GetCurve(FbxAnimLayer* pAnimLayer, const char* pName,
     return curve;
 }
 
+bool FbxProperty::ShareAnimationFrom(const FbxProperty& pOther) {
+    if (!IsValid() || !pOther.IsValid()) return false;
+    for (int i = 0; i < pOther.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
+        FbxAnimCurveNode* node = pOther.GetSrcObject<FbxAnimCurveNode>(i);
+        if (IsConnectedSrcObject(node)) continue;
+        ConnectSrcObject(node);
+        ModifyFlag(FbxPropertyFlags::eAnimated, true);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- evaluator
 
 FbxAnimCurveNode* FbxFindActiveCurveNode(const FbxProperty& pProperty) {
@@ -390,31 +400,3 @@ bool EvaluateAnimated(const FbxProperty& pProperty, const FbxTime& pTime, bool, 
 }  // namespace
 
 void FbxInstallAnimEvaluator() { FbxProperty::SetEvaluator(&EvaluateAnimated); }
-
-namespace {
-
-bool HasChannelCurve(const FbxProperty& pProperty, const char* pChannelName) {
-    for (int i = 0; i < pProperty.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
-        const FbxAnimCurveNode* node = pProperty.GetSrcObject<FbxAnimCurveNode>(i);
-        if (pChannelName && *pChannelName) {
-            const int channel = node->GetChannelIndex(pChannelName);
-            if (channel >= 0 && node->GetCurve(channel)) return true;
-            continue;
-        }
-        for (unsigned channel = 0; channel < node->GetChannelsCount(); ++channel)
-            if (node->GetCurve(static_cast<int>(channel))) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool FbxObject::IsChannelAnimated(const char* pPropertyName, const char* pChannelName) const {
-    if (!pPropertyName || !*pPropertyName) return false;
-    const FbxProperty property = FindProperty(pPropertyName);
-    if (property.IsValid()) return HasChannelCurve(property, pChannelName);
-    // A node answers for the attribute whose properties it shows.
-    const auto* node = FbxCast<FbxNode>(this);
-    const FbxNodeAttribute* attribute = node ? node->GetNodeAttribute() : nullptr;
-    return attribute && attribute->IsChannelAnimated(pPropertyName, pChannelName);
-}

@@ -194,10 +194,6 @@ public:
     // FindPropertyHierarchical descends by names joined by "|".
     FbxProperty FindProperty(const char* pName, bool pCaseSensitive = true) const;
     FbxProperty FindProperty(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
-    // True when the named property has a curve on the named channel (any
-    // channel for a null or empty channel name) in some animation layer;
-    // false without a property name. A node also answers for its attribute.
-    bool IsChannelAnimated(const char* pPropertyName, const char* pChannelName) const;
     FbxProperty FindPropertyHierarchical(const char* pName, bool pCaseSensitive = true) const;
     FbxProperty FindPropertyHierarchical(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
     // Pre-order walk of the whole tree.
