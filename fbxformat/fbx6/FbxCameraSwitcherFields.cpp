@@ -13,6 +13,27 @@
 #include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxScene.h"
 
+const char* SwitcherCameraName(const FbxCamera& pCamera) {
+    const char* name = pCamera.GetName();
+    if (*name) return name;
+    const FbxNode* node = pCamera.GetDstObject<FbxNode>(0);
+    return node ? node->GetName() : "";
+}
+
+std::vector<int> SwitcherFileNumbers(const FbxScene& pScene, const FbxCameraSwitcher& pSwitcher) {
+    const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
+    std::vector<int> numbers(static_cast<size_t>(cameraCount), -1);
+    for (int i = 0; i < cameraCount; ++i) {
+        const std::string name = SwitcherCameraName(*pScene.GetSrcObject<FbxCamera>(i));
+        for (int n = 0; n < pSwitcher.CameraNameCount(); ++n)
+            if (name == pSwitcher.CameraNameAt(n)) {
+                numbers[static_cast<size_t>(i)] = n + 1;
+                break;
+            }
+    }
+    return numbers;
+}
+
 namespace {
 
 // The file's camera numbers mapped to the scene's, or null when the
@@ -25,19 +46,11 @@ public:
         mSwitcher = node ? node->GetCameraSwitcher() : nullptr;
         if (!mSwitcher) return;
         const int count = mSwitcher->CameraNameCount();
-        // The scene's cameras by name, the first of a name counting: its own
-        // name, or its node's when it has none.
+        // The scene's cameras by name, the first of a name counting.
         std::unordered_map<std::string, int> cameraPositions;
         const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
-        for (int i = 0; i < cameraCount; ++i) {
-            const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
-            const char* name = camera->GetName();
-            if (!*name) {
-                const FbxNode* cameraNode = camera->GetDstObject<FbxNode>(0);
-                name = cameraNode ? cameraNode->GetName() : "";
-            }
-            cameraPositions.emplace(name, i + 1);
-        }
+        for (int i = 0; i < cameraCount; ++i)
+            cameraPositions.emplace(SwitcherCameraName(*pScene.GetSrcObject<FbxCamera>(i)), i + 1);
         mMap.assign(static_cast<size_t>(count), -1);
         for (int i = 0; i < count; ++i) {
             const auto found = cameraPositions.find(mSwitcher->CameraNameAt(i));
