@@ -162,6 +162,14 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
 
 void FbxReaderV5::ParseObjectTakeData(FbxFieldContainer& c, FbxObject& pObject) {
     const LegacyTree channels = ReadEntryChannels(c);
+    if (FbxCast<FbxSurfaceMaterial>(&pObject)) {
+        // Files keep a material's shininess in hundredths, as "Shininess".
+        if (KeyCurveNode* shininess = channels->FindChild("Shininess")) {
+            ScaleLegacyCurveValues(*shininess, 0.01);
+            shininess->SetName(FbxSurfaceMaterial::sShininess);
+            shininess->SetUserName(FbxSurfaceMaterial::sShininess);
+        }
+    }
     const FbxProperty root = pObject.RootProperty;
     root.BeginPropertyBatch();
     for (FbxProperty p = root.FirstInTree(); p.IsValid(); p = p.NextInTree()) ApplyChannelToProperty(*channels, p, false);

@@ -25,23 +25,12 @@
 
 namespace {
 
+constexpr const char* kFileShininess = "Shininess";
+
 void WriteGroupComment(FbxFieldContainer& c, const char* pTitle) {
     c.WriteComment(pTitle);
     c.WriteComment(std::string(52, '-').c_str());
     c.WriteComment("");
-}
-
-// Files keep shininess in hundredths: the written copy is scaled, the
-// scene's curve never is.
-void ScaleLegacyValues(KeyCurveNode& pNode, double pFactor) {
-    auto scale = [&](KFCurve* pCurve) {
-        if (!pCurve) return;
-        pCurve->SetValue(static_cast<float>(pCurve->GetValue() * pFactor));
-        for (int k = 0; k < pCurve->KeyGetCount(); ++k)
-            pCurve->KeySetValue(k, static_cast<float>(pCurve->KeyGetValue(k) * pFactor));
-    };
-    scale(pNode.GetKeyCurve());
-    for (int i = 0; i < pNode.GetChildCount(); ++i) scale(pNode.GetChild(i)->GetKeyCurve());
 }
 
 }  // namespace
@@ -130,9 +119,13 @@ bool FbxWriterV5::EmitTakeMaterial(FbxObject& pObject, FbxAnimLayer& pLayer, con
             const FbxAnimCurveNode* curveNode = pProperty.GetCurveNode(&pLayer);
             if (!curveNode) return nullptr;
             KeyCurveNode* node = GetLegacyCurveNode(*curveNode);
-            node->SetName(pProperty.GetName());
-            node->SetUserName(pProperty.GetName());
-            if (pShininess && std::strcmp(pProperty.GetName(), "Shininess") == 0) ScaleLegacyValues(*node, 100.0);
+            // Files name a material's shininess "Shininess" and keep it in
+            // hundredths: the written copy is scaled, the scene's curve never is.
+            const bool shininess = pShininess && std::strcmp(pProperty.GetName(), FbxSurfaceMaterial::sShininess) == 0;
+            const char* name = shininess ? kFileShininess : pProperty.GetName();
+            node->SetName(name);
+            node->SetUserName(name);
+            if (shininess) ScaleLegacyCurveValues(*node, 100.0);
             return node;
         },
         [&](KeyCurveNode& pNode, const FbxProperty&) {

@@ -299,3 +299,14 @@ void WriteObjectChannels(FbxFieldContainer& c, FbxObject& pObject,
         DestroyWithLegacyCurveNode(node);
     }
 }
+
+void ScaleLegacyCurveValues(KeyCurveNode& pNode, double pFactor) {
+    auto scale = [&](KFCurve* pCurve) {
+        if (!pCurve) return;
+        pCurve->SetValue(static_cast<float>(pCurve->GetValue() * pFactor));
+        for (int k = 0; k < pCurve->KeyGetCount(); ++k)
+            pCurve->KeySetValue(k, static_cast<float>(pCurve->KeyGetValue(k) * pFactor));
+    };
+    scale(pNode.GetKeyCurve());
+    for (int i = 0; i < pNode.GetChildCount(); ++i) scale(pNode.GetChild(i)->GetKeyCurve());
+}

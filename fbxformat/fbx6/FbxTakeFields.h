@@ -89,3 +89,7 @@ FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack);
 void WriteObjectChannels(FbxFieldContainer& pContainer, FbxObject& pObject,
                          const std::function<KeyCurveNode*(const FbxProperty&)>& pLegacyOf,
                          const std::function<void(KeyCurveNode&, const FbxProperty&)>& pStore);
+
+// Multiplies the default value and every key value of the legacy node and
+// of its channels by pFactor.
+void ScaleLegacyCurveValues(KeyCurveNode& pNode, double pFactor);

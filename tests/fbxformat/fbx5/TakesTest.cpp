@@ -7,11 +7,18 @@
 #include <vector>
 
 #include "Fbx5Fixture.h"
+#include "WrittenRecords.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSceneLightSettings.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
 
 namespace {
 
@@ -208,6 +215,117 @@ TEST(Fbx5Settings, WrittenAtTheTopLevelAndReadBack) {
             EXPECT_DOUBLE_EQ(backLight.ShadowIntensity(), 0.5);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Keys (seconds, value) of one channel of a property in a layer.
+using Keys = std::vector<std::pair<double, float>>;
+
+FbxAnimCurve* Animate(FbxProperty pProperty, FbxAnimLayer* pLayer, int pChannel, const Keys& pKeys) {
+    FbxAnimCurveNode* curveNode = pProperty.GetCurveNode(pLayer, true);
+    FbxAnimCurve* curve = curveNode->GetCurve(pChannel);
+    if (!curve) curve = curveNode->CreateCurve(nullptr, pChannel);
+    for (const auto& [seconds, value] : pKeys) {
+        const int key = curve->KeyAdd(FbxTime::FromSecondDouble(seconds));
+        curve->KeySet(key, FbxTime::FromSecondDouble(seconds), value, FbxAnimCurveDef::eInterpolationLinear);
+    }
+    return curve;
+}
+
+FbxAnimStack* AddStack(FbxScene* pScene, const char* pName, bool pWithLayer) {
+    FbxAnimStack* stack = FbxAnimStack::Create(pScene, pName);
+    if (pWithLayer) stack->AddMember(FbxAnimLayer::Create(pScene, "Layer0"));
+    return stack;
+}
+
+struct TakesScene {
+    readertest::KitSession mSession;
+    FbxScene* mScene = FbxScene::Create(mSession.Manager(), "");
+    FbxAnimCurve* mShininess = nullptr;
+
+    // Cube (moving) with a still child Ball and a shiny material, in a take
+    // whose name holds a blank and a tab; "Default", a take without a
+    // layer and one without keys beside it.
+    TakesScene() {
+        FbxNode* cube = FbxNode::Create(mScene, "Cube");
+        FbxNode* ball = FbxNode::Create(mScene, "Ball");
+        mScene->GetRootNode()->AddChild(cube);
+        cube->AddChild(ball);
+        FbxSurfacePhong* material = FbxSurfacePhong::Create(mScene, "Shiny");
+        cube->AddMaterial(material);
+        FbxAnimStack* run = AddStack(mScene, "Run Fast\tNow", true);
+        Animate(cube->LclTranslation, run->GetLayer(0), 0, {{2.0, 1.0f}, {3.0, 4.0f}});
+        mShininess = Animate(material->Shininess, run->GetLayer(0), 0, {{2.0, 0.5f}});
+        Animate(cube->LclScaling, AddStack(mScene, "Default", true)->GetLayer(0), 0, {{0.0, 1.0f}});
+        AddStack(mScene, "Hollow", false);
+        AddStack(mScene, "Still", true);
+        mScene->GetGlobalSettings().ActiveAnimStackName.Set("Run Fast\tNow");
+    }
+};
+
+written::Record ReadWrittenTakes(const fs::path& pPath) {
+    written::Record top;
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    EXPECT_TRUE(c.OpenFile(pPath.string().c_str(), nullptr, false, true));
+    written::ReadFields(c, top, 0, {"Takes"});
+    c.CloseFile();
+    return top;
+}
+
+TEST(Fbx5TakesWritten, EveryNodeMaterialAndTextureByTakeWithShininessInHundredths) {
+    TakesScene built;
+    const fs::path path = readertest::TempDir() / "takes_written.fbx";
+    FbxStatus status;
+    ASSERT_TRUE(fixture5::WriteWholeFile(built.mSession, built.mScene, path, FbxWriterV5::eASCII, &status))
+        << status.GetErrorString();
+    const written::Record file = ReadWrittenTakes(path);
+    const written::Record* takes = file.Child("Takes");
+    ASSERT_NE(takes, nullptr);
+    EXPECT_EQ(takes->Child("Current") ? takes->Child("Current")->Value(0) : "", "Run Fast\tNow");
+    std::vector<std::string> names, fileNames;
+    for (const written::Record* take : takes->Children("Take")) {
+        names.push_back(take->Value(0));
+        fileNames.push_back(take->Child("FileName") ? take->Child("FileName")->Value(0) : "");
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Run Fast\tNow", "Still"}));
+    EXPECT_EQ(fileNames, (std::vector<std::string>{"Run_Fast_Now.tak", "Still.tak"}));
+
+    const written::Record* run = takes->Child("Take", "Run Fast\tNow");
+    ASSERT_NE(run, nullptr);
+    std::vector<std::string> models;
+    for (const written::Record* model : run->Children("Model")) models.push_back(model->Value(0));
+    EXPECT_EQ(models, (std::vector<std::string>{"Model::Cube", "Model::Ball"}));
+    const written::Record* ball = run->Child("Model", "Model::Ball");
+    ASSERT_NE(ball, nullptr);
+    EXPECT_TRUE(ball->Children("Channel").empty()) << "a still node has its entry, with no channel";
+    const written::Record* material = run->Child("Material", "Material::Shiny");
+    ASSERT_NE(material, nullptr);
+    const written::Record* shininess = material->Child("Channel", "Shininess");
+    ASSERT_NE(shininess, nullptr);
+    ASSERT_NE(shininess->Child("KeyVer"), nullptr);
+    EXPECT_EQ(shininess->Child("KeyVer")->Value(0), "4004");
+    ASSERT_NE(shininess->Child("Key"), nullptr);
+    EXPECT_EQ(std::stod(shininess->Child("Key")->Value(1)), 50.0);
+    // The scene's curve keeps its value.
+    EXPECT_FLOAT_EQ(built.mShininess->KeyGetValue(0), 0.5f);
+
+    // The spans computed for a take without them stay in its description.
+    const FbxTakeDescriptor* still = built.mScene->GetTakeDescriptor("Still");
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->mLocalTimeSpan.GetStop(), FbxTime::FromSecondDouble(1.0));
+    const FbxTakeDescriptor* runTake = built.mScene->GetTakeDescriptor("Run Fast\tNow");
+    ASSERT_NE(runTake, nullptr);
+    EXPECT_EQ(runTake->mLocalTimeSpan.GetStart(), FbxTime::FromSecondDouble(2.0));
+    EXPECT_EQ(runTake->mReferenceTimeSpan.GetStop(), FbxTime::FromSecondDouble(3.0));
+
+    // The blocks around the take left out stay balanced: the file reads.
+    FbxScene* back = FbxScene::Create(built.mSession.Manager(), "");
+    const auto read = built.mSession.Import(path, back);
+    EXPECT_TRUE(read.mImported) << read.mStatus.GetErrorString();
 }
 
 }  // namespace
