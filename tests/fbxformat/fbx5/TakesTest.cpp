@@ -2,17 +2,24 @@
 // trips through our FBX 5 writer.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Fbx5Fixture.h"
 #include "WrittenRecords.h"
+#include "../fbx6reader/TakesAndSettingsChecks.h"
+#include "fbxformat/fbx5/FbxReaderV5.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/animation/FbxTakeTimeWarpSet.h"
+#include "kit/io/FbxImporter.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
@@ -23,6 +30,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using takecheck::NodeNamed;
+using takecheck::StackNamed;
 
 // Settings blocks as a file of each layout keeps them: at the top level
 // (older layout) or in "Version5" (5.8 layout, announced by "Definitions").
@@ -326,6 +335,164 @@ TEST(Fbx5TakesWritten, EveryNodeMaterialAndTextureByTakeWithShininessInHundredth
     FbxScene* back = FbxScene::Create(built.mSession.Manager(), "");
     const auto read = built.mSession.Import(path, back);
     EXPECT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+}
+
+}  // namespace
+
+namespace {
+
+// Reads a file with our FBX 5 reader, its take list being the named takes.
+struct DirectRead {
+    bool mRead = false;
+    FbxStatus mStatus;
+};
+
+DirectRead ReadWithTakes(readertest::KitSession& pSession, const fs::path& pPath, FbxScene* pScene,
+                         const std::vector<std::string>& pTakes) {
+    DirectRead result;
+    FbxImporter* importer = FbxImporter::Create(pSession.Manager(), "");
+    importer->SetIOSettings(pSession.Settings());
+    {
+        FbxReaderV5 reader(*pSession.Manager(), *importer, 0, result.mStatus);
+        EXPECT_TRUE(reader.OpenByName(pPath.string().c_str())) << result.mStatus.GetErrorString();
+        for (const std::string& name : pTakes) {
+            auto* take = new FbxTakeDescriptor(name.c_str());
+            take->mImportName = take->mName;
+            reader.PeekTakeList()->Add(take);
+        }
+        result.mRead = reader.ReadDocument(pScene);
+        reader.CloseFile();
+    }
+    importer->Destroy();
+    return result;
+}
+
+// A time warp with one key, in the older key form.
+std::string TimeWarps(int pId) {
+    return "TimeWarps:  {\n\tVersion: 100\n\tTW: " + std::to_string(pId) +
+           " {\n\t\tChannel: \"Warp\" {\n\t\t\tDefault: 0\n\t\t\tKeyVer: 4004\n\t\t\tKeyCount: 1\n"
+           "\t\t\tKey: 0,1,L\n\t\t}\n\t}\n}\n";
+}
+
+TEST(Fbx5TakesRead, TakeFilesOpenOnlyUnderABareNameBesideTheFile) {
+    // Every take file named holds the time warp 7; the main file's own
+    // "Take" block holds the time warp 1, read when no take file is.
+    const fs::path dir = readertest::TempDir() / "takefiles";
+    fs::create_directories(dir / "inner" / "sub");
+    const std::string takeFile = fixture5::AsciiHeader(5000) + TimeWarps(7);
+    for (const fs::path& at : {dir / "inner" / "good.tak", dir / "inner" / "Run Fast\tNow.tak", dir / "evil.tak",
+                               dir / "inner" / "sub" / "evil.tak"})
+        std::ofstream(at, std::ios::binary) << takeFile;
+    struct Case {
+        const char* mName;
+        std::string mFileName;
+        int mWarp;
+    } const cases[] = {
+        {"a bare name beside the file", "good.tak", 7},
+        {"blanks and tabs in a bare name", "Run Fast\tNow.tak", 7},
+        {"the parent folder", "../evil.tak", 1},
+        {"a sub-folder", "sub/evil.tak", 1},
+        {"a back-slashed sub-folder", "sub\\evil.tak", 1},
+        {"an absolute path", (dir / "evil.tak").string(), 1},
+        {"a bare name of no file", "none.tak", 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mName);
+        const fs::path main = dir / "inner" / "main.fbx";
+        std::ofstream(main, std::ios::binary)
+            << fixture5::AsciiHeader(5000) + "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
+                   test.mFileName + "\"\n" + TimeWarps(1) + "\t}\n}\n";
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const DirectRead read = ReadWithTakes(session, main, scene, {"T"});
+        EXPECT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+        EXPECT_FALSE(read.mStatus.Error()) << read.mStatus.GetErrorString();
+        const FbxTakeTimeWarpSet* warps = scene->GetTakeTimeWarpSet("T");
+        ASSERT_NE(warps, nullptr);
+        EXPECT_EQ(warps->GetCount(), 1);
+        EXPECT_NE(warps->Find(test.mWarp), nullptr);
+        EXPECT_NE(StackNamed(*scene, "T"), nullptr);
+        EXPECT_NE(scene->GetTakeDescriptor("T"), nullptr);
+    }
+}
+
+TEST(Fbx5TakesRead, TimeShiftAbsoluteOrRelative) {
+    // Keys at 2 s and 3 s, an import offset of 10 s: the first key lands on
+    // 10 s (absolute), or every key moves by 10 s (relative).
+    struct Case {
+        int mType;
+        double mFirst;
+    } const cases[] = {{0, 10.0}, {1, 12.0}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mType);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxNode* cube = FbxNode::Create(scene, "Cube");
+        scene->GetRootNode()->AddChild(cube);
+        FbxAnimStack* stack = AddStack(scene, "T", true);
+        FbxAnimCurve* curve = Animate(cube->LclTranslation, stack->GetLayer(0), 0, {{2.0, 1.0f}, {3.0, 2.0f}});
+        FbxTakeDescriptor take("T");
+        take.mLocalTimeSpan.Set(FbxTime::FromSecondDouble(2.0), FbxTime::FromSecondDouble(3.0));
+        take.mImportOffset = FbxTime::FromSecondDouble(10.0);
+        take.mImportOffsetType = test.mType;
+        FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+        FbxStatus status;
+        {
+            FbxReaderV5 reader(*session.Manager(), *importer, 0, status);
+            EXPECT_TRUE(reader.ApplyTakeTimeShift(*scene, take));
+        }
+        importer->Destroy();
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_EQ(curve->KeyGetTime(0), FbxTime::FromSecondDouble(test.mFirst));
+        EXPECT_EQ(curve->KeyGetTime(1), FbxTime::FromSecondDouble(test.mFirst + 1.0));
+        EXPECT_EQ(take.mLocalTimeSpan.GetStart(), FbxTime::FromSecondDouble(test.mFirst));
+        EXPECT_EQ(stack->GetLocalTimeSpan().GetStop(), FbxTime::FromSecondDouble(test.mFirst + 1.0));
+    }
+}
+
+// The record of that name (its length byte before it), after pAfter, made
+// to claim an end past the file: its block no longer parses.
+void DamageRecord(const fs::path& pPath, const std::string& pName, const std::string& pAfter) {
+    std::fstream file(pPath, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const size_t after = bytes.find(pAfter);
+    ASSERT_NE(after, std::string::npos) << pAfter;
+    const size_t at = bytes.find(char(pName.size()) + pName, after);
+    ASSERT_NE(at, std::string::npos) << pName;
+    const uint32_t past = uint32_t(bytes.size() + 1000);
+    std::memcpy(&bytes[at - 12], &past, sizeof past);
+    file.seekp(0);
+    file.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+TEST(Fbx5TakesRead, ACorruptTakeOrSettingsBlockIsReportedAndTheRestRead) {
+    struct Case {
+        const char* mName;
+        std::string mRecord, mAfter;
+        bool mFirstTake, mFog;
+    } const cases[] = {
+        {"a take", "LocalTime", std::string("\x04Take", 5), false, true},
+        {"the fog", "FogColor", "FogOptions", true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.mName);
+        TakesScene built;
+        built.mScene->GetSceneLightSettings().AssignFogEnable(true);
+        built.mScene->GetGlobalSettings().SetTimeMode(FbxTime::eFrames24);
+        const fs::path path = readertest::TempDir() / "damaged.fbx";
+        FbxStatus status;
+        ASSERT_TRUE(fixture5::WriteWholeFile(built.mSession, built.mScene, path, FbxWriterV5::eBinary, &status))
+            << status.GetErrorString();
+        DamageRecord(path, test.mRecord, test.mAfter);
+        FbxScene* back = FbxScene::Create(built.mSession.Manager(), "");
+        const DirectRead read = ReadWithTakes(built.mSession, path, back, {"Run Fast\tNow", "Still"});
+        EXPECT_FALSE(read.mRead);
+        EXPECT_EQ(read.mStatus.GetCode(), FbxStatus::eInvalidFile);
+        EXPECT_EQ(StackNamed(*back, "Run Fast\tNow") != nullptr, test.mFirstTake);
+        EXPECT_NE(StackNamed(*back, "Still"), nullptr);
+        EXPECT_EQ(back->GetSceneLightSettings().FogEnable(), test.mFog);
+        EXPECT_EQ(back->GetGlobalSettings().GetTimeMode(), FbxTime::eFrames24);
+    }
 }
 
 }  // namespace
