@@ -200,6 +200,9 @@ public:
     FbxProperty FindProperty(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
     FbxProperty FindPropertyHierarchical(const char* pName, bool pCaseSensitive = true) const;
     FbxProperty FindPropertyHierarchical(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
+    // Whether the property's channel (any channel for a null or empty name)
+    // has a curve with keys in the layer.
+    bool IsChannelAnimated(const char* pPropertyName, const char* pChannelName, FbxAnimLayer* pLayer) const;
     // Pre-order walk of the whole tree.
     FbxProperty GetFirstProperty() const { return RootProperty.GetFirstDescendent(); }
     FbxProperty GetNextProperty(const FbxProperty& pProperty) const { return RootProperty.GetNextDescendent(pProperty); }
