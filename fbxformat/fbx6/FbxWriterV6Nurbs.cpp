@@ -18,10 +18,6 @@ using namespace FbxGeometryWriting;
 
 namespace {
 
-void WriteInts(FbxFieldContainer& c, const char* pName, std::initializer_list<int> pValues) {
-    WriteIntList(c, pName, pValues.begin(), static_cast<int>(pValues.size()));
-}
-
 const char* CurveTypeWord(int pType) {
     switch (pType) {
         case FbxNurbsCurve::ePeriodic: return "Periodic";
