@@ -72,6 +72,13 @@ FbxLayer& FirstLayer(FbxGeometry& pGeometry) {
     return *pGeometry.GetLayer(0);
 }
 
+// New objects of a geometry go where it is: its document, or its manager.
+template <class T>
+T* CreateBeside(FbxGeometry& pGeometry) {
+    FbxDocument* document = pGeometry.GetDocument();
+    return document ? FbxCreateObjectIn<T>(document, "") : T::Create(pGeometry.GetFbxManager(), "");
+}
+
 // Each index outside [0, pCount) becomes -1.
 void BoundIndices(FbxLayerElementArrayTemplate<int>& pIndices, int pCount) {
     int* indices = pIndices.GetArray();
@@ -235,7 +242,7 @@ bool FbxReaderV5::ParseGeometryLayer(FbxGeometry& pGeometry) {
     FbxFieldContainer& c = GeometryFields();
     if (ReadOption(kMaterialOption, true)) {
         for (int i = 0, count = c.CountFieldOccurrences("Material"); i < count && c.FindFieldOccurrence("Material", i); ++i) {
-            FbxSurfacePhong* material = FbxCreateObjectIn<FbxSurfacePhong>(pGeometry.GetDocument(), "");
+            FbxSurfacePhong* material = CreateBeside<FbxSurfacePhong>(pGeometry);
             if (material && ParseMaterial(*material)) pGeometry.AddMaterialToLayer(material);
             else if (material) material->Destroy();
             c.CloseField();
@@ -243,7 +250,7 @@ bool FbxReaderV5::ParseGeometryLayer(FbxGeometry& pGeometry) {
     }
     if (ReadOption(kTextureOption, true)) {
         for (int i = 0, count = c.CountFieldOccurrences("Texture"); i < count && c.FindFieldOccurrence("Texture", i); ++i) {
-            FbxFileTexture* texture = FbxCreateObjectIn<FbxFileTexture>(pGeometry.GetDocument(), "");
+            FbxFileTexture* texture = CreateBeside<FbxFileTexture>(pGeometry);
             if (texture && ParseTexture(*texture)) mModelTextures.push_back(texture);
             else if (texture) texture->Destroy();
             c.CloseField();
@@ -252,6 +259,9 @@ bool FbxReaderV5::ParseGeometryLayer(FbxGeometry& pGeometry) {
     ParseGeometryLinks(pGeometry);
     ParseGeometryShapes(pGeometry);
     const int layerFields = c.CountFieldOccurrences("GeometryLayer");
+    // A mesh's first layer is the one its own texture fields fill: extra
+    // layers come after it even when nothing else made it.
+    if (layerFields > 0 && pGeometry.Is<FbxMesh>()) FirstLayer(pGeometry);
     for (int i = 0; i < layerFields && c.FindFieldOccurrence("GeometryLayer", i); ++i) {
         if (c.EnterBlock()) {
             if (c.FindField("LayerTextureInfo")) {
@@ -323,9 +333,9 @@ bool FbxReaderV5::ParseMeshMaterials(FbxMesh& pMesh) {
 
 bool FbxReaderV5::ParseMeshTextureIds(FbxMesh& pMesh) {
     FbxFieldContainer& c = GeometryFields();
-    FbxLayer& layer = FirstLayer(pMesh);
-    FbxLayerElementTexture* textures = layer.GetTextures(kDiffuse);
+    FbxLayerElementTexture* textures = pMesh.GetLayer(0) ? pMesh.GetLayer(0)->GetTextures(kDiffuse) : nullptr;
     if (c.FindField("TextureId")) {
+        FbxLayer& layer = FirstLayer(pMesh);
         if (!textures) {
             textures = FbxLayerElementTexture::Create(&pMesh, "");
             textures->SetReferenceMode(FbxLayerElement::eIndexToDirect);

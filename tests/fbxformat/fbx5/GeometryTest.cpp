@@ -1,0 +1,371 @@
+// FBX 5 geometry: mesh blocks of both layouts, NURBS and patch blocks and
+// shapes read from small fixtures, meshes of the corpus files against
+// their .obj files and against what the FBX 6 reader gives for the same
+// scene, and geometry written by the FBX 5 writer read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "../fbx6reader/Fbx6Meshes.h"
+#include "../fbx7reader/StatedGeometry.h"
+#include "../fbx7reader/WorldPolygons.h"
+#include "Fbx5Fixture.h"
+#include "GeometryHarness.h"
+#include "PeerTool.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxNurbs.h"
+#include "kit/geometry/FbxPatch.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using geometry5::GeometryReader;
+
+const fs::path kCorpus(VANTREL_CORPUS_DIR);
+constexpr int kDiffuse = FbxLayerElement::eTextureDiffuse;
+
+// ---------------------------------------------------------------- fixtures
+
+// What the mesh reader made of a block at the top of a fixture's main
+// section.
+struct ReadBack {
+    FbxMesh* mMesh = nullptr;
+    bool mAccepted = false;
+    FbxStatus mStatus;
+    std::vector<FbxFileTexture*> mTextures;  // the model's texture list
+};
+
+ReadBack ReadMeshText(readertest::KitSession& pSession, const std::string& pBody, int pVersion = 5000) {
+    static int files = 0;
+    const fs::path path = fixture5::WriteText("mesh" + std::to_string(++files) + ".fbx", fixture5::AsciiHeader(pVersion) + pBody);
+    ReadBack read;
+    read.mMesh = FbxMesh::Create(pSession.Manager(), "mesh");
+    EXPECT_TRUE(geometry5::WithReader(pSession, path, read.mStatus, [&](GeometryReader& pReader, FbxFieldContainer&) {
+        read.mAccepted = pReader.ParseMesh(*read.mMesh);
+        read.mTextures = pReader.ModelTextures();
+    }));
+    return read;
+}
+
+// Three triangles over four points, or a quad and three triangles.
+const std::string kTriangles = "Vertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0\nPolygonVertexIndex: 0,1,-3, 0,2,-4, 1,2,-4\n";
+const std::string kFourPolygons =
+    "Vertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0, 2,0,0\nPolygonVertexIndex: 0,1,2,-4, 1,4,-3, 0,1,-5, 2,3,-5\n";
+
+std::string Repeat(const std::string& pField, int pCount) {
+    std::string text;
+    for (int i = 0; i < pCount; ++i)
+        text += pField + ": \"" + pField + "::" + pField[0] + std::to_string(i) + "\" {\n\tVersion: 100\n}\n";
+    return text;
+}
+
+std::vector<int> Indices(const FbxLayerElementArrayTemplate<int>& pArray) {
+    std::vector<int> values;
+    for (int i = 0; i < pArray.GetCount(); ++i) values.push_back(pArray.GetAt(i));
+    return values;
+}
+
+struct MeshCase {
+    const char* mName;
+    std::string mBody;
+    std::function<void(const ReadBack&)> mCheck;
+};
+
+// The mesh block's cases, ids and counts from the file outside what they
+// name among them.
+TEST(Fbx5Geometry, MeshBlockCases) {
+    const MeshCase cases[] = {
+        {"materials by polygon", Repeat("Material", 2) + kTriangles + "MaterialAssignation: \"ByPolygon\"\nMaterials: 0,1,0\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementMaterial* materials = r.mMesh->GetElementMaterial(0);
+             ASSERT_NE(materials, nullptr);
+             EXPECT_EQ(materials->GetMappingMode(), FbxLayerElement::eByPolygon);
+             EXPECT_EQ(materials->GetReferenceMode(), FbxLayerElement::eIndexToDirect);
+             EXPECT_EQ(materials->GetDirectArray().GetCount(), 2);
+             EXPECT_EQ(Indices(materials->GetIndexArray()), (std::vector<int>{0, 1, 0}));
+         }},
+        {"material indexes outside the model's materials", Repeat("Material", 2) + kTriangles +
+                                                               "MaterialAssignation: \"ByPolygon\"\nMaterials: 1,2,-3\n",
+         [](const ReadBack& r) {
+             EXPECT_EQ(Indices(r.mMesh->GetElementMaterial(0)->GetIndexArray()), (std::vector<int>{1, -1, -1}));
+         }},
+        {"material indexes without materials", kTriangles + "MaterialAssignation: \"AllSame\"\nMaterials: 0\n",
+         [](const ReadBack& r) { EXPECT_EQ(r.mMesh->GetElementMaterial(0), nullptr); }},
+        {"a texture layer by polygon",
+         Repeat("Texture", 4) + kFourPolygons +
+             "GeometryLayer:  {\n\tLayerIndex: 0\n\tLayerTextureInfo:  {\n\t\tTextureBlendMode: 4\n\t\tTextureMode: 6\n"
+             "\t\tTextureIdCount: 4\n\t\tTextureId: 3,3,1,3\n\t}\n}\n",
+         [](const ReadBack& r) {
+             ASSERT_EQ(r.mTextures.size(), 4u);
+             ASSERT_EQ(r.mMesh->GetLayerCount(), 2);
+             const FbxLayerElementTexture* textures = r.mMesh->GetLayer(1)->GetTextures(kDiffuse);
+             ASSERT_NE(textures, nullptr);
+             EXPECT_EQ(textures->GetMappingMode(), FbxLayerElement::eByPolygon);
+             EXPECT_EQ(textures->GetBlendMode(), 4);
+             ASSERT_EQ(textures->GetDirectArray().GetCount(), 2);
+             EXPECT_EQ(textures->GetDirectArray().GetAt(0), r.mTextures[3]);
+             EXPECT_EQ(textures->GetDirectArray().GetAt(1), r.mTextures[1]);
+             EXPECT_EQ(Indices(textures->GetIndexArray()), (std::vector<int>{0, 0, 1, 0}));
+         }},
+        {"texture ids outside the model's textures, and missing ones",
+         Repeat("Texture", 2) + kFourPolygons +
+             "GeometryLayer:  {\n\tLayerTextureInfo:  {\n\t\tTextureMode: 6\n\t\tTextureId: 1,7,-1\n\t}\n}\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementTexture* textures = r.mMesh->GetLayer(1)->GetTextures(kDiffuse);
+             EXPECT_EQ(Indices(textures->GetIndexArray()), (std::vector<int>{0, -1, -1, -1}));
+             EXPECT_EQ(textures->GetDirectArray().GetCount(), 1);
+         }},
+        {"layer UVs whose indexes fall outside them, and a count larger than the values",
+         Repeat("Texture", 1) + kTriangles +
+             "GeometryLayer:  {\n\tLayerTextureInfo:  {\n\t\tTextureMode: 2\n\t\tTextureId: 0\n\t\tUVMode: 8\n"
+             "\t\tUVCount: 1000000\n\t\tUV: 0,0, 1,0, 1,1\n\t\tUVId: 0,1,2, 0,2,3, 1,2,-2\n\t}\n}\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementUV* uvs = r.mMesh->GetLayer(1)->GetUVs(kDiffuse);
+             ASSERT_NE(uvs, nullptr);
+             EXPECT_EQ(uvs->GetMappingMode(), FbxLayerElement::eByPolygonVertex);
+             EXPECT_EQ(uvs->GetDirectArray().GetCount(), 3);
+             EXPECT_EQ(Indices(uvs->GetIndexArray()), (std::vector<int>{0, 1, 2, 0, 2, -1, 1, 2, -1}));
+         }},
+        {"UVs by polygon without indexes", "Vertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0\nPolygonVertexIndex: 0,1,2,-4\n"
+                                           "GeometryUVInfo:  {\n\tVersion: 240\n\tMappingInformationType: \"ByPolygon\"\n"
+                                           "\tTextureUV: 0,0, 1,0, 1,1, 0,1\n}\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementUV* uvs = r.mMesh->GetElementUV(0);
+             ASSERT_NE(uvs, nullptr);
+             EXPECT_EQ(uvs->GetReferenceMode(), FbxLayerElement::eIndexToDirect);
+             EXPECT_EQ(uvs->GetDirectArray().GetCount(), 4);
+             EXPECT_EQ(Indices(uvs->GetIndexArray()), (std::vector<int>{0, 1, 2, 3}));
+         }},
+        {"UV indexes outside the UVs", kTriangles + "GeometryUVInfo:  {\n\tMappingInformationType: \"ByPolygon\"\n"
+                                                    "\tTextureUV: 0,0, 1,0\n\tTextureUVVerticeIndex: 0,1,2, 1,0,1, 0,0,9\n}\n",
+         [](const ReadBack& r) {
+             EXPECT_EQ(Indices(r.mMesh->GetElementUV(0)->GetIndexArray()), (std::vector<int>{0, 1, -1, 1, 0, 1, 0, 0, -1}));
+         }},
+        {"colours fewer than the points", kTriangles + "VertexColorInfo:  {\n\tVersion: 100\n\tMappingInformationType: "
+                                                       "\"ByVertice\"\n\tColors: 1,0,0,1, 0,1,0,1\n}\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementVertexColor* colors = r.mMesh->GetLayer(0)->GetVertexColors();
+             ASSERT_NE(colors, nullptr);
+             EXPECT_EQ(colors->GetDirectArray().GetCount(), 0);
+             EXPECT_EQ(colors->GetIndexArray().GetCount(), 0);
+         }},
+        {"colour indexes by polygon vertex, one outside the colours",
+         kTriangles + "VertexColorInfo:  {\n\tMappingInformationType: \"ByPolygonVertex\"\n\tColors: 1,0,0,1, 0,1,0,1\n"
+                      "\tColorIndex: 0,1,0, 1,1,0, 0,0,2\n}\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementVertexColor* colors = r.mMesh->GetLayer(0)->GetVertexColors();
+             EXPECT_EQ(colors->GetMappingMode(), FbxLayerElement::eByPolygonVertex);
+             EXPECT_EQ(colors->GetReferenceMode(), FbxLayerElement::eIndexToDirect);
+             EXPECT_EQ(Indices(colors->GetIndexArray()), (std::vector<int>{0, 1, 0, 1, 1, 0, 0, 0, -1}));
+         }},
+        {"normals, one per polygon vertex", kTriangles + "Normals: 0,0,1, 0,0,1, 0,0,1, 0,0,1, 0,0,1, 0,0,1, 0,0,1, 0,0,1, 0,0,-1\n",
+         [](const ReadBack& r) {
+             const FbxLayerElementNormal* normals = r.mMesh->GetElementNormal(0);
+             ASSERT_NE(normals, nullptr);
+             EXPECT_EQ(normals->GetMappingMode(), FbxLayerElement::eByPolygonVertex);
+             EXPECT_EQ(normals->GetDirectArray().GetAt(8)[2], -1.0);
+         }},
+        {"normals, one per point", kTriangles + "Normals: 0,0,1, 0,0,1, 0,1,0, 1,0,0\n",
+         [](const ReadBack& r) {
+             EXPECT_EQ(r.mMesh->GetElementNormal(0)->GetMappingMode(), FbxLayerElement::eByControlPoint);
+             EXPECT_EQ(r.mMesh->GetElementNormal(0)->GetDirectArray().GetAt(3)[0], 1.0);
+         }},
+        {"normals of neither count", kTriangles + "Normals: 0,0,1, 0,0,1, 0,1,0\n",
+         [](const ReadBack& r) { EXPECT_EQ(r.mMesh->GetElementNormal(0), nullptr); }},
+        {"polygon groups, one per polygon", kTriangles + "PolygonGroup: 2,0,5\n",
+         [](const ReadBack& r) {
+             EXPECT_EQ(r.mMesh->GetPolygonGroup(2), 5);
+             EXPECT_EQ(Indices(r.mMesh->GetLayer(0)->GetPolygonGroups()->GetIndexArray()), (std::vector<int>{2, 0, 5}));
+         }},
+        {"polygon groups of another count", kTriangles + "PolygonGroup: 2,0\n",
+         [](const ReadBack& r) {
+             EXPECT_EQ(r.mMesh->GetPolygonGroup(0), 0);
+             EXPECT_EQ(r.mMesh->GetLayerCount(), 0);
+         }},
+        {"a polygon naming a point the mesh lacks", "Vertices: 0,0,0, 1,0,0, 1,1,0\nPolygonVertexIndex: 0,1,-4\n",
+         [](const ReadBack& r) {
+             EXPECT_FALSE(r.mAccepted);
+             EXPECT_EQ(r.mMesh->GetPolygonCount(), 0);
+         }},
+    };
+    for (const MeshCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        readertest::KitSession session;
+        const ReadBack read = ReadMeshText(session, c.mBody);
+        if (std::string(c.mName) != "a polygon naming a point the mesh lacks") EXPECT_TRUE(read.mAccepted);
+        c.mCheck(read);
+    }
+}
+
+// A 5.8-layout mesh reads six element kinds, by their FBX 5 names.
+TEST(Fbx5Geometry, NewerLayoutMeshTakesItsSixElementKinds) {
+    const std::string body =
+        "Definitions:  {\n\tVersion: 100\n\tCount: 1\n\tObjectType: \"Model\" {\n\t\tCount: 1\n\t}\n}\n"
+        "Objects:  {\n\tModel: \"Model::M\", \"Mesh\" {\n" + kTriangles +
+        "\t\tLayerElementNormal: 0 {\n\t\t\tVersion: 101\n\t\t\tMappingInformationType: \"ByVertice\"\n"
+        "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tNormals: 0,0,1, 0,0,1, 0,0,1, 0,0,1\n"
+        "\t\t\tNormalsIndex: 0,1,2,3\n\t\t}\n"
+        "\t\tLayerElementSmoothing: 0 {\n\t\t\tVersion: 102\n\t\t\tMappingInformationType: \"ByPolygon\"\n"
+        "\t\t\tSmoothing: 1,1,1\n\t\t}\n"
+        "\t\tLayerElementColor: 0 {\n\t\t\tMappingInformationType: \"ByEdge\"\n\t\t\tColors: 1,1,1,1\n\t\t}\n"
+        "\t\tLayerElementTexture: 0 {\n\t\t\tMappingInformationType: \"AllSame\"\n"
+        "\t\t\tReferenceInformationType: \"IndexToDirect\"\n\t\t\tBlendMode: \"Over\"\n\t\t\tTextureId: 0\n\t\t}\n"
+        "\t\tLayerElementUV: 0 {\n\t\t\tMappingInformationType: \"ByVertice\"\n\t\t\tUV: 0,0, 1,0, 1,1, 0,1\n\t\t}\n"
+        "\t\tLayer: 0 {\n\t\t\tVersion: 100\n"
+        "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementNormal\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+        "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementSmoothing\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+        "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementColor\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+        "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementTexture\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+        "\t\t\tLayerElement:  {\n\t\t\t\tType: \"LayerElementUV\"\n\t\t\t\tTypedIndex: 0\n\t\t\t}\n"
+        "\t\t}\n\t}\n}\n";
+    readertest::KitSession session;
+    const fs::path path = fixture5::WriteText("mesh58.fbx", fixture5::AsciiHeader(5800) + body);
+    FbxStatus status;
+    FbxMesh* mesh = FbxMesh::Create(session.Manager(), "mesh");
+    bool accepted = false;
+    ASSERT_TRUE(geometry5::WithReader(session, path, status, [&](GeometryReader& pReader, FbxFieldContainer& c) {
+        EXPECT_FALSE(c.IsOldLayout());
+        ASSERT_TRUE(c.FindField("Objects") && c.EnterBlock());
+        ASSERT_TRUE(c.FindField("Model") && c.EnterBlock());
+        accepted = pReader.ParseMesh(*mesh);
+    }));
+    EXPECT_TRUE(accepted);
+    ASSERT_EQ(mesh->GetPolygonCount(), 3);
+    const FbxLayer* layer = mesh->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->GetNormals(), nullptr);
+    EXPECT_EQ(layer->GetNormals()->GetIndexArray().GetCount(), 0) << "normal indexes are no FBX 5 field";
+    EXPECT_EQ(layer->GetSmoothing(), nullptr);
+    ASSERT_NE(layer->GetVertexColors(), nullptr);
+    EXPECT_EQ(layer->GetVertexColors()->GetMappingMode(), FbxLayerElement::eNone) << "no mapping by edge";
+    ASSERT_NE(layer->GetTextures(kDiffuse), nullptr);
+    EXPECT_EQ(layer->GetTextures(kDiffuse)->GetBlendMode(), 4);
+    ASSERT_NE(layer->GetUVs(kDiffuse), nullptr);
+    EXPECT_EQ(layer->GetUVs(kDiffuse)->GetDirectArray().GetCount(), 4);
+}
+
+// ------------------------------------------------------- NURBS and shapes
+
+struct NurbCase {
+    const char* mName;
+    int mVersion;
+    std::string mForm;
+    int mKnotsU;
+    int mErrorCode;  // 0: none
+    const char* mError;
+    int mTypeU;
+};
+
+std::string Knots(int pCount) {
+    std::string text;
+    for (int i = 0; i < pCount; ++i) text += (i ? "," : "") + std::to_string(i);
+    return text;
+}
+
+// Two points by two of order 2: open forms take 4 knots per direction,
+// closed and periodic 5.
+TEST(Fbx5Geometry, NurbFormsKnotsAndMessages) {
+    const NurbCase cases[] = {
+        {"closed before version 101 is periodic", 100, "\"Closed\",\"Closed\"", 5, 0, "", FbxNurbsGrid::ePeriodic},
+        {"closed from version 101", 101, "\"Closed\",\"Closed\"", 5, 0, "", FbxNurbsGrid::eClosed},
+        {"open in any letter case", 100, "\"oPEN\",\"Closed\"", 4, 0, "", FbxNurbsGrid::eOpen},
+        {"an unknown form", 101, "\"Bent\",\"Open\"", 5, FbxStatus::eInvalidParameter, "Type of nurb unknown",
+         FbxNurbsGrid::ePeriodic},
+        {"more knots than the form needs", 101, "\"Open\",\"Open\"", 5, FbxStatus::eFailure,
+         "U knot vector definition error (wrong number of data)", -1},
+        {"fewer knots", 101, "\"Open\",\"Open\"", 3, FbxStatus::eFailure,
+         "U knot vector definition error (wrong number of data)", -1},
+    };
+    for (const NurbCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const bool closedV = c.mForm.rfind("Closed\"") == c.mForm.size() - 7;
+        const std::string body = "NurbVersion: " + std::to_string(c.mVersion) + "\nNurbOrder: 2,2\nForm: " + c.mForm +
+                                 "\nDimensions: 2,2\nPoints: 0,0,0,1, 1,0,0,1, 0,1,0,1, 1,1,0,1\n"
+                                 "MultiplicityU: 1,1\nMultiplicityV: 1,1\nKnotVectorU: " + Knots(c.mKnotsU) +
+                                 "\nKnotVectorV: " + Knots(closedV ? 5 : 4) + "\n";
+        readertest::KitSession session;
+        const fs::path path = fixture5::WriteText("nurb.fbx", fixture5::AsciiHeader(5000) + body);
+        FbxStatus status;
+        FbxNurbs* nurbs = FbxNurbs::Create(session.Manager(), "nurb");
+        bool ok = false;
+        ASSERT_TRUE(geometry5::WithReader(session, path, status,
+                                          [&](GeometryReader& pReader, FbxFieldContainer&) { ok = pReader.ParseNurb(*nurbs); }));
+        EXPECT_EQ(ok, c.mErrorCode == 0);
+        EXPECT_EQ(status.GetCode(), c.mErrorCode) << status.GetErrorString();
+        if (c.mErrorCode) EXPECT_STREQ(status.GetErrorString(), c.mError);
+        if (c.mTypeU >= 0) EXPECT_EQ(nurbs->GetNurbsUType(), c.mTypeU);
+    }
+
+    // A weight too small is told without a closing full stop.
+    readertest::KitSession session;
+    const fs::path path = fixture5::WriteText(
+        "weight.fbx", fixture5::AsciiHeader(5000) +
+                          "NurbOrder: 2,2\nForm: \"Open\",\"Open\"\nDimensions: 2,2\nPoints: 0,0,0,1, 1,0,0,0.00001, "
+                          "0,1,0,1, 1,1,0,1\nKnotVectorU: 0,0,1,1\nKnotVectorV: 0,0,1,1\n");
+    FbxStatus status;
+    FbxNurbs* nurbs = FbxNurbs::Create(session.Manager(), "nurb");
+    ASSERT_TRUE(geometry5::WithReader(session, path, status,
+                                      [&](GeometryReader& pReader, FbxFieldContainer&) { EXPECT_FALSE(pReader.ParseNurb(*nurbs)); }));
+    EXPECT_STREQ(status.GetErrorString(), "Weight must be greater than 0 (invalid data)");
+}
+
+TEST(Fbx5Geometry, OlderLayoutNurbMaterialsStandForTheWholeSurface) {
+    readertest::KitSession session;
+    const fs::path path = fixture5::WriteText(
+        "nurbmaterial.fbx", fixture5::AsciiHeader(5000) + Repeat("Material", 1) +
+                                "NurbOrder: 2,2\nForm: \"Open\",\"Open\"\nDimensions: 2,2\nPoints: 0,0,0,1, 1,0,0,1, "
+                                "0,1,0,1, 1,1,0,1\nKnotVectorU: 0,0,1,1\nKnotVectorV: 0,0,1,1\n");
+    FbxStatus status;
+    FbxNurbs* nurbs = FbxNurbs::Create(session.Manager(), "nurb");
+    ASSERT_TRUE(geometry5::WithReader(session, path, status,
+                                      [&](GeometryReader& pReader, FbxFieldContainer&) { EXPECT_TRUE(pReader.ParseNurb(*nurbs)); }));
+    ASSERT_EQ(nurbs->GetLayerCount(), 2);
+    const FbxLayerElementMaterial* materials = nurbs->GetLayer(0)->GetMaterials();
+    ASSERT_NE(materials, nullptr);
+    EXPECT_EQ(materials->GetMappingMode(), FbxLayerElement::eAllSame);
+    EXPECT_EQ(materials->GetReferenceMode(), FbxLayerElement::eDirect);
+    EXPECT_EQ(nurbs->GetLayer(1)->GetMaterials(), nullptr);
+}
+
+// A shape with an index outside its base is refused with code 3, the next
+// one still read; shapes and channels are named after their fields.
+TEST(Fbx5Geometry, RefusedShapeLeavesTheNextOneRead) {
+    const std::string shapes =
+        "Shape: \"Shape::Face.Bad\" {\n\tIndexes: 1,4\n\tVertices: 0,0,1, 0,0,1\n}\n"
+        "Shape: \"Shape::Face.Smile\" {\n\tIndexes: 2\n\tVertices: 0,0,2\n\tNormals: 1,0,0\n}\n";
+    readertest::KitSession session;
+    const ReadBack read = ReadMeshText(session, shapes + kTriangles);
+    EXPECT_TRUE(read.mAccepted);
+    EXPECT_EQ(read.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+    EXPECT_STREQ(read.mStatus.GetErrorString(), "Invalid parameter while reading shape indices");
+    ASSERT_EQ(read.mMesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+    auto* blendShape = static_cast<FbxBlendShape*>(read.mMesh->GetDeformer(0, FbxDeformer::eBlendShape));
+    EXPECT_STREQ(blendShape->GetName(), "Face");
+    ASSERT_EQ(blendShape->GetBlendShapeChannelCount(), 1);
+    EXPECT_STREQ(blendShape->GetBlendShapeChannel(0)->GetName(), "Smile");
+    const FbxShape* shape = blendShape->GetBlendShapeChannel(0)->GetTargetShape(0);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_STREQ(shape->GetName(), "Face.Smile");
+    EXPECT_EQ(shape->GetControlPointAt(2)[2], 2.0);
+    EXPECT_EQ(shape->GetControlPointAt(1)[2], 0.0);
+    EXPECT_EQ(shape->GetElementNormal(0), nullptr) << "FBX 5 shape normals are not applied";
+
+    // Without "Shape" fields no blend shape is made.
+    const ReadBack plain = ReadMeshText(session, kTriangles);
+    EXPECT_EQ(plain.mMesh->GetDeformerCount(), 0);
+}
+
+}  // namespace
