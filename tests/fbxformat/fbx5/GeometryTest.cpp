@@ -369,3 +369,248 @@ TEST(Fbx5Geometry, RefusedShapeLeavesTheNextOneRead) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ corpus files
+
+namespace {
+
+// A model of an older-layout file as the file states it: its mesh as read
+// by the mesh reader, and its transform's default values and children.
+struct Model5 {
+    std::string mName;
+    FbxMesh* mMesh = nullptr;
+    bool mAccepted = false;
+    double mTRS[3][3] = {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}};
+    std::vector<std::string> mChildren;
+};
+
+std::string BareName(const std::string& pName) {
+    const size_t colons = pName.find("::");
+    if (colons != std::string::npos) return pName.substr(colons + 2);
+    return pName.substr(0, pName.find('\0'));
+}
+
+// "Channel" "Transform" { "Channel" T|R|S { "Channel" X|Y|Z { "Default" } } }
+void ReadStatedTransform(FbxFieldContainer& c, Model5& pModel) {
+    for (int i = 0, n = c.CountFieldOccurrences("Channel"); i < n; ++i) {
+        if (!c.FindFieldOccurrence("Channel", i)) break;
+        if (std::string(c.TakeString()) == "Transform" && c.EnterBlock()) {
+            for (int k = 0, m = c.CountFieldOccurrences("Channel"); k < m && c.FindFieldOccurrence("Channel", k); ++k) {
+                const std::string part = c.TakeString();
+                const int which = part == "T" ? 0 : part == "R" ? 1 : part == "S" ? 2 : -1;
+                if (which >= 0 && c.EnterBlock()) {
+                    for (int a = 0, axes = c.CountFieldOccurrences("Channel"); a < axes && c.FindFieldOccurrence("Channel", a); ++a) {
+                        const std::string axis = c.TakeString();
+                        if (axis.size() == 1 && axis[0] >= 'X' && axis[0] <= 'Z' && c.EnterBlock()) {
+                            pModel.mTRS[which][axis[0] - 'X'] = c.ReadDoubleField("Default", pModel.mTRS[which][axis[0] - 'X']);
+                            c.ExitBlock();
+                        }
+                        c.CloseField();
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+}
+
+std::vector<Model5> ReadModels(readertest::KitSession& pSession, const fs::path& pPath, FbxStatus& pStatus) {
+    std::vector<Model5> models;
+    EXPECT_TRUE(geometry5::WithReader(pSession, pPath, pStatus, [&](GeometryReader& pReader, FbxFieldContainer& c) {
+        ASSERT_TRUE(c.IsOldLayout());
+        for (int i = 0, n = c.CountFieldOccurrences("Model"); i < n && c.FindFieldOccurrence("Model", i); ++i) {
+            Model5 model;
+            model.mName = BareName(c.TakeString());
+            if (c.EnterBlock()) {
+                if (c.FindField("Children")) {
+                    for (int k = 0, count = c.GetValueCount(); k < count; ++k) model.mChildren.push_back(BareName(c.TakeString()));
+                    c.CloseField();
+                }
+                ReadStatedTransform(c, model);
+                c.RewindBlock();
+                if (c.CountFieldOccurrences("Type") == 0 && c.CountFieldOccurrences("Vertices") > 0) {
+                    model.mMesh = FbxMesh::Create(pSession.Manager(), model.mName.c_str());
+                    model.mAccepted = pReader.ParseMesh(*model.mMesh);
+                }
+                c.ExitBlock();
+            }
+            c.CloseField();
+            models.push_back(model);
+        }
+        // Files that animate their models state the transforms in their
+        // first take instead.
+        c.RewindBlock();
+        if (c.FindField("Takes") && c.EnterBlock()) {
+            if (c.FindField("Take") && c.EnterBlock()) {
+                for (int i = 0, n = c.CountFieldOccurrences("Model"); i < n && c.FindFieldOccurrence("Model", i); ++i) {
+                    const std::string name = BareName(c.TakeString());
+                    for (Model5& model : models)
+                        if (model.mName == name && c.EnterBlock()) {
+                            ReadStatedTransform(c, model);
+                            c.ExitBlock();
+                        }
+                    c.CloseField();
+                }
+                c.ExitBlock();
+            }
+            c.ExitBlock();
+        }
+    }));
+    return models;
+}
+
+// A scene of the models: nodes with their stated transforms under their
+// stated parents, the meshes on them.
+FbxScene* SceneOf(readertest::KitSession& pSession, const std::vector<Model5>& pModels) {
+    FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
+    std::map<std::string, FbxNode*> nodes;
+    for (const Model5& model : pModels) {
+        FbxNode* node = FbxNode::Create(scene, model.mName.c_str());
+        node->LclTranslation.Set(FbxDouble3(model.mTRS[0][0], model.mTRS[0][1], model.mTRS[0][2]));
+        node->LclRotation.Set(FbxDouble3(model.mTRS[1][0], model.mTRS[1][1], model.mTRS[1][2]));
+        node->LclScaling.Set(FbxDouble3(model.mTRS[2][0], model.mTRS[2][1], model.mTRS[2][2]));
+        if (model.mMesh && model.mAccepted) node->SetNodeAttribute(model.mMesh);
+        nodes[model.mName] = node;
+    }
+    for (const Model5& model : pModels) {
+        bool child = false;
+        for (const Model5& parent : pModels)
+            for (const std::string& name : parent.mChildren) child = child || name == model.mName;
+        if (!child) scene->GetRootNode()->AddChild(nodes[model.mName]);
+        for (const std::string& name : model.mChildren)
+            if (nodes.count(name)) nodes[model.mName]->AddChild(nodes[name]);
+    }
+    return scene;
+}
+
+// The .obj beside a corpus file, and what its first line says is not to
+// be compared.
+struct ObjBeside {
+    stated::ObjFile mObj;
+    bool mUVsComparable = true, mNormalsComparable = true;
+};
+
+ObjBeside ReadObjBeside(const std::string& pFile) {
+    ObjBeside beside;
+    const fs::path path = kCorpus / (pFile.substr(0, pFile.find("_5")) + ".obj");
+    EXPECT_TRUE(stated::ReadObj(path, beside.mObj)) << path;
+    std::ifstream in(path);
+    std::string first;
+    std::getline(in, first);
+    beside.mUVsComparable = first.find("bad_uvs") == std::string::npos;
+    beside.mNormalsComparable = first.find("bad_normals") == std::string::npos;
+    return beside;
+}
+
+const char* const kMeshFiles[] = {"b_cube_5000_binary.fbx", "b_cube_normals_5000_binary.fbx", "b_blob_5800_binary.fbx"};
+
+}  // namespace
+
+// Placed by their models' transforms, the meshes give the .obj's
+// polygons, with its UVs and normals where the .obj holds comparable ones.
+TEST(Fbx5GeometryCorpus, MeshesPlacedByTheirModelsGiveTheObjPolygons) {
+    using namespace worldpolygons;
+    for (const char* name : kMeshFiles) {
+        SCOPED_TRACE(name);
+        readertest::KitSession session;
+        FbxStatus status;
+        const std::vector<Model5> models = ReadModels(session, kCorpus / name, status);
+        EXPECT_FALSE(status.Error()) << status.GetErrorString();
+        for (const Model5& model : models)
+            if (model.mMesh) EXPECT_TRUE(model.mAccepted) << model.mName;
+        FbxScene* scene = SceneOf(session, models);
+        const ObjBeside beside = ReadObjBeside(name);
+        std::vector<Polygon> faces;
+        for (const auto& face : beside.mObj.mFaces) {
+            Polygon polygon;
+            for (const int index : face) polygon.push_back(beside.mObj.mPositions.at(size_t(index)));
+            faces.push_back(std::move(polygon));
+        }
+        ASSERT_FALSE(faces.empty());
+        const std::vector<Corners> world = WorldPolygons(scene);
+        EXPECT_EQ(world.size(), faces.size());
+        const Matches matches = MatchPolygons(world, beside.mObj, faces);
+        EXPECT_EQ(matches.mPolygons, int(faces.size()));
+        if (beside.mUVsComparable) {
+            EXPECT_GT(matches.mUVsCompared, 0);
+            EXPECT_EQ(matches.mUVs, matches.mUVsCompared);
+        }
+        if (beside.mNormalsComparable) {
+            EXPECT_GT(matches.mNormalsCompared, 0);
+            EXPECT_EQ(matches.mNormals, matches.mNormalsCompared);
+        }
+    }
+}
+
+namespace {
+
+bool Near(double pA, double pB) { return std::fabs(pA - pB) <= 1e-6 * std::max(1.0, std::fabs(pB)); }
+
+// The value a polygon corner gets from an element, under its mapping.
+template <class E, class V>
+bool CornerValue(const FbxMesh& pMesh, const E* pElement, int pPolygon, int pCorner, V& pValue) {
+    if (!pElement) return false;
+    int entry = -1;
+    switch (pElement->GetMappingMode()) {
+        case FbxLayerElement::eByControlPoint: entry = pMesh.GetPolygonVertex(pPolygon, pCorner); break;
+        case FbxLayerElement::eByPolygonVertex: entry = pMesh.GetPolygonVertexIndex(pPolygon) + pCorner; break;
+        case FbxLayerElement::eByPolygon: entry = pPolygon; break;
+        case FbxLayerElement::eAllSame: entry = 0; break;
+        default: return false;
+    }
+    return pElement->GetMappedValue(entry, pValue);
+}
+
+// The material index of a polygon (-1: none).
+int PolygonMaterial(const FbxMesh& pMesh, int pPolygon) {
+    const FbxLayerElementMaterial* materials = pMesh.GetElementMaterial(0);
+    if (!materials) return -1;
+    const int entry = materials->GetMappingMode() == FbxLayerElement::eByPolygon ? pPolygon : 0;
+    return materials->GetIndexArray().IsValidIndex(entry) ? materials->GetIndexArray().GetAt(entry) : -1;
+}
+
+}  // namespace
+
+// The older-layout blob holds what the FBX 6 file of the same scene holds:
+// points, polygons, and at every corner the same normal and UV, and on
+// every polygon the same material.
+TEST(Fbx5GeometryCorpus, BlobEqualsItsFbx6Twin) {
+    readertest::KitSession session;
+    FbxStatus status;
+    const std::vector<Model5> models = ReadModels(session, kCorpus / "b_blob_5800_binary.fbx", status);
+    const auto twins = meshes6::ReadMeshes(session, (kCorpus / "b_blob_6100_ascii.fbx").string(), status);
+    ASSERT_FALSE(twins.empty());
+    int compared = 0;
+    for (const meshes6::ReadMesh& twin : twins) {
+        SCOPED_TRACE(twin.mName);
+        const Model5* model = nullptr;
+        for (const Model5& m : models)
+            if (m.mName == twin.mName) model = &m;
+        ASSERT_TRUE(model && model->mMesh);
+        const FbxMesh& five = *model->mMesh;
+        const FbxMesh& six = *twin.mMesh;
+        // The FBX 6 file holds one point per polygon corner: corners are
+        // compared by where they are.
+        ASSERT_EQ(five.GetPolygonCount(), six.GetPolygonCount());
+        for (int p = 0; p < six.GetPolygonCount(); ++p) {
+            ASSERT_EQ(five.GetPolygonSize(p), six.GetPolygonSize(p));
+            ASSERT_EQ(PolygonMaterial(five, p), PolygonMaterial(six, p)) << "polygon " << p;
+            for (int k = 0; k < six.GetPolygonSize(p); ++k) {
+                const FbxVector4 at5 = five.GetControlPointAt(five.GetPolygonVertex(p, k));
+                const FbxVector4 at6 = six.GetControlPointAt(six.GetPolygonVertex(p, k));
+                for (int a = 0; a < 3; ++a) ASSERT_TRUE(Near(at5[a], at6[a])) << "corner at polygon " << p;
+                FbxVector4 n5, n6;
+                ASSERT_EQ(CornerValue(five, five.GetElementNormal(0), p, k, n5), CornerValue(six, six.GetElementNormal(0), p, k, n6));
+                for (int a = 0; a < 3; ++a) ASSERT_TRUE(Near(n5[a], n6[a])) << "normal at polygon " << p;
+                FbxVector2 uv5, uv6;
+                ASSERT_EQ(CornerValue(five, five.GetElementUV(0), p, k, uv5), CornerValue(six, six.GetElementUV(0), p, k, uv6));
+                ASSERT_TRUE(Near(uv5[0], uv6[0]) && Near(uv5[1], uv6[1])) << "UV at polygon " << p;
+            }
+        }
+        ++compared;
+    }
+    EXPECT_EQ(compared, 17);
+}
