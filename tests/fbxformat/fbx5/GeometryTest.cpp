@@ -614,3 +614,190 @@ TEST(Fbx5GeometryCorpus, BlobEqualsItsFbx6Twin) {
     }
     EXPECT_EQ(compared, 17);
 }
+
+// ------------------------------------------------------------ round trips
+
+namespace {
+
+const std::pair<int, const char*> kFileModes[] = {{FbxWriterV5::eBinary, "binary"}, {FbxWriterV5::eASCII, "ascii"}};
+
+// Two triangles over four points, with normals, UVs and colours by polygon
+// vertex, the UVs and colours through indexes, and two polygon groups.
+FbxMesh* LayeredMesh(FbxManager* pManager) {
+    FbxMesh* mesh = FbxMesh::Create(pManager, "mesh");
+    mesh->InitControlPoints(4);
+    const double points[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 1}};
+    for (int i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVector4(points[i][0], points[i][1], points[i][2], 1), i);
+    for (const int start : {0, 2}) {
+        mesh->BeginPolygon(-1, -1, start);
+        for (const int k : {0, 1, 2}) mesh->AddPolygon(start == 0 ? k : (k + 2) % 4);
+        mesh->EndPolygon();
+    }
+    FbxLayerElementNormal* normals = mesh->CreateElementNormal();
+    normals->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    for (int i = 0; i < 6; ++i) normals->GetDirectArray().Add(FbxVector4(0, i % 2, 1, 0));
+    FbxLayerElementUV* uvs = mesh->CreateElementUV("uv");
+    uvs->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    uvs->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+    for (int i = 0; i < 4; ++i) uvs->GetDirectArray().Add(FbxVector2(i * 0.25, 1 - i * 0.25));
+    for (const int index : {0, 1, 2, 2, 3, 0}) uvs->GetIndexArray().Add(index);
+    FbxLayerElementVertexColor* colors = mesh->CreateElementVertexColor();
+    colors->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+    colors->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+    colors->GetDirectArray().Add(FbxColor(1, 0, 0, 1));
+    colors->GetDirectArray().Add(FbxColor(0, 0.5, 1, 0.25));
+    for (const int index : {0, 1, 1, 0, 0, 1}) colors->GetIndexArray().Add(index);
+    return mesh;
+}
+
+template <class E, class V>
+std::vector<V> CornerValues(const FbxMesh& pMesh, const E* pElement) {
+    std::vector<V> values;
+    for (int p = 0; p < pMesh.GetPolygonCount(); ++p)
+        for (int k = 0; k < pMesh.GetPolygonSize(p); ++k) {
+            V value{};
+            EXPECT_TRUE(CornerValue(pMesh, pElement, p, k, value)) << "corner " << k << " of polygon " << p;
+            values.push_back(value);
+        }
+    return values;
+}
+
+// Reads the geometry at the top of a written file's main section.
+template <class G>
+bool ReadBackGeometry(readertest::KitSession& pSession, const fs::path& pPath, G& pGeometry, FbxStatus& pStatus,
+                      bool (FbxReaderV5::*pParse)(G&)) {
+    bool ok = false;
+    EXPECT_TRUE(geometry5::WithReader(pSession, pPath, pStatus, [&](GeometryReader& pReader, FbxFieldContainer& c) {
+        EXPECT_TRUE(c.IsOldLayout());
+        ok = (pReader.*pParse)(pGeometry);
+    }));
+    return ok;
+}
+
+}  // namespace
+
+TEST(Fbx5GeometryRoundTrip, MeshLayersComeBack) {
+    for (const auto& [mode, form] : kFileModes) {
+        SCOPED_TRACE(form);
+        readertest::KitSession session;
+        FbxMesh* mesh = LayeredMesh(session.Manager());
+        const fs::path path = readertest::TempDir() / (std::string("layered_") + form + ".fbx");
+        ASSERT_TRUE(geometry5::WriteGeometryFile(session, path, mode, [&](FbxWriterV5& w) { w.EmitMesh(*mesh); }));
+        FbxMesh* back = FbxMesh::Create(session.Manager(), "back");
+        FbxStatus status;
+        ASSERT_TRUE(ReadBackGeometry(session, path, *back, status, &FbxReaderV5::ParseMesh)) << status.GetErrorString();
+        ASSERT_EQ(back->GetControlPointsCount(), 4);
+        EXPECT_EQ(back->GetControlPointAt(3)[2], 1.0);
+        ASSERT_EQ(worldpolygons::MeshPolygons(*back), worldpolygons::MeshPolygons(*mesh));
+        EXPECT_EQ(back->GetPolygonGroup(1), 2);
+
+        const auto normals = CornerValues<FbxLayerElementNormal, FbxVector4>(*back, back->GetElementNormal(0));
+        const auto expectedNormals = CornerValues<FbxLayerElementNormal, FbxVector4>(*mesh, mesh->GetElementNormal(0));
+        ASSERT_EQ(normals.size(), expectedNormals.size());
+        for (size_t i = 0; i < normals.size(); ++i)
+            for (int a = 0; a < 3; ++a) EXPECT_EQ(normals[i][a], expectedNormals[i][a]);
+        const auto uvs = CornerValues<FbxLayerElementUV, FbxVector2>(*back, back->GetElementUV(0));
+        const auto expectedUVs = CornerValues<FbxLayerElementUV, FbxVector2>(*mesh, mesh->GetElementUV(0));
+        ASSERT_EQ(uvs.size(), expectedUVs.size());
+        for (size_t i = 0; i < uvs.size(); ++i) EXPECT_TRUE(uvs[i][0] == expectedUVs[i][0] && uvs[i][1] == expectedUVs[i][1]);
+        const FbxLayerElementVertexColor* colors = back->GetLayer(0)->GetVertexColors();
+        ASSERT_NE(colors, nullptr);
+        const auto backColors = CornerValues<FbxLayerElementVertexColor, FbxColor>(*back, colors);
+        const auto expectedColors = CornerValues<FbxLayerElementVertexColor, FbxColor>(*mesh, mesh->GetLayer(0)->GetVertexColors());
+        ASSERT_EQ(backColors.size(), expectedColors.size());
+        for (size_t i = 0; i < backColors.size(); ++i) EXPECT_TRUE(backColors[i] == expectedColors[i]) << i;
+    }
+}
+
+// Closed surfaces come back closed (the writer says version 101), patches
+// with their types, flags and points.
+TEST(Fbx5GeometryRoundTrip, ClosedNurbsAndPatchesComeBack) {
+    for (const auto& [mode, form] : kFileModes) {
+        SCOPED_TRACE(form);
+        readertest::KitSession session;
+        FbxNurbs* nurbs = FbxNurbs::Create(session.Manager(), "nurbs");
+        nurbs->SetOrderUV(3, 2);
+        nurbs->InitControlPoints(3, FbxNurbsGrid::eClosed, 2, FbxNurbsGrid::eOpen);
+        for (int i = 0; i < 6; ++i) nurbs->SetControlPointAt(FbxVector4(i, i % 3, i / 3, 1.0 + 0.5 * (i % 2)), i);
+        for (int i = 0; i < nurbs->KnotCountU(); ++i) nurbs->KnotVectorU()[i] = i;
+        for (int i = 0; i < nurbs->KnotCountV(); ++i) nurbs->KnotVectorV()[i] = i / 2;
+        const fs::path nurbPath = readertest::TempDir() / (std::string("nurb_") + form + ".fbx");
+        ASSERT_TRUE(geometry5::WriteGeometryFile(session, nurbPath, mode, [&](FbxWriterV5& w) { w.EmitNurb(*nurbs); }));
+        FbxNurbs* back = FbxNurbs::Create(session.Manager(), "back");
+        FbxStatus status;
+        EXPECT_TRUE(ReadBackGeometry(session, nurbPath, *back, status, &FbxReaderV5::ParseNurb)) << status.GetErrorString();
+        EXPECT_EQ(back->GetNurbsUType(), FbxNurbsGrid::eClosed);
+        EXPECT_EQ(back->GetNurbsVType(), FbxNurbsGrid::eOpen);
+        EXPECT_EQ(back->GetUOrder(), 3);
+        ASSERT_EQ(back->GetControlPointsCount(), 6);
+        for (int i = 0; i < 6; ++i)
+            for (int a = 0; a < 4; ++a) EXPECT_EQ(back->GetControlPointAt(i)[a], nurbs->GetControlPointAt(i)[a]);
+        ASSERT_EQ(back->KnotCountU(), nurbs->KnotCountU());
+        EXPECT_EQ(back->KnotVectorU()[back->KnotCountU() - 1], nurbs->KnotVectorU()[nurbs->KnotCountU() - 1]);
+
+        FbxPatch* patch = FbxPatch::Create(session.Manager(), "patch");
+        patch->InitControlPoints(4, FbxPatch::eBSpline, 3, FbxPatch::eCardinal);
+        for (int i = 0; i < 12; ++i) patch->SetControlPointAt(FbxVector4(i, -i, 2 * i, 1), i);
+        patch->SetClosedUV(true, false);
+        patch->SetCappedU(false, true);
+        const fs::path patchPath = readertest::TempDir() / (std::string("patch_") + form + ".fbx");
+        ASSERT_TRUE(geometry5::WriteGeometryFile(session, patchPath, mode, [&](FbxWriterV5& w) { w.EmitPatch(*patch); }));
+        FbxPatch* patchBack = FbxPatch::Create(session.Manager(), "back");
+        EXPECT_TRUE(ReadBackGeometry(session, patchPath, *patchBack, status, &FbxReaderV5::ParsePatch));
+        EXPECT_EQ(patchBack->GetPatchUType(), FbxPatch::eBSpline);
+        EXPECT_EQ(patchBack->GetPatchVType(), FbxPatch::eCardinal);
+        EXPECT_TRUE(patchBack->GetClosedU());
+        EXPECT_FALSE(patchBack->GetClosedV());
+        EXPECT_TRUE(patchBack->GetCappedUTop());
+        ASSERT_EQ(patchBack->GetControlPointsCount(), 12);
+        EXPECT_EQ(patchBack->GetControlPointAt(11)[2], 22.0);
+    }
+}
+
+// A mesh's shape comes back with its moved points; its normal offsets go
+// out as zeros where the normals cannot be compared point by point.
+TEST(Fbx5GeometryRoundTrip, ShapesComeBack) {
+    for (const auto& [mode, form] : kFileModes) {
+        SCOPED_TRACE(form);
+        readertest::KitSession session;
+        FbxMesh* mesh = LayeredMesh(session.Manager());
+        FbxShape* shape = FbxShape::Create(session.Manager(), "Face.Smile");
+        shape->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i) shape->SetControlPointAt(mesh->GetControlPointAt(i) + FbxVector4(0, 0, i == 2 ? 3 : 0, 0), i);
+        FbxBlendShape* blendShape = FbxBlendShape::Create(session.Manager(), "Face");
+        FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(session.Manager(), "Smile");
+        mesh->AddDeformer(blendShape);
+        blendShape->AddBlendShapeChannel(channel);
+        channel->AddTargetShape(shape);
+        const fs::path path = readertest::TempDir() / (std::string("shape_") + form + ".fbx");
+        ASSERT_TRUE(geometry5::WriteGeometryFile(session, path, mode, [&](FbxWriterV5& w) { w.EmitMesh(*mesh); }));
+
+        // The written offsets, from the file's own records.
+        FbxStatus status;
+        std::vector<double> normalOffsets;
+        geometry5::WithReader(session, path, status, [&](GeometryReader&, FbxFieldContainer& c) {
+            ASSERT_TRUE(c.FindField("Shape"));
+            EXPECT_STREQ(c.TakeString(), "Face.Smile");
+            ASSERT_TRUE(c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("Indexes", -1), 2);
+            ASSERT_TRUE(c.FindField("Normals"));
+            for (int i = 0, n = c.GetValueCount(); i < n; ++i) normalOffsets.push_back(c.TakeDouble());
+            c.CloseField();
+            c.ExitBlock();
+            c.CloseField();
+        });
+        EXPECT_EQ(normalOffsets, (std::vector<double>{0, 0, 0}));
+
+        FbxMesh* back = FbxMesh::Create(session.Manager(), "back");
+        ASSERT_TRUE(ReadBackGeometry(session, path, *back, status, &FbxReaderV5::ParseMesh));
+        ASSERT_EQ(back->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+        auto* backBlend = static_cast<FbxBlendShape*>(back->GetDeformer(0, FbxDeformer::eBlendShape));
+        ASSERT_EQ(backBlend->GetBlendShapeChannelCount(), 1);
+        EXPECT_STREQ(backBlend->GetName(), "Face");
+        EXPECT_STREQ(backBlend->GetBlendShapeChannel(0)->GetName(), "Smile");
+        const FbxShape* backShape = backBlend->GetBlendShapeChannel(0)->GetTargetShape(0);
+        ASSERT_NE(backShape, nullptr);
+        for (int i = 0; i < 4; ++i)
+            for (int a = 0; a < 3; ++a) EXPECT_EQ(backShape->GetControlPointAt(i)[a], shape->GetControlPointAt(i)[a]);
+    }
+}
