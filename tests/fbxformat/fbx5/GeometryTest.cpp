@@ -801,3 +801,75 @@ TEST(Fbx5GeometryRoundTrip, ShapesComeBack) {
             for (int a = 0; a < 3; ++a) EXPECT_EQ(backShape->GetControlPointAt(i)[a], shape->GetControlPointAt(i)[a]);
     }
 }
+
+// ------------------------------------------------------ FBX 7 and the peer
+
+namespace {
+
+int Statistic(const std::string& pInfo, const char* pName) {
+    std::smatch match;
+    const std::regex line(std::string("\n") + pName + ":\\s+([0-9]+)");
+    return std::regex_search(pInfo, match, line) ? std::stoi(match[1]) : -1;
+}
+
+FbxMesh* MeshNamed(FbxScene* pScene, const std::string& pName) {
+    for (int i = 0; i < pScene->GetNodeCount(); ++i)
+        if (pScene->GetNode(i)->GetName() == pName)
+            for (int a = 0; a < pScene->GetNode(i)->GetNodeAttributeCount(); ++a)
+                if (auto* mesh = FbxCast<FbxMesh>(pScene->GetNode(i)->GetNodeAttributeByIndex(a))) return mesh;
+    return nullptr;
+}
+
+}  // namespace
+
+// Each corpus FBX 5 file's meshes, written as an FBX 7 file by our writer,
+// read back the same through our FBX 7 reader and give the peer as many
+// vertices (polygon corners) and faces.
+TEST(Fbx5GeometryCorpus, MeshesWrittenAsFbx7ReadBackAndReachThePeer) {
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    for (const char* name : {"b_blob_5800_binary.fbx", "b_cube_5000_binary.fbx", "b_cube_anim_5800_ascii.fbx",
+                             "b_cube_normals_5000_binary.fbx", "b_skin_5000_binary.fbx"}) {
+        SCOPED_TRACE(name);
+        readertest::KitSession session;
+        FbxStatus status;
+        const std::vector<Model5> models = ReadModels(session, kCorpus / name, status);
+        FbxScene* scene = SceneOf(session, models);
+        int faces = 0, corners = 0;
+        for (const Model5& model : models) {
+            if (!model.mMesh) continue;
+            ASSERT_TRUE(model.mAccepted) << model.mName;
+            // Deformers are the deformer area's: only the geometry goes out.
+            while (model.mMesh->GetDeformerCount() > 0) model.mMesh->GetDeformer(0)->Destroy();
+            faces += model.mMesh->GetPolygonCount();
+            corners += model.mMesh->GetPolygonVertexCount();
+        }
+        ASSERT_GT(faces, 0);
+
+        const fs::path written = readertest::TempDir() / (std::string("fbx7_") + name);
+        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+        ASSERT_TRUE(exporter->Initialize(written.string().c_str(), 0, session.Settings()));
+        ASSERT_TRUE(exporter->SetFileExportVersion("FBX201400"));
+        ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+        exporter->Destroy();
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(written, back).mImported);
+        for (const Model5& model : models) {
+            if (!model.mMesh) continue;
+            SCOPED_TRACE(model.mName);
+            const FbxMesh* read = MeshNamed(back, model.mName);
+            ASSERT_NE(read, nullptr);
+            ASSERT_EQ(read->GetControlPointsCount(), model.mMesh->GetControlPointsCount());
+            for (int i = 0; i < read->GetControlPointsCount(); ++i)
+                for (int a = 0; a < 3; ++a) ASSERT_EQ(read->GetControlPointAt(i)[a], model.mMesh->GetControlPointAt(i)[a]);
+            EXPECT_EQ(worldpolygons::MeshPolygons(*read), worldpolygons::MeshPolygons(*model.mMesh));
+            EXPECT_EQ(read->GetElementNormal(0) != nullptr, model.mMesh->GetElementNormal(0) != nullptr);
+            EXPECT_EQ(read->GetElementUV(0) != nullptr, model.mMesh->GetElementUV(0) != nullptr);
+        }
+
+        const std::string info = peertool::RunCommand("assimp info '" + written.string() + "' -r");
+        EXPECT_EQ(Statistic(info, "Faces"), faces) << info;
+        EXPECT_EQ(Statistic(info, "Vertices"), corners) << info;
+    }
+}
