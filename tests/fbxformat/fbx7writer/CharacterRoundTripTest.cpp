@@ -231,6 +231,16 @@ TEST_P(CharacterScene, ReadsBackEqual) {
     const size_t old = expected.find("character Old version 459");
     ASSERT_NE(old, std::string::npos);
     expected.replace(old, std::strlen("character Old version 459"), "character Old version 0");
+    if (target.mVersion <= 7200) {
+        // Files of these versions hold characters in the older layout, which
+        // the read brings to the newest.
+        for (const char* from : {"character Hero version 460", "character Old version 0"}) {
+            const size_t at = expected.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            const std::string name = std::string(from).substr(0, std::string(from).find(" version"));
+            expected.replace(at, std::strlen(from), name + " version 201650");
+        }
+    }
     EXPECT_EQ(DescribeScene(back, true), expected);
 }
 
