@@ -122,8 +122,12 @@ public:
     bool EmitSwitcher(FbxScene& pScene);
 
     // ---- geometry and NURBS
+    // Each writes inside the model's open block; nothing for a geometry
+    // without control points.
     bool EmitMesh(FbxMesh& pMesh);
     bool EmitGeometryLayer(FbxGeometry& pGeometry);
+    // False, writing nothing, when the texture layer cannot be said in
+    // the block's terms.
     bool EmitLayerTextureInfo(FbxGeometry& pGeometry, int pTextureLayer);
     bool EmitNormals(FbxGeometry& pGeometry);
     bool EmitMaterialAssignation(FbxGeometry& pGeometry);
@@ -135,6 +139,12 @@ public:
     void EmitPatchTypeName(int pType);
     bool EmitShape(FbxShape& pShape, const char* pName, FbxGeometry& pGeometry);
 
+private:
+    FbxFieldContainer& GeometryFields() const { return *mActive; }
+    bool EmitMeshTextureIds(FbxMesh& pMesh);
+    bool EmitPolygonGroups(FbxMesh& pMesh);
+
+public:
     // ---- materials, media and deformers
     // pClipCount: the number of media written.
     bool EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount);

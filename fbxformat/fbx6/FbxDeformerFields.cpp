@@ -160,12 +160,19 @@ void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
     c.ExitBlock();
 }
 
-void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus) {
+void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus,
+                       const std::function<bool(FbxCluster&)>& pReadCluster) {
     FbxSkin* skin = nullptr;
     const int count = c.CountFieldOccurrences("Link");
     for (int i = 0; i < count && c.FindFieldOccurrence("Link", i); ++i) {
         if (FbxCluster* cluster = CreateUnnamed<FbxCluster>(pGeometry, pDocument)) {
-            ReadLinkClusterFields(c, *cluster, pStatus);
+            if (!pReadCluster) {
+                ReadLinkClusterFields(c, *cluster, pStatus);
+            } else if (!pReadCluster(*cluster)) {
+                cluster->Destroy();
+                c.CloseField();
+                continue;
+            }
             // A geometry that has a skin already takes the clusters into it.
             if (!skin) skin = static_cast<FbxSkin*>(pGeometry.GetDeformer(0, FbxDeformer::eSkin));
             if (!skin) {

@@ -64,8 +64,11 @@ void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
 
 // Every "Link" field of the current geometry block as a cluster of the
 // geometry's first skin, made when it has none. New clusters and skins go
-// into pDocument when there is one.
-void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus);
+// into pDocument when there is one. pReadCluster, when given, reads each
+// field's cluster in place of ReadLinkClusterFields; a cluster it refuses
+// is destroyed.
+void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus,
+                       const std::function<bool(FbxCluster&)>& pReadCluster = {});
 
 // Repairs a cache whose absolute file name leads nowhere: the relative
 // name, taken beside the file being read, becomes the absolute name when a
