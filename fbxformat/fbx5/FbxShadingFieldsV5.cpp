@@ -273,7 +273,11 @@ FbxString ResolveClipFileName(FbxFieldContainer& c, const char* pFileName, const
     const FbxString relativeName(pRelativeName ? pRelativeName : "");
     const bool hasFolder = c.GetFolder() && *c.GetFolder();
     FbxString a, b;
-    if (!fileName.IsEmpty()) a = FbxString(c.MakeAbsolutePath(FbxCleanMediaPath(fileName)));
+    // A share or device name stays as the file states it: resolving could
+    // fold it into a local path.
+    if (!fileName.IsEmpty())
+        a = FbxMayProbeMediaPath(fileName.Buffer()) ? FbxString(c.MakeAbsolutePath(FbxCleanMediaPath(fileName)))
+                                                    : fileName;
     // A relative name is only ever taken beside the file read, and never
     // when it names a share or a device.
     if (!relativeName.IsEmpty() && hasFolder && FbxMayProbeMediaPath(relativeName.Buffer()))

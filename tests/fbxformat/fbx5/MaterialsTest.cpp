@@ -1,0 +1,297 @@
+// Materials, file textures, media clips and skins of FBX 5 files: the
+// older layout's material and texture blocks with their gates and name
+// tables, the values a material is written with, the clips that name the
+// media files (first of a name wins, unique names on writing, hostile
+// names never looked up) and the clusters of "Link" fields.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../fbx7reader/ReaderTestSupport.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxShadingFieldsV5.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
+#include "kit/core/FbxManager.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace fs = std::filesystem;
+using namespace fbxshadingv5;
+
+namespace {
+
+using Body = std::function<void(FbxFieldContainer&)>;
+
+// A small ASCII file of the given version holding pText after its header,
+// opened on its main section for pRead.
+void WithFixture(const std::string& pName, int pVersion, const std::string& pText, const Body& pRead) {
+    const fs::path path = readertest::TempDir() / pName;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "; FBX " << pVersion / 1000 << "." << pVersion % 1000 / 100 << ".0 project file\n"
+                        << "FBXHeaderExtension:  {\n FBXHeaderVersion: 1003\n FBXVersion: " << pVersion << "\n}\n"
+                        << pText;
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    ASSERT_TRUE(c.OpenFile(path.string().c_str())) << status.GetErrorString();
+    ASSERT_EQ(c.GetSectionVersion(), pVersion);
+    pRead(c);
+    c.CloseFile();
+}
+
+FbxDouble3 Colour(const FbxObject& pObject, const char* pName) {
+    FbxDouble3 value(-1, -1, -1);
+    pObject.FindProperty(pName).Get(&value, eFbxDouble3);
+    return value;
+}
+
+double Number(const FbxObject& pObject, const char* pName) {
+    double value = -1;
+    pObject.FindProperty(pName).Get(&value, eFbxDouble);
+    return value;
+}
+
+class Fbx5Shading : public ::testing::Test {
+protected:
+    FbxManager* mManager = FbxManager::Create();
+    ~Fbx5Shading() override { mManager->Destroy(); }
+};
+
+TEST(Fbx5TextureNames, ExactNamesReadAndEveryCodeWrites) {
+    struct Row {
+        int (*mRead)(const char*);
+        const char* mName;
+        int mCode;
+    };
+    const Row reads[] = {
+        {MappingTypeFromName, "None", 0},        {MappingTypeFromName, "Planar", 1},
+        {MappingTypeFromName, "Spherical", 2},   {MappingTypeFromName, "Cylindrical", 3},
+        {MappingTypeFromName, "Box", 4},         {MappingTypeFromName, "Face", 5},
+        {MappingTypeFromName, "UV", 6},          {MappingTypeFromName, "Environment", 7},
+        {MappingTypeFromName, "uv", 0},          {MappingTypeFromName, "", 0},
+        {MappingTypeFromName, nullptr, 0},       {PlanarNormalFromName, "X", 0},
+        {PlanarNormalFromName, "Y", 1},          {PlanarNormalFromName, "Z", 2},
+        {PlanarNormalFromName, "z", 0},          {TextureUseFromName, "Standard", 0},
+        {TextureUseFromName, "ShadowMap", 1},    {TextureUseFromName, "LightMap", 2},
+        {TextureUseFromName, "SphericalReflexionMap", 3}, {TextureUseFromName, "SphereReflexionMap", 4},
+        {TextureUseFromName, "BumpNormalMap", 5}, {TextureUseFromName, "SphericalReflectionMap", 0},
+    };
+    for (const Row& row : reads) EXPECT_EQ(row.mRead(row.mName), row.mCode) << (row.mName ? row.mName : "(none)");
+
+    struct Written {
+        const char* (*mWrite)(int);
+        int mCode;
+        const char* mName;
+    };
+    const Written writes[] = {
+        {MappingTypeName, 4, "Box"}, {MappingTypeName, 0, "None"}, {MappingTypeName, 8, "UV"},
+        {MappingTypeName, -1, "UV"}, {PlanarNormalName, 2, "Z"},   {PlanarNormalName, 3, "X"},
+        {TextureUseName, 5, "BumpNormalMap"}, {TextureUseName, 6, "Standard"}, {TextureUseName, -3, "Standard"},
+    };
+    for (const Written& row : writes) EXPECT_STREQ(row.mWrite(row.mCode), row.mName) << row.mCode;
+}
+
+// The gates of an older-layout material: the shininess scale of early
+// sections, alpha into transparency, reflectivity with a white colour.
+TEST_F(Fbx5Shading, OlderLayoutMaterialGates) {
+    struct Row {
+        int mVersion;
+        double mShininess;
+        double mExpectedShininess;
+    };
+    for (const Row& row : {Row{2000, 128.0, 100.0}, Row{5000, 128.0, 128.0}}) {
+        WithFixture("material_" + std::to_string(row.mVersion) + ".fbx", row.mVersion,
+                    "Material: \"Material::Wood\" {\n ShadingModel: \"PHONG\"\n Ambient: 0.1,0.2,0.3\n"
+                    " Diffuse: 0.4,0.5,0.6\n Emissive: 0.7,0.8,0.9\n Shininess: " +
+                        std::to_string(row.mShininess) + "\n Reflectivity: 0.5\n Alpha: 0.25\n}\n",
+                    [&](FbxFieldContainer& c) {
+                        FbxSurfacePhong* material = FbxSurfacePhong::Create(mManager, "Wood");
+                        material->AmbientFactor.Set(0.5);
+                        material->SpecularFactor.Set(0.5);
+                        ASSERT_TRUE(c.FindField("Material") && c.EnterBlock());
+                        ReadOldLayoutMaterial(c, *material);
+                        c.ExitBlock();
+                        EXPECT_EQ(material->ShadingModel.Get(), FbxString("phong"));
+                        EXPECT_EQ(material->Ambient.Get(), FbxDouble3(0.1, 0.2, 0.3));
+                        EXPECT_EQ(material->AmbientFactor.Get(), 1.0);
+                        EXPECT_EQ(material->Diffuse.Get(), FbxDouble3(0.4, 0.5, 0.6));
+                        EXPECT_EQ(material->Emissive.Get(), FbxDouble3(0.7, 0.8, 0.9));
+                        // No "Specular" field: its factor stays.
+                        EXPECT_EQ(material->SpecularFactor.Get(), 0.5);
+                        EXPECT_DOUBLE_EQ(material->Shininess.Get(), row.mExpectedShininess) << row.mVersion;
+                        EXPECT_EQ(material->ReflectionFactor.Get(), 0.5);
+                        EXPECT_EQ(material->Reflection.Get(), FbxDouble3(1, 1, 1));
+                        EXPECT_EQ(material->TransparencyFactor.Get(), 0.75);
+                        EXPECT_EQ(material->TransparentColor.Get(), FbxDouble3(1, 1, 1));
+                    });
+    }
+}
+
+TEST_F(Fbx5Shading, OlderLayoutTextureFields) {
+    WithFixture("texture.fbx", 5000,
+                "Texture: \"Texture::Bark\" {\n"
+                " Media: \"Video::bark\"\n Translation: 0.5,0.25\n Rotation: 10,20,30\n Scaling: 2,3\n"
+                " TextureAlpha: 1.5\n ModelUVTranslation: 0.125,0.375\n ModelUVScaling: 4,5\n"
+                " Texture_Alpha_Source: \"Alpha_Black\"\n Cropping: 1,2,3,4\n Texture_Mapping_Type: \"Box\"\n"
+                " Texture_Planar_Mapping_Normal: \"Z\"\n SwapUV: 1\n MaterialMode: 1\n TextureUse: \"LightMap\"\n"
+                " WrapU: 1\n WrapV: 0\n BlendMode: 3\n}\n",
+                [&](FbxFieldContainer& c) {
+                    FbxFileTexture* texture = FbxFileTexture::Create(mManager, "Bark");
+                    texture->Translation.Set(FbxDouble3(9, 9, 9));
+                    texture->Scaling.Set(FbxDouble3(9, 9, 9));
+                    ASSERT_TRUE(c.FindField("Texture") && c.EnterBlock());
+                    ReadOldLayoutTexture(c, *texture);
+                    c.ExitBlock();
+                    EXPECT_EQ(texture->MediaNameRef(), FbxString("bark"));
+                    EXPECT_EQ(texture->Translation.Get(), FbxDouble3(0.5, 0.25, 0));
+                    EXPECT_EQ(texture->Rotation.Get(), FbxDouble3(10, 20, 30));
+                    EXPECT_EQ(texture->Scaling.Get(), FbxDouble3(2, 3, 1));
+                    EXPECT_EQ(texture->GetDefaultAlpha(), 1.0);
+                    EXPECT_EQ(texture->UVTranslationData()[0], 0.125);
+                    EXPECT_EQ(texture->UVTranslationData()[1], 0.375);
+                    EXPECT_EQ(texture->UVScalingData()[0], 4);
+                    EXPECT_EQ(texture->UVScalingData()[1], 5);
+                    EXPECT_EQ(texture->GetAlphaSource(), FbxTexture::eBlack);
+                    EXPECT_EQ(texture->GetCroppingLeft(), 1);
+                    EXPECT_EQ(texture->GetCroppingRight(), 2);
+                    EXPECT_EQ(texture->GetCroppingTop(), 3);
+                    EXPECT_EQ(texture->GetCroppingBottom(), 4);
+                    EXPECT_EQ(texture->GetMappingType(), FbxTexture::eBox);
+                    EXPECT_EQ(texture->GetPlanarMappingNormal(), FbxTexture::ePlanarNormalZ);
+                    EXPECT_TRUE(texture->GetSwapUV());
+                    EXPECT_EQ(texture->GetMaterialUse(), FbxFileTexture::eDefaultMaterial);
+                    EXPECT_EQ(texture->GetTextureUse(), FbxTexture::eLightMap);
+                    EXPECT_EQ(texture->GetWrapModeU(), FbxTexture::eClamp);
+                    EXPECT_EQ(texture->GetWrapModeV(), FbxTexture::eRepeat);
+                    EXPECT_EQ(texture->GetBlendMode(), FbxTexture::eModulate2);
+                });
+}
+
+// The value table of written materials, by class; a plain material gives
+// its values through properties of the colour names, each one optional.
+TEST_F(Fbx5Shading, MaterialValuesOfEveryClass) {
+    FbxSurfacePhong* phong = FbxSurfacePhong::Create(mManager, "phong");
+    phong->Ambient.Set(FbxDouble3(0.2, 0.4, 0.6)), phong->AmbientFactor.Set(0.5);
+    phong->Diffuse.Set(FbxDouble3(1, 0.5, 0.25)), phong->DiffuseFactor.Set(2);
+    phong->Specular.Set(FbxDouble3(1, 1, 1)), phong->SpecularFactor.Set(0.25);
+    phong->Emissive.Set(FbxDouble3(0.5, 0, 0)), phong->EmissiveFactor.Set(1);
+    phong->Shininess.Set(12), phong->ReflectionFactor.Set(0.375);
+    phong->TransparentColor.Set(FbxDouble3(0.5, 0.5, 0.5)), phong->TransparencyFactor.Set(0.5);
+    phong->ShadingModel.Set("Phong");
+
+    FbxSurfaceLambert* lambert = FbxSurfaceLambert::Create(mManager, "lambert");
+    lambert->Diffuse.Set(FbxDouble3(0.5, 0.5, 0.5)), lambert->DiffuseFactor.Set(1);
+    lambert->TransparentColor.Set(FbxDouble3(1, 1, 1)), lambert->TransparencyFactor.Set(0.25);
+
+    // Plain materials: only the properties they are given.
+    auto plain = [&](const char* pName, const std::function<void(FbxSurfaceMaterial&)>& pFill) {
+        FbxSurfaceMaterial* material = FbxSurfaceMaterial::Create(mManager, pName);
+        pFill(*material);
+        return material;
+    };
+    auto addColour = [](FbxSurfaceMaterial& m, const char* pName, FbxDouble3 pValue) {
+        FbxProperty::Create(&m, FbxDouble3DT, pName, "", false).Set(&pValue, eFbxDouble3);
+    };
+    auto addNumber = [](FbxSurfaceMaterial& m, const char* pName, double pValue) {
+        FbxProperty::Create(&m, FbxDoubleDT, pName, "", false).Set(&pValue, eFbxDouble);
+    };
+    FbxSurfaceMaterial* both = plain("both", [&](FbxSurfaceMaterial& m) {
+        addColour(m, "AmbientColor", FbxDouble3(1, 1, 1));
+        addColour(m, "DiffuseColor", FbxDouble3(0.5, 0.5, 0.5)), addNumber(m, "DiffuseFactor", 0.5);
+        addColour(m, "TransparentColor", FbxDouble3(0.25, 0.25, 0.25)), addNumber(m, "TransparencyFactor", 0.5);
+        addNumber(m, "ShininessExponent", 7), addNumber(m, "ReflectionFactor", 0.125);
+    });
+    FbxSurfaceMaterial* factorOnly =
+        plain("factor", [&](FbxSurfaceMaterial& m) { addNumber(m, "TransparencyFactor", 0.25); });
+    FbxSurfaceMaterial* colourOnly =
+        plain("colour", [&](FbxSurfaceMaterial& m) { addColour(m, "TransparentColor", FbxDouble3(0.5, 0.5, 0.5)); });
+    FbxSurfaceMaterial* bare = plain("bare", [](FbxSurfaceMaterial&) {});
+
+    struct Row {
+        FbxSurfaceMaterial* mMaterial;
+        FbxDouble3 mAmbient, mDiffuse, mSpecular, mEmissive;
+        double mShininess, mAlpha, mReflectivity;
+    };
+    const Row rows[] = {
+        {phong, {0.1, 0.2, 0.3}, {2, 1, 0.5}, {0.25, 0.25, 0.25}, {0.5, 0, 0}, 12, 0.75, 0.375},
+        {lambert, {0.2, 0.2, 0.2}, {0.5, 0.5, 0.5}, {0, 0, 0}, {0, 0, 0}, 0, 0.75, 0},
+        {both, {1, 1, 1}, {0.25, 0.25, 0.25}, {0, 0, 0}, {0, 0, 0}, 7, 0.875, 0.125},
+        {factorOnly, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0.75, 0},
+        {colourOnly, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0.5, 0},
+        {bare, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 1, 0},
+    };
+    for (const Row& row : rows) {
+        const MaterialValues values = ComputeMaterialValues(*row.mMaterial);
+        const std::string name = row.mMaterial->GetName();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(values.mAmbient[i], row.mAmbient[i]) << name;
+            EXPECT_DOUBLE_EQ(values.mDiffuse[i], row.mDiffuse[i]) << name;
+            EXPECT_DOUBLE_EQ(values.mSpecular[i], row.mSpecular[i]) << name;
+            EXPECT_DOUBLE_EQ(values.mEmissive[i], row.mEmissive[i]) << name;
+        }
+        EXPECT_DOUBLE_EQ(values.mShininess, row.mShininess) << name;
+        EXPECT_DOUBLE_EQ(values.mAlpha, row.mAlpha) << name;
+        EXPECT_DOUBLE_EQ(values.mReflectivity, row.mReflectivity) << name;
+    }
+    EXPECT_EQ(ComputeMaterialValues(*phong).mShadingModel, FbxString("Phong"));
+}
+
+TEST(Fbx5Clips, NamesAreUniqueAndPathsShareTheirClip) {
+    ClipList clips;
+    EXPECT_EQ(clips.Add("/maps/a/wood.png", false), FbxString("wood"));
+    EXPECT_EQ(clips.Add("/maps/b/wood.png", false), FbxString("wood1"));
+    EXPECT_EQ(clips.Add("/maps/a/./wood.png", false), FbxString("wood"));
+    EXPECT_EQ(clips.Add("/maps/c/wood.jpg", false), FbxString("wood2"));
+    EXPECT_EQ(clips.Add("/sky/sky.jpg", true), FbxString("sky.jpg"));
+    EXPECT_EQ(clips.Add("", false), FbxString(""));
+    EXPECT_EQ(clips.Add("/maps/", false), FbxString(""));
+    ASSERT_EQ(clips.Count(), 4);
+    EXPECT_EQ(clips.PathAt(1), FbxString("/maps/b/wood.png"));
+    EXPECT_EQ(FindNameIndex({"wood", "wood1"}, "wood1"), 1);
+    EXPECT_EQ(FindNameIndex({"wood", "wood1"}, "Wood"), -1);
+}
+
+std::vector<std::string> gProbes;
+
+// A clip's file: the first of its names that exists beside the file read;
+// share and device names are never looked up, nor taken as relative names.
+TEST(Fbx5Clips, FileNamesResolveBesideTheFileOnly) {
+    const fs::path folder = readertest::TempDir() / "clips";
+    fs::create_directories(folder / "maps");
+    std::ofstream(folder / "maps" / "here.png") << "x";
+    const std::string here = (folder / "maps" / "here.png").string();
+    const std::string missing = (folder / "maps" / "gone.png").string();
+    WithFixture("clips/scene.fbx", 5000, "",
+                [&](FbxFieldContainer& c) {
+                    struct Row {
+                        std::string mFile, mRelative, mExpected;
+                    };
+                    const Row rows[] = {
+                        {here, "maps/gone.png", here},
+                        {missing, "maps/here.png", here},
+                        {missing, "maps/other.png", missing},
+                        {"", "maps/other.png", (folder / "maps" / "other.png").string()},
+                        {"", "", ""},
+                        {"maps/here.png", "", here},
+                        {"", "//server/share/here.png", ""},
+                        {"//server/share/here.png", "maps/gone.png", "//server/share/here.png"},
+                        {"", "/dev/zero", ""},
+                    };
+                    FbxSetMediaProbeObserver([](const char* pPath) { gProbes.push_back(pPath); });
+                    for (const Row& row : rows)
+                        EXPECT_EQ(std::string(ResolveClipFileName(c, row.mFile.c_str(), row.mRelative.c_str()).Buffer()),
+                                  row.mExpected)
+                            << row.mFile << " | " << row.mRelative;
+                    FbxSetMediaProbeObserver(nullptr);
+                });
+    for (const std::string& probe : gProbes) {
+        EXPECT_NE(probe.rfind("//", 0), 0u) << probe;
+        EXPECT_NE(probe.rfind("/dev/", 0), 0u) << probe;
+    }
+}
+
+}  // namespace
