@@ -9,13 +9,17 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "../fbx7reader/ReaderTestSupport.h"
+#include "SharedInputs.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
+#include "kit/deformers/FbxDeformer.h"
 #include "kit/core/FbxManager.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
@@ -292,6 +296,60 @@ TEST(Fbx5Clips, FileNamesResolveBesideTheFileOnly) {
         EXPECT_NE(probe.rfind("//", 0), 0u) << probe;
         EXPECT_NE(probe.rfind("/dev/", 0), 0u) << probe;
     }
+}
+
+// The "Link" fields of the corpus skin, read as FBX 5 clusters: bare bone
+// names, weights that add up to 1 at every point they reach, and the whole
+// product of the two stated matrices as the cluster's transform.
+TEST(Fbx5Links, CorpusSkinClustersTakeTheWholeProduct) {
+    const fs::path file = sharedinputs::CorpusFile("b_skin_5000_binary.fbx");
+    ASSERT_TRUE(sharedinputs::Present(file));
+    FbxManager* manager = FbxManager::Create();
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    ASSERT_TRUE(c.OpenFile(file.string().c_str())) << status.GetErrorString();
+    bool found = false;
+    for (int m = 0, models = c.CountFieldOccurrences("Model"); m < models && !found; ++m) {
+        ASSERT_TRUE(c.FindFieldOccurrence("Model", m));
+        if (FbxObject::StripPrefixCopy(c.TakeString()) == FbxString("Box01") && c.EnterBlock()) {
+            found = true;
+            std::vector<std::string> names;
+            std::map<int, double> sums;
+            for (int l = 0, links = c.CountFieldOccurrences("Link"); l < links; ++l) {
+                ASSERT_TRUE(c.FindFieldOccurrence("Link", l));
+                // The stated matrices first, through a second look at the block.
+                double transform[16] = {}, link[16] = {};
+                ASSERT_TRUE(c.EnterBlock());
+                c.ReadDoublesField("Transform", transform, nullptr, 16);
+                c.ReadDoublesField("TransformLink", link, nullptr, 16);
+                c.ExitBlock();
+                FbxCluster* cluster = FbxCluster::Create(manager, "");
+                fbxdeformerfields::ReadLinkClusterFields(c, *cluster, status, fbxdeformerfields::LinkProduct::eFull);
+                c.CloseField();
+                names.push_back(cluster->GetLegacyLinkName().Buffer());
+                for (int i = 0; i < cluster->GetControlPointIndicesCount(); ++i)
+                    sums[cluster->GetControlPointIndices()[i]] += cluster->GetControlPointWeights()[i];
+                FbxAMatrix product;
+                cluster->GetTransformMatrix(product);
+                for (int row = 0; row < 4; ++row)
+                    for (int col = 0; col < 4; ++col) {
+                        double expected = 0;
+                        // Files keep row vectors: "Transform" applies first.
+                        for (int k = 0; k < 4; ++k) expected += transform[row * 4 + k] * link[k * 4 + col];
+                        EXPECT_NEAR(product.Get(row, col), expected, 1e-12) << names.back() << " " << row << col;
+                    }
+            }
+            c.ExitBlock();
+            EXPECT_EQ(names, (std::vector<std::string>{"Bone01", "Bone02", "Bone03", "Bone04"}));
+            ASSERT_FALSE(sums.empty());
+            for (const auto& [point, sum] : sums) EXPECT_NEAR(sum, 1.0, 1e-5) << "point " << point;
+        }
+        c.CloseField();
+    }
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(status.Error()) << status.GetErrorString();
+    c.CloseFile();
+    manager->Destroy();
 }
 
 }  // namespace
