@@ -352,4 +352,45 @@ TEST(Fbx5Links, CorpusSkinClustersTakeTheWholeProduct) {
     manager->Destroy();
 }
 
+// One "Link" field with matrices that are not affine: the FBX 5 form keeps
+// the whole product, the FBX 6 one the affine part; both cut the prefixes
+// and take the associate model's transform as an affine product.
+TEST(Fbx5Links, TheWholeProductAgainstTheAffineOne) {
+    const std::string text =
+        "Link: \"Model::Bone\" {\n Mode: \"Total1\"\n Indexes: 0,3\n Weights: 0.5,1\n"
+        " Transform: 1,0,0,0.5,0,1,0,0,0,0,1,0,0,0,0,1\n TransformLink: 2,0,0,0,0,2,0,0,0,0,2,0,1,2,3,1\n"
+        " AssociateModel: \"Model::Root\" {\n  Transform: 1,0,0,0.25,0,1,0,0,0,0,1,0,4,5,6,1\n }\n}\n";
+    struct Row {
+        fbxdeformerfields::LinkProduct mProduct;
+        FbxVector4 mFirstRow;
+    };
+    FbxManager* manager = FbxManager::Create();
+    for (const Row& row : {Row{fbxdeformerfields::LinkProduct::eFull, FbxVector4(2.5, 1, 1.5, 0.5)},
+                           Row{fbxdeformerfields::LinkProduct::eAffine, FbxVector4(2, 0, 0, 0)}}) {
+        WithFixture("link.fbx", 5000, text, [&](FbxFieldContainer& c) {
+            FbxStatus status;
+            FbxCluster* cluster = FbxCluster::Create(manager, "");
+            ASSERT_TRUE(c.FindField("Link"));
+            fbxdeformerfields::ReadLinkClusterFields(c, *cluster, status, row.mProduct);
+            c.CloseField();
+            EXPECT_FALSE(status.Error());
+            EXPECT_EQ(cluster->GetLegacyLinkName(), FbxString("Bone"));
+            EXPECT_EQ(cluster->GetLegacyAssociateModelName(), FbxString("Root"));
+            EXPECT_EQ(cluster->GetLinkMode(), FbxCluster::eTotalOne);
+            ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
+            EXPECT_EQ(cluster->GetControlPointIndices()[1], 3);
+            EXPECT_EQ(cluster->GetControlPointWeights()[0], 0.5);
+            FbxAMatrix transform, associate;
+            cluster->GetTransformMatrix(transform);
+            cluster->GetTransformAssociateModelMatrix(associate);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_DOUBLE_EQ(transform.Get(0, i), row.mFirstRow[i]) << i;
+                EXPECT_DOUBLE_EQ(associate.Get(0, i), i == 0 ? 2.0 : 0.0) << i;
+                EXPECT_DOUBLE_EQ(associate.Get(3, i), FbxVector4(9, 12, 15, 1)[i]) << i;
+            }
+        });
+    }
+    manager->Destroy();
+}
+
 }  // namespace
