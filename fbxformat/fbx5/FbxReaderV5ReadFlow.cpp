@@ -1,0 +1,204 @@
+// Reading a document from an FBX 5 file: the read settings (summary and
+// takes) and the whole read, step by step, then the passes over the scene
+// once its objects, links and takes are in.
+
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxReaderV5.h"
+#include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSceneValidator.h"
+
+namespace {
+constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
+constexpr const char* kGoboOption = "Import|AdvOptGrp|FileFormat|Fbx|Gobo";
+constexpr const char* kCharacterOption = "Import|AdvOptGrp|FileFormat|Fbx|Character";
+constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
+constexpr const char* kAnimationOption = "Import|IncludeGrp|Animation";
+constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+
+// Puts the reader's own container back however the read ends.
+class ActiveContainerScope {
+public:
+    ActiveContainerScope(FbxFieldContainer*& pActive, FbxFieldContainer* pGiven)
+        : mActive(pActive), mPrevious(pActive) {
+        if (pGiven) mActive = pGiven;
+    }
+    ~ActiveContainerScope() { mActive = mPrevious; }
+    ActiveContainerScope(const ActiveContainerScope&) = delete;
+    ActiveContainerScope& operator=(const ActiveContainerScope&) = delete;
+
+private:
+    FbxFieldContainer*& mActive;
+    FbxFieldContainer* mPrevious;
+};
+}  // namespace
+
+bool FbxReaderV5::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
+    ActiveContainerScope scope(mActive, pContainer);
+    if (!mActive) {
+        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
+        return false;
+    }
+    FbxFieldContainer& c = *mActive;
+    if (c.GetSectionIndex() != -1) {
+        if (!pParseFileAsNeeded) return false;
+        ParseMainSectionSummary();
+        return true;
+    }
+    int sectionIndex = -1;
+    if (ParseSummary(sectionIndex)) {
+        OpenDefinitionsSection(true);
+        return true;
+    }
+    if (!pParseFileAsNeeded || !c.OpenMainSection()) return false;
+    OpenDefinitionsSection(false);
+    ParseMainSectionSummary();
+    c.CloseSection();
+    RebuildSummary(0);
+    return true;
+}
+
+bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    mObjectMap.clear();
+    ActiveContainerScope scope(mActive, pContainer);
+    const bool nested = pContainer != nullptr;
+    bool ok = true;
+    if (!mActive) {
+        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        FbxFieldContainer& c = *mActive;
+        if (c.GetSectionIndex() == -1) {
+            if (!c.OpenMainSection()) {
+                GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
+                ok = false;
+            }
+        } else if (!nested) {
+            c.RewindBlock();
+        }
+        if (ok) OpenDefinitionsSection(false);
+        if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
+            GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
+            ok = false;
+        }
+    }
+
+    // A read that cannot start leaves the document the host holds as it was.
+    FbxScene* scene = FbxCast<FbxScene>(pDocument);
+    mNodeList.clear();
+    mLookAtTargetList.clear();
+    mUpVectorTargetList.clear();
+    mBackgroundTextureList.clear();
+    if (!ok) return false;
+    pDocument->Clear();
+    if (!scene) return false;
+
+    FbxFieldContainer& c = *mActive;
+    const bool oldLayout = c.IsOldLayout();
+    ObjectTypeList objectTypes;
+    ParseDefinitionsSection(pDocument, objectTypes);
+    ParseSwitcherSection(*scene);
+    c.RewindBlock();
+
+    ok = ParseModelSection(*scene, objectTypes);
+    if (FbxNode* root = scene->GetRootNode()) mObjectMap["Model::Scene"] = root;
+    if (ok && oldLayout && scene->GetRootNode()) ok = CheckSceneGraph(*scene->GetRootNode());
+    if (ok) {
+        if (!oldLayout) TakeOverProducerCameras(*scene);
+        AssignCameraBackgrounds(*scene);
+        MergeDuplicateTextures(*scene);
+        MergeDuplicateMaterials(*scene);
+        if (ReadOption(kTextureOption, true)) ParseMedia(*scene);
+        if (ReadOption(kGoboOption, true) && c.FindField("GoboManager")) {
+            if (c.EnterBlock()) {
+                ParseGobos(*scene);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        if (ReadOption(kCharacterOption, true)) ParseCharacters(*scene);
+        ParseCharacterPersistence(*scene);
+        if (ReadOption(kGlobalSettingsOption, true)) ParseGlobalSettingsSection(*scene);
+        if (!oldLayout) ParseConnectionsSection();
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(*scene);
+    }
+    if (ok && !ReadOption(kRelaxedCheckOption, false)) {
+        FbxSceneValidator validator(scene, &GetStatus());
+        ok = validator.Validate(FbxSceneValidator::eCycleCheck);
+    }
+    if (ok) FinishScene(*scene);
+    if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
+    return ok;
+}
+
+void FbxReaderV5::ParseSwitcherSection(FbxScene& pScene) {
+    FbxFieldContainer& c = *mActive;
+    if (!c.FindField("Switcher")) return;
+    if (c.EnterBlock()) {
+        if (FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher())
+            ParseCameraSwitcherIndices(*switcher);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObjectTypes) {
+    FbxFieldContainer& c = *mActive;
+    if (!c.IsOldLayout()) return ParseObjectsSection(&pScene, pObjectTypes);
+    const int count = c.CountFieldOccurrences("Model");
+    for (int i = 0; i < count; ++i) {
+        if (!c.FindField("Model")) break;
+        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
+        FbxNode* node = FbxCreateObjectIn<FbxNode>(&pScene, name);
+        if (node) {
+            mNodeList.emplace_back(node->GetName(), node);
+            if (c.EnterBlock()) {
+                ParseModel(*node);
+                c.ExitBlock();
+                mObjectMap.emplace(node->GetName(), node);
+            }
+        }
+        c.CloseField();
+    }
+    return GetStatus().GetCode() != FbxStatus::eInvalidFile;
+}
+
+void FbxReaderV5::ParseGlobalSettingsSection(FbxScene& pScene) {
+    FbxFieldContainer& c = *mActive;
+    if (c.IsOldLayout()) {
+        ParseVersion5Settings(pScene);
+        ParseTimelineSettings(pScene);
+        ParseRendererSettings(pScene);
+        return;
+    }
+    if (!c.FindField("Version5")) return;
+    if (c.EnterBlock()) {
+        ParseVersion5Settings(pScene);
+        ParseTimelineSettings(pScene);
+        ParseRendererSettings(pScene);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+void FbxReaderV5::TakeOverProducerCameras(FbxScene& pScene) {}
+
+void FbxReaderV5::AssignCameraBackgrounds(FbxScene& pScene) {}
+
+void FbxReaderV5::FinishScene(FbxScene& pScene) {
+    LinkCameraSwitcherCameras(pScene);
+    FbxSceneNameCodecV5 codec;
+    codec.DecodeSceneNames(&pScene);
+}
