@@ -1,5 +1,6 @@
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -53,27 +54,6 @@ void ReadColour(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial, const char*
     c.CloseField();
     SetDouble3(pMaterial, pColour, values);
     SetDouble(pMaterial, pFactor, 1.0);
-}
-
-// The property's value, and whether the material has it.
-bool Double3Of(const FbxSurfaceMaterial& pMaterial, const char* pName, FbxDouble3& pValue) {
-    const FbxProperty property = pMaterial.FindProperty(pName);
-    return property.IsValid() && property.Get(&pValue, eFbxDouble3);
-}
-
-bool DoubleOf(const FbxSurfaceMaterial& pMaterial, const char* pName, double& pValue) {
-    const FbxProperty property = pMaterial.FindProperty(pName);
-    return property.IsValid() && property.Get(&pValue, eFbxDouble);
-}
-
-// Colour times factor: zero without the colour, the colour alone without
-// the factor.
-void Product(const FbxSurfaceMaterial& pMaterial, const char* pColour, const char* pFactor, double* pOut) {
-    FbxDouble3 colour(0, 0, 0);
-    double factor = 1.0;
-    if (!Double3Of(pMaterial, pColour, colour)) colour = FbxDouble3(0, 0, 0);
-    if (!DoubleOf(pMaterial, pFactor, factor)) factor = 1.0;
-    for (int i = 0; i < 3; ++i) pOut[i] = colour[i] * factor;
 }
 
 void PutPair(FbxFieldContainer& c, const char* pName, double pFirst, double pSecond) {
@@ -162,45 +142,6 @@ void ReadOldLayoutTexture(FbxFieldContainer& c, FbxFileTexture& pTexture) {
 
 // ---- writing
 
-MaterialValues ComputeMaterialValues(const FbxSurfaceMaterial& pMaterial) {
-    MaterialValues values;
-    values.mShadingModel = pMaterial.ShadingModel.Get();
-    const bool lambert = pMaterial.Is<FbxSurfaceLambert>();
-    const bool phong = pMaterial.Is<FbxSurfacePhong>();
-    const bool lambertOnly = lambert && !phong;
-    Product(pMaterial, FbxSurfaceMaterial::sAmbient, FbxSurfaceMaterial::sAmbientFactor, values.mAmbient);
-    Product(pMaterial, FbxSurfaceMaterial::sDiffuse, FbxSurfaceMaterial::sDiffuseFactor, values.mDiffuse);
-    if (!lambertOnly)
-        Product(pMaterial, FbxSurfaceMaterial::sSpecular, FbxSurfaceMaterial::sSpecularFactor, values.mSpecular);
-    Product(pMaterial, FbxSurfaceMaterial::sEmissive, FbxSurfaceMaterial::sEmissiveFactor, values.mEmissive);
-    if (!lambertOnly) {
-        if (!DoubleOf(pMaterial, FbxSurfaceMaterial::sShininess, values.mShininess)) values.mShininess = 0;
-        if (!DoubleOf(pMaterial, FbxSurfaceMaterial::sReflectionFactor, values.mReflectivity)) values.mReflectivity = 0;
-    }
-    FbxDouble3 transparent(0, 0, 0);
-    double factor = 0;
-    const bool hasColour = Double3Of(pMaterial, FbxSurfaceMaterial::sTransparentColor, transparent);
-    const bool hasFactor = DoubleOf(pMaterial, FbxSurfaceMaterial::sTransparencyFactor, factor);
-    const double mean = (transparent[0] + transparent[1] + transparent[2]) / 3.0;
-    values.mAlpha = hasColour && hasFactor ? 1.0 - mean * factor
-                    : hasFactor             ? 1.0 - factor
-                    : hasColour             ? 1.0 - mean
-                                            : 1.0;
-    return values;
-}
-
-void WriteMaterialFields(FbxFieldContainer& c, const MaterialValues& pValues) {
-    c.WriteIntField("Version", 100);
-    c.WriteStringField("ShadingModel", pValues.mShadingModel.Lower());
-    c.WriteDouble3Field("Ambient", pValues.mAmbient);
-    c.WriteDouble3Field("Diffuse", pValues.mDiffuse);
-    c.WriteDouble3Field("Specular", pValues.mSpecular);
-    c.WriteDouble3Field("Emissive", pValues.mEmissive);
-    c.WriteDoubleField("Shininess", pValues.mShininess);
-    c.WriteDoubleField("Alpha", pValues.mAlpha);
-    c.WriteDoubleField("Reflectivity", pValues.mReflectivity);
-}
-
 void WriteTextureFields(FbxFieldContainer& c, const FbxFileTexture& pTexture) {
     const FbxString name = pTexture.GetTypePrefixedName();
     c.WriteStringField("Type", FbxTexture::TextureTypeText());
@@ -249,20 +190,15 @@ void WriteAnimatedLists(FbxFieldContainer& c, const std::vector<const char*>& pN
 
 // ---- clips
 
-int FindNameIndex(const std::vector<FbxString>& pList, const char* pName) {
-    const FbxString name(pName ? pName : "");
-    for (size_t i = 0; i < pList.size(); ++i)
-        if (pList[i] == name) return int(i);
-    return -1;
-}
-
 FbxString ClipList::Add(const char* pPath, bool pKeepExtension) {
     const FbxString path = FbxCleanMediaPath(pPath);
     const FbxString base = FbxPathUtils::GetFileName(path, pKeepExtension);
     if (path.IsEmpty() || base.IsEmpty()) return {};
-    if (const int known = FindNameIndex(mPaths, path); known >= 0) return mNames[size_t(known)];
+    if (const auto known = std::find(mPaths.begin(), mPaths.end(), path); known != mPaths.end())
+        return mNames[size_t(known - mPaths.begin())];
+    const auto taken = [&](const FbxString& pName) { return std::find(mNames.begin(), mNames.end(), pName) != mNames.end(); };
     FbxString name = base;
-    for (int suffix = 1; FindNameIndex(mNames, name) >= 0; ++suffix) name = base + FbxString(suffix);
+    for (int suffix = 1; taken(name); ++suffix) name = base + FbxString(suffix);
     mNames.push_back(name);
     mPaths.push_back(path);
     return name;

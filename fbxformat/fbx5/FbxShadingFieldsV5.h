@@ -1,7 +1,7 @@
 // The FBX 5 forms of materials, file textures and media clips that the
 // FBX 5 reader and writer share: the texture name tables, the older
-// layout's material and texture blocks, the values a material is written
-// with, and the clip list that names the media files.
+// layout's material and texture blocks, and the clips that name the media
+// files.
 #pragma once
 
 #include <string>
@@ -33,30 +33,11 @@ void ReadOldLayoutMaterial(FbxFieldContainer& pContainer, FbxSurfaceMaterial& pM
 // The fields of an older-layout "Texture" block (entered).
 void ReadOldLayoutTexture(FbxFieldContainer& pContainer, FbxFileTexture& pTexture);
 
-// What an FBX 5 material record holds, each colour already multiplied by
-// its factor.
-struct MaterialValues {
-    FbxString mShadingModel;
-    double mAmbient[3] = {0, 0, 0};
-    double mDiffuse[3] = {0, 0, 0};
-    double mSpecular[3] = {0, 0, 0};
-    double mEmissive[3] = {0, 0, 0};
-    double mShininess = 0;
-    double mAlpha = 1;
-    double mReflectivity = 0;
-};
-MaterialValues ComputeMaterialValues(const FbxSurfaceMaterial& pMaterial);
-
-// A material's block after it is opened, without the animated lists.
-void WriteMaterialFields(FbxFieldContainer& pContainer, const MaterialValues& pValues);
 // A texture's block after it is opened, without the animated lists.
 void WriteTextureFields(FbxFieldContainer& pContainer, const FbxFileTexture& pTexture);
 // "AnimatedProperty" and "Animated", each listing the names; nothing for
 // an empty list.
 void WriteAnimatedLists(FbxFieldContainer& pContainer, const std::vector<const char*>& pNames);
-
-// Place of the first entry equal to pName (byte for byte), or -1.
-int FindNameIndex(const std::vector<FbxString>& pList, const char* pName);
 
 // The clips a written file lists, one per media file: a path seen before
 // keeps its clip; a new one is named after its file (with or without the

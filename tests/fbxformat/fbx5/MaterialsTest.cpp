@@ -17,6 +17,7 @@
 #include "SharedInputs.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
+#include "fbxformat/fbx5/FbxWriterV5.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -229,7 +230,7 @@ TEST_F(Fbx5Shading, MaterialValuesOfEveryClass) {
         {bare, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 1, 0},
     };
     for (const Row& row : rows) {
-        const MaterialValues values = ComputeMaterialValues(*row.mMaterial);
+        const FbxWriterV5::MaterialValues values = FbxWriterV5::ComputeMaterialValues(*row.mMaterial);
         const std::string name = row.mMaterial->GetName();
         for (int i = 0; i < 3; ++i) {
             EXPECT_DOUBLE_EQ(values.mAmbient[i], row.mAmbient[i]) << name;
@@ -241,7 +242,7 @@ TEST_F(Fbx5Shading, MaterialValuesOfEveryClass) {
         EXPECT_DOUBLE_EQ(values.mAlpha, row.mAlpha) << name;
         EXPECT_DOUBLE_EQ(values.mReflectivity, row.mReflectivity) << name;
     }
-    EXPECT_EQ(ComputeMaterialValues(*phong).mShadingModel, FbxString("Phong"));
+    EXPECT_EQ(FbxWriterV5::ComputeMaterialValues(*phong).mShadingModel, FbxString("Phong"));
 }
 
 TEST(Fbx5Clips, NamesAreUniqueAndPathsShareTheirClip) {
@@ -255,8 +256,6 @@ TEST(Fbx5Clips, NamesAreUniqueAndPathsShareTheirClip) {
     EXPECT_EQ(clips.Add("/maps/", false), FbxString(""));
     ASSERT_EQ(clips.Count(), 4);
     EXPECT_EQ(clips.PathAt(1), FbxString("/maps/b/wood.png"));
-    EXPECT_EQ(FindNameIndex({"wood", "wood1"}, "wood1"), 1);
-    EXPECT_EQ(FindNameIndex({"wood", "wood1"}, "Wood"), -1);
 }
 
 std::vector<std::string> gProbes;
