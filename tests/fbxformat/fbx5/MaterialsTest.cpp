@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../fbx7reader/ReaderTestSupport.h"
+#include "Fbx5Fixture.h"
 #include "SharedInputs.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
@@ -21,6 +22,7 @@
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/scene/FbxScene.h"
 #include "kit/core/FbxManager.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
@@ -390,6 +392,93 @@ TEST(Fbx5Links, TheWholeProductAgainstTheAffineOne) {
         });
     }
     manager->Destroy();
+}
+
+// Materials, textures and deformers as objects of a 5.8-layout file.
+TEST(Fbx5Objects, MaterialsTexturesSkinsAndClusters) {
+    const fs::path folder = readertest::TempDir() / "objects58";
+    fs::create_directories(folder / "maps");
+    // The texture's relative name names a file: FBX 5 textures keep the
+    // file name they state all the same.
+    std::ofstream(folder / "maps" / "bark.png") << "x";
+    const std::string text = fixture5::AsciiHeader(5800) + R"(Definitions:  {
+    Version: 100
+    ObjectType: "Material" {
+        Count: 1
+    }
+    ObjectType: "Texture" {
+        Count: 1
+    }
+    ObjectType: "Deformer" {
+        Count: 2
+    }
+}
+Objects:  {
+    Material: "Material::Wood", "" {
+        Version: 100
+        ShadingModel: "Lambert"
+        MultiLayer: 1
+    }
+    Texture: "Texture::Bark", "" {
+        TextureName: "Texture::BarkName"
+        FileName: "/nowhere/bark.png"
+        RelativeFilename: "maps/bark.png"
+        Media: "Video::bark"
+        ModelUVTranslation: 0.5,0.25
+        Cropping: 1,2,3,4
+    }
+    Deformer: "Deformer::Skin", "Skin" {
+        Version: 100
+        MultiLayer: 1
+        Link_DeformAcuracy: 50
+    }
+    Deformer: "SubDeformer::Cluster Bone", "Cluster" {
+        Version: 100
+        MultiLayer: 1
+        Mode: "Additive"
+        Indexes: 0,2
+        Weights: 0.25,0.75
+        Transform: 1,0,0,0,0,1,0,0,0,0,1,0,1,2,3,1
+        TransformLink: 2,0,0,0,0,2,0,0,0,0,2,0,0,0,0,1
+    }
+}
+)";
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = fixture5::ReadAscii(session, "objects58/objects.fbx", text, scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxSurfaceMaterial>(), 1);
+    const auto* material = scene->GetSrcObject<FbxSurfaceMaterial>(0);
+    EXPECT_TRUE(material->Is<FbxSurfacePhong>());
+    EXPECT_EQ(material->ShadingModel.Get(), FbxString("lambert"));
+    EXPECT_TRUE(material->MultiLayer.Get());
+
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxFileTexture>(), 1);
+    const auto* texture = scene->GetSrcObject<FbxFileTexture>(0);
+    EXPECT_STREQ(texture->GetName(), "BarkName");
+    EXPECT_STREQ(texture->GetFileName(), "/nowhere/bark.png");
+    EXPECT_STREQ(texture->GetRelativeFileName(), "maps/bark.png");
+    EXPECT_EQ(texture->MediaNameRef(), FbxString("bark"));
+    EXPECT_EQ(texture->UVTranslationData()[0], 0.5);
+    EXPECT_EQ(texture->GetCroppingRight(), 2);
+
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxSkin>(), 1);
+    EXPECT_TRUE(scene->GetSrcObject<FbxSkin>(0)->GetMultiLayer());
+    EXPECT_EQ(scene->GetSrcObject<FbxSkin>(0)->GetDeformAccuracy(), 50);
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxCluster>(), 1);
+    FbxCluster* cluster = scene->GetSrcObject<FbxCluster>(0);
+    EXPECT_TRUE(cluster->GetMultiLayer());
+    EXPECT_EQ(cluster->GetLinkMode(), FbxCluster::eAdditive);
+    ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
+    EXPECT_EQ(cluster->GetControlPointIndices()[1], 2);
+    EXPECT_EQ(cluster->GetControlPointWeights()[1], 0.75);
+    FbxAMatrix transform;
+    cluster->GetTransformMatrix(transform);
+    // The stated transform applied before the link's scaling by 2.
+    EXPECT_EQ(transform.Get(3, 0), 2);
+    EXPECT_EQ(transform.Get(3, 2), 6);
+    EXPECT_EQ(transform.Get(0, 0), 2);
 }
 
 }  // namespace
