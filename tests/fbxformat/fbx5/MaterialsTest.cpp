@@ -22,6 +22,8 @@
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/core/FbxManager.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -479,6 +481,130 @@ Objects:  {
     EXPECT_EQ(transform.Get(3, 0), 2);
     EXPECT_EQ(transform.Get(3, 2), 6);
     EXPECT_EQ(transform.Get(0, 0), 2);
+}
+
+struct WrittenClip {
+    std::string mName, mType, mFileName, mRelativeName;
+    bool mVersion = false, mOriginal = false, mContent = false;
+    std::string mBytes;
+};
+
+// The clips of a written file's "Media" section, as its records state them.
+std::vector<WrittenClip> WrittenClips(const fs::path& pFile) {
+    std::vector<WrittenClip> clips;
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    if (!c.OpenFile(pFile.string().c_str())) return clips;
+    if (c.FindField("Media") && c.EnterBlock()) {
+        if (c.FindField("Video") && c.EnterBlock()) {
+            for (int i = 0, count = c.CountFieldOccurrences("Video"); i < count; ++i) {
+                c.FindFieldOccurrence("Video", i);
+                WrittenClip clip;
+                clip.mName = c.TakeString();
+                if (c.EnterBlock()) {
+                    clip.mType = c.ReadStringField("Type", "");
+                    clip.mFileName = c.ReadStringField("Filename", "");
+                    clip.mRelativeName = c.ReadStringField("RelativeFilename", "");
+                    clip.mVersion = c.FindField("Version");
+                    clip.mOriginal = c.FindField("OriginalFormat") || c.FindField("OriginalFilename");
+                    clip.mContent = c.FindField("Content");
+                    if (clip.mContent) {
+                        int size = 0;
+                        const void* bytes = c.TakeRawBytes(&size);
+                        if (bytes) clip.mBytes.assign(static_cast<const char*>(bytes), size_t(size));
+                        c.CloseField();
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+                clips.push_back(clip);
+            }
+            c.ExitBlock();
+        }
+    }
+    c.CloseFile();
+    return clips;
+}
+
+// Written clips: one per file, named after it and unique (wood, wood1),
+// shared by the textures of one file, camera backgrounds with their
+// extension; pictures embedded only in binary files that ask for it, and
+// never one that is nowhere. The scene's textures and cameras take the
+// clip names. Reading the file back extracts what it embeds.
+TEST(Fbx5Media, WrittenClipsAndTheirContent) {
+    const fs::path folder = readertest::TempDir() / "media";
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "b");
+    fs::create_directories(folder / "sky");
+    std::ofstream(folder / "a" / "wood.png", std::ios::binary) << "AAA";
+    std::ofstream(folder / "b" / "wood.png", std::ios::binary) << "BBBB";
+    std::ofstream(folder / "sky" / "sky.jpg", std::ios::binary) << "SKY";
+    const std::string woodA = (folder / "a" / "wood.png").string();
+    const std::string woodB = (folder / "b" / "wood.png").string();
+    const std::string sky = (folder / "sky" / "sky.jpg").string();
+    const std::string gone = (folder / "gone.png").string();
+    struct Form {
+        const char* mName;
+        int mFileMode;
+        bool mEmbed;
+        bool mContent;
+    };
+    for (const Form& form : {Form{"binary_embedded", FbxWriterV5::eBinary, true, true},
+                             Form{"ascii_embedded", FbxWriterV5::eASCII, true, false},
+                             Form{"binary_named", FbxWriterV5::eBinary, false, false}}) {
+        SCOPED_TRACE(form.mName);
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Export|AdvOptGrp|Fbx|EMBEDDED", form.mEmbed);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Holder"));
+        std::vector<FbxFileTexture*> textures;
+        for (const std::string& file : {woodA, woodB, woodA, gone}) {
+            textures.push_back(FbxFileTexture::Create(scene, "t"));
+            textures.back()->SetFileName(file.c_str());
+        }
+        FbxCamera* camera = FbxCamera::Create(scene, "Cam");
+        camera->SetBackgroundFileName(sky.c_str());
+        const fs::path path = folder / (std::string(form.mName) + ".fbx");
+        FbxStatus status;
+        ASSERT_TRUE(fixture5::WriteWholeFile(session, scene, path, form.mFileMode, &status)) << status.GetErrorString();
+
+        EXPECT_EQ(textures[0]->MediaNameRef(), FbxString("wood"));
+        EXPECT_EQ(textures[1]->MediaNameRef(), FbxString("wood1"));
+        EXPECT_EQ(textures[2]->MediaNameRef(), FbxString("wood"));
+        EXPECT_EQ(textures[3]->MediaNameRef(), FbxString("gone"));
+        EXPECT_STREQ(camera->BackgroundMediaName(), "sky.jpg");
+
+        const std::vector<WrittenClip> clips = WrittenClips(path);
+        ASSERT_EQ(clips.size(), 4u);
+        const struct {
+            const char* mName;
+            std::string mFile, mRelative, mBytes;
+            bool mFound;
+        } expected[] = {{"wood", woodA, "a/wood.png", "AAA", true},
+                        {"wood1", woodB, "b/wood.png", "BBBB", true},
+                        {"gone", gone, "gone.png", "", false},
+                        {"sky.jpg", sky, "sky/sky.jpg", "SKY", true}};
+        for (size_t i = 0; i < clips.size(); ++i) {
+            SCOPED_TRACE(expected[i].mName);
+            EXPECT_EQ(clips[i].mName, expected[i].mName);
+            EXPECT_EQ(clips[i].mType, "Clip");
+            EXPECT_EQ(clips[i].mFileName, expected[i].mFile);
+            EXPECT_EQ(clips[i].mRelativeName, expected[i].mRelative);
+            EXPECT_EQ(clips[i].mVersion, form.mContent);
+            EXPECT_EQ(clips[i].mOriginal, form.mContent);
+            EXPECT_EQ(clips[i].mContent, form.mContent && expected[i].mFound);
+            if (clips[i].mContent) EXPECT_EQ(clips[i].mBytes, expected[i].mBytes);
+        }
+
+        // Read back: the embedded pictures land beside the file.
+        const fs::path media = folder / (std::string(form.mName) + ".fbm");
+        fs::remove_all(media);
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, back);
+        EXPECT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        EXPECT_EQ(fs::exists(media / "wood.png"), form.mContent);
+        EXPECT_EQ(fs::exists(media / "sky.jpg"), form.mContent);
+    }
 }
 
 }  // namespace
