@@ -604,6 +604,11 @@ TEST(Fbx5Media, WrittenClipsAndTheirContent) {
         EXPECT_TRUE(result.mImported) << result.mStatus.GetErrorString();
         EXPECT_EQ(fs::exists(media / "wood.png"), form.mContent);
         EXPECT_EQ(fs::exists(media / "sky.jpg"), form.mContent);
+        // With extraction off nothing is written.
+        fs::remove_all(media);
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", false);
+        EXPECT_TRUE(session.Import(path, FbxScene::Create(session.Manager(), "")).mImported);
+        EXPECT_FALSE(fs::exists(media));
     }
 }
 
