@@ -150,7 +150,20 @@ public:
     bool EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount);
     bool EmitTexture(FbxFileTexture& pTexture);
     bool EmitMaterial(FbxSurfaceMaterial& pMaterial);
-    void ComputeMaterialValues(FbxSurfaceMaterial& pMaterial);
+    // What a material record holds, each colour already multiplied by its
+    // factor.
+    struct MaterialValues {
+        FbxString mShadingModel;
+        double mAmbient[3] = {0, 0, 0};
+        double mDiffuse[3] = {0, 0, 0};
+        double mSpecular[3] = {0, 0, 0};
+        double mEmissive[3] = {0, 0, 0};
+        double mShininess = 0;
+        double mAlpha = 1;
+        double mReflectivity = 0;
+    };
+    static MaterialValues ComputeMaterialValues(const FbxSurfaceMaterial& pMaterial);
+    // False, writing nothing, for a cluster without a link node.
     bool EmitLink(FbxCluster& pCluster);
 
     // ---- characters, poses, constraints and gobos
