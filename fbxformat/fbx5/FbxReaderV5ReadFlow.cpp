@@ -88,7 +88,8 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         } else if (!nested) {
             c.RewindBlock();
         }
-        if (ok) OpenDefinitionsSection(false);
+        // A nested read keeps the layout its caller set.
+        if (ok && !nested) OpenDefinitionsSection(false);
         if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
             GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
             ok = false;
@@ -114,7 +115,10 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
 
     ok = ParseModelSection(*scene, objectTypes);
     if (FbxNode* root = scene->GetRootNode()) mObjectMap["Model::Scene"] = root;
-    if (ok && oldLayout && scene->GetRootNode()) ok = CheckSceneGraph(*scene->GetRootNode());
+    // A nested scene without models is an empty pose scene, not a broken
+    // one: poses whose scenes are empty come back.
+    const bool emptyNested = nested && mNodeList.empty();
+    if (ok && oldLayout && scene->GetRootNode() && !emptyNested) ok = CheckSceneGraph(*scene->GetRootNode());
     if (ok) {
         if (!oldLayout) TakeOverProducerCameras(*scene);
         AssignCameraBackgrounds(*scene);

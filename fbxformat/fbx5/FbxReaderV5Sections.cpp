@@ -40,7 +40,21 @@ FbxDocumentInfo* FbxReaderV5::ParseSceneInfo(const char* pType) { return nullptr
 
 FbxThumbnail* FbxReaderV5::ParseThumbnail() { return nullptr; }
 
-void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {}
+void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
+    FbxFieldContainer& c = *mActive;
+    if (!c.FindField("SceneGenericPersistence")) return;
+    if (c.EnterBlock()) {
+        // Without characters the bind and rest poses are read all the same.
+        if (ReadOption("Import|AdvOptGrp|FileFormat|Fbx|Character", true))
+            ParsePose(pScene);
+        else
+            ParsePersistencePoses(pScene, false);
+        c.RewindBlock();
+        if (FbxDocumentInfo* info = ParseSceneInfoField()) pScene.SetDocumentInfo(info);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
 
 bool FbxReaderV5::ParseDefinitionsSection(FbxDocument*, ObjectTypeList& pObjectTypes) {
     FbxFieldContainer& c = *mActive;
