@@ -13,6 +13,27 @@
 #include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxScene.h"
 
+const char* SwitcherCameraName(const FbxCamera& pCamera) {
+    const char* name = pCamera.GetName();
+    if (*name) return name;
+    const FbxNode* node = pCamera.GetDstObject<FbxNode>(0);
+    return node ? node->GetName() : "";
+}
+
+std::vector<int> SwitcherFileNumbers(const FbxScene& pScene, const FbxCameraSwitcher& pSwitcher) {
+    const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
+    std::vector<int> numbers(static_cast<size_t>(cameraCount), -1);
+    for (int i = 0; i < cameraCount; ++i) {
+        const std::string name = SwitcherCameraName(*pScene.GetSrcObject<FbxCamera>(i));
+        for (int n = 0; n < pSwitcher.CameraNameCount(); ++n)
+            if (name == pSwitcher.CameraNameAt(n)) {
+                numbers[static_cast<size_t>(i)] = n + 1;
+                break;
+            }
+    }
+    return numbers;
+}
+
 void LinkCameraSwitcherCameras(FbxScene& pScene) {
     FbxCameraSwitcher* settingsSwitcher = pScene.GetProducerCameraSettings().CameraSwitcher();
     FbxNode* node = settingsSwitcher ? settingsSwitcher->GetNode() : nullptr;
@@ -25,15 +46,7 @@ void LinkCameraSwitcherCameras(FbxScene& pScene) {
     // name, or its node's when it has none.
     std::unordered_map<std::string, int> cameraPositions;
     const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
-    for (int i = 0; i < cameraCount; ++i) {
-        const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
-        const char* name = camera->GetName();
-        if (!*name) {
-            const FbxNode* cameraNode = camera->GetDstObject<FbxNode>(0);
-            name = cameraNode ? cameraNode->GetName() : "";
-        }
-        cameraPositions.emplace(name, i + 1);
-    }
+    for (int i = 0; i < cameraCount; ++i) cameraPositions.emplace(SwitcherCameraName(*pScene.GetSrcObject<FbxCamera>(i)), i + 1);
     std::vector<int> map(static_cast<size_t>(count), -1);
     for (int i = 0; i < count; ++i) {
         const auto found = cameraPositions.find(switcher->CameraNameAt(i));

@@ -2,6 +2,9 @@
 // files (its fields are read with the other attribute fields).
 #pragma once
 
+#include <vector>
+
+class FbxCamera;
 class FbxCameraSwitcher;
 class FbxFieldContainer;
 class FbxScene;
@@ -11,3 +14,12 @@ class FbxScene;
 // Renumbers the switcher's camera-index value and keys in every layer of
 // every stack; numbers without a named camera stay.
 void LinkCameraSwitcherCameras(FbxScene& pScene);
+
+// The name a switcher lists a camera by: its own, or its node's when it
+// has none.
+const char* SwitcherCameraName(const FbxCamera& pCamera);
+
+// The other way, for writing: per scene camera (by position, from 0) the
+// file's number of it (1-based place among the switcher's names), or -1
+// when the switcher does not name it.
+std::vector<int> SwitcherFileNumbers(const FbxScene& pScene, const FbxCameraSwitcher& pSwitcher);

@@ -231,10 +231,13 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
         const FbxProperty cone = light->FindProperty("Cone angle");
         if (cone.IsValid()) light->OuterAngle.AssignValueFrom(cone);
     }
-    // Characters of these files start from the oldest character version;
-    // their upgrade comes with the character reader.
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i)
-        pScene.RootProperty.GetSrcObject<FbxCharacter>(i)->SetVersionNumber(0);
+    // Characters of these files are in the oldest character layout, which
+    // counts the limb roll modes from the other end.
+    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i) {
+        FbxCharacter* character = pScene.RootProperty.GetSrcObject<FbxCharacter>(i);
+        character->SetVersionNumber(0);
+        character->UpgradeLegacyCharacter();
+    }
     // Constraints read with the constrained object as the destination of
     // their property make it the property's source.
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {

@@ -158,6 +158,7 @@ void FbxWriterV6ScenePreparation::KeepDoubleProperty(FbxObject& pObject, const F
         property.Set(&value, eFbxDouble);
         if (!own) property.SetValueInheritType(Flags::eInherit);
         property.ModifyFlag(Flags::eAnimatable, (flags & Flags::eAnimatable) != 0);
+        property.ModifyFlag(Flags::eAnimated, (flags & Flags::eAnimated) != 0);
     });
 }
 
@@ -183,8 +184,7 @@ void FbxWriterV6ScenePreparation::CopyDoubleProperty(FbxObject& pObject, const F
     to.ModifyFlag(Flags::eAnimatable, true);
     to.AssignValueFrom(pFrom);
     // The same curves animate both names on every layer.
-    for (FbxObject* source : Sources(pFrom))
-        if (source->Is<FbxAnimCurveNode>() && !to.IsConnectedSrcObject(source)) to.ConnectSrcObject(source);
+    to.ShareAnimationFrom(pFrom);
 }
 
 // ---- the steps
@@ -432,35 +432,8 @@ void FbxWriterV6ScenePreparation::HideCharacterProperties() {
         for (const char* name : kFullRollExtractions) hide(name);
         // The roll modes' values and keys come back exactly, not flipped
         // twice; the version the character had comes back too.
-        for (const char* name : FbxCharacter::kFlippedRollModes) {
-            FbxProperty mode = pCharacter.FindProperty(name);
-            if (!mode.IsValid()) continue;
-            double value = 0.0;
-            mode.Get(&value, eFbxDouble);
-            std::vector<std::pair<FbxAnimCurve*, std::vector<float>>> keys;
-            for (int i = 0; i < mode.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
-                FbxAnimCurveNode* node = mode.GetSrcObject<FbxAnimCurveNode>(i);
-                for (unsigned channel = 0; channel < node->GetChannelsCount(); ++channel)
-                    for (int c = 0; c < node->GetCurveCount(static_cast<int>(channel)); ++c)
-                        if (FbxAnimCurve* curve = node->GetCurve(static_cast<int>(channel), c)) {
-                            std::vector<float> values;
-                            for (int k = 0; k < curve->KeyGetCount(); ++k) values.push_back(curve->KeyGetValue(k));
-                            keys.emplace_back(curve, std::move(values));
-                        }
-            }
-            mUndo.push_back([character = &pCharacter, name = FbxString(name), value, own = mode.HasOwnValue(),
-                             keys = std::move(keys)] {
-                for (const auto& [curve, values] : keys)
-                    for (int k = 0; k < curve->KeyGetCount() && k < static_cast<int>(values.size()); ++k)
-                        curve->KeySetValue(k, values[k]);
-                FbxProperty property = character->FindProperty(name);
-                if (!property.IsValid()) return;
-                property.Set(&value, eFbxDouble);
-                if (!own) property.SetValueInheritType(Flags::eInherit);
-            });
-        }
-        mUndo.push_back([character = &pCharacter, version = pCharacter.GetVersionNumber()] {
-            character->SetVersionNumber(version);
+        mUndo.push_back([character = &pCharacter, state = pCharacter.SaveLegacyState()] {
+            character->RestoreLegacyState(state);
         });
         pCharacter.SetVersionAndFlipRollModes(0);
     });

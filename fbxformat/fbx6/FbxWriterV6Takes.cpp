@@ -12,6 +12,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxKeyCurveFields.h"
 #include "fbxformat/container/FbxLegacyCurveAdapters.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -71,21 +72,8 @@ private:
 // out in the file's numbering (the reader maps them back). An index naming
 // no listed camera stays as it is.
 void RenumberSwitcherIndex(const FbxScene& pScene, const FbxCameraSwitcher& pSwitcher, KeyCurveNode& pNode) {
-    const int cameraCount = pScene.GetSrcObjectCount<FbxCamera>();
-    std::vector<int> fileIndex(static_cast<size_t>(cameraCount), -1);
-    for (int i = 0; i < cameraCount; ++i) {
-        const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
-        const char* name = camera->GetName();
-        if (!*name) {
-            const FbxNode* cameraNode = camera->GetDstObject<FbxNode>(0);
-            name = cameraNode ? cameraNode->GetName() : "";
-        }
-        for (int n = 0; n < pSwitcher.CameraNameCount(); ++n)
-            if (std::strcmp(pSwitcher.CameraNameAt(n), name) == 0) {
-                fileIndex[static_cast<size_t>(i)] = n + 1;
-                break;
-            }
-    }
+    const std::vector<int> fileIndex = SwitcherFileNumbers(pScene, pSwitcher);
+    const int cameraCount = static_cast<int>(fileIndex.size());
     auto renumber = [&](float pValue) {
         const int position = static_cast<int>(pValue);
         if (position < 1 || position > cameraCount || fileIndex[static_cast<size_t>(position - 1)] == -1) return pValue;

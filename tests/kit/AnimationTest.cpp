@@ -471,6 +471,35 @@ TEST_F(AnimNodeTest, PropertiesEvaluateThroughTheirCurveNode) {
     EXPECT_DOUBLE_EQ(position.Get()[0], 1.0);
 }
 
+TEST_F(AnimNodeTest, APropertySharesAnothersCurveNodesOnEveryLayer) {
+    FbxAnimStack* stack = FbxAnimStack::Create(manager, "take");
+    FbxAnimLayer* base = FbxAnimLayer::Create(stack, "base");
+    FbxAnimLayer* over = FbxAnimLayer::Create(stack, "over");
+    FbxProperty inner = FbxProperty::Create(owner, FbxDoubleDT, "InnerAngle");
+    FbxProperty older = FbxProperty::Create(owner, FbxDoubleDT, "HotSpot");
+    FbxAnimCurve* curve = inner.GetCurve(base, true);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(inner.GetCurve(over, true), nullptr);
+    curve->KeyAdd(Sec(0));
+    curve->KeySet(0, Sec(0), 10.0f, Def::eInterpolationLinear);
+    curve->KeyAdd(Sec(2));
+    curve->KeySet(1, Sec(2), 30.0f, Def::eInterpolationLinear);
+
+    EXPECT_FALSE(older.GetFlag(FbxPropertyFlags::eAnimated));
+    ASSERT_TRUE(older.ShareAnimationFrom(inner));
+    ASSERT_TRUE(older.ShareAnimationFrom(inner)) << "a second call connects nothing twice";
+    for (FbxAnimLayer* layer : {base, over}) {
+        EXPECT_EQ(older.GetCurveNode(layer), inner.GetCurveNode(layer));
+        EXPECT_EQ(older.GetCurve(layer, "InnerAngle", nullptr, false), inner.GetCurve(layer));
+    }
+    EXPECT_EQ(older.GetSrcObjectCount<FbxAnimCurveNode>(), 2);
+    EXPECT_TRUE(older.GetFlag(FbxPropertyFlags::eAnimated));
+    // The shared curve node drives both.
+    EXPECT_EQ(inner.GetCurveNode(base)->GetDstPropertyCount(), 2);
+    EXPECT_FALSE(older.ShareAnimationFrom(FbxProperty()));
+    EXPECT_FALSE(FbxProperty().ShareAnimationFrom(inner));
+}
+
 TEST_F(AnimNodeTest, StackTimeSpansAndLayers) {
     FbxAnimStack* stack = FbxAnimStack::Create(manager, "take");
     stack->SetLocalTimeSpan(FbxTimeSpan(Sec(1), Sec(4)));

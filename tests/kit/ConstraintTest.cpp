@@ -2,6 +2,7 @@
 // parent constraint's per-source offsets and the kinds' properties.
 #include <gtest/gtest.h>
 
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/fbxkit.h"
 
 namespace {
@@ -116,6 +117,47 @@ TEST_F(Constraints, DestroyingASourceDropsIt) {
     second->Destroy();
     EXPECT_EQ(scale->GetConstraintSourceCount(), 0);
     EXPECT_EQ(scale->GetConstrainedObject(), nullptr);
+}
+
+// The older character layout counts the numeric limb roll modes from the
+// other end; switches are stored alike in both layouts.
+TEST_F(Constraints, LegacyCharactersCountNumericRollModesFromTheOtherEnd) {
+    FbxAnimStack* stack = FbxAnimStack::Create(scene, "take");
+    FbxAnimLayer* layer = FbxAnimLayer::Create(scene, "base");
+    stack->AddMember(layer);
+    FbxCharacter* character = FbxCharacter::Create(scene, "walker");
+    character->SetVersionNumber(201300);
+    FbxProperty leg = FbxProperty::Create(character, FbxDoubleDT, "LeftUpLegRollMode");
+    leg.Set(30.1);
+    FbxProperty arm = FbxProperty::Create(character, FbxBoolDT, "RightArmRollMode");
+    arm.Set(true);
+    FbxProperty other = FbxProperty::Create(character, FbxDoubleDT, "LeftLegRollMode");
+    other.Set(30.0);
+    FbxAnimCurve* curve = leg.GetCurve(layer, true);
+    ASSERT_NE(curve, nullptr);
+    curve->KeyAdd(FbxTime(0));
+    curve->KeySetValue(0, 12.5f);
+
+    const FbxCharacter::LegacyState saved = character->SaveLegacyState();
+    character->DowngradeToLegacyCharacter(0);
+    EXPECT_EQ(character->GetVersionNumber(), 0);
+    EXPECT_DOUBLE_EQ(leg.Get<FbxDouble>(), 100.0 - 30.1);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(0), 87.5f);
+    EXPECT_TRUE(arm.Get<FbxBool>());
+    EXPECT_EQ(other.Get<FbxDouble>(), 30.0) << "not one of the four";
+
+    character->UpgradeLegacyCharacter();
+    EXPECT_EQ(character->GetVersionNumber(), 201650);
+    EXPECT_NEAR(leg.Get<FbxDouble>(), 30.1, 1e-12);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(0), 12.5f);
+    character->UpgradeLegacyCharacter();
+    EXPECT_NEAR(leg.Get<FbxDouble>(), 30.1, 1e-12) << "the newest layout is not turned again";
+
+    character->DowngradeToLegacyCharacter(0);
+    character->RestoreLegacyState(saved);
+    EXPECT_EQ(character->GetVersionNumber(), 201300);
+    EXPECT_EQ(leg.Get<FbxDouble>(), 30.1) << "put back exactly";
+    EXPECT_EQ(curve->KeyGetValue(0), 12.5f);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
+#include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
@@ -33,10 +35,20 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     // and their attributes are known only now.
     if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
     RemapCameraSwitcherIndices(pScene);
+    // Files keep a trimmed surface's boundaries only; its trim regions are
+    // made again from their windings.
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxTrimNurbsSurface>(); ++i)
+        pScene.GetSrcObject<FbxTrimNurbsSurface>(i)->RebuildRegions();
     // Shapes and the older files' texture alphas were finished with the
     // connections (FinishShapeImport, ApplyLegacyTextureAlphas).
     const int version = Active().GetFileVersion();
-    if (version <= 7200) ConvertLegacyLights(pScene);
+    if (version <= 7200) {
+        ConvertLegacyLights(pScene);
+        // Characters of these files count their limb roll modes from the
+        // other end.
+        for (int i = 0; i < pScene.GetSrcObjectCount<FbxCharacter>(); ++i)
+            pScene.GetSrcObject<FbxCharacter>(i)->UpgradeLegacyCharacter();
+    }
     if (version <= 7400) RewireLegacyConstraints(pScene);
     PlaceProducerCameras(pScene);
 }

@@ -3,11 +3,14 @@
 #include <algorithm>
 
 #include "fbxformat/container/FbxVersionNames.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 
+#include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxAudioLayer.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDataType.h"
@@ -15,8 +18,10 @@
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxIOSettings.h"
+#include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxScene.h"
 
 namespace {
@@ -115,6 +120,7 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
     }
     ExcludeOptionalObjects();
     GiveStacksAFirstLayer();
+    NumberSwitcherCamerasAsFile();
 }
 
 // ---- the 2011 form
@@ -145,7 +151,7 @@ void FbxWriterV7ScenePreparation::BlendShapeWeights2011() {
                     if (existing.IsValid()) {
                         double value = 0.0;
                         existing.Get(&value, eFbxDouble);
-                        mSavedDoubles.push_back({geometry, name, value, existing.HasOwnValue(), Sources(existing)});
+                        mSavedDoubles.push_back({geometry, name, value, existing.HasOwnValue(), existing.GetFlags(), Sources(existing)});
                     }
                     FbxProperty weight = geometry->EnsureShapeWeightProperty(shape);
                     if (weight.IsValid() && !existing.IsValid()) mCreatedProperties.push_back({geometry, name});
@@ -215,7 +221,7 @@ void FbxWriterV7ScenePreparation::CopyAngle(FbxObject& pLight, const char* pFrom
         // file) gets its value and links back afterwards.
         double value = 0.0;
         to.Get(&value, eFbxDouble);
-        mSavedDoubles.push_back({&pLight, pTo, value, to.HasOwnValue(), Sources(to)});
+        mSavedDoubles.push_back({&pLight, pTo, value, to.HasOwnValue(), to.GetFlags(), Sources(to)});
     } else {
         to = FbxProperty::Create(&pLight, FbxDoubleDT, pTo);
         if (!to.IsValid()) return;
@@ -224,8 +230,7 @@ void FbxWriterV7ScenePreparation::CopyAngle(FbxObject& pLight, const char* pFrom
     }
     to.AssignValueFrom(from);
     // The same curves animate the older name on every layer.
-    for (FbxObject* source : Sources(from))
-        if (source->Is<FbxAnimCurveNode>() && !to.IsConnectedSrcObject(source)) to.ConnectSrcObject(source);
+    to.ShareAnimationFrom(from);
     ExcludePropertyFromWrite(pLight, pFrom);
 }
 
@@ -248,6 +253,11 @@ void FbxWriterV7ScenePreparation::HideNewerCharacterProperties() {
         }
         for (const char* limb : kRollExtractions) ExcludePropertyFromWrite(*object, FbxString(limb) + "RollExLink");
         for (const char* name : kNewerCharacterProperties) ExcludePropertyFromWrite(*object, name);
+        // The older layout counts the limb roll modes from the other end;
+        // the character's own version and modes come back exactly.
+        auto* legacy = static_cast<FbxCharacter*>(object);
+        mCharacters.emplace_back(legacy, legacy->SaveLegacyState());
+        legacy->DowngradeToLegacyCharacter(0);
     }
 }
 
@@ -338,11 +348,49 @@ void FbxWriterV7ScenePreparation::GiveStacksAFirstLayer() {
     }
 }
 
+// The scene's switcher counts through the scene's cameras, its file through
+// the switcher's own camera names (the reader maps them back): the values
+// and keys go out in the file's numbering. A number naming no listed camera
+// stays as it is.
+void FbxWriterV7ScenePreparation::NumberSwitcherCamerasAsFile() {
+    FbxCameraSwitcher* settingsSwitcher = mScene->GetProducerCameraSettings().CameraSwitcher();
+    FbxNode* node = settingsSwitcher ? settingsSwitcher->GetNode() : nullptr;
+    FbxCameraSwitcher* switcher = node ? node->GetCameraSwitcher() : nullptr;
+    if (!switcher || switcher->CameraNameCount() == 0) return;
+    const std::vector<int> numbers = SwitcherFileNumbers(*mScene, *switcher);
+    auto renumber = [&](int pPosition) {
+        if (pPosition < 1 || pPosition > static_cast<int>(numbers.size())) return pPosition;
+        const int number = numbers[static_cast<size_t>(pPosition - 1)];
+        return number == -1 ? pPosition : number;
+    };
+    for (int s = 0; s < mScene->GetSrcObjectCount<FbxAnimStack>(); ++s) {
+        const FbxAnimStack* stack = mScene->GetSrcObject<FbxAnimStack>(s);
+        for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
+            FbxAnimCurveNode* curveNode = switcher->CameraIndex.GetCurveNode(stack->GetMember<FbxAnimLayer>(l), false);
+            if (!curveNode) continue;
+            FbxAnimCurve* curve = curveNode->GetCurve(0);
+            SwitcherNumbers saved{curveNode, curveNode->GetChannelValue<int>(0, 0), curve, {}};
+            curveNode->SetChannelValue<int>(0, renumber(saved.mValue));
+            for (int k = 0; curve && k < curve->KeyGetCount(); ++k) {
+                saved.mKeys.push_back(curve->KeyGetValue(k));
+                curve->KeySetValue(k, static_cast<float>(renumber(static_cast<int>(curve->KeyGetValue(k)))));
+            }
+            mSwitcherNumbers.push_back(std::move(saved));
+        }
+    }
+}
+
 // ---- the restoration
 
 void FbxWriterV7ScenePreparation::RestoreSceneAfterWrite() {
     if (!mScene) return;
     // Later changes first, each undone exactly.
+    for (auto it = mSwitcherNumbers.rbegin(); it != mSwitcherNumbers.rend(); ++it) {
+        it->mNode->SetChannelValue<int>(0, it->mValue);
+        for (int k = 0; it->mCurve && k < it->mCurve->KeyGetCount() && k < static_cast<int>(it->mKeys.size()); ++k)
+            it->mCurve->KeySetValue(k, it->mKeys[size_t(k)]);
+    }
+    mSwitcherNumbers.clear();
     for (auto it = mTemporaryObjects.rbegin(); it != mTemporaryObjects.rend(); ++it) (*it)->Destroy();
     for (auto it = mLinks.rbegin(); it != mLinks.rend(); ++it) {
         FbxProperty property = it->mObject->FindProperty(it->mName);
@@ -366,7 +414,9 @@ void FbxWriterV7ScenePreparation::RestoreSceneAfterWrite() {
         for (FbxObject* source : it->mSources) property.ConnectSrcObject(source);
         property.Set(&it->mValue, eFbxDouble);
         if (!it->mOwn) property.SetValueInheritType(Flags::eInherit);
+        property.ModifyFlag(Flags::eAnimated, (it->mFlags & Flags::eAnimated) != 0);
     }
+    for (auto it = mCharacters.rbegin(); it != mCharacters.rend(); ++it) it->first->RestoreLegacyState(it->second);
     for (auto it = mLightTypes.rbegin(); it != mLightTypes.rend(); ++it) {
         auto* light = static_cast<FbxLight*>(it->mLight);
         light->LightType.Set(static_cast<FbxLight::EType>(it->mType));
@@ -386,6 +436,7 @@ void FbxWriterV7ScenePreparation::RestoreSceneAfterWrite() {
     mHiddenProperties.clear();
     mLightTypes.clear();
     mSavedDoubles.clear();
+    mCharacters.clear();
     mCreatedProperties.clear();
     mLinks.clear();
     mTemporaryObjects.clear();

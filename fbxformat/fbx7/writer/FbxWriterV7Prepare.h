@@ -6,11 +6,15 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/core/FbxPropertyTypes.h"
 #include "kit/core/FbxString.h"
 
+class FbxAnimCurve;
+class FbxAnimCurveNode;
 class FbxIOSettings;
 class FbxObject;
 class FbxProperty;
@@ -47,6 +51,7 @@ private:
     void ReverseConstraintLinks();
     void ExcludeOptionalObjects();
     void GiveStacksAFirstLayer();
+    void NumberSwitcherCamerasAsFile();
     // A double property of the light carrying another's value and curves.
     void CopyAngle(FbxObject& pLight, const char* pFrom, const char* pTo);
 
@@ -74,6 +79,7 @@ private:
         FbxString mName;
         double mValue;
         bool mOwn;
+        FbxPropertyFlags::EFlags mFlags;
         std::vector<FbxObject*> mSources;
     };
     struct Links {
@@ -93,4 +99,13 @@ private:
     std::vector<NamedProperty> mCreatedProperties;
     std::vector<Links> mLinks;
     std::vector<FbxObject*> mTemporaryObjects;
+    std::vector<std::pair<FbxCharacter*, FbxCharacter::LegacyState>> mCharacters;
+    // A switcher's camera numbers in one layer as they were.
+    struct SwitcherNumbers {
+        FbxAnimCurveNode* mNode;
+        int mValue;
+        FbxAnimCurve* mCurve;
+        std::vector<float> mKeys;
+    };
+    std::vector<SwitcherNumbers> mSwitcherNumbers;
 };

@@ -247,6 +247,17 @@ FbxAnimCurve* FbxProperty::GetCurve(FbxAnimLayer* pAnimLayer, const char* pName,
     return curve;
 }
 
+bool FbxProperty::ShareAnimationFrom(const FbxProperty& pOther) {
+    if (!IsValid() || !pOther.IsValid()) return false;
+    for (int i = 0; i < pOther.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
+        FbxAnimCurveNode* node = pOther.GetSrcObject<FbxAnimCurveNode>(i);
+        if (IsConnectedSrcObject(node)) continue;
+        ConnectSrcObject(node);
+        ModifyFlag(FbxPropertyFlags::eAnimated, true);
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- evaluator
 
 FbxAnimCurveNode* FbxFindActiveCurveNode(const FbxProperty& pProperty) {

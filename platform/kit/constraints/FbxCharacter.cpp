@@ -310,23 +310,69 @@ bool FbxCharacter::CopyFrom(const FbxObject& pSource) {
     return true;
 }
 
+namespace {
+
+template <class Visit>
+void ForEachRollModeCurve(const FbxProperty& pMode, Visit pVisit) {
+    for (int i = 0; i < pMode.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
+        FbxAnimCurveNode* node = pMode.GetSrcObject<FbxAnimCurveNode>(i);
+        for (unsigned channel = 0; channel < node->GetChannelsCount(); ++channel)
+            for (int c = 0; c < node->GetCurveCount(static_cast<int>(channel)); ++c)
+                if (FbxAnimCurve* curve = node->GetCurve(static_cast<int>(channel), c)) pVisit(*curve);
+    }
+}
+
+}  // namespace
+
 void FbxCharacter::SetVersionAndFlipRollModes(int pVersion) {
     mVersion = pVersion;
     for (const char* name : kFlippedRollModes) {
         FbxProperty mode = FindProperty(name);
         if (!mode.IsValid()) continue;
+        // Only a mode held as a number of 0 to 100 is counted from the other
+        // end; files of every layout store a mode held as a switch alike.
+        if (mode.GetPropertyDataType().ToEnum() == eFbxBool) continue;
         double value = 0.0;
         if (mode.Get(&value, eFbxDouble)) {
             value = 100.0 - value;
             mode.Set(&value, eFbxDouble);
         }
-        for (int i = 0; i < mode.GetSrcObjectCount<FbxAnimCurveNode>(); ++i) {
-            FbxAnimCurveNode* node = mode.GetSrcObject<FbxAnimCurveNode>(i);
-            for (unsigned channel = 0; channel < node->GetChannelsCount(); ++channel)
-                for (int c = 0; c < node->GetCurveCount(static_cast<int>(channel)); ++c)
-                    if (FbxAnimCurve* curve = node->GetCurve(static_cast<int>(channel), c))
-                        for (int k = 0; k < curve->KeyGetCount(); ++k) curve->KeySetValue(k, 100.0f - curve->KeyGetValue(k));
-        }
+        ForEachRollModeCurve(mode, [&](FbxAnimCurve& pCurve) {
+            for (int k = 0; k < pCurve.KeyGetCount(); ++k) pCurve.KeySetValue(k, 100.0f - pCurve.KeyGetValue(k));
+        });
+    }
+}
+
+FbxCharacter::LegacyState FbxCharacter::SaveLegacyState() const {
+    LegacyState state;
+    state.mVersion = mVersion;
+    for (const char* name : kFlippedRollModes) {
+        const FbxProperty mode = FindProperty(name);
+        if (!mode.IsValid()) continue;
+        LegacyState::Mode saved;
+        saved.mName = name;
+        mode.Get(&saved.mValue, eFbxDouble);
+        saved.mOwn = mode.HasOwnValue();
+        ForEachRollModeCurve(mode, [&](FbxAnimCurve& pCurve) {
+            std::vector<float> values;
+            for (int k = 0; k < pCurve.KeyGetCount(); ++k) values.push_back(pCurve.KeyGetValue(k));
+            saved.mKeys.emplace_back(&pCurve, std::move(values));
+        });
+        state.mModes.push_back(std::move(saved));
+    }
+    return state;
+}
+
+void FbxCharacter::RestoreLegacyState(const LegacyState& pState) {
+    mVersion = pState.mVersion;
+    for (const LegacyState::Mode& saved : pState.mModes) {
+        for (const auto& [curve, values] : saved.mKeys)
+            for (int k = 0; k < curve->KeyGetCount() && k < static_cast<int>(values.size()); ++k)
+                curve->KeySetValue(k, values[size_t(k)]);
+        FbxProperty mode = FindProperty(saved.mName);
+        if (!mode.IsValid()) continue;
+        mode.Set(&saved.mValue, eFbxDouble);
+        if (!saved.mOwn) mode.SetValueInheritType(FbxPropertyFlags::eInherit);
     }
 }
 

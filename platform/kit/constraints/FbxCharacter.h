@@ -5,12 +5,16 @@
 // property "<name>Link" of the character.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "kit/constraints/FbxCharacterControlSet.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxArray.h"
 #include "kit/math/FbxTransform.h"
 #include "kit/math/FbxVector4.h"
 
+class FbxAnimCurve;
 class FbxNode;
 
 struct FbxCharacterLink {
@@ -116,11 +120,32 @@ public:
     // Older characters count the four limb roll modes ("LeftUpLegRollMode",
     // "RightUpLegRollMode", "LeftArmRollMode", "RightArmRollMode") from the
     // other end: sets the version and turns each value and key x into
-    // 100 - x.
+    // 100 - x (a mode held as a switch stays as it is).
     void SetVersionAndFlipRollModes(int pVersion);
     // From an older version (below 460) the roll modes turn back; the
     // version becomes the newest, 201650.
     void RestoreCurrentVersion();
+    // The same two conversions under the names the FBX 7 passes use: the
+    // character in the older layout for a write, and brought to the current
+    // one after it or after reading an older file.
+    void DowngradeToLegacyCharacter(int pVersion) { SetVersionAndFlipRollModes(pVersion); }
+    void UpgradeLegacyCharacter() { RestoreCurrentVersion(); }
+    // The version and the roll modes' values and keys as they are, to be
+    // put back exactly after a conversion for a write (turning a mode over
+    // twice need not give the same number back, and the version returns
+    // as it was, not as the newest).
+    struct LegacyState {
+        struct Mode {
+            FbxString mName;
+            double mValue = 0.0;
+            bool mOwn = false;
+            std::vector<std::pair<FbxAnimCurve*, std::vector<float>>> mKeys;
+        };
+        int mVersion = 0;
+        std::vector<Mode> mModes;
+    };
+    LegacyState SaveLegacyState() const;
+    void RestoreLegacyState(const LegacyState& pState);
     static constexpr const char* kFlippedRollModes[] = {"LeftUpLegRollMode", "RightUpLegRollMode", "LeftArmRollMode",
                                                         "RightArmRollMode"};
 

@@ -137,6 +137,9 @@ public:
     FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, bool pCreate = false) const;
     FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, const char* pChannel, bool pCreate = false) const;
     FbxAnimCurve* GetCurve(FbxAnimLayer* pAnimLayer, const char* pName, const char* pChannel, bool pCreate) const;
+    // Makes this property animated by the other's curve nodes too (one
+    // curve node then drives both); false when either property is invalid.
+    bool ShareAnimationFrom(const FbxProperty& pOther);
 
     // Whether the value still comes from the class's template.
     bool IsValueInherited() const;

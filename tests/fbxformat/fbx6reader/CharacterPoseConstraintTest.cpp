@@ -107,6 +107,12 @@ TEST(Fbx6CharacterRead, CorpusCharacterHoldsTheLinksOfItsFbx7Twin) {
     EXPECT_EQ(read.Characterize.Get(), twin.Characterize.Get());
     EXPECT_EQ(read.LockXForm.Get(), twin.LockXForm.Get());
     EXPECT_EQ(read.LockPick.Get(), twin.LockPick.Get());
+    // The limb roll modes, switches in both files, read alike.
+    for (const char* name : FbxCharacter::kFlippedRollModes) {
+        const FbxProperty mode = read.FindProperty(name);
+        ASSERT_TRUE(mode.IsValid()) << name;
+        EXPECT_EQ(mode.Get<FbxBool>(), twin.FindProperty(name).Get<FbxBool>()) << name;
+    }
 }
 
 // Pose entries by node name.

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
 #include "ReaderTestSupport.h"
 #include "WrittenRecords.h"
 #include "fbxformat/fbx6/FbxWriterV6.h"
@@ -85,5 +90,28 @@ inline std::vector<std::string> PropertyNames(const written::Record& pObject) {
             for (const written::Record* entry : properties->Children("Property")) names.push_back(entry->Value(0));
     return names;
 }
+
+#ifndef _WIN32
+// Files may grow only so far while the limit holds; writes beyond it fail
+// as a full disk's would.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t pBytes) {
+        mHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &mSaved);
+        rlimit limit = mSaved;
+        limit.rlim_cur = pBytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mHandler);
+    }
+
+private:
+    rlimit mSaved{};
+    void (*mHandler)(int) = nullptr;
+};
+#endif
 
 }  // namespace written6

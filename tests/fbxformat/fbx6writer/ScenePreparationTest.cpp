@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,11 +21,14 @@
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/geometry/FbxLayerContainer.h"
 #include "kit/math/FbxTime.h"
+#include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNull.h"
@@ -98,13 +103,57 @@ Built BuildScene(readertest::KitSession& pSession) {
     percent->KeyAdd(FbxTime(0));
     percent->KeySetValue(0, 25.0f);
 
-    // A constraint and a character with a roll mode.
+    // A second take whose layer moves the box on all three axes.
+    FbxAnimStack* second = FbxAnimStack::Create(scene, "Take 002");
+    FbxAnimLayer* secondLayer = FbxAnimLayer::Create(scene, "Moves");
+    second->AddMember(secondLayer);
+    box->LclTranslation.GetCurveNode(secondLayer, true);
+    for (const char* axis : {"X", "Y", "Z"}) {
+        FbxAnimCurve* move = box->LclTranslation.GetCurve(secondLayer, axis, true);
+        for (int k = 0; k < 2; ++k) {
+            move->KeyAdd(FbxTime(k * 46186158000LL));
+            move->KeySetValue(k, float(k * 10 + axis[0] - 'X'));
+        }
+    }
+
+    // Every constraint kind whose links older files turn round.
+    FbxNode* hip = AddNode(scene, "Hip");
+    FbxNode* knee = AddNode(scene, "Knee");
     FbxConstraintPosition* constraint = FbxConstraintPosition::Create(scene, "Follow");
     constraint->FindProperty("Constrained Object").ConnectSrcObject(box);
+    constraint->AddConstraintSource(hip);
+    FbxConstraintRotation::Create(scene, "Turn")->SetConstrainedObject(knee);
+    FbxConstraintScale::Create(scene, "Grow")->SetConstrainedObject(hip);
+    FbxConstraintAim* aim = FbxConstraintAim::Create(scene, "Look");
+    aim->SetConstrainedObject(body);
+    aim->AddConstraintSource(box);
+    FbxConstraintParent* parent = FbxConstraintParent::Create(scene, "Carry");
+    parent->SetConstrainedObject(knee);
+    parent->AddConstraintSource(hip);
+    FbxConstraintSingleChainIK* ik = FbxConstraintSingleChainIK::Create(scene, "Leg");
+    ik->SetFirstJointObject(hip);
+    ik->SetEndJointObject(knee);
+    ik->SetEffectorObject(box);
+
+    // A character whose roll mode is animated, and a control-set plug.
     FbxCharacter* character = FbxCharacter::Create(scene, "Hero");
-    FbxProperty::Create(character, FbxDoubleDT, "LeftUpLegRollMode").Set(30.5);
+    FbxProperty rollMode = FbxProperty::Create(character, FbxDoubleDT, "LeftUpLegRollMode");
+    rollMode.ModifyFlag(Flags::eAnimatable, true);
+    rollMode.Set(30.5);
+    FbxAnimCurve* roll = rollMode.GetCurve(layer, true);
+    roll->KeyAdd(FbxTime(0));
+    roll->KeySetValue(0, 12.0f);
+    roll->KeyAdd(FbxTime(46186158000LL));
+    roll->KeySetValue(1, 80.0f);
     FbxProperty::Create(character, FbxDoubleDT, "SnSReachHead").Set(1.0);
     character->SetVersionNumber(201300);
+    // Time markers: the older targets find them in the settings' older block.
+    FbxGlobalSettings& settings = scene->GetGlobalSettings();
+    settings.AddTimeMarker({"Start", FbxTime(0), false});
+    settings.AddTimeMarker({"Loop", FbxTime(46186158000LL), true});
+    settings.SetCurrentTimeMarker(1);
+    FbxControlSetPlug* plug = FbxControlSetPlug::Create(scene, "Rig");
+    FbxProperty::Create(plug, FbxDoubleDT, "LeafLeftUpLegRoll1").Set(0.25);
     return {scene, area};
 }
 
@@ -116,13 +165,19 @@ std::string Snapshot(FbxScene* pScene) {
         FbxObject* object = pScene->GetSrcObject(i);
         out << object->GetClassId().GetName() << " '" << object->GetName() << "' " << object->GetObjectFlags() << "\n";
         if (auto* character = FbxCast<FbxCharacter>(object)) out << " version " << character->GetVersionNumber() << "\n";
+        if (auto* settings = FbxCast<FbxGlobalSettings>(object))
+            for (int m = 0; m < settings->GetTimeMarkerCount(); ++m)
+                out << " marker " << settings->TimeMarkerAt(m)->mName.Buffer() << " " << settings->TimeMarkerAt(m)->mTime.Get()
+                    << " " << settings->TimeMarkerAt(m)->mLoop << "\n";
         if (auto* geometry = FbxCast<FbxLayerContainer>(object))
             for (int l = 0; l < geometry->GetLayerCount(); ++l)
                 out << " layer " << l << " materials " << (geometry->GetLayer(l)->GetMaterials() != nullptr)
                     << " diffuse " << (geometry->GetLayer(l)->GetTextures(FbxLayerElement::eTextureDiffuse) != nullptr)
                     << "\n";
         if (auto* curve = FbxCast<FbxAnimCurve>(object))
-            for (int k = 0; k < curve->KeyGetCount(); ++k) out << " key " << curve->KeyGetValue(k) << "\n";
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                out << " key " << curve->KeyGetTime(k).Get() << " " << curve->KeyGetValue(k) << " "
+                    << curve->KeyGetInterpolation(k) << "\n";
         for (FbxProperty p = object->RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
             out << " " << p.GetHierarchicalName().Buffer() << " " << p.GetPropertyDataType().GetName() << " flags "
                 << p.GetFlags() << " own " << p.HasOwnValue();
@@ -210,6 +265,22 @@ TEST(Fbx6ScenePreparation, EveryTargetWritesTheOlderFormAndGivesTheSceneBack) {
             ASSERT_NE(hero, nullptr) << what;
             EXPECT_EQ(WrittenNumber(*hero, "LeftUpLegRollMode"), 69.5) << what;
             EXPECT_FALSE(Has(written6::PropertyNames(*hero), "SnSReachHead")) << what;
+            // Its keys too, in the take: the first key's time, then its value.
+            const written::Record* takes = file.Child("Takes");
+            const written::Record* take = takes ? takes->Child("Take", "Take 001") : nullptr;
+            ASSERT_NE(take, nullptr) << what;
+            const written::Record* rollKeys = nullptr;
+            for (const written::Record& object : take->mChildren)
+                if (object.Value(0).ends_with("::Hero"))
+                    if (const written::Record* channel = object.Child("Channel", "LeftUpLegRollMode"))
+                        rollKeys = channel->Child("Key");
+            ASSERT_NE(rollKeys, nullptr) << what;
+            EXPECT_EQ(std::stod(rollKeys->Value(1)), 88.0) << what;
+            const written::Record* rig = nullptr;
+            for (const written::Record& object : file.Child("Objects")->mChildren)
+                if (object.Value(0) == "ControlSetPlug::Rig") rig = &object;
+            ASSERT_NE(rig, nullptr) << what;
+            EXPECT_FALSE(Has(written6::PropertyNames(*rig), "LeafLeftUpLegRoll1")) << what;
 
             // Read back: the original names, the light's angles and type.
             FbxScene* read = FbxScene::Create(session.Manager(), "");
@@ -224,6 +295,35 @@ TEST(Fbx6ScenePreparation, EveryTargetWritesTheOlderFormAndGivesTheSceneBack) {
             EXPECT_EQ(readLamp->GetLight()->LightType.Get(), FbxLight::ePoint) << what;
             EXPECT_DOUBLE_EQ(readLamp->GetLight()->InnerAngle.Get(), 20.0) << what;
             EXPECT_DOUBLE_EQ(readLamp->GetLight()->OuterAngle.Get(), 40.0) << what;
+            // The time markers.
+            const FbxGlobalSettings& readSettings = read->GetGlobalSettings();
+            ASSERT_EQ(readSettings.GetTimeMarkerCount(), 2) << what;
+            EXPECT_STREQ(readSettings.TimeMarkerAt(1)->mName.Buffer(), "Loop") << what;
+            EXPECT_TRUE(readSettings.TimeMarkerAt(1)->mLoop) << what;
+            EXPECT_EQ(readSettings.GetCurrentTimeMarker(), 1) << what;
+            // The roll mode counted as the host counts it.
+            FbxCharacter* heroRead = read->GetSrcObjectCount<FbxCharacter>() == 1 ? read->GetSrcObject<FbxCharacter>(0) : nullptr;
+            ASSERT_NE(heroRead, nullptr) << what;
+            EXPECT_DOUBLE_EQ(heroRead->FindProperty("LeftUpLegRollMode").Get<FbxDouble>(), 30.5) << what;
+            // Constraint links point from the constrained object again.
+            const struct {
+                const char* mConstraint;
+                const char* mConstrained;
+            } links[] = {{"Follow", "Box"}, {"Turn", "Knee"}, {"Grow", "Hip"},
+                         {"Look", "Body"},  {"Carry", "Knee"}, {"Leg", "Hip"}};
+            for (const auto& link : links) {
+                FbxConstraint* constraint = nullptr;
+                for (int i = 0; i < read->GetSrcObjectCount<FbxConstraint>(); ++i)
+                    if (std::string(read->GetSrcObject<FbxConstraint>(i)->GetName()) == link.mConstraint)
+                        constraint = read->GetSrcObject<FbxConstraint>(i);
+                ASSERT_NE(constraint, nullptr) << what << " " << link.mConstraint;
+                FbxObject* constrained = constraint->GetConstrainedObject();
+                EXPECT_STREQ(constrained ? constrained->GetName() : "", link.mConstrained) << what;
+                if (auto* ik = FbxCast<FbxConstraintSingleChainIK>(constraint)) {
+                    FbxObject* end = ik->GetEndJointObject();
+                    EXPECT_STREQ(end ? end->GetName() : "", "Knee") << what;
+                }
+            }
             std::filesystem::remove(path);
         }
     }
@@ -237,6 +337,37 @@ TEST(Fbx6ScenePreparation, AFailedWriteGivesTheSceneBackToo) {
     EXPECT_FALSE(written6::Write(session, built.mScene, path, FbxWriterV6::eBinary, "FBX200611").mOk);
     EXPECT_EQ(Snapshot(built.mScene), before);
 }
+
+#ifndef _WIN32
+// The disk fills up halfway through the file: the scene comes back just as
+// after a good write and the user's file stays as it was.
+TEST(Fbx6ScenePreparation, AWriteFailingMidwayGivesTheSceneBackAndKeepsTheOldFile) {
+    for (const int mode : {FbxWriterV6::eBinary, FbxWriterV6::eASCII, FbxWriterV6::eEncrypted}) {
+        SCOPED_TRACE(mode);
+        readertest::KitSession session;
+        const Built built = BuildScene(session);
+        const std::string before = Snapshot(built.mScene);
+        const auto path = readertest::TempDir() / ("prepare_midway" + std::to_string(mode) + ".fbx");
+        ASSERT_TRUE(written6::Write(session, built.mScene, path, mode, "FBX200611").mOk);
+        const auto size = std::filesystem::file_size(path);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << "the user's file";
+        }
+        written6::Result failed;
+        {
+            written6::FileSizeLimit limit(size / 2);
+            failed = written6::Write(session, built.mScene, path, mode, "FBX200611");
+        }
+        EXPECT_FALSE(failed.mOk);
+        EXPECT_STREQ(failed.mStatus.GetErrorString(), "Out of disk space");
+        EXPECT_EQ(Snapshot(built.mScene), before);
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's file");
+        std::filesystem::remove(path);
+    }
+}
+#endif
 
 TEST(Fbx6ScenePreparation, TwoWritesDifferOnlyInTheSceneSuffix) {
     readertest::KitSession session;

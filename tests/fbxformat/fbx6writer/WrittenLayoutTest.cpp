@@ -12,11 +12,6 @@
 #include <fstream>
 #include <string>
 
-#ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
-#endif
-
 #include "Fbx6Written.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
@@ -116,28 +111,8 @@ TEST(WrittenFailure, AFolderThatIsMissingCannotHoldTheFile) {
 }
 
 #ifndef _WIN32
-// Files may grow only so far while the limit holds; writes beyond it fail
-// as a full disk's would.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t pBytes) {
-        mHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mSaved);
-        rlimit limit = mSaved;
-        limit.rlim_cur = pBytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mHandler);
-    }
-
-private:
-    rlimit mSaved{};
-    void (*mHandler)(int) = nullptr;
-};
-
 TEST(WrittenFailure, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    using written6::FileSizeLimit;
     readertest::KitSession session;
     FbxScene* scene = SmallScene(session, 40);
     FbxLibrary* library = FbxLibrary::Create(scene, "Parts");

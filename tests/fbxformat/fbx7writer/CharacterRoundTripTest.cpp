@@ -217,15 +217,23 @@ TEST_P(CharacterScene, ReadsBackEqual) {
     const size_t old = expected.find("character Old version 459");
     ASSERT_NE(old, std::string::npos);
     expected.replace(old, std::strlen("character Old version 459"), "character Old version 0");
+    if (target.mVersion <= 7200) {
+        // Files of these versions hold characters in the older layout, which
+        // the read brings to the newest.
+        for (const char* from : {"character Hero version 460", "character Old version 0"}) {
+            const size_t at = expected.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            const std::string name = std::string(from).substr(0, std::string(from).find(" version"));
+            expected.replace(at, std::strlen(from), name + " version 201650");
+        }
+    }
     if (target.mVersion >= 7300) {
         EXPECT_EQ(DescribeScene(back, true), expected);
         return;
     }
     // Older files nest the pose's scene as an FBX 5 document, which keeps
     // the links but not the character's own properties.
-    std::string outside = DescribeScene(source, false);
-    outside.replace(old, std::strlen("character Old version 459"), "character Old version 0");
-    EXPECT_EQ(DescribeScene(back, false), outside);
+    EXPECT_EQ(DescribeScene(back, false), expected.substr(0, expected.find("pose Stance\n")));
     ASSERT_EQ(back->CharacterPoseCount(), 1);
 }
 

@@ -300,6 +300,17 @@ void BuildSurfaces(FbxScene* pScene) {
     boundary->AddCurve(edge);
     trim->SetNurbsSurface(trimmed);
     trim->AddBoundary(boundary);
+    // A second region: an outer loop, counter-clockwise in u, v. Files keep
+    // only the boundaries, so the regions come back from their windings.
+    FbxBoundary* island = FbxBoundary::Create(pScene, "Island");
+    FbxNurbsCurve* shore = FbxNurbsCurve::Create(pScene, "Shore");
+    shore->SetOrder(2);
+    shore->InitControlPoints(5, FbxNurbsCurve::eOpen);
+    const double square[5][2] = {{2, 2}, {3, 2}, {3, 3}, {2, 3}, {2, 2}};
+    for (int i = 0; i < 5; ++i) shore->SetControlPointAt(FbxVector4(square[i][0], square[i][1], 0, 1), i);
+    island->AddCurve(shore);
+    trim->BeginTrimRegion();
+    trim->AddBoundary(island);
     trim->SetFlipNormals(true);
     Place(pScene, "TrimNode", trim);
 }
@@ -410,8 +421,11 @@ TEST_P(WrittenGeometry, ReadsBackEqual) {
     EXPECT_TRUE(trim->GetFlipNormals());
     ASSERT_NE(trim->GetNurbsSurface(), nullptr);
     EXPECT_STREQ(trim->GetNurbsSurface()->GetName(), "Trimmed");
-    ASSERT_EQ(trim->GetBoundaryCount(), 1);
+    ASSERT_EQ(trim->GetBoundaryCount(), 2);
     EXPECT_EQ(trim->GetBoundary(0)->GetCurveCount(), 1);
+    ASSERT_EQ(trim->GetTrimRegionCount(), 2);
+    ASSERT_NE(trim->GetBoundary(0, 1), nullptr);
+    EXPECT_STREQ(trim->GetBoundary(0, 1)->GetName(), "Island");
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, WrittenGeometry, ::testing::ValuesIn(kTargets),

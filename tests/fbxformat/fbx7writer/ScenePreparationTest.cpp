@@ -21,7 +21,10 @@
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxNode.h"
 
 namespace {
@@ -45,6 +48,10 @@ std::string Snapshot(FbxScene* pScene) {
         out << object->GetClassId().GetName() << ' ' << object->GetName() << " flags " << object->GetObjectFlags();
         Names(out, "src", object->GetSrcObjectCount(), [&](int j) { return object->GetSrcObject(j); });
         Names(out, "dst", object->GetDstObjectCount(), [&](int j) { return object->GetDstObject(j); });
+        if (auto* character = FbxCast<FbxCharacter>(object)) out << " version " << character->GetVersionNumber();
+        if (auto* curve = FbxCast<FbxAnimCurve>(object))
+            for (int k = 0; k < curve->KeyGetCount(); ++k)
+                out << " key " << curve->KeyGetTime(k).Get() << ' ' << curve->KeyGetValue(k);
         out << '\n';
         for (FbxProperty p = object->GetFirstProperty(); p.IsValid(); p = object->GetNextProperty(p)) {
             out << "  " << p.GetHierarchicalName().Buffer() << ' ' << p.GetPropertyDataType().GetName() << " flags "
@@ -71,8 +78,28 @@ std::string Snapshot(FbxScene* pScene) {
     return out.str();
 }
 
-// Lights of two kinds, a constraint, and stacks with and without a written
-// first layer.
+const FbxTime kSecond = FbxTime(46186158000LL);
+
+// A camera's 1-based place among the scene's cameras; 0 when absent.
+int CameraPosition(const FbxScene& pScene, const char* pName) {
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxCamera>(); ++i)
+        if (std::string(pScene.GetSrcObject<FbxCamera>(i)->GetName()) == pName) return i + 1;
+    return 0;
+}
+
+// The keys of a property's curve in the first layer of the scene's stack
+// of that name.
+std::vector<float> Keys(FbxScene& pScene, const FbxProperty& pProperty, const char* pStack) {
+    std::vector<float> keys;
+    auto* stack = FbxCast<FbxAnimStack>(pScene.FindSrcObject(pStack));
+    FbxAnimLayer* layer = stack && stack->GetMemberCount<FbxAnimLayer>() > 0 ? stack->GetMember<FbxAnimLayer>(0) : nullptr;
+    FbxAnimCurve* curve = layer ? pProperty.GetCurve(layer, false) : nullptr;
+    for (int k = 0; curve && k < curve->KeyGetCount(); ++k) keys.push_back(curve->KeyGetValue(k));
+    return keys;
+}
+
+// Lights of two kinds, a constraint, a character, a camera switcher, and
+// stacks with and without a written first layer.
 void BuildScene(FbxScene* pScene) {
     auto node = [&](const char* pName) {
         FbxNode* n = FbxNode::Create(pScene, pName);
@@ -93,12 +120,18 @@ void BuildScene(FbxScene* pScene) {
     follow->SetConstrainedObject(follower);
     follow->AddConstraintSource(target);
 
-    // A character with settings that files up to 2012 do not know.
+    // A character with settings that files up to 2012 do not know, and
+    // limb roll modes those files count from the other end: a switch and
+    // an animated number.
     FbxCharacter* character = FbxCharacter::Create(pScene, "Walker");
     for (const char* name : {"RealisticShoulder", "LeftArmRollExLink"}) {
         FbxProperty property = FbxProperty::Create(character, FbxDoubleDT, name);
         property.Set(0.5);
     }
+    FbxProperty::Create(character, FbxBoolDT, "LeftUpLegRollMode").Set(true);
+    FbxProperty armRoll = FbxProperty::Create(character, FbxDoubleDT, "LeftArmRollMode");
+    armRoll.ModifyFlag(Flags::eAnimatable, true);
+    armRoll.Set(30.0);
 
     // An animated blend-shape channel, on the first stack's first layer.
     FbxMesh* mesh = FbxMesh::Create(pScene, "FaceMesh");
@@ -116,6 +149,23 @@ void BuildScene(FbxScene* pScene) {
     take->AddMember(base);
     if (FbxAnimCurve* curve = channel->DeformPercent.GetCurve(base, true))
         curve->KeySet(curve->KeyAdd(FbxTime()), FbxTime(), 40.0f);
+    if (FbxAnimCurve* curve = armRoll.GetCurve(base, true)) {
+        curve->KeySet(curve->KeyAdd(FbxTime()), FbxTime(), 20.0f);
+        curve->KeySet(curve->KeyAdd(kSecond), kSecond, 90.0f);
+    }
+
+    // The scene's camera switcher (a node without parent) lists its cameras
+    // in another order than the scene holds them, and cuts from one to the
+    // other.
+    for (const char* name : {"Near", "Far"}) node(name)->SetNodeAttribute(FbxCamera::Create(pScene, name));
+    FbxCameraSwitcher* switcher = FbxCameraSwitcher::Create(pScene, "Cuts");
+    for (const char* name : {"Far", "Near"}) switcher->AppendCameraName(name);
+    FbxNode::Create(pScene, "Switcher")->SetNodeAttribute(switcher);
+    pScene->GetProducerCameraSettings().AssignCameraSwitcher(switcher);
+    if (FbxAnimCurve* curve = switcher->CameraIndex.GetCurve(base, true)) {
+        curve->KeySet(curve->KeyAdd(FbxTime()), FbxTime(), float(CameraPosition(*pScene, "Near")));
+        curve->KeySet(curve->KeyAdd(kSecond), kSecond, float(CameraPosition(*pScene, "Far")));
+    }
 
     FbxAnimStack::Create(pScene, "Bare");
     FbxAnimStack* hidden = FbxAnimStack::Create(pScene, "HiddenFirst");
@@ -244,6 +294,8 @@ TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
             ASSERT_NE(walker, stated.end());
             for (const char* name : {"RealisticShoulder", "LeftArmRollExLink"})
                 EXPECT_EQ(walker->second.count(name), target.mOlderAngles ? 0u : 1u) << name;
+            EXPECT_EQ(walker->second.at("LeftUpLegRollMode"), 1.0) << "a switch is stored alike";
+            EXPECT_EQ(walker->second.at("LeftArmRollMode"), target.mOlderAngles ? 70.0 : 30.0);
             EXPECT_EQ(LinkKindsNaming(path, "Constrained Object"),
                       std::vector<std::string>{target.mReversedLinks ? "PO" : "OP"});
 
@@ -269,6 +321,19 @@ TEST(ScenePreparation, EveryTargetGetsItsFormAndTheSceneComesBackUnchanged) {
             ASSERT_EQ(hidden->GetMemberCount<FbxAnimLayer>(), 2);
             EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(0)->GetName(), "Base Layer");
             EXPECT_STREQ(hidden->GetMember<FbxAnimLayer>(1)->GetName(), "Second");
+            // The character's roll modes and keys as they were.
+            auto* walkerBack = FbxCast<FbxCharacter>(back->FindSrcObject("Walker"));
+            ASSERT_NE(walkerBack, nullptr);
+            EXPECT_TRUE(walkerBack->FindProperty("LeftUpLegRollMode").Get<FbxBool>());
+            const FbxProperty armRoll = walkerBack->FindProperty("LeftArmRollMode");
+            EXPECT_EQ(armRoll.Get<FbxDouble>(), 30.0);
+            EXPECT_EQ(Keys(*back, armRoll, "Take"), (std::vector<float>{20.0f, 90.0f}));
+            // The switcher cuts between the same cameras, counted among the
+            // cameras of the scene read.
+            FbxCameraSwitcher* switcher = back->GetProducerCameraSettings().CameraSwitcher();
+            ASSERT_NE(switcher, nullptr);
+            EXPECT_EQ(Keys(*back, switcher->CameraIndex, "Take"),
+                      (std::vector<float>{float(CameraPosition(*back, "Near")), float(CameraPosition(*back, "Far"))}));
         }
     }
 }
