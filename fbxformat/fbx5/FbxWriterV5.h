@@ -20,7 +20,7 @@ class FbxCamera;
 class FbxCameraSwitcher;
 class FbxCharacter;
 class FbxCluster;
-class FbxControlSet;
+class FbxCharacterControlSet;
 class FbxDocumentInfo;
 class FbxExporter;
 class FbxFileTexture;
@@ -171,13 +171,17 @@ public:
     bool EmitCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup, FbxScene& pScene, bool pForced);
     bool EmitCharacterLinkOffsets(FbxCharacter& pCharacter, int pLinkId, FbxScene& pScene, bool pForced);
     bool EmitCharacterParams(FbxCharacter& pCharacter);
-    bool EmitControlSet(FbxControlSet& pControlSet, FbxScene& pScene, bool pForced);
-    bool EmitControlSetLinkGroup(FbxControlSet& pControlSet, int pGroup, FbxScene& pScene, bool pForced);
-    bool EmitControlSetLink(FbxControlSet& pControlSet, int pLinkId, FbxScene& pScene);
+    bool EmitControlSet(FbxCharacterControlSet& pControlSet, FbxScene& pScene, bool pForced);
+    bool EmitControlSetLinkGroup(FbxCharacterControlSet& pControlSet, int pGroup, FbxScene& pScene, bool pForced);
+    bool EmitControlSetLink(FbxCharacterControlSet& pControlSet, int pLinkId, FbxScene& pScene);
     bool EmitGobos(FbxScene& pScene);
+    // False, with the status set, when a pose's scene could not be written.
     bool EmitCharacterPose(FbxScene& pScene);
     bool EmitPose(FbxScene& pScene);
     bool EmitConstraintsSection(FbxScene& pScene);
+    // What the kit's nested export runs: a writer of this class for the
+    // exporter writes the scene into the block the container stands in.
+    static bool WriteNestedScene(FbxExporter& pExporter, FbxScene& pScene, FbxFieldContainer& pContainer);
 
 private:
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }

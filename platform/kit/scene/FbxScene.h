@@ -12,7 +12,9 @@
 
 class FbxAnimEvaluator;
 class FbxAnimStack;
+class FbxCharacter;
 class FbxCharacterPose;
+class FbxControlSetPlug;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxPose;
@@ -50,6 +52,15 @@ public:
     int CharacterPoseCount() const;
     FbxCharacterPose* CharacterPoseAt(int pIndex) const;
     bool RemoveCharacterPose(int pIndex);
+
+    // Characters and control set plugs: members of the scene, by position;
+    // adding answers the new object's position, -1 when none could be made.
+    int AddCharacter(const char* pName);
+    int GetCharacterCount() const;
+    FbxCharacter* GetCharacter(int pIndex) const;
+    int AddControlSetPlug(const char* pName);
+    int GetControlSetPlugCount() const;
+    FbxControlSetPlug* ControlSetPlugAt(int pIndex) const;
 
     // The stack that evaluation follows; null when none was chosen or it
     // was destroyed.
