@@ -228,7 +228,9 @@ void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
         const bool characters = ReadOption(kCharacterOption, true);
         // The pose reader leaves the bind and rest poses it met to this block.
         if (!characters || !ParsePose(pScene)) ParseRemainingPoses(pScene);
-        pScene.SetDocumentInfo(ParseSceneInfoField());
+        // A block without scene information keeps the one read before
+        // (from a "SceneInfo" object) instead of dropping it.
+        if (FbxDocumentInfo* info = ParseSceneInfoField()) pScene.SetDocumentInfo(info);
         c.ExitBlock();
     }
     c.CloseField();
