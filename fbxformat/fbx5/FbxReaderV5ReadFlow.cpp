@@ -111,8 +111,11 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     mUpVectorTargetList.clear();
     mBackgroundTextureList.clear();
     if (!ok) return false;
-    pDocument->Clear();
-    if (!scene) return false;
+    if (!scene) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Document not supported");
+        return false;
+    }
+    scene->Clear();
 
     FbxFieldContainer& c = *mActive;
     const bool oldLayout = c.IsOldLayout();
