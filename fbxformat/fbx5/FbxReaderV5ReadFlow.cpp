@@ -126,7 +126,10 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
 
     ok = ParseModelSection(*scene, objectTypes);
     if (FbxNode* root = scene->GetRootNode()) mObjectMap["Model::Scene"] = root;
-    if (ok && oldLayout && scene->GetRootNode()) ok = CheckSceneGraph(*scene->GetRootNode());
+    // A nested scene without models is an empty pose scene, not a broken
+    // one: poses whose scenes are empty come back.
+    const bool emptyNested = nested && mNodeList.empty();
+    if (ok && oldLayout && scene->GetRootNode() && !emptyNested) ok = CheckSceneGraph(*scene->GetRootNode());
     if (ok) {
         if (!oldLayout) TakeOverProducerCameras(*scene);
         AssignCameraBackgrounds(*scene);

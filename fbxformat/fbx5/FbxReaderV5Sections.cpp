@@ -225,37 +225,18 @@ void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
     FbxFieldContainer& c = *mActive;
     if (!c.FindField("SceneGenericPersistence")) return;
     if (c.EnterBlock()) {
-        const bool characters = ReadOption(kCharacterOption, true);
-        // The pose reader leaves the bind and rest poses it met to this block.
-        if (!characters || !ParsePose(pScene)) ParseRemainingPoses(pScene);
+        // Without characters the bind and rest poses are read all the same.
+        if (ReadOption(kCharacterOption, true))
+            ParsePose(pScene);
+        else
+            ParsePersistencePoses(pScene, false);
+        c.RewindBlock();
         // A block without scene information keeps the one read before
         // (from a "SceneInfo" object) instead of dropping it.
         if (FbxDocumentInfo* info = ParseSceneInfoField()) pScene.SetDocumentInfo(info);
         c.ExitBlock();
     }
     c.CloseField();
-}
-
-void FbxReaderV5::ParseRemainingPoses(FbxScene& pScene) {
-    FbxFieldContainer& c = *mActive;
-    while (c.FindField("Pose")) {
-        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
-        if (c.EnterBlock()) {
-            const FbxString type = c.ReadStringField("Type", "");
-            const bool bindPose = type == FbxString("BindPose");
-            if (bindPose || type == FbxString("RestPose")) {
-                if (FbxPose* pose = FbxPose::Create(&GetManager(), name)) {
-                    pose->SetIsBindPose(bindPose);
-                    if (ParsePoseNodes(pScene, *pose, bindPose))
-                        pScene.AddPose(pose);
-                    else
-                        pose->Destroy();
-                }
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
 }
 
 bool FbxReaderV5::ParseDefinitionsSection(FbxDocument*, ObjectTypeList& pObjectTypes) {
