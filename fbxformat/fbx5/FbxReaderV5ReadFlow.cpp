@@ -236,7 +236,7 @@ void FbxReaderV5::AssignCameraBackgrounds(FbxScene& pScene) {
 
 void FbxReaderV5::FinishScene(FbxScene& pScene) {
     if (!mActive->IsOldLayout()) {
-        pScene.ConvertMaterialLayerIndexes();
+        pScene.ConvertMaterialLayersToNodeMaterials();
         pScene.ConvertTextureLayerIndexes();
         if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
     }
@@ -244,7 +244,9 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     LinkCameraSwitcherCameras(pScene);
     FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
+    // The FBX 5 writer keeps the roll modes as the kit holds them, so the
+    // reader takes them as they are.
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, false);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
     // A producer camera's node takes the camera's position, unless its
     // translation is animated. A copy, not a shared property: the node
