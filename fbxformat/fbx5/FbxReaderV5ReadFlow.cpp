@@ -111,8 +111,11 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     mUpVectorTargetList.clear();
     mBackgroundTextureList.clear();
     if (!ok) return false;
-    pDocument->Clear();
-    if (!scene) return false;
+    if (!scene) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Document not supported");
+        return false;
+    }
+    scene->Clear();
 
     FbxFieldContainer& c = *mActive;
     const bool oldLayout = c.IsOldLayout();
@@ -233,7 +236,7 @@ void FbxReaderV5::AssignCameraBackgrounds(FbxScene& pScene) {
 
 void FbxReaderV5::FinishScene(FbxScene& pScene) {
     if (!mActive->IsOldLayout()) {
-        pScene.ConvertMaterialLayerIndexes();
+        pScene.ConvertMaterialLayersToNodeMaterials();
         pScene.ConvertTextureLayerIndexes();
         if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
     }
@@ -241,7 +244,9 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     LinkCameraSwitcherCameras(pScene);
     FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
+    // The FBX 5 writer keeps the roll modes as the kit holds them, so the
+    // reader takes them as they are.
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, false);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
     // A producer camera's node takes the camera's position, unless its
     // translation is animated. A copy, not a shared property: the node

@@ -226,11 +226,13 @@ void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
     if (!c.FindField("SceneGenericPersistence")) return;
     if (c.EnterBlock()) {
         // Without characters the bind and rest poses are read all the same.
-        if (ReadOption("Import|AdvOptGrp|FileFormat|Fbx|Character", true))
+        if (ReadOption(kCharacterOption, true))
             ParsePose(pScene);
         else
             ParsePersistencePoses(pScene, false);
         c.RewindBlock();
+        // A block without scene information keeps the one read before
+        // (from a "SceneInfo" object) instead of dropping it.
         if (FbxDocumentInfo* info = ParseSceneInfoField()) pScene.SetDocumentInfo(info);
         c.ExitBlock();
     }

@@ -10,10 +10,13 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxGeometryConverter.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -130,11 +133,44 @@ bool FbxWriterV5::PrepareSceneForWrite(FbxScene* pScene) {
         node->SetPivotState(FbxNode::eSourcePivot, FbxNode::ePivotReference);
         node->SetPivotState(FbxNode::eDestinationPivot, FbxNode::ePivotReference);
     }
+    if (!nodes.empty()) nodes.front()->BakePivotAnimation(nullptr, FbxNode::eDestinationPivot, 0.0, true);
+    // NURBS surfaces have no FBX 5 form; the older NURBS object does.
+    const FbxGeometryConverter converter(&GetManager());
+    for (int i = 0; i < pScene->GetSrcObjectCount<FbxNode>(); ++i)
+        converter.ReplaceNurbsSurfaceByNurbs(pScene->GetSrcObject<FbxNode>(i));
     FbxSceneNameCodecV5().EncodeSceneNames(pScene);
     return false;
 }
 
 bool FbxWriterV5::RestoreSceneAfterWrite(FbxScene*) { return GetTargetVersion() == kWholeFileTarget; }
+
+namespace {
+
+// The geometries of the nodes under the scene's root, a node's children's
+// before its own; each node once.
+std::vector<FbxGeometry*> GeometriesChildrenFirst(FbxScene& pScene) {
+    std::vector<FbxGeometry*> geometries;
+    std::unordered_set<FbxNode*> seen;
+    struct Visit {
+        FbxNode* mNode;
+        int mNext;
+    };
+    std::vector<Visit> stack;
+    if (FbxNode* root = pScene.GetRootNode()) stack.push_back({root, 0}), seen.insert(root);
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.mNext < top.mNode->GetChildCount()) {
+            FbxNode* child = top.mNode->GetChild(top.mNext++);
+            if (seen.insert(child).second) stack.push_back({child, 0});
+            continue;
+        }
+        if (FbxGeometry* geometry = top.mNode->GetGeometry()) geometries.push_back(geometry);
+        stack.pop_back();
+    }
+    return geometries;
+}
+
+}  // namespace
 
 bool FbxWriterV5::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
     auto* scene = FbxCast<FbxScene>(pDocument);
@@ -146,6 +182,14 @@ bool FbxWriterV5::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pCo
         GetStatus().SetCode(FbxStatus::eFailure, "File not created");
         return false;
     }
+    // Each take's blend-shape channels are listed on their geometries for
+    // the writers of shapes and takes, and taken away after.
+    std::vector<FbxGeometry*> geometries = GeometriesChildrenFirst(*scene);
+    const int stackCount = scene->GetSrcObjectCount<FbxAnimStack>();
+    for (FbxGeometry* geometry : geometries) {
+        geometry->ResetShapeTakeLists();
+        for (int i = 0; i < stackCount; ++i) geometry->AddShapeChannelTakes(scene->GetSrcObject<FbxAnimStack>(i)->GetName());
+    }
     int mediaCount = 0;
     const bool written = WriteSections(*scene, mediaCount);
     mTextureChannelFlags.clear();
@@ -153,6 +197,11 @@ bool FbxWriterV5::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pCo
     if (!pContainer) {
         mActive->CloseSection();
         EmitSummary(pDocument, mediaCount);
+    }
+    for (FbxGeometry* geometry : geometries) {
+        for (int i = 0; i < stackCount; ++i)
+            geometry->RemoveShapeChannelTakes(scene->GetSrcObject<FbxAnimStack>(i)->GetName());
+        geometry->ResetShapeTakeLists();
     }
     mActive = previous;
     return written;

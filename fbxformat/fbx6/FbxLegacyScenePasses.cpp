@@ -65,11 +65,11 @@ void CopyLegacyLightAngles(FbxScene& pScene) {
     }
 }
 
-void UpgradeLegacyCharacters(FbxScene& pScene) {
+void UpgradeLegacyCharacters(FbxScene& pScene, bool pConvert) {
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i) {
         FbxCharacter* character = pScene.RootProperty.GetSrcObject<FbxCharacter>(i);
         character->SetVersionNumber(0);
-        character->UpgradeLegacyCharacter();
+        if (pConvert) character->UpgradeLegacyCharacter();
     }
 }
 

@@ -28,8 +28,9 @@ void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObj
 void CopyLegacyLightAngles(FbxScene& pScene);
 
 // Characters of older files are in the oldest character layout, which
-// counts the limb roll modes from the other end: they are upgraded from it.
-void UpgradeLegacyCharacters(FbxScene& pScene);
+// counts the limb roll modes from the other end: they get that version, and
+// with pConvert are upgraded from it.
+void UpgradeLegacyCharacters(FbxScene& pScene, bool pConvert);
 
 // Constraints read with the constrained objects as destinations of their
 // property make each the property's source.

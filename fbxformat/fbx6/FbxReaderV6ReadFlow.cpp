@@ -193,7 +193,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     ApplyLayeredTextureAlphas(pScene);
     FbxSceneNameCodecV6().DecodeSceneNames(&pScene);
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, true);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
 }
 

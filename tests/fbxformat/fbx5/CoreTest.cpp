@@ -308,6 +308,44 @@ TEST(Fbx5Summary, OnlyBareTakeFileNamesAreOpened) {
     }
 }
 
+// Scene information comes as a "SceneInfo" object or inside
+// "SceneGenericPersistence"; the latter replaces the former only when it
+// has some.
+TEST(Fbx5Summary, SceneInformationFromObjectsAndPersistence) {
+    for (const bool persisted : {false, true}) {
+        SCOPED_TRACE(persisted ? "persisted" : "object only");
+        readertest::KitSession session;
+        const fs::path path = fixture5::Write("scene info.fbx", fixture5::Ascii(5800), [&](FbxFieldContainer& c) {
+            fixture5::StartBlockField(c, "Definitions");
+            fixture5::StartBlockField(c, "ObjectType", "SceneInfo");
+            fixture5::EndBlockField(c);
+            fixture5::EndBlockField(c);
+            fixture5::StartBlockField(c, "Objects");
+            c.StartField("SceneInfo"), c.PutString("SceneInfo::GlobalInfo"), c.PutString("UserData"), c.StartBlock();
+            fixture5::StartBlockField(c, "MetaData");
+            c.WriteStringField("Title", "From the object");
+            fixture5::EndBlockField(c);
+            fixture5::EndBlockField(c);
+            fixture5::EndBlockField(c);
+            fixture5::StartBlockField(c, "SceneGenericPersistence");
+            if (persisted) {
+                fixture5::StartBlockField(c, "SceneInfo", "SceneInfo::GlobalInfo");
+                c.WriteStringField("Type", "UserData");
+                fixture5::StartBlockField(c, "MetaData");
+                c.WriteStringField("Title", "Persisted");
+                fixture5::EndBlockField(c);
+                fixture5::EndBlockField(c);
+            }
+            fixture5::EndBlockField(c);
+        });
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, scene);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_NE(scene->GetDocumentInfo(), nullptr);
+        EXPECT_STREQ(scene->GetDocumentInfo()->mTitle.Buffer(), persisted ? "Persisted" : "From the object");
+    }
+}
+
 // ---- property blocks
 
 TEST(Fbx5Properties, ValuesTravelByTheirValueCodes) {
