@@ -37,12 +37,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scene's node of that name, wherever it hangs.
-FbxNode* Find(FbxScene* pScene, const char* pName) {
-    for (int i = 0; i < pScene->GetNodeCount(); ++i)
-        if (std::string(pScene->GetNode(i)->GetName()) == pName) return pScene->GetNode(i);
-    return nullptr;
-}
+FbxNode* Find(FbxScene* pScene, const char* pName) { return fixture5::FindNode(pScene, pName); }
 
 void ExpectXYZ(const FbxDouble3& pActual, double pX, double pY, double pZ, const char* pWhat) {
     EXPECT_NEAR(pActual[0], pX, 1e-9) << pWhat;
@@ -498,7 +493,11 @@ TEST(Fbx5Models, CorpusTreeGoesOnToFbx7) {
         const size_t start = line.find_first_not_of(' ');
         names.push_back(line.substr(start, line.find(' ', start) - start));
     }
-    EXPECT_EQ(peertool::PeerNodeNames(peertool::RunCommand("assimp info '" + path.string() + "'")), names);
+    // It names a node that holds a mesh with the mesh's place after it.
+    std::vector<std::string> peer = peertool::PeerNodeNames(peertool::RunCommand("assimp info '" + path.string() + "'"));
+    for (std::string& name : peer)
+        if (name.find(" (mesh ") != std::string::npos) name.erase(name.find(" (mesh "));
+    EXPECT_EQ(peer, names);
 }
 
 // What the writer puts in each model block, read back through the
