@@ -188,9 +188,10 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
             pNode.AddPendingChildName(FbxObject::StripPrefixCopy(child));
         c.CloseField();
     }
+    // The attribute step reads the older layout's user properties too, once
+    // the node has its attribute.
     ParseNodeAttribute(pNode);
     if (c.IsOldLayout()) {
-        ParseUserProperties(pNode);
         ParseModelLimits(pNode);
         if (ReadOption("Import|AdvOptGrp|FileFormat|Fbx|Pivot", true)) ParseModelPivots(pNode);
     } else {

@@ -22,6 +22,7 @@
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/KFCurve.h"
 #include "kit/core/FbxDataType.h"
+#include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/geometry/FbxLayerElement.h"
@@ -37,12 +38,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The scene's node of that name, wherever it hangs.
-FbxNode* Find(FbxScene* pScene, const char* pName) {
-    for (int i = 0; i < pScene->GetNodeCount(); ++i)
-        if (std::string(pScene->GetNode(i)->GetName()) == pName) return pScene->GetNode(i);
-    return nullptr;
-}
+FbxNode* Find(FbxScene* pScene, const char* pName) { return fixture5::FindNode(pScene, pName); }
 
 void ExpectXYZ(const FbxDouble3& pActual, double pX, double pY, double pZ, const char* pWhat) {
     EXPECT_NEAR(pActual[0], pX, 1e-9) << pWhat;
@@ -388,8 +384,8 @@ TEST(Fbx5Models, MergesKeepEveryReference) {
     importer->Destroy();
 }
 
-// A tree with transforms, display settings and limits written as a whole
-// 5800 file, binary and ASCII, and read back.
+// A tree with transforms, display settings, user properties and limits
+// written as a whole 5800 file, binary and ASCII, and read back.
 TEST(Fbx5Models, WholeFileRoundTrip) {
     for (const int mode : {FbxWriterV5::eBinary, FbxWriterV5::eASCII}) {
         SCOPED_TRACE(mode);
@@ -422,6 +418,10 @@ TEST(Fbx5Models, WholeFileRoundTrip) {
         moves.SetMax(FbxDouble3(0, 1, 4));
         eye->AssignLookAtTarget(hand);
         eye->AssignPostTargetRotation(FbxVector4(0, 0, 0.001));
+        // Readers name user properties with their type after them.
+        FbxProperty weight = FbxProperty::Create(arm, FbxDoubleDT, "Weight (Number)");
+        weight.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
+        weight.Set(2.5);
 
         FbxScene* target = FbxScene::Create(session.Manager(), "");
         const auto result = fixture5::RoundTrip(session, source, target, "models_round_trip.fbx", mode);
@@ -447,6 +447,9 @@ TEST(Fbx5Models, WholeFileRoundTrip) {
         ExpectXYZ(t.GetMin(), 0, -1, 0, "translation minimum");
         ExpectXYZ(t.GetMax(), 0, 1, 4, "translation maximum");
         EXPECT_FALSE(readArm->GetRotationLimits().GetActive());
+        const FbxProperty readWeight = readArm->FindProperty("Weight (Number)");
+        ASSERT_TRUE(readWeight.IsValid());
+        EXPECT_TRUE(readWeight.GetFlag(FbxPropertyFlags::eUserDefined));
         FbxNode* readEye = Find(target, "Eye");
         EXPECT_EQ(readEye->FetchLookAtTarget(), readHand);
         ExpectXYZ(readEye->FetchPostTargetRotation(), 0, 0, 0.001, "post-target rotation");
@@ -498,7 +501,11 @@ TEST(Fbx5Models, CorpusTreeGoesOnToFbx7) {
         const size_t start = line.find_first_not_of(' ');
         names.push_back(line.substr(start, line.find(' ', start) - start));
     }
-    EXPECT_EQ(peertool::PeerNodeNames(peertool::RunCommand("assimp info '" + path.string() + "'")), names);
+    // It names a node that holds a mesh with the mesh's place after it.
+    std::vector<std::string> peer = peertool::PeerNodeNames(peertool::RunCommand("assimp info '" + path.string() + "'"));
+    for (std::string& name : peer)
+        if (name.find(" (mesh ") != std::string::npos) name.erase(name.find(" (mesh "));
+    EXPECT_EQ(peer, names);
 }
 
 // What the writer puts in each model block, read back through the
@@ -563,6 +570,30 @@ TEST(Fbx5Models, WrittenModelFields) {
               (std::vector<std::string>{"Lcl Translation", "Lcl Rotation", "Lcl Scaling", "Visibility", "Weight",
                                         "Mode", "Plain"}));
     EXPECT_EQ(models["Model::Target"]["Animated"].size(), 3u);
+}
+
+// With the link option on, each cluster of an older-layout skin is linked
+// to the bone it names; with it off, no cluster has a link node.
+TEST(Fbx5Models, ClusterLinksFollowTheLinkOption) {
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link);
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|Link", link);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(fs::path(VANTREL_CORPUS_DIR) / "b_skin_5000_binary.fbx", scene);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        const FbxNode* box = Find(scene, "Box01");
+        ASSERT_TRUE(box && box->GetGeometry());
+        // Without the option the links are not even read.
+        const auto* skin = static_cast<FbxSkin*>(box->GetGeometry()->GetDeformer(0, FbxDeformer::eSkin));
+        std::vector<std::string> links;
+        for (int i = 0; skin && i < skin->GetClusterCount(); ++i)
+            if (const FbxNode* node = skin->GetCluster(i)->GetLink()) links.push_back(node->GetName());
+        std::sort(links.begin(), links.end());
+        const std::vector<std::string> expected =
+            link ? std::vector<std::string>{"Bone01", "Bone02", "Bone03", "Bone04"} : std::vector<std::string>{};
+        EXPECT_EQ(links, expected);
+    }
 }
 
 }  // namespace

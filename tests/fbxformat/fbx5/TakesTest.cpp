@@ -37,7 +37,8 @@ using takecheck::StackNamed;
 // (older layout) or in "Version5" (5.8 layout, announced by "Definitions").
 std::string SettingsFile(bool pLayout58, const std::string& pBlocks) {
     std::string text = fixture5::AsciiHeader(pLayout58 ? 5800 : 5000);
-    if (!pLayout58) return text + pBlocks;
+    // An older-layout file without any model is a malformed scene graph.
+    if (!pLayout58) return text + "Model: \"Model::Only\" {\n}\n" + pBlocks;
     return text + "Definitions:  {\n\tVersion: 100\n\tCount: 0\n}\nObjects:  {\n}\nVersion5:  {\n" + pBlocks + "}\n";
 }
 
@@ -170,6 +171,7 @@ WrittenBlocks ReadWrittenBlocks(const fs::path& pPath) {
 TEST(Fbx5Settings, WrittenAtTheTopLevelAndReadBack) {
     readertest::KitSession session;
     FbxScene* source = FbxScene::Create(session.Manager(), "");
+    source->GetRootNode()->AddChild(FbxNode::Create(source, "Only"));
     FbxGlobalSettings& settings = source->GetGlobalSettings();
     settings.SetTimeMode(FbxTime::eFrames30);
     settings.SetAmbientColor(FbxColor(0.5, 0.25, 0.125, 1.0));
@@ -400,7 +402,7 @@ TEST(Fbx5TakesRead, TakeFilesOpenOnlyUnderABareNameBesideTheFile) {
         SCOPED_TRACE(test.mName);
         const fs::path main = dir / "inner" / "main.fbx";
         std::ofstream(main, std::ios::binary)
-            << fixture5::AsciiHeader(5000) + "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
+            << fixture5::AsciiHeader(5000) + "Model: \"Model::Only\" {\n}\nTakes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
                    test.mFileName + "\"\n" + TimeWarps(1) + "\t}\n}\n";
         readertest::KitSession session;
         FbxScene* scene = FbxScene::Create(session.Manager(), "");

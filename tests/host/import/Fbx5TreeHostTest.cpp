@@ -2,9 +2,9 @@
 // through the exports: names, parents, local transforms and visibility,
 // against what the file's own top-level "Model" records state (their
 // "Children" lists, the defaults of their transform channels, "Hidden"),
-// read through the field container linked into this program; takes are
-// left out, since they move the transforms. Files that have an FBX 6 twin
-// read to the twin's names, parents and visibility.
+// read through the field container linked into this program, with takes
+// left out since they move the transforms. Read with their takes, files
+// that have an FBX 6 twin give the twin's tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -220,7 +220,7 @@ TEST(Fbx5TreeHost, EveryCorpusFileReadsTheTreeItStates) {
             ASSERT_TRUE(twin.mImported);
             Import animated(corpus / file.mName);
             ASSERT_TRUE(animated.mImported);
-            EXPECT_EQ(Lines(ReadTree(animated.mScene), false), Lines(ReadTree(twin.mScene), false)) << file.mTwin;
+            EXPECT_EQ(Lines(ReadTree(animated.mScene)), Lines(ReadTree(twin.mScene))) << file.mTwin;
         }
     }
     // What the scenes are, by hand: a root null turned a quarter about X
