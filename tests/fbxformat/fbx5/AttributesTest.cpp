@@ -40,11 +40,7 @@ namespace {
 
 const std::filesystem::path kCorpus(VANTREL_CORPUS_DIR);
 
-FbxNode* FindNode(FbxScene* pScene, const char* pName) {
-    for (int i = 0; i < pScene->GetSrcObjectCount<FbxNode>(); ++i)
-        if (std::strcmp(pScene->GetSrcObject<FbxNode>(i)->GetName(), pName) == 0) return pScene->GetSrcObject<FbxNode>(i);
-    return nullptr;
-}
+using fixture5::FindNode;
 
 template <class T>
 T PropertyOf(const FbxObject& pObject, const char* pName) {
@@ -221,6 +217,10 @@ TEST(Fbx5Attributes, CorpusCameraAndLightsMatchTheFbx6Twin) {
 
 // ------------------------------------------------------- camera blocks
 
+// An older-layout file: models as top-level fields.
+const std::string kAsciiHeader =
+    "; FBX 5.0.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: 5000\n}\n";
+
 std::string ModelBlock(const std::string& pName, const std::string& pFields) {
     return "Model: \"Model::" + pName + "\" {\n\tVersion: 194\n" + pFields + "}\n";
 }
@@ -239,7 +239,7 @@ TEST(Fbx5Attributes, CameraVersionsDecideAspectAngleAndBackground) {
     const std::string common =
         "\tAspectW: 320.5\n\tAspectH: 200.5\n\tAperture: 30\n\tFocalLength: 50\n"
         "\tBackgroundTexture: \"Sky\"\n\tMedia: \"Clip\"\n";
-    std::string text = fixture5::AsciiHeader(5000);
+    std::string text = kAsciiHeader;
     for (const char* version : {"116", "117", "150", "200", "209", "210"})
         text += CameraBlock(std::string("V") + version, std::string("\tVersion: ") + version + "\n" + common);
     text += CameraBlock("V210Bare", "\tVersion: 210\n");
@@ -307,7 +307,7 @@ TEST(Fbx5Attributes, CameraFormatApertureDisplayAndLensFields) {
         {"Empty", "\tApertureFormat: \"\"\n", 0, 4},
         {"Absent", "", 0, 4},
     };
-    std::string text = fixture5::AsciiHeader(5000);
+    std::string text = kAsciiHeader;
     for (const Case& row : cases) text += CameraBlock(row.mName, std::string("\tVersion: 220\n") + row.mFields);
     text += CameraBlock("Display", "\tVersion: 220\n\tDisplayMode: 9\n"
                                    "\tCameraAndLens: {\n\t\tDepthOfField: 1, 2, 4.5, 300\n"
