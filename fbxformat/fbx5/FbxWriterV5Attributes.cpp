@@ -124,10 +124,13 @@ bool FbxWriterV5::EmitMarker(FbxNode& pNode) {
     FinishProperties(c);
     if (marker->GetMarkerType() == FbxMarker::eEffectorIK) {
         // An animated reach travels in the takes; its default would only
-        // shadow the curve.
-        if (!HasAnimatedPropertyOfType(pNode, "IK Reach Translation"))
+        // shadow the curve. The reach properties live on the marker.
+        auto animated = [&](const char* pType) {
+            return HasAnimatedPropertyOfType(pNode, pType) || HasAnimatedPropertyOfType(*marker, pType);
+        };
+        if (!animated("IK Reach Translation"))
             c.WriteDoubleField("IKReachTranslation", marker->GetDefaultIKReachTranslation());
-        if (!HasAnimatedPropertyOfType(pNode, "IK Reach Rotation"))
+        if (!animated("IK Reach Rotation"))
             c.WriteDoubleField("IKReachRotation", marker->GetDefaultIKReachRotation());
     }
     // The colour again, as the defaults of a channel per component.
