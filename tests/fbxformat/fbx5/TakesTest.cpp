@@ -30,14 +30,22 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first lines of an ASCII FBX file of that version.
+std::string Header(int pVersion) {
+    return "; FBX project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " +
+           std::to_string(pVersion) + "\n}\n";
+}
+
 using takecheck::NodeNamed;
 using takecheck::StackNamed;
 
 // Settings blocks as a file of each layout keeps them: at the top level
 // (older layout) or in "Version5" (5.8 layout, announced by "Definitions").
 std::string SettingsFile(bool pLayout58, const std::string& pBlocks) {
-    std::string text = fixture5::AsciiHeader(pLayout58 ? 5800 : 5000);
-    if (!pLayout58) return text + pBlocks;
+    std::string text = Header(pLayout58 ? 5800 : 5000);
+    // A file of the older layout without any model is a malformed scene.
+    if (!pLayout58) return text + "Model: \"Model::Cube\" {\n\tVersion: 194\n}\n" + pBlocks;
     return text + "Definitions:  {\n\tVersion: 100\n\tCount: 0\n}\nObjects:  {\n}\nVersion5:  {\n" + pBlocks + "}\n";
 }
 
@@ -170,6 +178,7 @@ WrittenBlocks ReadWrittenBlocks(const fs::path& pPath) {
 TEST(Fbx5Settings, WrittenAtTheTopLevelAndReadBack) {
     readertest::KitSession session;
     FbxScene* source = FbxScene::Create(session.Manager(), "");
+    source->GetRootNode()->AddChild(FbxNode::Create(source, "Cube"));
     FbxGlobalSettings& settings = source->GetGlobalSettings();
     settings.SetTimeMode(FbxTime::eFrames30);
     settings.SetAmbientColor(FbxColor(0.5, 0.25, 0.125, 1.0));
@@ -275,6 +284,13 @@ struct TakesScene {
     }
 };
 
+bool HoldsKeys(const written::Record& pRecord) {
+    if (pRecord.mName == "Key") return true;
+    for (const written::Record& child : pRecord.mChildren)
+        if (HoldsKeys(child)) return true;
+    return false;
+}
+
 written::Record ReadWrittenTakes(const fs::path& pPath) {
     written::Record top;
     FbxStatus status;
@@ -310,7 +326,7 @@ TEST(Fbx5TakesWritten, EveryNodeMaterialAndTextureByTakeWithShininessInHundredth
     EXPECT_EQ(models, (std::vector<std::string>{"Model::Cube", "Model::Ball"}));
     const written::Record* ball = run->Child("Model", "Model::Ball");
     ASSERT_NE(ball, nullptr);
-    EXPECT_TRUE(ball->Children("Channel").empty()) << "a still node has its entry, with no channel";
+    EXPECT_FALSE(HoldsKeys(*ball)) << "a still node has its entry, with no key";
     const written::Record* material = run->Child("Material", "Material::Shiny");
     ASSERT_NE(material, nullptr);
     const written::Record* shininess = material->Child("Channel", "Shininess");
@@ -379,7 +395,7 @@ TEST(Fbx5TakesRead, TakeFilesOpenOnlyUnderABareNameBesideTheFile) {
     // "Take" block holds the time warp 1, read when no take file is.
     const fs::path dir = readertest::TempDir() / "takefiles";
     fs::create_directories(dir / "inner" / "sub");
-    const std::string takeFile = fixture5::AsciiHeader(5000) + TimeWarps(7);
+    const std::string takeFile = Header(5000) + TimeWarps(7);
     for (const fs::path& at : {dir / "inner" / "good.tak", dir / "inner" / "Run Fast\tNow.tak", dir / "evil.tak",
                                dir / "inner" / "sub" / "evil.tak"})
         std::ofstream(at, std::ios::binary) << takeFile;
@@ -400,7 +416,7 @@ TEST(Fbx5TakesRead, TakeFilesOpenOnlyUnderABareNameBesideTheFile) {
         SCOPED_TRACE(test.mName);
         const fs::path main = dir / "inner" / "main.fbx";
         std::ofstream(main, std::ios::binary)
-            << fixture5::AsciiHeader(5000) + "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
+            << Header(5000) + "Model: \"Model::Cube\" {\n\tVersion: 194\n}\n" + "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
                    test.mFileName + "\"\n" + TimeWarps(1) + "\t}\n}\n";
         readertest::KitSession session;
         FbxScene* scene = FbxScene::Create(session.Manager(), "");
@@ -496,3 +512,4 @@ TEST(Fbx5TakesRead, ACorruptTakeOrSettingsBlockIsReportedAndTheRestRead) {
 }
 
 }  // namespace
+
