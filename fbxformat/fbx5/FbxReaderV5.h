@@ -26,7 +26,7 @@ struct FbxCharacterLink;
 class FbxCharacterPose;
 class FbxCluster;
 class FbxConstraint;
-class FbxControlSet;
+class FbxCharacterControlSet;
 class FbxFileTexture;
 class FbxGeometry;
 class FbxMarker;
@@ -127,28 +127,44 @@ public:
     FbxString RenameProducerCameras(const char* pName);
 
     // ---- geometry and NURBS
+    // False when the mesh is refused: its polygons name points it does not
+    // have, or the file is corrupt.
     bool ParseMesh(FbxMesh& pMesh);
     bool ParseGeometryLayer(FbxGeometry& pGeometry);
     bool ParseGeometryLinks(FbxGeometry& pGeometry);
     bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    // False when a mode is not accepted or an id is out of range.
     bool ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex);
     bool ParsePolygonGroups(FbxGeometry& pGeometry);
     bool ParseVertexColorInfo(FbxGeometry& pGeometry);
+    // The 5.8 layout's layer elements and "Layer" blocks.
     bool ParseLayers(FbxGeometry& pGeometry);
-    bool ParseLayerElementMaterial(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementNormal(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementColor(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementTexture(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementUV(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementPolygonGroup(FbxGeometry& pGeometry, int pLayerIndex);
-    // A mapping code (0 to 5) from its FBX name; -1 for an unknown name.
+    // A mapping code from its FBX 5 name (no "ByEdge"); 0 for any other.
     static int MappingModeFromName(const char* pName);
     bool FillTextureDirectArrays(FbxGeometry& pGeometry);
     bool ParseNurb(FbxNurbs& pNurbs);
     bool ParsePatch(FbxPatch& pPatch);
     int ParsePatchType();
     bool ParseShape(FbxShape& pShape, FbxGeometry& pGeometry);
+    // The textures of the model being read, from its "Texture" fields in
+    // order: FBX 5 texture ids are positions in it. Emptied as each
+    // geometry's reading starts.
+    const std::vector<FbxFileTexture*>& ModelTextures() const { return mModelTextures; }
+    void ReleaseModelTextures() { mModelTextures.clear(); }
 
+private:
+    FbxFieldContainer& GeometryFields() const { return *mActive; }
+    bool GeometryCorrupt();
+    bool ParseMeshNormals(FbxMesh& pMesh);
+    bool ParseMaterialAssignation(FbxMesh& pMesh);
+    bool ParseMeshMaterials(FbxMesh& pMesh);
+    bool ParseMeshTextureIds(FbxMesh& pMesh);
+    bool ParseGeometryUVInfo(FbxMesh& pMesh);
+    void ParseParametricTail(FbxGeometry& pGeometry);
+    void BoundLayerIndices(FbxGeometry& pGeometry);
+    std::vector<FbxFileTexture*> mModelTextures;
+
+public:
     // ---- materials, media and deformers
     bool ParseMaterial(FbxSurfaceMaterial& pMaterial);
     bool ParseTexture(FbxFileTexture& pTexture);
@@ -167,15 +183,24 @@ public:
     bool ParseCharacterLink(FbxCharacter& pCharacter, int pLinkId);
     bool ParseCharacterLinkLimits(FbxCharacterLink& pLink);
     bool ParseCharacterParams(FbxCharacter& pCharacter);
-    bool ParseControlSet(FbxControlSet& pControlSet);
-    bool ParseControlSetLinkGroup(FbxControlSet& pControlSet, int pGroup);
-    bool ParseControlSetLink(FbxControlSet& pControlSet, int pLinkId);
+    bool ParseControlSet(FbxCharacterControlSet& pControlSet);
+    bool ParseControlSetLinkGroup(FbxCharacterControlSet& pControlSet, int pGroup);
+    bool ParseControlSetLink(FbxCharacterControlSet& pControlSet, int pLinkId);
     bool ParseGobos(FbxScene& pScene);
     // False when it met at least one bind or rest pose.
     bool ParsePose(FbxScene& pScene);
     bool ParsePoseNodes(FbxScene& pScene, FbxPose& pPose, bool pIsBindPose);
     bool ParseCharacterPose(FbxCharacterPose& pCharacterPose);
     bool ParseConstraint(FbxConstraint& pConstraint);
+    // The bind and rest poses of "SceneGenericPersistence", and with
+    // pCharacters its character poses too.
+    void ParsePersistencePoses(FbxScene& pScene, bool pCharacters);
+    // What the kit's nested import runs: a reader of this class for the
+    // importer reads the scene from the block the container stands in.
+    static bool ReadNestedScene(FbxImporter& pImporter, FbxScene& pScene, FbxFieldContainer& pContainer);
+    // The node of a model read under that name (name-space prefix dropped);
+    // null for none.
+    FbxNode* FindModel(const FbxString& pName) const;
 
 private:
     bool Opened(bool pOpened) override;
@@ -187,6 +212,9 @@ private:
     bool ReadOption(const char* pPath, bool pDefault) const;
     int ReadIntOption(const char* pPath, int pDefault) const;
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
     void ClearTakeList();
     // Steps of the read sequence.
     void ParseSwitcherSection(FbxScene& pScene);
