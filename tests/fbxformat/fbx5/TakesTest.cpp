@@ -571,7 +571,7 @@ TEST(Fbx5TakesRead, ModelEntriesFindTheirNodeInEitherLayout) {
     }
 }
 
-TEST(Fbx5TakesRoundTrip, CurvesAndShininessComeBack) {
+TEST(Fbx5TakesRoundTrip, CurvesComeBackAndDefaultStaysOut) {
     TakesScene built;
     const fs::path path = readertest::TempDir() / "takes_round_trip.fbx";
     FbxStatus status;
@@ -795,6 +795,38 @@ TEST(Fbx5Takes, CorpusCurvesSurviveOurFbx7WriterAndReader) {
     const auto read = session.Import(path, back);
     ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
     EXPECT_EQ(ExpectSameAnimation(*five, *back, "b_cube_anim 5 to 7"), 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx5Settings, ProducerCamerasWrittenHiddenAndReadBack) {
+    readertest::KitSession session;
+    FbxScene* source = FbxScene::Create(session.Manager(), "");
+    source->GetRootNode()->AddChild(FbxNode::Create(source, "Cube"));
+    FbxCamera* model = FbxCamera::Create(session.Manager(), "model");
+    model->Position.Set(FbxDouble3(1.0, 2.0, 3.0));
+    model->FarPlane.Set(1234.0);
+    FbxProducerCameraSettings& producers = source->GetProducerCameraSettings();
+    ASSERT_TRUE(producers.SetProducerCameraByName("Producer Top", model, false));
+    ASSERT_TRUE(producers.SetProducerCameraByName("Producer Bottom", model, false));
+    model->Destroy();
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = fixture5::RoundTrip(session, source, back, "producers.fbx");
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    for (const int producer : {FbxProducerCameraSettings::eTop, FbxProducerCameraSettings::eBottom}) {
+        SCOPED_TRACE(FbxProducerCameraSettings::ProducerName(producer));
+        // The written scene's producer nodes stay hidden and unshaded.
+        const FbxNode* node = producers.ProducerCamera(producer)->GetNode();
+        EXPECT_FALSE(node->Show.Get());
+        EXPECT_EQ(node->GetShadingMode(), FbxNode::eWireFrame);
+        const FbxCamera* camera = back->GetProducerCameraSettings().ProducerCamera(producer);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_DOUBLE_EQ(camera->Position.Get()[2], 3.0);
+        EXPECT_DOUBLE_EQ(camera->FarPlane.Get(), 1234.0);
+    }
+    EXPECT_EQ(back->GetProducerCameraSettings().ProducerCamera(FbxProducerCameraSettings::eFront), nullptr);
 }
 
 }  // namespace
