@@ -15,6 +15,7 @@
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -69,6 +70,8 @@ bool FbxWriterV5::EmitTakesSection(FbxScene& pScene) {
         c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
         c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
         if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+        if (FbxDocumentInfo* info = pScene.GetDocumentInfo())
+            if (FbxThumbnail* thumbnail = info->GetSceneThumbnail()) EmitThumbnail(*thumbnail);
 
         WriteGroupComment(c, "Models animation");
         const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();

@@ -19,7 +19,9 @@
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/animation/FbxTakeTimeWarpSet.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/io/FbxImporter.h"
+#include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
@@ -30,15 +32,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The first lines of an ASCII FBX file of that version.
+std::string Header(int pVersion) {
+    return "; FBX project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " +
+           std::to_string(pVersion) + "\n}\n";
+}
+
+using takecheck::ExpectSameAnimation;
 using takecheck::NodeNamed;
 using takecheck::StackNamed;
 
 // Settings blocks as a file of each layout keeps them: at the top level
 // (older layout) or in "Version5" (5.8 layout, announced by "Definitions").
 std::string SettingsFile(bool pLayout58, const std::string& pBlocks) {
-    std::string text = fixture5::AsciiHeader(pLayout58 ? 5800 : 5000);
-    // An older-layout file without any model is a malformed scene graph.
-    if (!pLayout58) return text + "Model: \"Model::Only\" {\n}\n" + pBlocks;
+    std::string text = Header(pLayout58 ? 5800 : 5000);
+    // A file of the older layout without any model is a malformed scene.
+    if (!pLayout58) return text + "Model: \"Model::Cube\" {\n\tVersion: 194\n}\n" + pBlocks;
     return text + "Definitions:  {\n\tVersion: 100\n\tCount: 0\n}\nObjects:  {\n}\nVersion5:  {\n" + pBlocks + "}\n";
 }
 
@@ -171,7 +181,7 @@ WrittenBlocks ReadWrittenBlocks(const fs::path& pPath) {
 TEST(Fbx5Settings, WrittenAtTheTopLevelAndReadBack) {
     readertest::KitSession session;
     FbxScene* source = FbxScene::Create(session.Manager(), "");
-    source->GetRootNode()->AddChild(FbxNode::Create(source, "Only"));
+    source->GetRootNode()->AddChild(FbxNode::Create(source, "Cube"));
     FbxGlobalSettings& settings = source->GetGlobalSettings();
     settings.SetTimeMode(FbxTime::eFrames30);
     settings.SetAmbientColor(FbxColor(0.5, 0.25, 0.125, 1.0));
@@ -277,6 +287,13 @@ struct TakesScene {
     }
 };
 
+bool HoldsKeys(const written::Record& pRecord) {
+    if (pRecord.mName == "Key") return true;
+    for (const written::Record& child : pRecord.mChildren)
+        if (HoldsKeys(child)) return true;
+    return false;
+}
+
 written::Record ReadWrittenTakes(const fs::path& pPath) {
     written::Record top;
     FbxStatus status;
@@ -312,7 +329,7 @@ TEST(Fbx5TakesWritten, EveryNodeMaterialAndTextureByTakeWithShininessInHundredth
     EXPECT_EQ(models, (std::vector<std::string>{"Model::Cube", "Model::Ball"}));
     const written::Record* ball = run->Child("Model", "Model::Ball");
     ASSERT_NE(ball, nullptr);
-    EXPECT_TRUE(ball->Children("Channel").empty()) << "a still node has its entry, with no channel";
+    EXPECT_FALSE(HoldsKeys(*ball)) << "a still node has its entry, with no key";
     const written::Record* material = run->Child("Material", "Material::Shiny");
     ASSERT_NE(material, nullptr);
     const written::Record* shininess = material->Child("Channel", "Shininess");
@@ -381,7 +398,7 @@ TEST(Fbx5TakesRead, TakeFilesOpenOnlyUnderABareNameBesideTheFile) {
     // "Take" block holds the time warp 1, read when no take file is.
     const fs::path dir = readertest::TempDir() / "takefiles";
     fs::create_directories(dir / "inner" / "sub");
-    const std::string takeFile = fixture5::AsciiHeader(5000) + TimeWarps(7);
+    const std::string takeFile = Header(5000) + TimeWarps(7);
     for (const fs::path& at : {dir / "inner" / "good.tak", dir / "inner" / "Run Fast\tNow.tak", dir / "evil.tak",
                                dir / "inner" / "sub" / "evil.tak"})
         std::ofstream(at, std::ios::binary) << takeFile;
@@ -402,7 +419,7 @@ TEST(Fbx5TakesRead, TakeFilesOpenOnlyUnderABareNameBesideTheFile) {
         SCOPED_TRACE(test.mName);
         const fs::path main = dir / "inner" / "main.fbx";
         std::ofstream(main, std::ios::binary)
-            << fixture5::AsciiHeader(5000) + "Model: \"Model::Only\" {\n}\nTakes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
+            << Header(5000) + "Model: \"Model::Cube\" {\n\tVersion: 194\n}\n" + "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tFileName: \"" +
                    test.mFileName + "\"\n" + TimeWarps(1) + "\t}\n}\n";
         readertest::KitSession session;
         FbxScene* scene = FbxScene::Create(session.Manager(), "");
@@ -495,6 +512,321 @@ TEST(Fbx5TakesRead, ACorruptTakeOrSettingsBlockIsReportedAndTheRestRead) {
         EXPECT_EQ(back->GetSceneLightSettings().FogEnable(), test.mFog);
         EXPECT_EQ(back->GetGlobalSettings().GetTimeMode(), FbxTime::eFrames24);
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::string Channel(const char* pName, const char* pKeys) {
+    return std::string("\t\t\t\t\tChannel: \"") + pName + "\" {\n\t\t\t\t\t\tDefault: 0\n\t\t\t\t\t\tKeyVer: 4004\n" +
+           "\t\t\t\t\t\t" + pKeys + "\n\t\t\t\t\t}\n";
+}
+
+// A take animating the X translation of whatever its "Model" entry names:
+// 1 at 0 s, 4 at 1 s.
+std::string TakeOf(const std::string& pEntry) {
+    return "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tLocalTime: 0,46186158000\n"
+           "\t\tReferenceTime: 0,46186158000\n\t\tModel: \"" +
+           pEntry +
+           "\" {\n\t\t\tVersion: 1.1\n\t\t\tChannel: \"Transform\" {\n\t\t\t\tChannel: \"T\" {\n" +
+           Channel("X", "KeyCount: 2\n\t\t\t\t\t\tKey: 0,1,L,46186158000,4,L") +
+           Channel("Y", "KeyCount: 1\n\t\t\t\t\t\tKey: 0,0,L") + Channel("Z", "KeyCount: 1\n\t\t\t\t\t\tKey: 0,0,L") +
+           "\t\t\t\t\tLayerType: 1\n\t\t\t\t}\n\t\t\t}\n\t\t}\n\t}\n}\n";
+}
+
+TEST(Fbx5TakesRead, ModelEntriesFindTheirNodeInEitherLayout) {
+    struct Case {
+        bool mLayout58;
+        const char* mEntry;
+        bool mAnimated;
+    } const cases[] = {
+        {false, "Model::Cube", true},       {false, "Cube", true},
+        {true, "Model::Cube", true},        {true, "Model::Model::Cube", true},
+        {true, "Model::Ball", false},       {true, "Cube", false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.mLayout58 ? "5.8 layout, " : "older layout, ") + test.mEntry);
+        std::string text = Header(test.mLayout58 ? 5800 : 5000);
+        if (test.mLayout58)
+            text += "Definitions:  {\n\tObjectType: \"Model\" {\n\t\tCount: 1\n\t}\n}\n"
+                    "Objects:  {\n\tModel: \"Model::Cube\", \"Null\" {\n\t\tVersion: 196\n\t}\n}\n";
+        else
+            text += "Model: \"Model::Cube\" {\n\tVersion: 194\n}\n";
+        const fs::path path = fixture5::WriteText("entries.fbx", text + TakeOf(test.mEntry));
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const DirectRead read = ReadWithTakes(session, path, scene, {"T"});
+        ASSERT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+        const FbxNode* cube = NodeNamed(*scene, "Cube");
+        const FbxAnimStack* stack = StackNamed(*scene, "T");
+        ASSERT_NE(cube, nullptr);
+        ASSERT_NE(stack, nullptr);
+        const FbxAnimCurveNode* curveNode = cube->LclTranslation.GetCurveNode(stack->GetLayer(0));
+        FbxAnimCurve* curve = curveNode ? curveNode->GetCurve(0) : nullptr;
+        EXPECT_EQ(curve != nullptr && curve->KeyGetCount() == 2, test.mAnimated);
+        if (!test.mAnimated || !curve || curve->KeyGetCount() != 2) continue;
+        EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 4.0f);
+        EXPECT_EQ(curve->KeyGetTime(1), FbxTime::FromSecondDouble(1.0));
+    }
+}
+
+TEST(Fbx5TakesRoundTrip, CurvesComeBackAndDefaultStaysOut) {
+    TakesScene built;
+    const fs::path path = readertest::TempDir() / "takes_round_trip.fbx";
+    FbxStatus status;
+    ASSERT_TRUE(fixture5::WriteWholeFile(built.mSession, built.mScene, path, FbxWriterV5::eBinary, &status))
+        << status.GetErrorString();
+    FbxScene* back = FbxScene::Create(built.mSession.Manager(), "");
+    const DirectRead read = ReadWithTakes(built.mSession, path, back, {"Run Fast\tNow", "Still"});
+    ASSERT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+    EXPECT_EQ(StackNamed(*back, "Default"), nullptr);
+    const FbxAnimStack* run = StackNamed(*back, "Run Fast\tNow");
+    ASSERT_NE(run, nullptr);
+    const FbxNode* cube = NodeNamed(*back, "Cube");
+    ASSERT_NE(cube, nullptr);
+    const FbxAnimCurveNode* moved = cube->LclTranslation.GetCurveNode(run->GetLayer(0));
+    FbxAnimCurve* x = moved ? moved->GetCurve(0) : nullptr;
+    ASSERT_NE(x, nullptr);
+    ASSERT_EQ(x->KeyGetCount(), 2);
+    EXPECT_EQ(x->KeyGetTime(0), FbxTime::FromSecondDouble(2.0));
+    EXPECT_FLOAT_EQ(x->KeyGetValue(1), 4.0f);
+}
+
+TEST(Fbx5TakesRead, ShininessKeptInHundredthsReadsBackAsWritten) {
+    const std::string text =
+        Header(5800) +
+        "Definitions:  {\n\tObjectType: \"Model\" {\n\t\tCount: 1\n\t}\n\tObjectType: \"Material\" {\n"
+        "\t\tCount: 1\n\t}\n}\nObjects:  {\n\tModel: \"Model::Cube\", \"Null\" {\n\t\tVersion: 196\n\t}\n"
+        "\tMaterial: \"Material::Shiny\", \"\" {\n\t\tVersion: 102\n\t\tShadingModel: \"phong\"\n\t}\n}\n"
+        "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tMaterial: \"Material::Shiny\" {\n\t\t\tVersion: 1.1\n"
+        "\t\t\tChannel: \"Shininess\" {\n\t\t\t\tDefault: 50\n\t\t\t\tKeyVer: 4004\n\t\t\t\tKeyCount: 2\n"
+        "\t\t\t\tKey: 0,50,L,46186158000,25,L\n\t\t\t}\n\t\t}\n\t}\n}\n";
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const DirectRead read = ReadWithTakes(session, fixture5::WriteText("shininess.fbx", text), scene, {"T"});
+    ASSERT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+    const FbxSurfaceMaterial* material = nullptr;
+    for (int i = 0; i < scene->GetSrcObjectCount<FbxSurfaceMaterial>(); ++i)
+        if (std::string(scene->GetSrcObject<FbxSurfaceMaterial>(i)->GetName()) == "Shiny")
+            material = scene->GetSrcObject<FbxSurfaceMaterial>(i);
+    ASSERT_NE(material, nullptr);
+    const FbxAnimStack* stack = StackNamed(*scene, "T");
+    ASSERT_NE(stack, nullptr);
+    const FbxAnimCurveNode* shine = material->FindProperty(FbxSurfaceMaterial::sShininess).GetCurveNode(stack->GetLayer(0));
+    FbxAnimCurve* curve = shine ? shine->GetCurve(0) : nullptr;
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->KeyGetCount(), 2);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(0), 0.5f);
+    EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+fs::path Corpus(const char* pName) { return fs::path(VANTREL_CORPUS_DIR) / pName; }
+
+// A field's doubles as the file states them, read through the container.
+std::vector<double> Doubles(FbxFieldContainer& c, const char* pName) {
+    std::vector<double> values;
+    if (!c.FindField(pName)) return values;
+    for (int i = 0, n = c.GetValueCount(); i < n; ++i) values.push_back(c.TakeDouble());
+    c.CloseField();
+    return values;
+}
+
+struct StatedCamera {
+    std::vector<double> mPosition, mUp, mLookAt;
+    double mNear = 0, mFar = 0, mFocalLength = 0;
+};
+
+// The top-level settings blocks of an older-layout file: the producer
+// "Camera" entries of "Settings", its "FrameRate", fog and ambient colour.
+struct StatedSettings {
+    std::map<std::string, StatedCamera> mCameras;
+    std::string mFrameRate;
+    std::vector<double> mAmbient, mFogColor;
+    double mFogStart = 0, mFogEnd = 0, mFogDensity = 0;
+};
+
+StatedSettings ReadStated(const fs::path& pPath) {
+    StatedSettings stated;
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    EXPECT_TRUE(c.OpenFile(pPath.string().c_str(), nullptr, false, true)) << pPath;
+    if (c.FindField("AmbientRenderSettings") && c.EnterBlock()) {
+        stated.mAmbient = Doubles(c, "AmbientLightColor");
+        c.ExitBlock();
+    }
+    c.CloseField();
+    if (c.FindField("FogOptions") && c.EnterBlock()) {
+        stated.mFogColor = Doubles(c, "FogColor");
+        stated.mFogStart = c.ReadDoubleField("FogStart");
+        stated.mFogEnd = c.ReadDoubleField("FogEnd");
+        stated.mFogDensity = c.ReadDoubleField("FogDensity");
+        c.ExitBlock();
+    }
+    c.CloseField();
+    if (c.FindField("Settings") && c.EnterBlock()) {
+        stated.mFrameRate = c.ReadStringField("FrameRate", "");
+        while (c.FindField("Camera")) {
+            const std::string name = c.TakeString();
+            if (c.EnterBlock()) {
+                StatedCamera& camera = stated.mCameras[name];
+                camera.mPosition = Doubles(c, "Position");
+                camera.mUp = Doubles(c, "Up");
+                camera.mLookAt = Doubles(c, "LookAt");
+                camera.mNear = c.ReadDoubleField("NearPlane");
+                camera.mFar = c.ReadDoubleField("FarPlane");
+                camera.mFocalLength = c.ReadDoubleField("FocalLength");
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+    }
+    c.CloseField();
+    c.CloseFile();
+    return stated;
+}
+
+void ExpectTriple(const FbxDouble3& pRead, const std::vector<double>& pStated, const std::string& pWhere) {
+    ASSERT_EQ(pStated.size(), 3u) << pWhere;
+    for (size_t i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(pRead[i], pStated[i]) << pWhere << "[" << i << "]";
+}
+
+TEST(Fbx5Settings, CorpusProducerCamerasFrameRateFogAndAmbientAsStated) {
+    for (const char* file : {"b_cube_5000_binary.fbx", "b_cube_normals_5000_binary.fbx", "b_skin_5000_binary.fbx"}) {
+        SCOPED_TRACE(file);
+        const StatedSettings stated = ReadStated(Corpus(file));
+        ASSERT_EQ(stated.mCameras.size(), 7u);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(Corpus(file), scene);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+
+        const FbxProducerCameraSettings& producers = scene->GetProducerCameraSettings();
+        for (const auto& [name, camera] : stated.mCameras) {
+            const FbxCamera* read = producers.ProducerCamera(FbxProducerCameraSettings::FindProducer(name.c_str()));
+            ASSERT_NE(read, nullptr) << name;
+            ExpectTriple(read->Position.Get(), camera.mPosition, name + " Position");
+            ExpectTriple(read->UpVector.Get(), camera.mUp, name + " Up");
+            ExpectTriple(read->InterestPosition.Get(), camera.mLookAt, name + " LookAt");
+            EXPECT_DOUBLE_EQ(read->NearPlane.Get(), camera.mNear) << name;
+            EXPECT_DOUBLE_EQ(read->FarPlane.Get(), camera.mFar) << name;
+            EXPECT_DOUBLE_EQ(read->FocalLength.Get(), camera.mFocalLength) << name;
+        }
+        EXPECT_EQ(int(scene->GetGlobalSettings().GetTimeMode()), takecheck::ModeOfFrameRate(stated.mFrameRate));
+        const FbxSceneLightSettings& light = scene->GetSceneLightSettings();
+        ASSERT_EQ(stated.mAmbient.size(), 4u);
+        EXPECT_DOUBLE_EQ(light.AmbientLightColor().mRed, stated.mAmbient[0]);
+        EXPECT_DOUBLE_EQ(light.AmbientLightColor().mAlpha, stated.mAmbient[3]);
+        EXPECT_DOUBLE_EQ(scene->GetGlobalSettings().GetAmbientColor().mAlpha, stated.mAmbient[3]);
+        ASSERT_EQ(stated.mFogColor.size(), 4u);
+        EXPECT_DOUBLE_EQ(light.FogColor().mGreen, stated.mFogColor[1]);
+        EXPECT_DOUBLE_EQ(light.FogStart(), stated.mFogStart);
+        EXPECT_DOUBLE_EQ(light.FogEnd(), stated.mFogEnd);
+        EXPECT_DOUBLE_EQ(light.FogDensity(), stated.mFogDensity);
+    }
+}
+
+// Every animated curve of the scene evaluated at every frame of its stack
+// gives what the other scene's curve gives.
+int ExpectSameAtEveryFrame(const FbxScene& pA, const FbxScene& pB, const std::string& pName) {
+    int compared = 0;
+    for (int s = 0; s < pA.GetSrcObjectCount<FbxAnimStack>(); ++s) {
+        const FbxAnimStack* stack = pA.GetSrcObject<FbxAnimStack>(s);
+        const FbxAnimStack* other = StackNamed(pB, stack->GetName());
+        if (!other) continue;
+        const FbxTimeSpan span = stack->GetLocalTimeSpan();
+        for (int i = 0; i < pA.GetSrcObjectCount<FbxNode>(); ++i) {
+            const FbxNode* node = pA.GetSrcObject<FbxNode>(i);
+            const FbxNode* otherNode = NodeNamed(pB, node->GetName());
+            if (!otherNode) continue;
+            for (FbxProperty p = node->GetFirstProperty(); p.IsValid(); p = node->GetNextProperty(p)) {
+                const FbxAnimCurveNode* curves = p.GetCurveNode(stack->GetLayer(0));
+                const FbxAnimCurveNode* otherCurves =
+                    otherNode->FindProperty(p.GetName()).GetCurveNode(other->GetLayer(0));
+                if (!curves || !otherCurves || !curves->IsAnimated()) continue;
+                for (int channel = 0; channel < int(curves->GetChannelsCount()); ++channel) {
+                    FbxAnimCurve* a = curves->GetCurve(channel);
+                    FbxAnimCurve* b = otherCurves->GetCurve(channel);
+                    if (!a || !b) continue;
+                    FbxTime frame;
+                    for (FbxLongLong f = 0; (frame = FbxTime::FromFrame(f, FbxTime::eFrames30)) <= span.GetStop(); ++f)
+                        EXPECT_EQ(a->Evaluate(frame), b->Evaluate(frame))
+                            << pName << " " << node->GetName() << "." << p.GetName() << "[" << channel << "] frame " << f;
+                    ++compared;
+                }
+            }
+        }
+    }
+    return compared;
+}
+
+TEST(Fbx5Takes, CorpusCurvesEqualWhatTheFbx6ReaderGivesForTheTwin) {
+    readertest::KitSession session;
+    FbxScene* five = FbxScene::Create(session.Manager(), "");
+    FbxScene* six = FbxScene::Create(session.Manager(), "");
+    const auto read5 = session.Import(Corpus("b_cube_anim_5800_ascii.fbx"), five);
+    ASSERT_TRUE(read5.mImported) << read5.mStatus.GetErrorString();
+    ASSERT_TRUE(session.Import(Corpus("b_cube_anim_6100_binary.fbx"), six).mImported);
+    EXPECT_EQ(ExpectSameAnimation(*six, *five, "b_cube_anim"), 9);
+    EXPECT_EQ(ExpectSameAtEveryFrame(*six, *five, "b_cube_anim"), 9);
+}
+
+bool ExportFbx7(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath) {
+    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+    bool ok = exporter->Initialize(pPath.string().c_str(), 0, pSession.Settings());
+    if (ok) ok = exporter->Export(pScene);
+    EXPECT_TRUE(ok) << exporter->GetStatus().GetErrorString();
+    exporter->Destroy();
+    return ok;
+}
+
+TEST(Fbx5Takes, CorpusCurvesSurviveOurFbx7WriterAndReader) {
+    readertest::KitSession session;
+    FbxScene* five = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(Corpus("b_cube_anim_5800_ascii.fbx"), five).mImported);
+    const fs::path path = readertest::TempDir() / "cube_anim_5_to_7.fbx";
+    ASSERT_TRUE(ExportFbx7(session, five, path));
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(path, back);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    EXPECT_EQ(ExpectSameAnimation(*five, *back, "b_cube_anim 5 to 7"), 9);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx5Settings, ProducerCamerasWrittenHiddenAndReadBack) {
+    readertest::KitSession session;
+    FbxScene* source = FbxScene::Create(session.Manager(), "");
+    source->GetRootNode()->AddChild(FbxNode::Create(source, "Cube"));
+    FbxCamera* model = FbxCamera::Create(session.Manager(), "model");
+    model->Position.Set(FbxDouble3(1.0, 2.0, 3.0));
+    model->FarPlane.Set(1234.0);
+    FbxProducerCameraSettings& producers = source->GetProducerCameraSettings();
+    ASSERT_TRUE(producers.SetProducerCameraByName("Producer Top", model, false));
+    ASSERT_TRUE(producers.SetProducerCameraByName("Producer Bottom", model, false));
+    model->Destroy();
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = fixture5::RoundTrip(session, source, back, "producers.fbx");
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    for (const int producer : {FbxProducerCameraSettings::eTop, FbxProducerCameraSettings::eBottom}) {
+        SCOPED_TRACE(FbxProducerCameraSettings::ProducerName(producer));
+        // The written scene's producer nodes stay hidden and unshaded.
+        const FbxNode* node = producers.ProducerCamera(producer)->GetNode();
+        EXPECT_FALSE(node->Show.Get());
+        EXPECT_EQ(node->GetShadingMode(), FbxNode::eWireFrame);
+        const FbxCamera* camera = back->GetProducerCameraSettings().ProducerCamera(producer);
+        ASSERT_NE(camera, nullptr);
+        EXPECT_DOUBLE_EQ(camera->Position.Get()[2], 3.0);
+        EXPECT_DOUBLE_EQ(camera->FarPlane.Get(), 1234.0);
+    }
+    EXPECT_EQ(back->GetProducerCameraSettings().ProducerCamera(FbxProducerCameraSettings::eFront), nullptr);
 }
 
 }  // namespace
