@@ -257,6 +257,106 @@ TEST(Fbx5Geometry, NewerLayoutMeshTakesItsSixElementKinds) {
     EXPECT_EQ(layer->GetUVs(kDiffuse)->GetDirectArray().GetCount(), 4);
 }
 
+// Ids, counts and dimensions no sound file holds: every block is read to
+// its end without reaching outside what the kit holds.
+TEST(Fbx5Geometry, HostileBlocksAreReadWithinBounds) {
+    const std::string text = fixture5::AsciiHeader(5000) + R"fbx5(Model: "Model::Mesh" {
+	Version: 194
+	Material: "Material::Red" {
+		Version: 100
+	}
+	Texture: "Texture::Wood" {
+		TextureName: "Texture::Wood"
+	}
+	Shape: "Shape::Face.Bad" {
+		Indexes: 1,99
+		Vertices: 0,0,1, 0,0,1
+	}
+	GeometryLayer:  {
+		LayerIndex: 0
+		LayerTextureInfo:  {
+			TextureMode: 6
+			TextureId: 7,0,-5
+			UVMode: 8
+			UVCount: 2147483647
+			UV: 0,0, 1,1
+			UVId: 5,0,1,-9
+		}
+	}
+	GeometryVersion: 123
+	Vertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0
+	Normals: 0,0,1, 0,0,1
+	MaterialAssignation: "ByPolygon"
+	Materials: 4,-2
+	TextureMode: "ByPolygon"
+	TextureId: 3,0
+	PolygonVertexIndex: 0,1,-3, 0,2,-4
+	PolygonGroup: 1
+	GeometryUVInfo:  {
+		MappingInformationType: "ByPolygon"
+		TextureUV: 0,0, 1,0
+		TextureUVVerticeIndex: 0,9,-1, 2147483647
+	}
+	VertexColorInfo:  {
+		MappingInformationType: "ByPolygonVertex"
+		Colors: 1,0,0,1
+		ColorIndex: 0,3,0,0,0,-7
+	}
+}
+Model: "Model::Surface" {
+	Type: "Nurb"
+	NurbVersion: 101
+	NurbOrder: 2147483647,2
+	Form: "Closed","Bent"
+	Dimensions: 65536,65536
+	Points: 0,0,0,1
+	KnotVectorU: 0,1
+}
+Model: "Model::Patch" {
+	Type: "Patch"
+	PatchType: "Bezier","Nothing"
+	Dimensions: 2147483647,3
+	Points: 0,0,0
+}
+)fbx5";
+    readertest::KitSession session;
+    const fs::path path = fixture5::WriteText("hostile.fbx", text);
+    FbxStatus status;
+    FbxMesh* mesh = FbxMesh::Create(session.Manager(), "mesh");
+    FbxNurbs* nurbs = FbxNurbs::Create(session.Manager(), "nurbs");
+    FbxPatch* patch = FbxPatch::Create(session.Manager(), "patch");
+    ASSERT_TRUE(geometry5::WithReader(session, path, status, [&](GeometryReader& pReader, FbxFieldContainer& c) {
+        const auto inModel = [&](int pIndex, const std::function<void()>& pRead) {
+            ASSERT_TRUE(c.FindFieldOccurrence("Model", pIndex) && c.EnterBlock());
+            pRead();
+            c.ExitBlock();
+            c.CloseField();
+        };
+        inModel(0, [&] { EXPECT_TRUE(pReader.ParseMesh(*mesh)); });
+        inModel(1, [&] { EXPECT_FALSE(pReader.ParseNurb(*nurbs)); });
+        inModel(2, [&] { EXPECT_TRUE(pReader.ParsePatch(*patch)); });
+    }));
+    EXPECT_EQ(nurbs->GetControlPointsCount(), 0);
+    EXPECT_EQ(patch->GetControlPointsCount(), 0);
+    EXPECT_EQ(mesh->GetPolygonCount(), 2);
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        const FbxLayer* layer = mesh->GetLayer(l);
+        const auto within = [](const FbxLayerElementArrayTemplate<int>& pIndices, int pCount) {
+            for (int i = 0; i < pIndices.GetCount(); ++i)
+                if (pIndices.GetAt(i) < -1 || pIndices.GetAt(i) >= pCount) return false;
+            return true;
+        };
+        if (const auto* e = layer->GetMaterials()) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        if (const auto* e = layer->GetTextures(kDiffuse)) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        if (const auto* e = layer->GetUVs(kDiffuse)) {
+            EXPECT_LE(e->GetDirectArray().GetCount(), 2);
+            EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        }
+        if (const auto* e = layer->GetVertexColors()) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+    }
+    EXPECT_EQ(mesh->GetDeformerCount(), 0) << "the only shape is refused";
+}
+
 // ------------------------------------------------------- NURBS and shapes
 
 struct NurbCase {
