@@ -973,3 +973,55 @@ TEST(Fbx5GeometryCorpus, MeshesWrittenAsFbx7ReadBackAndReachThePeer) {
         EXPECT_EQ(Statistic(info, "Vertices"), corners) << info;
     }
 }
+
+// A mesh with two texture layers: the first at mesh level, the second in
+// one "GeometryLayer"; the model's texture list holds both layers'
+// textures in layer order, and every id is a position in it.
+TEST(Fbx5GeometryRoundTrip, SecondTextureLayerGoesToAGeometryLayer) {
+    for (const auto& [mode, form] : kFileModes) {
+        SCOPED_TRACE(form);
+        readertest::KitSession session;
+        FbxMesh* mesh = LayeredMesh(session.Manager());
+        mesh->CreateLayer();
+        FbxFileTexture* textures[4];
+        for (int t = 0; t < 4; ++t) textures[t] = FbxFileTexture::Create(session.Manager(), ("t" + std::to_string(t)).c_str());
+        for (int l = 0; l < 2; ++l) {
+            FbxLayerElementTexture* element = FbxLayerElementTexture::Create(mesh, "");
+            element->SetMappingMode(FbxLayerElement::eByPolygon);
+            element->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+            element->SetBlendMode(l + 1);
+            element->GetDirectArray().Add(textures[2 * l]);
+            element->GetDirectArray().Add(textures[2 * l + 1]);
+            element->GetIndexArray().Add(1);
+            element->GetIndexArray().Add(l == 0 ? 0 : 5);  // 5 names none of the layer's textures
+            mesh->GetLayer(l)->SetTextures(kDiffuse, element);
+        }
+        const fs::path path = readertest::TempDir() / (std::string("textures_") + form + ".fbx");
+        ASSERT_TRUE(geometry5::WriteGeometryFile(session, path, mode, [&](FbxWriterV5& w) { w.EmitMesh(*mesh); }));
+
+        FbxStatus status;
+        geometry5::WithReader(session, path, status, [&](GeometryReader&, FbxFieldContainer& c) {
+            EXPECT_EQ(c.ReadStringField("TextureMode", ""), std::string("ByPolygon"));
+            ASSERT_TRUE(c.FindField("TextureId"));
+            EXPECT_EQ(c.GetValueCount(), 2);
+            EXPECT_EQ(c.TakeInt(), 1);
+            EXPECT_EQ(c.TakeInt(), 0);
+            c.CloseField();
+            EXPECT_EQ(c.CountFieldOccurrences("GeometryLayer"), 1);
+            ASSERT_TRUE(c.FindField("GeometryLayer") && c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("LayerIndex", -1), 0);
+            ASSERT_TRUE(c.FindField("LayerTextureInfo") && c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("TextureBlendMode", -1), 2);
+            EXPECT_EQ(c.ReadIntField("TextureMode", -1), 6);
+            ASSERT_TRUE(c.FindField("TextureId"));
+            EXPECT_EQ(c.TakeInt(), 3) << "the second texture of the second layer is the list's fourth";
+            EXPECT_EQ(c.TakeInt(), 0);
+            c.CloseField();
+            EXPECT_EQ(c.ReadIntField("UVMode", -1), 0);
+            c.ExitBlock();
+            c.CloseField();
+            c.ExitBlock();
+            c.CloseField();
+        });
+    }
+}
