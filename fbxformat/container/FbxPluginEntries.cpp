@@ -7,6 +7,7 @@
 #include "fbxformat/container/FbxOptionTrees.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx5/FbxReaderV5.h"
+#include "fbxformat/fbx5/FbxWriterV5.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "fbxformat/fbx6/FbxWriterV6.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
@@ -211,4 +212,7 @@ void RegisterFbxPlugins(FbxIOPluginRegistry& pRegistry) {
 void InstallFbxPluginEntries() {
     FbxIOPluginRegistry::InstallBuiltInRegistrar(&RegisterFbxPlugins, true);
     FbxFieldContainer::SetWriterIsFbxProc(&WriterIsFbx);
+    // Character poses of every version nest their scenes as FBX 5 documents.
+    FbxImporter::SetNestedSceneV5Reader(&FbxReaderV5::ReadNestedScene);
+    FbxExporter::SetNestedSceneV5Writer(&FbxWriterV5::WriteNestedScene);
 }

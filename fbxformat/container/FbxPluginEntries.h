@@ -30,5 +30,6 @@ FbxReaderV7* NewFbx7Reader(FbxManager& pManager, FbxImporter& pImporter, const i
 // Adds the FBX reader, then the FBX writer and the FBX 6 writer.
 void RegisterFbxPlugins(FbxIOPluginRegistry& pRegistry);
 // Makes every registry created from now on start with the FBX entries, ahead
-// of every other format; safe to call more than once.
+// of every other format, and gives the kit the FBX 5 reader and writer of
+// nested pose scenes; safe to call more than once.
 void InstallFbxPluginEntries();

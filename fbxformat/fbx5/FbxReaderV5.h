@@ -26,7 +26,7 @@ struct FbxCharacterLink;
 class FbxCharacterPose;
 class FbxCluster;
 class FbxConstraint;
-class FbxControlSet;
+class FbxCharacterControlSet;
 class FbxFileTexture;
 class FbxGeometry;
 class FbxMarker;
@@ -183,15 +183,24 @@ public:
     bool ParseCharacterLink(FbxCharacter& pCharacter, int pLinkId);
     bool ParseCharacterLinkLimits(FbxCharacterLink& pLink);
     bool ParseCharacterParams(FbxCharacter& pCharacter);
-    bool ParseControlSet(FbxControlSet& pControlSet);
-    bool ParseControlSetLinkGroup(FbxControlSet& pControlSet, int pGroup);
-    bool ParseControlSetLink(FbxControlSet& pControlSet, int pLinkId);
+    bool ParseControlSet(FbxCharacterControlSet& pControlSet);
+    bool ParseControlSetLinkGroup(FbxCharacterControlSet& pControlSet, int pGroup);
+    bool ParseControlSetLink(FbxCharacterControlSet& pControlSet, int pLinkId);
     bool ParseGobos(FbxScene& pScene);
     // False when it met at least one bind or rest pose.
     bool ParsePose(FbxScene& pScene);
     bool ParsePoseNodes(FbxScene& pScene, FbxPose& pPose, bool pIsBindPose);
     bool ParseCharacterPose(FbxCharacterPose& pCharacterPose);
     bool ParseConstraint(FbxConstraint& pConstraint);
+    // The bind and rest poses of "SceneGenericPersistence", and with
+    // pCharacters its character poses too.
+    void ParsePersistencePoses(FbxScene& pScene, bool pCharacters);
+    // What the kit's nested import runs: a reader of this class for the
+    // importer reads the scene from the block the container stands in.
+    static bool ReadNestedScene(FbxImporter& pImporter, FbxScene& pScene, FbxFieldContainer& pContainer);
+    // The node of a model read under that name (name-space prefix dropped);
+    // null for none.
+    FbxNode* FindModel(const FbxString& pName) const;
 
 private:
     bool Opened(bool pOpened) override;
@@ -203,6 +212,9 @@ private:
     bool ReadOption(const char* pPath, bool pDefault) const;
     int ReadIntOption(const char* pPath, int pDefault) const;
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
     void ClearTakeList();
     // Steps of the read sequence.
     void ParseSwitcherSection(FbxScene& pScene);

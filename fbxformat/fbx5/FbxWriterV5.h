@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -19,7 +20,7 @@ class FbxCamera;
 class FbxCameraSwitcher;
 class FbxCharacter;
 class FbxCluster;
-class FbxControlSet;
+class FbxCharacterControlSet;
 class FbxDocumentInfo;
 class FbxExporter;
 class FbxFileTexture;
@@ -30,6 +31,7 @@ class FbxNull;
 class FbxNurbs;
 class FbxOpticalReference;
 class FbxPatch;
+class FbxProperty;
 class FbxShape;
 class FbxSkeleton;
 class FbxSurfaceMaterial;
@@ -72,11 +74,18 @@ public:
     bool EmitSummary(FbxDocument* pDocument, int pMediaCount);
     void EmitSceneInfo(FbxDocumentInfo* pSceneInfo);
     bool EmitThumbnail(FbxThumbnail& pThumbnail);
+    // The two emitters on any container; the reader uses them for the
+    // summary it appends to a file that has none.
+    static void WriteSceneInfoField(FbxFieldContainer& pContainer, const FbxDocumentInfo& pSceneInfo);
+    static void WriteThumbnailField(FbxFieldContainer& pContainer, const FbxThumbnail& pThumbnail);
 
     // ---- properties and connections
     bool EmitProperties(FbxObject& pObject);
     // The "UserProperty" blocks of the node's user-defined properties.
     void EmitUserProperties(FbxNode& pNode);
+    // The properties a "Properties" block holds, in its order: the object's
+    // own that are not animatable, then those of its node attribute.
+    static void ForEachPlainProperty(FbxObject& pObject, const std::function<void(FbxProperty&)>& pVisit);
     static int FindNameIndex(const FbxArray<FbxString>& pNames, const char* pName);
     static void CollectChangedPoints(const FbxArray<FbxVector4>& pPointsA, const FbxArray<FbxVector4>& pPointsB,
                                      FbxArray<int>& pIndices);
@@ -141,7 +150,20 @@ public:
     bool EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount);
     bool EmitTexture(FbxFileTexture& pTexture);
     bool EmitMaterial(FbxSurfaceMaterial& pMaterial);
-    void ComputeMaterialValues(FbxSurfaceMaterial& pMaterial);
+    // What a material record holds, each colour already multiplied by its
+    // factor.
+    struct MaterialValues {
+        FbxString mShadingModel;
+        double mAmbient[3] = {0, 0, 0};
+        double mDiffuse[3] = {0, 0, 0};
+        double mSpecular[3] = {0, 0, 0};
+        double mEmissive[3] = {0, 0, 0};
+        double mShininess = 0;
+        double mAlpha = 1;
+        double mReflectivity = 0;
+    };
+    static MaterialValues ComputeMaterialValues(const FbxSurfaceMaterial& pMaterial);
+    // False, writing nothing, for a cluster without a link node.
     bool EmitLink(FbxCluster& pCluster);
 
     // ---- characters, poses, constraints and gobos
@@ -149,13 +171,17 @@ public:
     bool EmitCharacterLinkGroup(FbxCharacter& pCharacter, int pGroup, FbxScene& pScene, bool pForced);
     bool EmitCharacterLinkOffsets(FbxCharacter& pCharacter, int pLinkId, FbxScene& pScene, bool pForced);
     bool EmitCharacterParams(FbxCharacter& pCharacter);
-    bool EmitControlSet(FbxControlSet& pControlSet, FbxScene& pScene, bool pForced);
-    bool EmitControlSetLinkGroup(FbxControlSet& pControlSet, int pGroup, FbxScene& pScene, bool pForced);
-    bool EmitControlSetLink(FbxControlSet& pControlSet, int pLinkId, FbxScene& pScene);
+    bool EmitControlSet(FbxCharacterControlSet& pControlSet, FbxScene& pScene, bool pForced);
+    bool EmitControlSetLinkGroup(FbxCharacterControlSet& pControlSet, int pGroup, FbxScene& pScene, bool pForced);
+    bool EmitControlSetLink(FbxCharacterControlSet& pControlSet, int pLinkId, FbxScene& pScene);
     bool EmitGobos(FbxScene& pScene);
+    // False, with the status set, when a pose's scene could not be written.
     bool EmitCharacterPose(FbxScene& pScene);
     bool EmitPose(FbxScene& pScene);
     bool EmitConstraintsSection(FbxScene& pScene);
+    // What the kit's nested export runs: a writer of this class for the
+    // exporter writes the scene into the block the container stands in.
+    static bool WriteNestedScene(FbxExporter& pExporter, FbxScene& pScene, FbxFieldContainer& pContainer);
 
 private:
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }

@@ -74,52 +74,36 @@ void ReadLinkBlocks(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, Mis
 }
 
 void ReadLinkGroup(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, int pGroup, MissingMax pMissingMax) {
+    ForEachGroupLink(pContainer, pGroup, [&](int pId) { ReadLink(pContainer, pCharacter, pId, pMissingMax); });
+}
+
+bool GroupIsNamed(FbxFieldContainer& pContainer) {
     FbxFieldContainer& c = pContainer;
-    // The first link decides: named links find their place by name, links
-    // without names stand by position.
     bool named = false;
     if (c.FindField("LINK")) {
         named = !FbxString(FbxObject::StripPrefixCopy(c.TakeString())).IsEmpty();
         c.CloseField();
         c.RewindBlock();
     }
-    // A name found in a lower group narrows the search of the names after
-    // it to the groups up to that one.
-    int limit = pGroup;
-    for (int i = 0; c.FindField("LINK"); ++i) {
-        int id = -1;
-        if (named) {
-            int group = 0, position = 0;
-            const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
-            if (FbxCharacter::FindLinkByName(name.Buffer(), group, position, limit)) {
-                limit = group;
-                id = FbxCharacter::GroupMemberAt(group, position);
-            }
-        } else if (i < FbxCharacter::GroupSize(pGroup)) {
-            id = FbxCharacter::GroupMemberAt(pGroup, i);
-        }
-        if (id >= 0 && c.EnterBlock()) {
-            ReadLink(c, pCharacter, id, pMissingMax);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    return named;
+}
+
+int NextGroupLinkId(FbxFieldContainer& pContainer, int pGroup, bool pNamed, int pPosition, int& pLimit) {
+    if (!pNamed) return pPosition < FbxCharacter::GroupSize(pGroup) ? FbxCharacter::GroupMemberAt(pGroup, pPosition) : -1;
+    int group = 0, position = 0;
+    const FbxString name = FbxObject::StripPrefixCopy(pContainer.TakeString());
+    if (!FbxCharacter::FindLinkByName(name.Buffer(), group, position, pLimit)) return -1;
+    pLimit = group;
+    return FbxCharacter::GroupMemberAt(group, position);
 }
 
 void ReadLink(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, int pId, MissingMax pMissingMax) {
     FbxCharacterLink* link = pCharacter.LinkAt(pId);
     if (!link) return;
-    FbxFieldContainer& c = pContainer;
-    const FbxString name = c.ReadStringField("NAME", "");
-    if (!IsBlank(name)) {
-        link->mTemplateName = name;
+    if (ReadLinkFields(pContainer, *link, pMissingMax)) {
         FbxProperty mirror = pCharacter.LinkProperty(pId, FbxCharacter::eLinkTemplateName);
-        if (mirror.IsValid()) mirror.Set(name);
+        if (mirror.IsValid()) mirror.Set(link->mTemplateName);
     }
-    ReadOffset(c, "TOFFSET", 0.0, link->mOffsetT);
-    ReadOffset(c, "ROFFSET", 0.0, link->mOffsetR);
-    ReadOffset(c, "SOFFSET", 1.0, link->mOffsetS);
-    ReadOffset(c, "PARENTROFFSET", 0.0, link->mParentROffset);
     const std::pair<FbxCharacter::ELinkProperty, const FbxVector4*> offsets[] = {
         {FbxCharacter::eLinkOffsetT, &link->mOffsetT},
         {FbxCharacter::eLinkOffsetR, &link->mOffsetR},
@@ -129,7 +113,19 @@ void ReadLink(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, int pId, 
         FbxProperty mirror = pCharacter.LinkProperty(pId, which);
         if (mirror.IsValid()) mirror.Set(FbxDouble3((*offset)[0], (*offset)[1], (*offset)[2]));
     }
-    ReadLinkLimits(c, *link, pMissingMax);
+}
+
+bool ReadLinkFields(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, MissingMax pMissingMax) {
+    FbxFieldContainer& c = pContainer;
+    const FbxString name = c.ReadStringField("NAME", "");
+    const bool named = !IsBlank(name);
+    if (named) pLink.mTemplateName = name;
+    ReadOffset(c, "TOFFSET", 0.0, pLink.mOffsetT);
+    ReadOffset(c, "ROFFSET", 0.0, pLink.mOffsetR);
+    ReadOffset(c, "SOFFSET", 1.0, pLink.mOffsetS);
+    ReadOffset(c, "PARENTROFFSET", 0.0, pLink.mParentROffset);
+    ReadLinkLimits(c, pLink, pMissingMax);
+    return named;
 }
 
 void ReadLinkLimits(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, MissingMax pMissingMax) {
@@ -179,11 +175,19 @@ bool LinkQualifies(const FbxCharacter& pCharacter, int pId, const FbxScene* pSce
 }
 
 void WriteLink(FbxFieldContainer& pContainer, const FbxCharacterLink& pLink) {
+    if (!IsBlank(pLink.mTemplateName)) pContainer.WriteStringField("NAME", pLink.mTemplateName);
+    WriteLinkOffsets(pContainer, pLink);
+    WriteLinkParentOffsetAndSpace(pContainer, pLink);
+}
+
+void WriteLinkOffsets(FbxFieldContainer& pContainer, const FbxCharacterLink& pLink) {
+    WriteOffset(pContainer, "TOFFSET", pLink.mOffsetT);
+    WriteOffset(pContainer, "ROFFSET", pLink.mOffsetR);
+    WriteOffset(pContainer, "SOFFSET", pLink.mOffsetS);
+}
+
+void WriteLinkParentOffsetAndSpace(FbxFieldContainer& pContainer, const FbxCharacterLink& pLink) {
     FbxFieldContainer& c = pContainer;
-    if (!IsBlank(pLink.mTemplateName)) c.WriteStringField("NAME", pLink.mTemplateName);
-    WriteOffset(c, "TOFFSET", pLink.mOffsetT);
-    WriteOffset(c, "ROFFSET", pLink.mOffsetR);
-    WriteOffset(c, "SOFFSET", pLink.mOffsetS);
     WriteOffset(c, "PARENTROFFSET", pLink.mParentROffset);
     if (!pLink.mHasRotSpace) return;
     c.StartField("ROTATIONSPACE");
@@ -204,5 +208,7 @@ void WriteLink(FbxFieldContainer& pContainer, const FbxCharacterLink& pLink) {
     c.FinishBlock();
     c.FinishField();
 }
+
+bool IsBlankName(const FbxString& pText) { return IsBlank(pText); }
 
 }  // namespace fbxcharacter

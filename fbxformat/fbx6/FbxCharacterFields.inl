@@ -6,6 +6,21 @@
 
 namespace fbxcharacter {
 
+template <class ReadOne>
+void ForEachGroupLink(FbxFieldContainer& pContainer, int pGroup, ReadOne&& pReadLink) {
+    FbxFieldContainer& c = pContainer;
+    const bool named = GroupIsNamed(c);
+    int limit = pGroup;
+    for (int i = 0; c.FindField("LINK"); ++i) {
+        const int id = NextGroupLinkId(c, pGroup, named, i, limit);
+        if (id >= 0 && c.EnterBlock()) {
+            pReadLink(id);
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+}
+
 template <class WriteOne>
 void WriteLinkBlocks(FbxFieldContainer& pContainer, const FbxCharacter& pCharacter, const FbxScene* pScene,
                      int pNewestVersion, WriteOne&& pWriteLink) {

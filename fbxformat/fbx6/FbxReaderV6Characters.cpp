@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxPoseFields.h"
+#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxCharacterFields.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -12,19 +14,10 @@
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxPose.h"
-#include "kit/io/FbxIOSettings.h"
-#include "kit/io/FbxImporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
 namespace {
-
-// What a pose scene must not bring along of the file around it.
-constexpr const char* kPoseSceneOptions[] = {
-    "Import|AdvOptGrp|FileFormat|Fbx|Model",     "Import|AdvOptGrp|FileFormat|Fbx|Material",
-    "Import|AdvOptGrp|FileFormat|Fbx|Texture",   "Import|AdvOptGrp|FileFormat|Fbx|Shape",
-    "Import|AdvOptGrp|FileFormat|Fbx|Gobo",      "Import|AdvOptGrp|FileFormat|Fbx|Pivot",
-    "Import|AdvOptGrp|FileFormat|Fbx|Animation", "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings"};
 
 // The lock fields overrule the properties block: a field left out clears
 // its property.
@@ -115,47 +108,17 @@ bool FbxReaderV6::ParseCharacterPose(FbxCharacterPose& pPose) {
         c.CloseField();
         return false;
     }
-    FbxImporter* importer = FbxImporter::Create(&GetManager(), "");
-    bool read = false;
-    if (importer) {
-        importer->SetIOSettings(GetOptionSettings());
-        bool saved[std::size(kPoseSceneOptions)];
-        for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i) saved[i] = ReadOption(kPoseSceneOptions[i], false);
-        for (const char* option : kPoseSceneOptions) SetBoolOption(option, false);
-        const bool wasOldLayout = c.IsOldLayout();
-        c.SetOldLayout(true);
-        read = importer->ImportNestedSceneV5(pPose.PoseScene(), &c);
-        c.SetOldLayout(wasOldLayout);
-        for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i) SetBoolOption(kPoseSceneOptions[i], saved[i]);
-        if (!read && !GetStatus().Error())
-            GetStatus().SetCode(FbxStatus::eFailure, "Character pose %s dropped: %s", pPose.GetName(),
-                                importer->GetStatus().GetErrorString());
-        importer->Destroy();
-    }
+    FbxString reason;
+    const bool read = fbxposescene::Read(GetManager(), GetOptionSettings(), c, pPose.PoseScene(), true, reason);
+    if (!read && !GetStatus().Error())
+        GetStatus().SetCode(FbxStatus::eFailure, "Character pose %s dropped: %s", pPose.GetName(), reason.Buffer());
     c.ExitBlock();
     c.CloseField();
     return read;
 }
 
 bool FbxReaderV6::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
-    FbxFieldContainer& c = *Active();
-    // The count says how many entries there are at most; the fields there
-    // are say the rest.
-    const int count = c.ReadIntField("NbPoseNodes", 0);
-    for (int i = 0; i < count && c.FindField("PoseNode"); ++i) {
-        if (c.EnterBlock()) {
-            const FbxString name = c.ReadStringField("Node", "");
-            FbxMatrix matrix;
-            double values[16];
-            const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-            c.ReadDoublesField("Matrix", values, identity, 16);
-            for (int k = 0; k < 16; ++k) matrix.Set(k / 4, k % 4, values[k]);
-            const bool local = !pBindPose && c.ReadIntField("Local", 0) != 0;
-            // Entries naming no node read before the pose are passed over.
-            if (auto* node = FbxCast<FbxNode>(FindObject(name))) pPose.Add(node, matrix, local, true);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    fbxposefields::ReadPoseNodes(*Active(), pPose, pBindPose,
+                                 [&](const FbxString& pName) { return FbxCast<FbxNode>(FindObject(pName.Buffer())); });
     return true;
 }

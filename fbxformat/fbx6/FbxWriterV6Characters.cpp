@@ -1,9 +1,9 @@
 // Characters (inside their "Constraint" objects), character poses, control
 // set plugs and bind and rest poses.
 
-#include <iterator>
-
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxPoseFields.h"
+#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxCharacterFields.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -12,8 +12,6 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxPose.h"
 #include "kit/geometry/FbxGeometryWeightedMap.h"
-#include "kit/io/FbxExporter.h"
-#include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
@@ -22,12 +20,6 @@ namespace {
 constexpr const char* kCharacterOption = "Export|AdvOptGrp|Fbx|Character";
 constexpr const char* kConstraintOption = "Export|AdvOptGrp|Fbx|Constraint";
 constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
-
-// What a pose scene must not take along of the file around it.
-constexpr const char* kPoseSceneOptions[] = {
-    "Export|AdvOptGrp|Fbx|Model",     "Export|AdvOptGrp|Fbx|Material",        "Export|AdvOptGrp|Fbx|Texture",
-    "Export|AdvOptGrp|Fbx|Shape",     "Export|AdvOptGrp|Fbx|Gobo",            "Export|AdvOptGrp|Fbx|Pivot",
-    "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
 
 }  // namespace
 
@@ -89,32 +81,12 @@ bool FbxWriterV6Engine::EmitCharacterPoseObject(FbxObject& pObject) {
 }
 
 void FbxWriterV6Engine::EmitCharacterPose(FbxCharacterPose& pPose) {
-    FbxFieldContainer& c = mContainer;
-    FbxExporter* exporter = FbxExporter::Create(mManager, "");
-    if (!exporter) {
-        mStatus.SetCode(FbxStatus::eFailure, "Character pose %s not written", pPose.GetName());
-        return;
-    }
-    exporter->SetIOSettings(mSettings.mIOSettings);
-    FbxIOSettings* settings = mSettings.mIOSettings;
-    bool saved[std::size(kPoseSceneOptions)] = {};
-    if (settings) {
-        for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i)
-            saved[i] = settings->ReadBoolProp(kPoseSceneOptions[i], false);
-        for (const char* option : kPoseSceneOptions) settings->SetBoolProp(option, false);
-    }
-    const bool wasOldLayout = c.IsOldLayout();
-    c.SetOldLayout(true);
-    const bool written = exporter->ExportNestedSceneV5(pPose.PoseScene(), &c);
-    c.SetOldLayout(wasOldLayout);
     // A pose scene cut short fails the export with the nested writer's
     // reason, instead of a file that claims the pose.
-    if (!written && !mStatus.Error())
-        mStatus.SetCode(exporter->GetStatus().GetCode() ? exporter->GetStatus().GetCode() : int(FbxStatus::eFailure),
-                        "Character pose %s not written: %s", pPose.GetName(), exporter->GetStatus().GetErrorString());
-    exporter->Destroy();
-    if (settings)
-        for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i) settings->SetBoolProp(kPoseSceneOptions[i], saved[i]);
+    FbxString reason;
+    if (!fbxposescene::Write(*mManager, mSettings.mIOSettings, mContainer, pPose.PoseScene(), true, reason) &&
+        !mStatus.Error())
+        mStatus.SetCode(FbxStatus::eFailure, "Character pose %s not written: %s", pPose.GetName(), reason.Buffer());
 }
 
 // ---- control set plugs
@@ -142,25 +114,7 @@ bool FbxWriterV6Engine::EmitPose(FbxObject& pObject) {
     c.WriteStringField("Type", bind ? "BindPose" : "RestPose");
     c.WriteIntField("Version", 100);
     EmitObjectProperties(pose);
-    // Entries whose node is gone have nothing to name.
-    int count = 0;
-    for (int i = 0; i < pose.GetCount(); ++i)
-        if (pose.GetNode(i)) ++count;
-    c.WriteIntField("NbPoseNodes", count);
-    for (int i = 0; i < pose.GetCount(); ++i) {
-        const FbxNode* node = pose.GetNode(i);
-        if (!node) continue;
-        c.StartField("PoseNode");
-        c.StartBlock();
-        c.WriteStringField("Node", node->GetTypePrefixedName());
-        const FbxMatrix& matrix = pose.GetMatrix(i);
-        double values[16];
-        for (int k = 0; k < 16; ++k) values[k] = matrix.Get(k / 4, k % 4);
-        c.WriteDoublesField("Matrix", values, 16);
-        if (!bind) c.WriteIntField("Local", pose.IsLocalMatrix(i) ? 1 : 0);
-        c.FinishBlock();
-        c.FinishField();
-    }
+    fbxposefields::WritePoseNodes(c, pose, bind);
     c.FinishBlock();
     c.FinishField();
     return true;

@@ -2,6 +2,7 @@
 // selection nodes of the "Objects" section.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx6/FbxCharacterFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -189,11 +190,13 @@ bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
         return false;
     }
     FbxScene* scene = pPose.PoseScene();
+    bool read = true;
     if (c.GetFileVersion() < 7300) {
-        // The nested scene of older files is not read yet: the pose stays
-        // empty, the rest of the file reads, and the read says so.
-        if (!mStatus.Error())
-            mStatus.SetCode(FbxStatus::eFailure, "Character pose %s read without its nodes", pPose.GetName());
+        // Older files nest the pose's scene as an FBX 5 document.
+        FbxString reason;
+        read = fbxposescene::Read(GetManager(), GetIOSettings(), c, scene, true, reason);
+        if (!read && !mStatus.Error())
+            mStatus.SetCode(FbxStatus::eFailure, "Character pose %s dropped: %s", pPose.GetName(), reason.Buffer());
     } else if (scene) {
         const int count = c.ReadIntField("NbPoseNodes", 0);
         std::vector<FbxNode*> made;
@@ -222,5 +225,5 @@ bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
     }
     c.ExitBlock();
     c.CloseField();
-    return true;
+    return read;
 }

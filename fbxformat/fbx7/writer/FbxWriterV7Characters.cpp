@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxCharacterFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -88,12 +89,12 @@ bool FbxWriterV7Engine::EmitCharacterPoseRecord(FbxObject& pObject) {
 void FbxWriterV7Engine::EmitCharacterPose(FbxCharacterPose& pPose) {
     FbxFieldContainer& c = mContainer;
     if (FileVersion() < 7300) {
-        // Older files nest the pose as a scene of an older format, which
-        // this writer does not produce: the write says so instead of
-        // leaving a pose without its nodes unremarked.
-        if (!mStatus.Error())
-            mStatus.SetCode(FbxStatus::eFailure, "Character pose %s cannot be written below version 7300",
-                            pPose.GetName());
+        // Older files nest the pose's scene as an FBX 5 document; one cut
+        // short fails the export rather than leave a pose without its nodes.
+        FbxString reason;
+        if (!fbxposescene::Write(*mManager, mSettings.mIOSettings, c, pPose.PoseScene(), true, reason) &&
+            !mStatus.Error())
+            mStatus.SetCode(FbxStatus::eFailure, "Character pose %s not written: %s", pPose.GetName(), reason.Buffer());
         return;
     }
     FbxScene* scene = pPose.PoseScene();

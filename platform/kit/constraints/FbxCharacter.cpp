@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/scene/FbxNode.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxCharacter, "Constraint", "Character", "Character::")
@@ -175,7 +176,28 @@ FbxCharacter::FbxCharacter(FbxManager& pManager, const char* pName) : FbxConstra
     LockXForm.StaticInit(this, "LockXForm", FbxBoolDT, false);
     LockPick.StaticInit(this, "LockPick", FbxBoolDT, false);
     Characterize.StaticInit(this, "Characterize", FbxBoolDT, false);
+    DeclareParamProperties();
+    // Files do not keep the input: it is the older files' character index
+    // or plug, which the readers set again.
+    mInput.StaticInit(this, "CharacterInput", FbxReferenceObjectDT,
+                      static_cast<FbxPropertyFlags::EFlags>(FbxPropertyFlags::eNotSavable | FbxPropertyFlags::eHidden));
     mLinks.Resize(LinkCount());
+}
+
+int FbxCharacter::GetInputType() const { return GetInputObject() ? mInputType : eInputNone; }
+
+FbxObject* FbxCharacter::GetInputObject() const { return mInput.IsValid() ? mInput.GetSrcObject(0) : nullptr; }
+
+bool FbxCharacter::SetInput(FbxObject* pObject, int pInputType) {
+    if (!mInput.IsValid()) return false;
+    mInput.DisconnectAllSrcObject();
+    mInputType = eInputNone;
+    const bool fits = pObject && pObject != this &&
+                      ((pInputType == eInputCharacter && pObject->Is<FbxCharacter>()) ||
+                       (pInputType == eInputControlSetPlug && pObject->Is<FbxControlSetPlug>()));
+    if (!fits || !mInput.ConnectSrcObject(pObject)) return false;
+    mInputType = pInputType;
+    return true;
 }
 
 int FbxCharacter::LinkCount() { return static_cast<int>(TheTables().mNameOfId.size()); }
@@ -283,6 +305,7 @@ bool FbxCharacter::CopyFrom(const FbxObject& pSource) {
     if (const auto* other = FbxCast<FbxCharacter>(&pSource)) {
         mLinks = other->mLinks;
         mVersion = other->mVersion;
+        mControlSet = other->mControlSet;
     }
     return true;
 }

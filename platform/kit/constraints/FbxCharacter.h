@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/constraints/FbxCharacterControlSet.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/core/FbxArray.h"
 #include "kit/math/FbxTransform.h"
@@ -30,6 +31,19 @@ struct FbxCharacterLink {
     FbxLimits mRLimits;
 
     bool operator==(const FbxCharacterLink&) const = default;
+};
+
+// One filter parameter of the older files' parameter table: the name files
+// give it, the character properties holding its mode and its value (null
+// for none), and which of three doubles it is for three-double values.
+struct FbxCharacterParam {
+    const char* mName;
+    const char* mModeProperty;
+    const char* mValueProperty;
+    int mComponent;
+    // Entries of our own: their file name is the value property's name
+    // (with X, Y or Z after it for a component of three doubles).
+    bool mOurs;
 };
 
 class FbxCharacter : public FbxConstraint {
@@ -135,6 +149,25 @@ public:
     static constexpr const char* kFlippedRollModes[] = {"LeftUpLegRollMode", "RightUpLegRollMode", "LeftArmRollMode",
                                                         "RightArmRollMode"};
 
+    // The parameter table (243 entries, in file order); ParamAt answers null
+    // outside it, FindParamByName null for a name it does not hold (exact
+    // case).
+    static int ParamCount();
+    static const FbxCharacterParam* ParamAt(int pIndex);
+    static const FbxCharacterParam* FindParamByName(const char* pName);
+
+    // What drives the character: an actor (0), another character (1), a
+    // control set plug (2), or nothing (4).
+    enum EInputType { eInputActor = 0, eInputCharacter = 1, eInputControlSetPlug = 2, eInputNone = 4 };
+    int GetInputType() const;
+    // The driving character or plug; null for none (or once it is gone).
+    FbxObject* GetInputObject() const;
+    // A null object, or one not of the type's class, leaves no input.
+    bool SetInput(FbxObject* pObject, int pInputType);
+
+    FbxCharacterControlSet& ControlSetOf() { return mControlSet; }
+    const FbxCharacterControlSet& ControlSetOf() const { return mControlSet; }
+
     FbxPropertyT<FbxBool> LockXForm;
     FbxPropertyT<FbxBool> LockPick;
     FbxPropertyT<FbxBool> Characterize;
@@ -142,6 +175,11 @@ public:
     bool CopyFrom(const FbxObject& pSource) override;
 
 private:
+    void DeclareParamProperties();
+
     FbxArray<FbxCharacterLink> mLinks;  // by identifier
     int mVersion = 0;
+    int mInputType = eInputNone;
+    FbxProperty mInput;
+    FbxCharacterControlSet mControlSet{*this};
 };

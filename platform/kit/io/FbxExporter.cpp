@@ -121,7 +121,18 @@ void FbxExporter::SetProgressCallback(FbxProgressCallback pCallback, void* pArgs
     mProgressArgs = pArgs;
 }
 
-bool FbxExporter::ExportNestedSceneV5(FbxScene*, FbxFieldContainer*) {
-    mStatus.SetCode(FbxStatus::eFailure, "Nested FBX 5 scenes cannot be written yet");
+namespace {
+FbxExporter::NestedSceneWriteProc sNestedSceneV5Writer = nullptr;
+}  // namespace
+
+void FbxExporter::SetNestedSceneV5Writer(NestedSceneWriteProc pProc) { sNestedSceneV5Writer = pProc; }
+
+bool FbxExporter::ExportNestedSceneV5(FbxScene* pScene, FbxFieldContainer* pContainer) {
+    if (!pContainer) {
+        mStatus.SetCode(FbxStatus::eFailure, kFileNotCreated);
+        return false;
+    }
+    if (pScene && sNestedSceneV5Writer && sNestedSceneV5Writer(*this, *pScene, *pContainer)) return true;
+    mStatus.SetCode(FbxStatus::eFailure, "Out of disk space");
     return false;
 }

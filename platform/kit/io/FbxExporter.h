@@ -26,9 +26,14 @@ public:
     bool Export(FbxDocument* pDocument, bool pNonBlocking = false);
 
     // Runs an FBX 5 writer on a container already open, for the pose scenes
-    // nested inside another file's block. No FBX 5 scene can be written yet:
-    // the answer is false, with the status saying so.
+    // nested inside another file's block: the scene's fields go into the
+    // block the container stands in, which stays open. False with status
+    // code 1 when there is no container or the write fails.
     bool ExportNestedSceneV5(FbxScene* pScene, FbxFieldContainer* pContainer);
+    // The writing itself belongs to the FBX entries, which install it; the
+    // kit links no file format. Null uninstalls.
+    using NestedSceneWriteProc = bool (*)(FbxExporter& pExporter, FbxScene& pScene, FbxFieldContainer& pContainer);
+    static void SetNestedSceneV5Writer(NestedSceneWriteProc pProc);
 
     // The version names the chosen writer can write, null-terminated; null
     // before a writer is chosen.

@@ -10,6 +10,7 @@
 #include "kit/io/FbxIOSettingsPath.h"
 #include "kit/io/FbxPath.h"
 #include "kit/core/FbxManager.h"
+#include "kit/scene/FbxScene.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxImporter, nullptr, nullptr, nullptr)
 
@@ -209,7 +210,23 @@ void FbxImporter::SetProgressCallback(FbxProgressCallback pCallback, void* pArgs
     mProgressArgs = pArgs;
 }
 
-bool FbxImporter::ImportNestedSceneV5(FbxScene*, FbxFieldContainer*) {
-    mStatus.SetCode(FbxStatus::eFailure, "Nested FBX 5 scenes cannot be read yet");
+namespace {
+FbxImporter::NestedSceneReadProc sNestedSceneV5Reader = nullptr;
+}  // namespace
+
+void FbxImporter::SetNestedSceneV5Reader(NestedSceneReadProc pProc) { sNestedSceneV5Reader = pProc; }
+
+bool FbxImporter::ImportNestedSceneV5(FbxScene* pScene, FbxFieldContainer* pContainer) {
+    if (!pContainer) {
+        mStatus.SetCode(FbxStatus::eFailure, "File not created");
+        return false;
+    }
+    if (pScene && pScene->Is<FbxScene>() && sNestedSceneV5Reader && sNestedSceneV5Reader(*this, *pScene, *pContainer))
+        return true;
+    // The reader's own words, when it had any, say more than the code.
+    if (mStatus.Error())
+        mStatus.SetCode(FbxStatus::eFailure, "%s", FbxString(mStatus.GetErrorString()).Buffer());
+    else
+        mStatus.SetCode(FbxStatus::eFailure);
     return false;
 }

@@ -32,9 +32,14 @@ public:
     bool Import(FbxDocument* pDocument, bool pNonBlocking = false);
 
     // Runs an FBX 5 reader on a container already open, for the pose scenes
-    // nested inside another file's block. No FBX 5 scene can be read yet:
-    // the answer is false, with the status saying so.
+    // nested inside another file's block: the scene is read from the fields
+    // of the block the container stands in. False with status code 1 when
+    // there is no container, no scene, or the read fails.
     bool ImportNestedSceneV5(FbxScene* pScene, FbxFieldContainer* pContainer);
+    // The reading itself belongs to the FBX entries, which install it; the
+    // kit links no file format. Null uninstalls.
+    using NestedSceneReadProc = bool (*)(FbxImporter& pImporter, FbxScene& pScene, FbxFieldContainer& pContainer);
+    static void SetNestedSceneV5Reader(NestedSceneReadProc pProc);
 
     // What Initialize learnt of the file.
     void GetFileVersion(int& pMajor, int& pMinor, int& pRevision) const;

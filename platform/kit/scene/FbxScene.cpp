@@ -5,7 +5,9 @@
 
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
@@ -180,6 +182,36 @@ int FbxScene::AddCharacterPose(const char* pName) {
     for (int i = 0; i < CharacterPoseCount(); ++i)
         if (CharacterPoseAt(i) == pose) return i;
     return -1;
+}
+
+namespace {
+
+template <class T>
+int PositionOf(const FbxScene& pScene, const T* pObject) {
+    if (!pObject) return -1;
+    for (int i = pScene.GetSrcObjectCount<T>() - 1; i >= 0; --i)
+        if (pScene.GetSrcObject<T>(i) == pObject) return i;
+    return -1;
+}
+
+}  // namespace
+
+int FbxScene::AddCharacter(const char* pName) { return PositionOf(*this, FbxCharacter::Create(this, pName)); }
+
+int FbxScene::GetCharacterCount() const { return GetSrcObjectCount<FbxCharacter>(); }
+
+FbxCharacter* FbxScene::GetCharacter(int pIndex) const {
+    if (pIndex < 0 || pIndex >= GetCharacterCount()) return nullptr;
+    return GetSrcObject<FbxCharacter>(pIndex);
+}
+
+int FbxScene::AddControlSetPlug(const char* pName) { return PositionOf(*this, FbxControlSetPlug::Create(this, pName)); }
+
+int FbxScene::GetControlSetPlugCount() const { return GetSrcObjectCount<FbxControlSetPlug>(); }
+
+FbxControlSetPlug* FbxScene::ControlSetPlugAt(int pIndex) const {
+    if (pIndex < 0 || pIndex >= GetControlSetPlugCount()) return nullptr;
+    return GetSrcObject<FbxControlSetPlug>(pIndex);
 }
 
 int FbxScene::CharacterPoseCount() const { return GetSrcObjectCount<FbxCharacterPose>(); }

@@ -12,7 +12,9 @@
 
 class FbxAnimEvaluator;
 class FbxAnimStack;
+class FbxCharacter;
 class FbxCharacterPose;
+class FbxControlSetPlug;
 class FbxGlobalSettings;
 class FbxNode;
 class FbxPose;
@@ -51,6 +53,15 @@ public:
     FbxCharacterPose* CharacterPoseAt(int pIndex) const;
     bool RemoveCharacterPose(int pIndex);
 
+    // Characters and control set plugs: members of the scene, by position;
+    // adding answers the new object's position, -1 when none could be made.
+    int AddCharacter(const char* pName);
+    int GetCharacterCount() const;
+    FbxCharacter* GetCharacter(int pIndex) const;
+    int AddControlSetPlug(const char* pName);
+    int GetControlSetPlugCount() const;
+    FbxControlSetPlug* ControlSetPlugAt(int pIndex) const;
+
     // The stack that evaluation follows; null when none was chosen or it
     // was destroyed.
     FbxAnimStack* GetCurrentAnimationStack() const { return mCurrentAnimStack; }
@@ -80,6 +91,10 @@ public:
     // mode only; textures whenever the element holds no texture yet.
     void ConvertMaterialLayerIndexes();
     void ConvertTextureLayerIndexes();
+    // Every material element (index and index-to-direct mode alike) comes
+    // to hold its node's materials: indices name the node's material of
+    // that place; a direct element gains the node's materials it lacks.
+    void ConvertMaterialLayersToNodeMaterials();
 
     FbxDocumentInfo* GetSceneInfo() const { return GetDocumentInfo(); }
     void SetSceneInfo(FbxDocumentInfo* pSceneInfo) { SetDocumentInfo(pSceneInfo); }

@@ -400,7 +400,7 @@ TEST(Fbx6CharacterRead, MirrorPropertiesFollowTheLinkFields) {
 
 // ---- control set plugs and character poses
 
-TEST(Fbx6CharacterRead, ControlSetPlugsReadAndCharacterPosesDropWithTheOptionsKept) {
+TEST(Fbx6CharacterRead, ControlSetPlugsAndEmptyCharacterPosesReadWithTheOptionsKept) {
     readertest::KitSession session;
     const char* const options[] = {"Import|AdvOptGrp|FileFormat|Fbx|Model", "Import|AdvOptGrp|FileFormat|Fbx|Animation",
                                    "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings"};
@@ -424,9 +424,10 @@ TEST(Fbx6CharacterRead, ControlSetPlugsReadAndCharacterPosesDropWithTheOptionsKe
             });
         },
         {}, &result);
-    EXPECT_EQ(scene->CharacterPoseCount(), 0);
-    EXPECT_NE(std::string(result.mStatus.GetErrorString()).find("Character pose Stance dropped"), std::string::npos)
-        << result.mStatus.GetErrorString();
+    // A nested scene without models is an empty pose scene.
+    ASSERT_EQ(scene->CharacterPoseCount(), 1);
+    EXPECT_EQ(scene->CharacterPoseAt(0)->PoseScene()->GetRootNode()->GetChildCount(), 0);
+    EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
     for (const char* option : options) EXPECT_TRUE(session.Settings()->GetBoolProp(option, false)) << option;
     ASSERT_EQ(scene->GetSrcObjectCount<FbxControlSetPlug>(), 1);
     const FbxProperty tag = scene->GetSrcObject<FbxControlSetPlug>(0)->FindProperty("Tag");
@@ -459,8 +460,8 @@ TEST(Fbx6CharacterRead, ACharacterPoseLeavesTheContainersLayoutFlagAsItWas) {
             reader.SetOptionSettings(session.Settings());
             EXPECT_TRUE(reader.ReadDocumentFrom(scene, &c)) << status.GetErrorString();
         }
-        EXPECT_EQ(scene->CharacterPoseCount(), 0);
-        EXPECT_TRUE(status.Error());
+        EXPECT_EQ(scene->CharacterPoseCount(), 1);
+        EXPECT_FALSE(status.Error()) << status.GetErrorString();
         EXPECT_EQ(c.IsOldLayout(), old);
         importer->Destroy();
         c.CloseFile();

@@ -1,8 +1,8 @@
 // Characters, control set plugs, bind and rest poses, constraints of every
 // kind and weighted maps written by our FBX 6 writer in every form come back
 // through our reader as they were; the same scenes converted to FBX 7 by our
-// FBX 7 writer read back alike. Character poses, whose scenes nest a kind
-// of file not written yet, fail the export and leave the options as they
+// FBX 7 writer read back alike. Character poses nest their scenes; one
+// that cannot be written fails the export and leaves the options as they
 // were.
 #include <gtest/gtest.h>
 
@@ -291,9 +291,16 @@ const char* const kPoseSceneOptions[] = {
     "Export|AdvOptGrp|Fbx|Shape",     "Export|AdvOptGrp|Fbx|Gobo",            "Export|AdvOptGrp|Fbx|Pivot",
     "Export|AdvOptGrp|Fbx|Animation", "Export|AdvOptGrp|Fbx|Global_Settings", "Export|AdvOptGrp|Fbx|EMBEDDED"};
 
+// A nested writer that writes a field and then fails, as a full disk would.
+bool FailingNestedWrite(FbxExporter&, FbxScene&, FbxFieldContainer& pContainer) {
+    pContainer.WriteIntField("Cut", 1);
+    return false;
+}
+
 TEST(Fbx6CharacterRoundTrip, ACharacterPoseWhoseSceneCannotBeWrittenFailsTheExport) {
+    readertest::KitSession session;
+    FbxExporter::SetNestedSceneV5Writer(&FailingNestedWrite);
     for (const written6::Form& form : written6::kForms) {
-        readertest::KitSession session;
         // Alternating values: each must come back as it was.
         for (size_t i = 0; i < std::size(kPoseSceneOptions); ++i)
             session.Settings()->SetBoolProp(kPoseSceneOptions[i], i % 2 == 0);
@@ -309,6 +316,8 @@ TEST(Fbx6CharacterRoundTrip, ACharacterPoseWhoseSceneCannotBeWrittenFailsTheExpo
             EXPECT_EQ(session.Settings()->GetBoolProp(kPoseSceneOptions[i], i % 2 != 0), i % 2 == 0)
                 << form.mName << " " << kPoseSceneOptions[i];
     }
+    // The entries put the real writer back.
+    InstallFbxPluginEntries();
 }
 
 TEST(Fbx6CharacterRoundTrip, ACharacterPoseLeavesTheContainersLayoutFlagAsItWas) {
@@ -327,10 +336,8 @@ TEST(Fbx6CharacterRoundTrip, ACharacterPoseLeavesTheContainersLayoutFlagAsItWas)
         {
             FbxWriterV6 writer(*session.Manager(), *exporter, 3, status);
             writer.SetOptionSettings(session.Settings());
-            EXPECT_FALSE(writer.WriteDocumentTo(scene, &c));
+            EXPECT_TRUE(writer.WriteDocumentTo(scene, &c)) << status.GetErrorString();
         }
-        EXPECT_NE(std::string(status.GetErrorString()).find("Character pose Stance"), std::string::npos)
-            << status.GetErrorString();
         EXPECT_EQ(c.IsOldLayout(), old);
         exporter->Destroy();
         c.CloseFile();

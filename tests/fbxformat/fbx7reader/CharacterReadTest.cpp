@@ -305,9 +305,9 @@ TEST(CharacterRead, HandWrittenCharacterAndPoses) {
         FbxCharacterPose* pose = scene->CharacterPoseAt(0);
         FbxScene* poseScene = pose->PoseScene();
         if (!form.mPoseNodes) {
-            // Older files nest the pose's scene: kept empty, and said so.
-            EXPECT_TRUE(result.mStatus.Error());
-            EXPECT_STREQ(result.mStatus.GetErrorString(), "Character pose Stance read without its nodes");
+            // Older files nest the pose's scene as an FBX 5 document: one
+            // without models is an empty scene.
+            EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
             EXPECT_EQ(poseScene->GetRootNode()->GetChildCount(), 0);
             continue;
         }

@@ -206,21 +206,7 @@ TEST_P(CharacterScene, ReadsBackEqual) {
     const bool exported = exporter->Export(source);
     const FbxStatus status = exporter->GetStatus();
     exporter->Destroy();
-    if (target.mVersion < 7300) {
-        // Older files would nest the pose as a scene this writer does not
-        // produce: the export says so rather than succeed without it.
-        EXPECT_FALSE(exported);
-        EXPECT_STREQ(status.GetErrorString(), "Character pose Stance cannot be written below version 7300");
-        // Without the pose the rest goes out and comes back.
-        source->RemoveCharacterPose(0);
-        FbxExporter* again = FbxExporter::Create(session.Manager(), "");
-        ASSERT_TRUE(again->Initialize(path.string().c_str(), target.mAscii ? 1 : 0, session.Settings()));
-        ASSERT_TRUE(again->SetFileExportVersion(target.mVersionName));
-        ASSERT_TRUE(again->Export(source)) << again->GetStatus().GetErrorString();
-        again->Destroy();
-    } else {
-        ASSERT_TRUE(exported) << status.GetErrorString();
-    }
+    ASSERT_TRUE(exported) << status.GetErrorString();
     FbxScene* back = FbxScene::Create(session.Manager(), "");
     const auto result = session.Import(path, back);
     ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
@@ -241,7 +227,14 @@ TEST_P(CharacterScene, ReadsBackEqual) {
             expected.replace(at, std::strlen(from), name + " version 201650");
         }
     }
-    EXPECT_EQ(DescribeScene(back, true), expected);
+    if (target.mVersion >= 7300) {
+        EXPECT_EQ(DescribeScene(back, true), expected);
+        return;
+    }
+    // Older files nest the pose's scene as an FBX 5 document, which keeps
+    // the links but not the character's own properties.
+    EXPECT_EQ(DescribeScene(back, false), expected.substr(0, expected.find("pose Stance\n")));
+    ASSERT_EQ(back->CharacterPoseCount(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CharacterScene, ::testing::ValuesIn(kTargets),
