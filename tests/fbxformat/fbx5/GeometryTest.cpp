@@ -1025,3 +1025,46 @@ TEST(Fbx5GeometryRoundTrip, SecondTextureLayerGoesToAGeometryLayer) {
         });
     }
 }
+
+// Read whole, the files' meshes sit on their nodes, placed as the .obj
+// places them, each polygon with the material the FBX 6 file of the same
+// scene gives it.
+TEST(Fbx5GeometryCorpus, WholeReadsPlaceTheMeshesOnTheirNodes) {
+    using namespace worldpolygons;
+    for (const char* name : kMeshFiles) {
+        SCOPED_TRACE(name);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(kCorpus / name, scene);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        const ObjBeside beside = ReadObjBeside(name);
+        std::vector<Polygon> faces;
+        for (const auto& face : beside.mObj.mFaces) {
+            Polygon polygon;
+            for (const int index : face) polygon.push_back(beside.mObj.mPositions.at(size_t(index)));
+            faces.push_back(std::move(polygon));
+        }
+        const std::vector<Corners> world = WorldPolygons(scene);
+        EXPECT_EQ(world.size(), faces.size());
+        EXPECT_EQ(MatchPolygons(world, beside.mObj, faces).mPolygons, int(faces.size()));
+    }
+    // The blob's box keeps its seven materials on its node, named as the
+    // FBX 6 file names them, in the order its polygons use them.
+    readertest::KitSession session;
+    FbxScene* five = FbxScene::Create(session.Manager(), "");
+    FbxScene* six = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(kCorpus / "b_blob_5800_binary.fbx", five).mImported);
+    ASSERT_TRUE(session.Import(kCorpus / "b_blob_6100_ascii.fbx", six).mImported);
+    const FbxMesh* box5 = MeshNamed(five, "Box01");
+    const FbxMesh* box6 = MeshNamed(six, "Box01");
+    ASSERT_TRUE(box5 && box6);
+    const FbxNode* node5 = box5->GetNode();
+    const FbxNode* node6 = box6->GetNode();
+    ASSERT_EQ(node5->GetMaterialCount(), node6->GetMaterialCount());
+    ASSERT_EQ(box5->GetPolygonCount(), box6->GetPolygonCount());
+    for (int p = 0; p < box6->GetPolygonCount(); ++p) {
+        const int m5 = PolygonMaterial(*box5, p), m6 = PolygonMaterial(*box6, p);
+        ASSERT_TRUE(m5 >= 0 && m6 >= 0);
+        ASSERT_STREQ(node5->GetMaterial(m5)->GetName(), node6->GetMaterial(m6)->GetName()) << "polygon " << p;
+    }
+}
