@@ -1023,6 +1023,24 @@ TEST(Fbx5GeometryRoundTrip, SecondTextureLayerGoesToAGeometryLayer) {
             c.ExitBlock();
             c.CloseField();
         });
+
+        // Read back, each polygon of each layer shows the texture it did.
+        FbxMesh* back = FbxMesh::Create(session.Manager(), "back");
+        ASSERT_TRUE(ReadBackGeometry(session, path, *back, status, &FbxReaderV5::ParseMesh));
+        ASSERT_EQ(back->GetLayerCount(), 2);
+        // The second layer's index that named none of its textures went out
+        // as the list's first.
+        const char* const shown[2][2] = {{"t1", "t0"}, {"t3", "t0"}};
+        for (int l = 0; l < 2; ++l) {
+            const FbxLayerElementTexture* element = back->GetLayer(l)->GetTextures(kDiffuse);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->GetMappingMode(), FbxLayerElement::eByPolygon);
+            for (int p = 0; p < 2; ++p) {
+                FbxTexture* texture = nullptr;
+                ASSERT_TRUE(element->GetMappedValue(p, texture) && texture) << "layer " << l << " polygon " << p;
+                EXPECT_STREQ(texture->GetName(), shown[l][p]);
+            }
+        }
     }
 }
 
