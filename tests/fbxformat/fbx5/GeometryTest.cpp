@@ -781,6 +781,16 @@ TEST(Fbx5GeometryRoundTrip, MeshLayersComeBack) {
         SCOPED_TRACE(form);
         readertest::KitSession session;
         FbxMesh* mesh = LayeredMesh(session.Manager());
+        // Two materials of the node, by polygon.
+        FbxNode* node = FbxNode::Create(session.Manager(), "node");
+        node->SetNodeAttribute(mesh);
+        node->AddMaterial(FbxSurfacePhong::Create(session.Manager(), "Red"));
+        node->AddMaterial(FbxSurfacePhong::Create(session.Manager(), "Blue"));
+        FbxLayerElementMaterial* materials = mesh->CreateElementMaterial();
+        materials->SetMappingMode(FbxLayerElement::eByPolygon);
+        materials->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+        materials->GetIndexArray().Add(1);
+        materials->GetIndexArray().Add(0);
         const fs::path path = readertest::TempDir() / (std::string("layered_") + form + ".fbx");
         ASSERT_TRUE(geometry5::WriteGeometryFile(session, path, mode, [&](FbxWriterV5& w) { w.EmitMesh(*mesh); }));
         FbxMesh* back = FbxMesh::Create(session.Manager(), "back");
@@ -790,6 +800,14 @@ TEST(Fbx5GeometryRoundTrip, MeshLayersComeBack) {
         EXPECT_EQ(back->GetControlPointAt(3)[2], 1.0);
         ASSERT_EQ(worldpolygons::MeshPolygons(*back), worldpolygons::MeshPolygons(*mesh));
         EXPECT_EQ(back->GetPolygonGroup(1), 2);
+        const FbxLayerElementMaterial* backMaterials = back->GetElementMaterial(0);
+        ASSERT_NE(backMaterials, nullptr);
+        EXPECT_EQ(backMaterials->GetMappingMode(), FbxLayerElement::eByPolygon);
+        for (int p = 0; p < 2; ++p) {
+            FbxSurfaceMaterial* material = nullptr;
+            ASSERT_TRUE(backMaterials->GetMappedValue(p, material) && material);
+            EXPECT_STREQ(material->GetName(), p == 0 ? "Blue" : "Red");
+        }
 
         const auto normals = CornerValues<FbxLayerElementNormal, FbxVector4>(*back, back->GetElementNormal(0));
         const auto expectedNormals = CornerValues<FbxLayerElementNormal, FbxVector4>(*mesh, mesh->GetElementNormal(0));
