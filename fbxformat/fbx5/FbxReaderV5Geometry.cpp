@@ -354,7 +354,9 @@ bool FbxReaderV5::ParseMeshTextureIds(FbxMesh& pMesh) {
 // own data, which later textures and other tools map by.
 bool FbxReaderV5::ParseGeometryUVInfo(FbxMesh& pMesh) {
     FbxFieldContainer& c = GeometryFields();
-    const bool inBlock = c.FindField("GeometryUVInfo") && c.EnterBlock();
+    // Without a "GeometryUVInfo" block the UV fields stand in the mesh's.
+    const bool found = c.FindField("GeometryUVInfo");
+    const bool inBlock = found && c.EnterBlock();
     const std::string mapping = c.ReadStringField("MappingInformationType", "");
     const char* uvField = c.FindFieldOccurrence("TextureUV", 0) ? "TextureUV" : "TexturePUV";
     if (mapping != "NoMappingInformation" && c.FindFieldOccurrence(uvField, 0)) {
@@ -382,10 +384,8 @@ bool FbxReaderV5::ParseGeometryUVInfo(FbxMesh& pMesh) {
             }
         }
     }
-    if (inBlock) {
-        c.ExitBlock();
-        c.CloseField();
-    }
+    if (inBlock) c.ExitBlock();
+    if (found) c.CloseField();
     return true;
 }
 

@@ -11,6 +11,8 @@
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/deformers/FbxPose.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxMaterialConnectionConverter.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -251,6 +253,35 @@ TEST_F(GeometryKit, ShapeTakeListsHoldOneEntryPerChannelAndTake) {
     EXPECT_EQ(channels.GetCount(), 0);
     mesh->ResetShapeTakeLists();
     EXPECT_EQ(mesh->GetShapeTakeCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Materials that older files keep in a geometry's layer become the node's
+// when layers turn into connections, in the layer's order, so the layer's
+// indexes name the node's materials alike.
+TEST_F(GeometryKit, LayerMaterialsJoinTheirNode) {
+    FbxScene* scene = FbxScene::Create(manager, "");
+    FbxNode* node = FbxNode::Create(scene, "node");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = ThreeTriangles(manager);
+    node->SetNodeAttribute(mesh);
+    auto* red = FbxSurfacePhong::Create(scene, "red");
+    auto* blue = FbxSurfacePhong::Create(scene, "blue");
+    mesh->AddMaterialToLayer(red);
+    mesh->AddMaterialToLayer(blue);
+    FbxLayerElementMaterial* materials = mesh->InitMaterialIndices(FbxLayerElement::eByPolygon);
+    materials->GetIndexArray().SetAt(1, 1);
+    FbxMaterialConnectionConverter converter(*manager);
+    ASSERT_TRUE(converter.LayersToConnections(scene));
+    ASSERT_EQ(node->GetMaterialCount(), 2);
+    EXPECT_EQ(node->GetMaterial(0), red);
+    EXPECT_EQ(node->GetMaterial(1), blue);
+    // Once there, they are not added again.
+    ASSERT_TRUE(converter.LayersToConnections(scene));
+    EXPECT_EQ(node->GetMaterialCount(), 2);
 }
 
 }  // namespace

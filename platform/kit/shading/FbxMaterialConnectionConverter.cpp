@@ -131,6 +131,18 @@ bool FbxMaterialConnectionConverter::LayersToConnections(FbxScene* pScene) {
     for (int i = 0, count = pScene->GetSrcObjectCount<FbxLayeredTexture>(); i < count; ++i)
         layeredTextures.push_back(pScene->GetSrcObject<FbxLayeredTexture>(i));
     ForEachNodeGeometry(*pScene, [&](FbxNode& pNode, FbxGeometry& pGeometry) {
+        // Materials a layer holds that its node lacks (older files keep a
+        // model's materials in its geometry's layer) join the node, in the
+        // layer's order.
+        for (int l = 0; l < pGeometry.GetLayerCount(); ++l) {
+            const FbxLayerElementMaterial* held = pGeometry.GetLayer(l)->GetMaterials();
+            for (int m = 0, count = held ? held->GetDirectArray().GetCount() : 0; m < count; ++m) {
+                FbxSurfaceMaterial* material = held->GetDirectArray().GetAt(m);
+                bool onNode = !material;
+                for (int k = 0; k < pNode.GetMaterialCount() && !onNode; ++k) onNode = pNode.GetMaterial(k) == material;
+                if (!onNode) pNode.AddMaterial(material);
+            }
+        }
         // The textures each material property shows, over all layers.
         std::vector<std::pair<FbxProperty, std::vector<FbxTexture*>>> shown;
         auto show = [&](const FbxProperty& pProperty, FbxTexture* pTexture) {

@@ -12,9 +12,10 @@ class FbxMaterialConnectionConverter {
 public:
     explicit FbxMaterialConnectionConverter(FbxManager& pManager) : mManager(pManager) {}
 
-    // Each texture a layer assigns to polygons becomes a source of the
-    // channel's property on the materials of those polygons; the texture
-    // elements leave the layers and the textures leave their nodes.
+    // Materials a layer holds that its node lacks join the node. Each
+    // texture a layer assigns to polygons becomes a source of the channel's
+    // property on the materials of those polygons; the texture elements
+    // leave the layers and the textures leave their nodes.
     bool LayersToConnections(FbxScene* pScene);
     // The textures connected to the properties of a node's materials go
     // into its geometry's first layer, one element per channel, by polygon

@@ -257,6 +257,106 @@ TEST(Fbx5Geometry, NewerLayoutMeshTakesItsSixElementKinds) {
     EXPECT_EQ(layer->GetUVs(kDiffuse)->GetDirectArray().GetCount(), 4);
 }
 
+// Ids, counts and dimensions no sound file holds: every block is read to
+// its end without reaching outside what the kit holds.
+TEST(Fbx5Geometry, HostileBlocksAreReadWithinBounds) {
+    const std::string text = fixture5::AsciiHeader(5000) + R"fbx5(Model: "Model::Mesh" {
+	Version: 194
+	Material: "Material::Red" {
+		Version: 100
+	}
+	Texture: "Texture::Wood" {
+		TextureName: "Texture::Wood"
+	}
+	Shape: "Shape::Face.Bad" {
+		Indexes: 1,99
+		Vertices: 0,0,1, 0,0,1
+	}
+	GeometryLayer:  {
+		LayerIndex: 0
+		LayerTextureInfo:  {
+			TextureMode: 6
+			TextureId: 7,0,-5
+			UVMode: 8
+			UVCount: 2147483647
+			UV: 0,0, 1,1
+			UVId: 5,0,1,-9
+		}
+	}
+	GeometryVersion: 123
+	Vertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0
+	Normals: 0,0,1, 0,0,1
+	MaterialAssignation: "ByPolygon"
+	Materials: 4,-2
+	TextureMode: "ByPolygon"
+	TextureId: 3,0
+	PolygonVertexIndex: 0,1,-3, 0,2,-4
+	PolygonGroup: 1
+	GeometryUVInfo:  {
+		MappingInformationType: "ByPolygon"
+		TextureUV: 0,0, 1,0
+		TextureUVVerticeIndex: 0,9,-1, 2147483647
+	}
+	VertexColorInfo:  {
+		MappingInformationType: "ByPolygonVertex"
+		Colors: 1,0,0,1
+		ColorIndex: 0,3,0,0,0,-7
+	}
+}
+Model: "Model::Surface" {
+	Type: "Nurb"
+	NurbVersion: 101
+	NurbOrder: 2147483647,2
+	Form: "Closed","Bent"
+	Dimensions: 65536,65536
+	Points: 0,0,0,1
+	KnotVectorU: 0,1
+}
+Model: "Model::Patch" {
+	Type: "Patch"
+	PatchType: "Bezier","Nothing"
+	Dimensions: 2147483647,3
+	Points: 0,0,0
+}
+)fbx5";
+    readertest::KitSession session;
+    const fs::path path = fixture5::WriteText("hostile.fbx", text);
+    FbxStatus status;
+    FbxMesh* mesh = FbxMesh::Create(session.Manager(), "mesh");
+    FbxNurbs* nurbs = FbxNurbs::Create(session.Manager(), "nurbs");
+    FbxPatch* patch = FbxPatch::Create(session.Manager(), "patch");
+    ASSERT_TRUE(geometry5::WithReader(session, path, status, [&](GeometryReader& pReader, FbxFieldContainer& c) {
+        const auto inModel = [&](int pIndex, const std::function<void()>& pRead) {
+            ASSERT_TRUE(c.FindFieldOccurrence("Model", pIndex) && c.EnterBlock());
+            pRead();
+            c.ExitBlock();
+            c.CloseField();
+        };
+        inModel(0, [&] { EXPECT_TRUE(pReader.ParseMesh(*mesh)); });
+        inModel(1, [&] { EXPECT_FALSE(pReader.ParseNurb(*nurbs)); });
+        inModel(2, [&] { EXPECT_TRUE(pReader.ParsePatch(*patch)); });
+    }));
+    EXPECT_EQ(nurbs->GetControlPointsCount(), 0);
+    EXPECT_EQ(patch->GetControlPointsCount(), 0);
+    EXPECT_EQ(mesh->GetPolygonCount(), 2);
+    for (int l = 0; l < mesh->GetLayerCount(); ++l) {
+        const FbxLayer* layer = mesh->GetLayer(l);
+        const auto within = [](const FbxLayerElementArrayTemplate<int>& pIndices, int pCount) {
+            for (int i = 0; i < pIndices.GetCount(); ++i)
+                if (pIndices.GetAt(i) < -1 || pIndices.GetAt(i) >= pCount) return false;
+            return true;
+        };
+        if (const auto* e = layer->GetMaterials()) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        if (const auto* e = layer->GetTextures(kDiffuse)) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        if (const auto* e = layer->GetUVs(kDiffuse)) {
+            EXPECT_LE(e->GetDirectArray().GetCount(), 2);
+            EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        }
+        if (const auto* e = layer->GetVertexColors()) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+    }
+    EXPECT_EQ(mesh->GetDeformerCount(), 0) << "the only shape is refused";
+}
+
 // ------------------------------------------------------- NURBS and shapes
 
 struct NurbCase {
@@ -681,6 +781,16 @@ TEST(Fbx5GeometryRoundTrip, MeshLayersComeBack) {
         SCOPED_TRACE(form);
         readertest::KitSession session;
         FbxMesh* mesh = LayeredMesh(session.Manager());
+        // Two materials of the node, by polygon.
+        FbxNode* node = FbxNode::Create(session.Manager(), "node");
+        node->SetNodeAttribute(mesh);
+        node->AddMaterial(FbxSurfacePhong::Create(session.Manager(), "Red"));
+        node->AddMaterial(FbxSurfacePhong::Create(session.Manager(), "Blue"));
+        FbxLayerElementMaterial* materials = mesh->CreateElementMaterial();
+        materials->SetMappingMode(FbxLayerElement::eByPolygon);
+        materials->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+        materials->GetIndexArray().Add(1);
+        materials->GetIndexArray().Add(0);
         const fs::path path = readertest::TempDir() / (std::string("layered_") + form + ".fbx");
         ASSERT_TRUE(geometry5::WriteGeometryFile(session, path, mode, [&](FbxWriterV5& w) { w.EmitMesh(*mesh); }));
         FbxMesh* back = FbxMesh::Create(session.Manager(), "back");
@@ -690,6 +800,14 @@ TEST(Fbx5GeometryRoundTrip, MeshLayersComeBack) {
         EXPECT_EQ(back->GetControlPointAt(3)[2], 1.0);
         ASSERT_EQ(worldpolygons::MeshPolygons(*back), worldpolygons::MeshPolygons(*mesh));
         EXPECT_EQ(back->GetPolygonGroup(1), 2);
+        const FbxLayerElementMaterial* backMaterials = back->GetElementMaterial(0);
+        ASSERT_NE(backMaterials, nullptr);
+        EXPECT_EQ(backMaterials->GetMappingMode(), FbxLayerElement::eByPolygon);
+        for (int p = 0; p < 2; ++p) {
+            FbxSurfaceMaterial* material = nullptr;
+            ASSERT_TRUE(backMaterials->GetMappedValue(p, material) && material);
+            EXPECT_STREQ(material->GetName(), p == 0 ? "Blue" : "Red");
+        }
 
         const auto normals = CornerValues<FbxLayerElementNormal, FbxVector4>(*back, back->GetElementNormal(0));
         const auto expectedNormals = CornerValues<FbxLayerElementNormal, FbxVector4>(*mesh, mesh->GetElementNormal(0));
@@ -871,5 +989,118 @@ TEST(Fbx5GeometryCorpus, MeshesWrittenAsFbx7ReadBackAndReachThePeer) {
         const std::string info = peertool::RunCommand("assimp info '" + written.string() + "' -r");
         EXPECT_EQ(Statistic(info, "Faces"), faces) << info;
         EXPECT_EQ(Statistic(info, "Vertices"), corners) << info;
+    }
+}
+
+// A mesh with two texture layers: the first at mesh level, the second in
+// one "GeometryLayer"; the model's texture list holds both layers'
+// textures in layer order, and every id is a position in it.
+TEST(Fbx5GeometryRoundTrip, SecondTextureLayerGoesToAGeometryLayer) {
+    for (const auto& [mode, form] : kFileModes) {
+        SCOPED_TRACE(form);
+        readertest::KitSession session;
+        FbxMesh* mesh = LayeredMesh(session.Manager());
+        mesh->CreateLayer();
+        FbxFileTexture* textures[4];
+        for (int t = 0; t < 4; ++t) textures[t] = FbxFileTexture::Create(session.Manager(), ("t" + std::to_string(t)).c_str());
+        for (int l = 0; l < 2; ++l) {
+            FbxLayerElementTexture* element = FbxLayerElementTexture::Create(mesh, "");
+            element->SetMappingMode(FbxLayerElement::eByPolygon);
+            element->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+            element->SetBlendMode(l + 1);
+            element->GetDirectArray().Add(textures[2 * l]);
+            element->GetDirectArray().Add(textures[2 * l + 1]);
+            element->GetIndexArray().Add(1);
+            element->GetIndexArray().Add(l == 0 ? 0 : 5);  // 5 names none of the layer's textures
+            mesh->GetLayer(l)->SetTextures(kDiffuse, element);
+        }
+        const fs::path path = readertest::TempDir() / (std::string("textures_") + form + ".fbx");
+        ASSERT_TRUE(geometry5::WriteGeometryFile(session, path, mode, [&](FbxWriterV5& w) { w.EmitMesh(*mesh); }));
+
+        FbxStatus status;
+        geometry5::WithReader(session, path, status, [&](GeometryReader&, FbxFieldContainer& c) {
+            EXPECT_EQ(c.ReadStringField("TextureMode", ""), std::string("ByPolygon"));
+            ASSERT_TRUE(c.FindField("TextureId"));
+            EXPECT_EQ(c.GetValueCount(), 2);
+            EXPECT_EQ(c.TakeInt(), 1);
+            EXPECT_EQ(c.TakeInt(), 0);
+            c.CloseField();
+            EXPECT_EQ(c.CountFieldOccurrences("GeometryLayer"), 1);
+            ASSERT_TRUE(c.FindField("GeometryLayer") && c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("LayerIndex", -1), 0);
+            ASSERT_TRUE(c.FindField("LayerTextureInfo") && c.EnterBlock());
+            EXPECT_EQ(c.ReadIntField("TextureBlendMode", -1), 2);
+            EXPECT_EQ(c.ReadIntField("TextureMode", -1), 6);
+            ASSERT_TRUE(c.FindField("TextureId"));
+            EXPECT_EQ(c.TakeInt(), 3) << "the second texture of the second layer is the list's fourth";
+            EXPECT_EQ(c.TakeInt(), 0);
+            c.CloseField();
+            EXPECT_EQ(c.ReadIntField("UVMode", -1), 0);
+            c.ExitBlock();
+            c.CloseField();
+            c.ExitBlock();
+            c.CloseField();
+        });
+
+        // Read back, each polygon of each layer shows the texture it did.
+        FbxMesh* back = FbxMesh::Create(session.Manager(), "back");
+        ASSERT_TRUE(ReadBackGeometry(session, path, *back, status, &FbxReaderV5::ParseMesh));
+        ASSERT_EQ(back->GetLayerCount(), 2);
+        // The second layer's index that named none of its textures went out
+        // as the list's first.
+        const char* const shown[2][2] = {{"t1", "t0"}, {"t3", "t0"}};
+        for (int l = 0; l < 2; ++l) {
+            const FbxLayerElementTexture* element = back->GetLayer(l)->GetTextures(kDiffuse);
+            ASSERT_NE(element, nullptr);
+            EXPECT_EQ(element->GetMappingMode(), FbxLayerElement::eByPolygon);
+            for (int p = 0; p < 2; ++p) {
+                FbxTexture* texture = nullptr;
+                ASSERT_TRUE(element->GetMappedValue(p, texture) && texture) << "layer " << l << " polygon " << p;
+                EXPECT_STREQ(texture->GetName(), shown[l][p]);
+            }
+        }
+    }
+}
+
+// Read whole, the files' meshes sit on their nodes, placed as the .obj
+// places them, each polygon with the material the FBX 6 file of the same
+// scene gives it.
+TEST(Fbx5GeometryCorpus, WholeReadsPlaceTheMeshesOnTheirNodes) {
+    using namespace worldpolygons;
+    for (const char* name : kMeshFiles) {
+        SCOPED_TRACE(name);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(kCorpus / name, scene);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        const ObjBeside beside = ReadObjBeside(name);
+        std::vector<Polygon> faces;
+        for (const auto& face : beside.mObj.mFaces) {
+            Polygon polygon;
+            for (const int index : face) polygon.push_back(beside.mObj.mPositions.at(size_t(index)));
+            faces.push_back(std::move(polygon));
+        }
+        const std::vector<Corners> world = WorldPolygons(scene);
+        EXPECT_EQ(world.size(), faces.size());
+        EXPECT_EQ(MatchPolygons(world, beside.mObj, faces).mPolygons, int(faces.size()));
+    }
+    // The blob's box keeps its seven materials on its node, named as the
+    // FBX 6 file names them, in the order its polygons use them.
+    readertest::KitSession session;
+    FbxScene* five = FbxScene::Create(session.Manager(), "");
+    FbxScene* six = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(kCorpus / "b_blob_5800_binary.fbx", five).mImported);
+    ASSERT_TRUE(session.Import(kCorpus / "b_blob_6100_ascii.fbx", six).mImported);
+    const FbxMesh* box5 = MeshNamed(five, "Box01");
+    const FbxMesh* box6 = MeshNamed(six, "Box01");
+    ASSERT_TRUE(box5 && box6);
+    const FbxNode* node5 = box5->GetNode();
+    const FbxNode* node6 = box6->GetNode();
+    ASSERT_EQ(node5->GetMaterialCount(), node6->GetMaterialCount());
+    ASSERT_EQ(box5->GetPolygonCount(), box6->GetPolygonCount());
+    for (int p = 0; p < box6->GetPolygonCount(); ++p) {
+        const int m5 = PolygonMaterial(*box5, p), m6 = PolygonMaterial(*box6, p);
+        ASSERT_TRUE(m5 >= 0 && m6 >= 0);
+        ASSERT_STREQ(node5->GetMaterial(m5)->GetName(), node6->GetMaterial(m6)->GetName()) << "polygon " << p;
     }
 }
