@@ -30,6 +30,7 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/core/FbxManager.h"
+#include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -423,6 +424,9 @@ TEST(Fbx5Objects, MaterialsTexturesSkinsAndClusters) {
     ObjectType: "Deformer" {
         Count: 2
     }
+    ObjectType: "Video" {
+        Count: 1
+    }
 }
 Objects:  {
     Material: "Material::Wood", "" {
@@ -437,6 +441,13 @@ Objects:  {
         Media: "Video::bark"
         ModelUVTranslation: 0.5,0.25
         Cropping: 1,2,3,4
+    }
+    Video: "Video::bark", "Clip" {
+        UseMipMap: 1
+        Version: 101
+        OriginalFormat: 1
+        OriginalFilename: "/elsewhere/bark.png"
+        RelativeFilename: "maps/bark.png"
     }
     Deformer: "Deformer::Skin", "Skin" {
         Version: 100
@@ -473,6 +484,12 @@ Objects:  {
     EXPECT_EQ(texture->MediaNameRef(), FbxString("bark"));
     EXPECT_EQ(texture->UVTranslationData()[0], 0.5);
     EXPECT_EQ(texture->GetCroppingRight(), 2);
+
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxVideo>(), 1);
+    const auto* video = scene->GetSrcObject<FbxVideo>(0);
+    EXPECT_TRUE(video->UseMipMapFlag());
+    EXPECT_EQ(video->GetOriginalFileName(), FbxString("/elsewhere/bark.png"));
+    EXPECT_EQ(video->GetRelativeFileName(), FbxString("maps/bark.png"));
 
     ASSERT_EQ(scene->GetSrcObjectCount<FbxSkin>(), 1);
     EXPECT_TRUE(scene->GetSrcObject<FbxSkin>(0)->GetMultiLayer());
