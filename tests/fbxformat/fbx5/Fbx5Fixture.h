@@ -20,11 +20,6 @@
 
 namespace fixture5 {
 
-inline std::string AsciiHeader(int pVersion) {
-    return "; FBX 5.8.0 project file\nFBXHeaderExtension:  {\n\tFBXHeaderVersion: 1003\n\tFBXVersion: " +
-           std::to_string(pVersion) + "\n}\n";
-}
-
 using Body = std::function<void(FbxFieldContainer&)>;
 
 constexpr readertest::FileForm Ascii(int pVersion) { return {false, false, pVersion}; }
