@@ -127,7 +127,7 @@ bool FbxReaderV5::ParseNodeAttribute(FbxNode& pNode) {
         }
     } else {
         // A block without "Type" holds a mesh, kept only when it reads.
-        FbxMesh* mesh = FbxMesh::Create(&manager, "");
+        FbxMesh* mesh = pNode.GetScene() ? FbxMesh::Create(pNode.GetScene(), "") : FbxMesh::Create(&manager, "");
         if (!ParseMesh(*mesh)) {
             mesh->Destroy();
             return true;

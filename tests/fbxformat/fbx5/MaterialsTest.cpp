@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "../fbx7reader/ReaderTestSupport.h"
 #include "Fbx5Fixture.h"
 #include "SharedInputs.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/io/FbxExporter.h"
+#include "PeerTool.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
 #include "fbxformat/fbx5/FbxWriterV5.h"
@@ -26,6 +30,7 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/core/FbxManager.h"
+#include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -36,14 +41,19 @@ namespace {
 
 using Body = std::function<void(FbxFieldContainer&)>;
 
+// The header of an ASCII FBX 5 file of the given version.
+std::string AsciiHeader(int pVersion) {
+    return "; FBX " + std::to_string(pVersion / 1000) + "." + std::to_string(pVersion % 1000 / 100) +
+           ".0 project file\nFBXHeaderExtension:  {\n FBXHeaderVersion: 1003\n FBXVersion: " +
+           std::to_string(pVersion) + "\n}\n";
+}
+
 // A small ASCII file of the given version holding pText after its header,
 // opened on its main section for pRead.
 void WithFixture(const std::string& pName, int pVersion, const std::string& pText, const Body& pRead) {
     const fs::path path = readertest::TempDir() / pName;
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << "; FBX " << pVersion / 1000 << "." << pVersion % 1000 / 100 << ".0 project file\n"
-                        << "FBXHeaderExtension:  {\n FBXHeaderVersion: 1003\n FBXVersion: " << pVersion << "\n}\n"
-                        << pText;
+    std::ofstream(path) << AsciiHeader(pVersion) << pText;
     FbxStatus status;
     FbxFieldContainer c(&status, false);
     ASSERT_TRUE(c.OpenFile(path.string().c_str())) << status.GetErrorString();
@@ -403,7 +413,7 @@ TEST(Fbx5Objects, MaterialsTexturesSkinsAndClusters) {
     // The texture's relative name names a file: FBX 5 textures keep the
     // file name they state all the same.
     std::ofstream(folder / "maps" / "bark.png") << "x";
-    const std::string text = fixture5::AsciiHeader(5800) + R"(Definitions:  {
+    const std::string text = AsciiHeader(5800) + R"(Definitions:  {
     Version: 100
     ObjectType: "Material" {
         Count: 1
@@ -413,6 +423,9 @@ TEST(Fbx5Objects, MaterialsTexturesSkinsAndClusters) {
     }
     ObjectType: "Deformer" {
         Count: 2
+    }
+    ObjectType: "Video" {
+        Count: 1
     }
 }
 Objects:  {
@@ -428,6 +441,13 @@ Objects:  {
         Media: "Video::bark"
         ModelUVTranslation: 0.5,0.25
         Cropping: 1,2,3,4
+    }
+    Video: "Video::bark", "Clip" {
+        UseMipMap: 1
+        Version: 101
+        OriginalFormat: 1
+        OriginalFilename: "/elsewhere/bark.png"
+        RelativeFilename: "maps/bark.png"
     }
     Deformer: "Deformer::Skin", "Skin" {
         Version: 100
@@ -464,6 +484,12 @@ Objects:  {
     EXPECT_EQ(texture->MediaNameRef(), FbxString("bark"));
     EXPECT_EQ(texture->UVTranslationData()[0], 0.5);
     EXPECT_EQ(texture->GetCroppingRight(), 2);
+
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxVideo>(), 1);
+    const auto* video = scene->GetSrcObject<FbxVideo>(0);
+    EXPECT_TRUE(video->UseMipMapFlag());
+    EXPECT_EQ(video->GetOriginalFileName(), FbxString("/elsewhere/bark.png"));
+    EXPECT_EQ(video->GetRelativeFileName(), FbxString("maps/bark.png"));
 
     ASSERT_EQ(scene->GetSrcObjectCount<FbxSkin>(), 1);
     EXPECT_TRUE(scene->GetSrcObject<FbxSkin>(0)->GetMultiLayer());
@@ -593,7 +619,9 @@ TEST(Fbx5Media, WrittenClipsAndTheirContent) {
             EXPECT_EQ(clips[i].mVersion, form.mContent);
             EXPECT_EQ(clips[i].mOriginal, form.mContent);
             EXPECT_EQ(clips[i].mContent, form.mContent && expected[i].mFound);
-            if (clips[i].mContent) EXPECT_EQ(clips[i].mBytes, expected[i].mBytes);
+            if (clips[i].mContent) {
+                EXPECT_EQ(clips[i].mBytes, expected[i].mBytes);
+            }
         }
 
         // Read back: the embedded pictures land beside the file.
@@ -609,6 +637,351 @@ TEST(Fbx5Media, WrittenClipsAndTheirContent) {
         session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", false);
         EXPECT_TRUE(session.Import(path, FbxScene::Create(session.Manager(), "")).mImported);
         EXPECT_FALSE(fs::exists(media));
+    }
+}
+
+// The corpus skin read whole: four clusters linked to the four bones, the
+// weights of every point they reach adding up to 1; written by our FBX 7
+// writer, the peer finds the same four bones.
+TEST(Fbx5CorpusSkin, FourBonesAndWholeWeights) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(sharedinputs::CorpusFile("b_skin_5000_binary.fbx"), scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxSkin>(), 1);
+    FbxSkin* skin = scene->GetSrcObject<FbxSkin>(0);
+    ASSERT_EQ(skin->GetClusterCount(), 4);
+    std::map<int, double> sums;
+    std::vector<std::string> links;
+    for (int k = 0; k < skin->GetClusterCount(); ++k) {
+        FbxCluster* cluster = skin->GetCluster(k);
+        links.push_back(cluster->GetLink() ? cluster->GetLink()->GetName() : "(none)");
+        for (int i = 0; i < cluster->GetControlPointIndicesCount(); ++i)
+            sums[cluster->GetControlPointIndices()[i]] += cluster->GetControlPointWeights()[i];
+    }
+    EXPECT_EQ(links, (std::vector<std::string>{"Bone01", "Bone02", "Bone03", "Bone04"}));
+    ASSERT_FALSE(sums.empty());
+    for (const auto& [point, sum] : sums) EXPECT_NEAR(sum, 1.0, 1e-5) << "point " << point;
+
+    ASSERT_EQ(std::system("assimp version >/dev/null 2>&1"), 0)
+        << "the peer tool assimp is not installed (package assimp-utils): run scripts/install-deps";
+    const fs::path written = readertest::TempDir() / "skin5_as7.fbx";
+    const fs::path dump = readertest::TempDir() / "skin5_as7.xml";
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    ASSERT_TRUE(exporter->Initialize(written.string().c_str(), -1, session.Settings()));
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+    exporter->Destroy();
+    ASSERT_EQ(std::system(("assimp dump '" + written.string() + "' '" + dump.string() + "' >/dev/null 2>&1").c_str()), 0);
+    const auto bones = peertool::PeerBoneWeights(dump);
+    std::vector<std::string> names;
+    for (const auto& [name, weights] : bones) names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"Bone01", "Bone02", "Bone03", "Bone04"}));
+}
+
+// The materials of the corpus blob in its FBX 5 form are those our FBX 6
+// reader gives for its FBX 6 twin: colours times factors, shininess,
+// opacity and reflection.
+TEST(Fbx5CorpusMaterials, SameAsTheFbx6Twin) {
+    struct Values {
+        double mAmbient[3], mDiffuse[3], mSpecular[3], mEmissive[3];
+        double mShininess, mOpacity, mReflection;
+    };
+    const auto valuesOf = [](const fs::path& pFile, std::map<std::string, Values>& pOut) {
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(pFile, scene);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        for (int i = 0; i < scene->GetSrcObjectCount<FbxSurfacePhong>(); ++i) {
+            const FbxSurfacePhong* m = scene->GetSrcObject<FbxSurfacePhong>(i);
+            Values v{};
+            const auto product = [](const FbxDouble3& pColour, double pFactor, double* pValue) {
+                for (int k = 0; k < 3; ++k) pValue[k] = pColour[k] * pFactor;
+            };
+            product(m->Ambient.Get(), m->AmbientFactor.Get(), v.mAmbient);
+            product(m->Diffuse.Get(), m->DiffuseFactor.Get(), v.mDiffuse);
+            product(m->Specular.Get(), m->SpecularFactor.Get(), v.mSpecular);
+            product(m->Emissive.Get(), m->EmissiveFactor.Get(), v.mEmissive);
+            v.mShininess = m->Shininess.Get();
+            const FbxDouble3 transparent = m->TransparentColor.Get();
+            v.mOpacity = 1 - (transparent[0] + transparent[1] + transparent[2]) / 3 * m->TransparencyFactor.Get();
+            v.mReflection = m->ReflectionFactor.Get();
+            pOut[m->GetName()] = v;
+        }
+    };
+    std::map<std::string, Values> five, six;
+    valuesOf(sharedinputs::CorpusFile("b_blob_5800_binary.fbx"), five);
+    valuesOf(sharedinputs::CorpusFile("b_blob_6100_ascii.fbx"), six);
+    ASSERT_EQ(five.size(), 7u);
+    ASSERT_EQ(five.size(), six.size());
+    for (const auto& [name, a] : five) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(six.count(name));
+        const Values& b = six[name];
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(a.mAmbient[k], b.mAmbient[k], 1e-6);
+            EXPECT_NEAR(a.mDiffuse[k], b.mDiffuse[k], 1e-6);
+            EXPECT_NEAR(a.mSpecular[k], b.mSpecular[k], 1e-6);
+            EXPECT_NEAR(a.mEmissive[k], b.mEmissive[k], 1e-6);
+        }
+        EXPECT_NEAR(a.mShininess, b.mShininess, 1e-6);
+        EXPECT_NEAR(a.mOpacity, b.mOpacity, 1e-6);
+        EXPECT_NEAR(a.mReflection, b.mReflection, 1e-6);
+    }
+}
+
+// An older-layout "Media" section: the first clip of a name wins, only
+// clips of type "Clip" count, share and device names are never looked up
+// nor taken from a relative name, and a missing file is looked for beside
+// the file read only while extraction is on.
+TEST(Fbx5Media, ClipsPointTexturesAtTheirFiles) {
+    const fs::path folder = readertest::TempDir() / "mediaread";
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "b");
+    fs::create_directories(folder / "maps");
+    std::ofstream(folder / "a" / "wood.png") << "a";
+    std::ofstream(folder / "b" / "wood.png") << "b";
+    std::ofstream(folder / "maps" / "m.png") << "m";
+    const std::string woodA = (folder / "a" / "wood.png").string();
+    const std::string woodB = (folder / "b" / "wood.png").string();
+    const std::string text = AsciiHeader(5000) + R"(Media:  {
+    Video:  {
+        Video: "Video::wood" {
+            Type: "Clip"
+            Filename: ")" + woodA + R"("
+        }
+        Video: "Video::wood" {
+            Type: "Clip"
+            Filename: ")" + woodB + R"("
+        }
+        Video: "Video::still" {
+            Type: "Image"
+            Filename: "/nowhere/still.png"
+        }
+        Video: "Video::share" {
+            Type: "Clip"
+            Filename: "//server/share/s.png"
+            RelativeFilename: "//server/share/s.png"
+        }
+        Video: "Video::device" {
+            Type: "Clip"
+            RelativeFilename: "/dev/zero"
+        }
+        Video: "Video::moved" {
+            Type: "Clip"
+            Filename: "/nowhere/m.png"
+            RelativeFilename: "maps/m.png"
+        }
+    }
+}
+Model: "Model::Box" {
+    Version: 194
+    Texture: "Texture::Wood" {
+        Media: "Video::wood"
+    }
+    Texture: "Texture::Still" {
+        Media: "Video::still"
+    }
+    Texture: "Texture::Share" {
+        Media: "Video::share"
+    }
+    Texture: "Texture::Device" {
+        Media: "Video::device"
+    }
+    Texture: "Texture::Moved" {
+        Media: "Video::moved"
+    }
+    GeometryVersion: 124
+    Vertices: 0,0,0,1,0,0,0,1,0
+    PolygonVertexIndex: 0,1,-3
+}
+)";
+    struct Row {
+        bool mExtract;
+        std::string mMoved;
+    };
+    for (const Row& row : {Row{true, (folder / "maps" / "m.png").string()}, Row{false, "/nowhere/m.png"}}) {
+        SCOPED_TRACE(row.mExtract);
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", row.mExtract);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        gProbes.clear();
+        FbxSetMediaProbeObserver([](const char* pPath) { gProbes.push_back(pPath); });
+        const auto result = fixture5::ReadAscii(session, "mediaread/scene.fbx", text, scene);
+        FbxSetMediaProbeObserver(nullptr);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        std::map<std::string, const FbxFileTexture*> textures;
+        for (int i = 0; i < scene->GetSrcObjectCount<FbxFileTexture>(); ++i)
+            textures[scene->GetSrcObject<FbxFileTexture>(i)->GetName()] = scene->GetSrcObject<FbxFileTexture>(i);
+        ASSERT_EQ(textures.size(), 5u);
+        EXPECT_EQ(std::string(textures["Wood"]->GetFileName()), woodA);
+        EXPECT_STREQ(textures["Wood"]->GetRelativeFileName(), "a/wood.png");
+        EXPECT_STREQ(textures["Still"]->GetFileName(), "");
+        EXPECT_NE(std::string(textures["Share"]->GetFileName()).find("server/share/s.png"), std::string::npos);
+        EXPECT_STREQ(textures["Device"]->GetFileName(), "");
+        EXPECT_EQ(std::string(textures["Moved"]->GetFileName()), row.mMoved);
+        for (const std::string& probe : gProbes) {
+            EXPECT_NE(probe.rfind("//", 0), 0u) << probe;
+            EXPECT_NE(probe.rfind("/dev/", 0), 0u) << probe;
+        }
+    }
+}
+
+// The scene's node of a name, or null.
+FbxNode* FbxNodeNamed(FbxScene* pScene, const char* pName) {
+    for (int i = 0; i < pScene->GetSrcObjectCount<FbxNode>(); ++i)
+        if (std::string(pScene->GetSrcObject<FbxNode>(i)->GetName()) == pName) return pScene->GetSrcObject<FbxNode>(i);
+    return nullptr;
+}
+
+// A mesh with materials of every class, textures of two files of one name,
+// and a skin whose cluster without a link is left out, written as a whole
+// 5800 file (binary and ASCII) and read back.
+TEST(Fbx5RoundTrip, MaterialsTexturesClipsAndSkins) {
+    const fs::path folder = readertest::TempDir() / "roundtrip";
+    fs::create_directories(folder / "a");
+    fs::create_directories(folder / "b");
+    std::ofstream(folder / "a" / "wood.png") << "a";
+    std::ofstream(folder / "b" / "wood.png") << "b";
+    const std::string woodA = (folder / "a" / "wood.png").string();
+    const std::string woodB = (folder / "b" / "wood.png").string();
+    for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
+        SCOPED_TRACE(mode);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxNode* body = FbxNode::Create(scene, "Body");
+        FbxNode* bone1 = FbxNode::Create(scene, "Bone1");
+        FbxNode* bone2 = FbxNode::Create(scene, "Bone2");
+        for (FbxNode* node : {body, bone1, bone2}) scene->GetRootNode()->AddChild(node);
+        FbxMesh* mesh = FbxMesh::Create(scene, "BodyMesh");
+        mesh->InitControlPoints(3);
+        mesh->SetControlPointAt(FbxVector4(0, 0, 0), 0);
+        mesh->SetControlPointAt(FbxVector4(1, 0, 0), 1);
+        mesh->SetControlPointAt(FbxVector4(0, 1, 0), 2);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 3; ++i) mesh->AddPolygon(i);
+        mesh->EndPolygon();
+        body->SetNodeAttribute(mesh);
+
+        FbxSurfacePhong* phong = FbxSurfacePhong::Create(scene, "Shiny");
+        phong->Diffuse.Set(FbxDouble3(1, 0.5, 0.25)), phong->DiffuseFactor.Set(0.5);
+        phong->Specular.Set(FbxDouble3(1, 1, 1)), phong->SpecularFactor.Set(0.25);
+        phong->Shininess.Set(12), phong->ReflectionFactor.Set(0.375);
+        phong->TransparencyFactor.Set(0.25);
+        FbxSurfaceLambert* lambert = FbxSurfaceLambert::Create(scene, "Matte");
+        lambert->Ambient.Set(FbxDouble3(0.5, 0.5, 0.5)), lambert->AmbientFactor.Set(1);
+        FbxSurfaceMaterial* plain = FbxSurfaceMaterial::Create(scene, "Plain");
+        const FbxDouble3 emissive(0, 0.5, 1);
+        FbxProperty::Create(plain, FbxDouble3DT, "EmissiveColor", "", false).Set(&emissive, eFbxDouble3);
+        for (FbxSurfaceMaterial* material : {static_cast<FbxSurfaceMaterial*>(phong),
+                                             static_cast<FbxSurfaceMaterial*>(lambert), plain})
+            body->AddMaterial(material);
+
+        std::vector<FbxFileTexture*> textures;
+        for (const auto& [name, file] : {std::pair{"First", woodA}, std::pair{"Second", woodB}, std::pair{"Third", woodA}}) {
+            FbxFileTexture* texture = FbxFileTexture::Create(scene, name);
+            texture->SetFileName(file.c_str());
+            mesh->AddTextureToLayer(texture);
+            textures.push_back(texture);
+        }
+        textures[1]->SetMappingType(FbxTexture::eBox);
+        textures[1]->SetPlanarMappingNormal(FbxTexture::ePlanarNormalZ);
+        textures[1]->SetSwapUV(true);
+        textures[1]->SetTextureUse(FbxTexture::eBumpNormalMap);
+        textures[1]->SetWrapMode(FbxTexture::eClamp, FbxTexture::eRepeat);
+        textures[1]->SetBlendMode(FbxTexture::eOver);
+        textures[1]->SetDefaultAlpha(0.5);
+        textures[1]->SetTranslation(0.25, 0.5);
+        textures[1]->SetCropping(1, 2, 3, 4);
+
+        FbxSkin* skin = FbxSkin::Create(scene, "Skin");
+        mesh->AddDeformer(skin);
+        struct ClusterRow {
+            FbxNode* mLink;
+            int mIndexes[2];
+            double mWeights[2];
+        };
+        const ClusterRow clusters[] = {{bone1, {0, 1}, {1, 0.25}}, {nullptr, {1, 2}, {0.5, 0.5}}, {bone2, {1, 2}, {0.75, 1}}};
+        for (const ClusterRow& row : clusters) {
+            FbxCluster* cluster = FbxCluster::Create(scene, "");
+            if (row.mLink) {
+                cluster->SetLink(row.mLink);
+                FbxAMatrix link;
+                link.SetT(FbxVector4(1, 2, 3));
+                cluster->SetTransformLinkMatrix(link);
+            }
+            for (int i = 0; i < 2; ++i) cluster->AddControlPointIndex(row.mIndexes[i], row.mWeights[i]);
+            // A cluster made here names no associate model: its node's name goes out.
+            if (row.mLink == bone2) cluster->SetAssociateModel(body);
+            skin->AddCluster(cluster);
+        }
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = fixture5::RoundTrip(session, scene, back, mode == FbxWriterV5::eBinary ? "rt5.fbx" : "rt5a.fbx", mode);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+
+        // Materials: every class through the value table, read as Phong.
+        std::map<std::string, FbxSurfacePhong*> materials;
+        for (int i = 0; i < back->GetSrcObjectCount<FbxSurfacePhong>(); ++i)
+            materials[back->GetSrcObject<FbxSurfacePhong>(i)->GetName()] = back->GetSrcObject<FbxSurfacePhong>(i);
+        ASSERT_EQ(materials.size(), 3u);
+        for (FbxSurfaceMaterial* original : {static_cast<FbxSurfaceMaterial*>(phong),
+                                             static_cast<FbxSurfaceMaterial*>(lambert), plain}) {
+            SCOPED_TRACE(original->GetName());
+            ASSERT_TRUE(materials.count(original->GetName()));
+            const FbxWriterV5::MaterialValues expected = FbxWriterV5::ComputeMaterialValues(*original);
+            const FbxWriterV5::MaterialValues read = FbxWriterV5::ComputeMaterialValues(*materials[original->GetName()]);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_DOUBLE_EQ(read.mAmbient[k], expected.mAmbient[k]);
+                EXPECT_DOUBLE_EQ(read.mDiffuse[k], expected.mDiffuse[k]);
+                EXPECT_DOUBLE_EQ(read.mSpecular[k], expected.mSpecular[k]);
+                EXPECT_DOUBLE_EQ(read.mEmissive[k], expected.mEmissive[k]);
+            }
+            EXPECT_DOUBLE_EQ(read.mShininess, expected.mShininess);
+            EXPECT_DOUBLE_EQ(read.mAlpha, expected.mAlpha);
+            EXPECT_DOUBLE_EQ(read.mReflectivity, expected.mReflectivity);
+        }
+
+        // Textures: each file through its clip.
+        std::map<std::string, FbxFileTexture*> read;
+        for (int i = 0; i < back->GetSrcObjectCount<FbxFileTexture>(); ++i)
+            read[back->GetSrcObject<FbxFileTexture>(i)->GetName()] = back->GetSrcObject<FbxFileTexture>(i);
+        ASSERT_EQ(read.size(), 3u);
+        EXPECT_EQ(std::string(read["First"]->GetFileName()), woodA);
+        EXPECT_EQ(std::string(read["Second"]->GetFileName()), woodB);
+        EXPECT_EQ(std::string(read["Third"]->GetFileName()), woodA);
+        const FbxFileTexture* second = read["Second"];
+        EXPECT_EQ(second->GetMappingType(), FbxTexture::eBox);
+        EXPECT_EQ(second->GetPlanarMappingNormal(), FbxTexture::ePlanarNormalZ);
+        EXPECT_TRUE(second->GetSwapUV());
+        EXPECT_EQ(second->GetTextureUse(), FbxTexture::eBumpNormalMap);
+        EXPECT_EQ(second->GetWrapModeU(), FbxTexture::eClamp);
+        EXPECT_EQ(second->GetBlendMode(), FbxTexture::eOver);
+        EXPECT_EQ(second->GetDefaultAlpha(), 0.5);
+        EXPECT_EQ(second->GetTranslationV(), 0.5);
+        EXPECT_EQ(second->GetCroppingBottom(), 4);
+
+        // Skins: the cluster without a link is left out.
+        ASSERT_EQ(back->GetSrcObjectCount<FbxSkin>(), 1);
+        FbxSkin* skinBack = back->GetSrcObject<FbxSkin>(0);
+        ASSERT_EQ(skinBack->GetClusterCount(), 2);
+        for (int k = 0; k < 2; ++k) {
+            const ClusterRow& row = clusters[k == 0 ? 0 : 2];
+            FbxCluster* cluster = skinBack->GetCluster(k);
+            ASSERT_NE(cluster->GetLink(), nullptr);
+            EXPECT_STREQ(cluster->GetLink()->GetName(), row.mLink->GetName());
+            ASSERT_EQ(cluster->GetControlPointIndicesCount(), 2);
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(cluster->GetControlPointIndices()[i], row.mIndexes[i]);
+                EXPECT_EQ(cluster->GetControlPointWeights()[i], row.mWeights[i]);
+            }
+            FbxAMatrix link, transform;
+            cluster->GetTransformLinkMatrix(link);
+            cluster->GetTransformMatrix(transform);
+            EXPECT_EQ(link.GetT()[1], 2);
+            EXPECT_EQ(cluster->GetAssociateModel(), k == 1 ? FbxNodeNamed(back, "Body") : nullptr);
+            for (int r = 0; r < 4; ++r)
+                for (int col = 0; col < 4; ++col) EXPECT_NEAR(transform.Get(r, col), r == col ? 1 : 0, 1e-12);
+        }
     }
 }
 
