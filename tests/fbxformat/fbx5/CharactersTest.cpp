@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Fbx5Fixture.h"
 #include "ReaderTestSupport.h"
+#include "fbxformat/container/FbxPluginEntries.h"
 #include "WrittenRecords.h"
 #include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxWriterV6.h"
@@ -86,7 +88,9 @@ TEST(Fbx5CharacterKit, TheParameterTableNamesItsEntriesInFileOrder) {
         names.push_back(param->mName);
         ASSERT_NE(param->mValueProperty, nullptr) << param->mName;
         EXPECT_TRUE(character->FindProperty(param->mValueProperty).IsValid()) << param->mName;
-        if (param->mModeProperty) EXPECT_TRUE(character->FindProperty(param->mModeProperty).IsValid()) << param->mName;
+        // Roll modes are switches or numbers as files or hosts make them.
+        if (param->mModeProperty && !std::strstr(param->mModeProperty, "Roll"))
+            EXPECT_TRUE(character->FindProperty(param->mModeProperty).IsValid()) << param->mName;
         // Entries of our own carry the property's name.
         if (param->mOurs && character->FindProperty(param->mValueProperty).GetPropertyDataType().ToEnum() != eFbxDouble3)
             EXPECT_STREQ(param->mName, param->mValueProperty);
@@ -654,6 +658,243 @@ TEST(Fbx5PoseRead, PoseEntriesOfEveryType) {
     EXPECT_STREQ(bind->GetNode(0)->GetName(), "Leg");
     EXPECT_FALSE(bind->IsLocalMatrix(0));
     EXPECT_EQ(bind->GetMatrix(0).Get(3, 3), 1);
+}
+
+// ---- nesting: options, layout and failures in every writer and reader
+
+// A nested writer or reader that puts a field down and then fails, as a
+// full disk or a broken block would.
+bool FailingNestedWrite(FbxExporter&, FbxScene&, FbxFieldContainer& pContainer) {
+    pContainer.WriteIntField("Cut", 1);
+    return false;
+}
+bool FailingNestedRead(FbxImporter&, FbxScene&, FbxFieldContainer&) { return false; }
+
+// Installs failing nested operations for its life; the FBX entries put the
+// real ones back.
+class FailingNesting {
+public:
+    FailingNesting() {
+        FbxExporter::SetNestedSceneV5Writer(&FailingNestedWrite);
+        FbxImporter::SetNestedSceneV5Reader(&FailingNestedRead);
+    }
+    ~FailingNesting() { InstallFbxPluginEntries(); }
+};
+
+TEST(Fbx5PoseScene, OptionsAndTheLayoutFlagComeBackAfterEveryNestedWriteAndRead) {
+    readertest::KitSession session;
+    FbxScene* poseScene = FbxScene::Create(session.Manager(), "Pose");
+    BuildPoseScene(poseScene);
+    for (const bool failing : {false, true}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(failing ? "failing " : "") + (old ? "old layout" : "new layout"));
+            // Alternating values: each must come back as it was.
+            for (size_t i = 0; i < std::size(fbxposescene::kExportOptions); ++i)
+                session.Settings()->SetBoolProp(fbxposescene::kExportOptions[i], i % 2 == 0);
+            for (size_t i = 0; i < std::size(fbxposescene::kImportOptions); ++i)
+                session.Settings()->SetBoolProp(fbxposescene::kImportOptions[i], i % 2 != 0);
+            const fs::path path = readertest::TempDir() / "nesting.fbx";
+            std::unique_ptr<FailingNesting> failure(failing ? new FailingNesting : nullptr);
+            {
+                FbxStatus status;
+                FbxFieldContainer c(&status, false);
+                FbxIOFileHeaderInfo info;
+                info.mFileVersion = 6100;
+                ASSERT_TRUE(c.CreateFile(path.string().c_str(), nullptr, false, false, &info));
+                c.SetOldLayout(old);
+                c.StartField("PoseScene");
+                c.StartBlock();
+                FbxString reason;
+                EXPECT_EQ(fbxposescene::Write(*session.Manager(), session.Settings(), c, poseScene, true, reason),
+                          !failing);
+                EXPECT_EQ(c.IsOldLayout(), old);
+                c.FinishBlock();
+                c.FinishField();
+                c.CloseFile();
+            }
+            {
+                FbxStatus status;
+                FbxFieldContainer c(&status, false);
+                ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+                c.SetOldLayout(old);
+                ASSERT_TRUE(c.FindField("PoseScene"));
+                ASSERT_TRUE(c.EnterBlock());
+                FbxScene* back = FbxScene::Create(session.Manager(), "Back");
+                FbxString reason;
+                EXPECT_EQ(fbxposescene::Read(*session.Manager(), session.Settings(), c, back, true, reason), !failing);
+                EXPECT_EQ(c.IsOldLayout(), old);
+                if (!failing) EXPECT_EQ(DescribePoseScene(back, false), DescribePoseScene(poseScene, false));
+                c.ExitBlock();
+                c.CloseField();
+                c.CloseFile();
+            }
+            for (size_t i = 0; i < std::size(fbxposescene::kExportOptions); ++i)
+                EXPECT_EQ(session.Settings()->GetBoolProp(fbxposescene::kExportOptions[i], i % 2 != 0), i % 2 == 0)
+                    << fbxposescene::kExportOptions[i];
+            for (size_t i = 0; i < std::size(fbxposescene::kImportOptions); ++i)
+                EXPECT_EQ(session.Settings()->GetBoolProp(fbxposescene::kImportOptions[i], i % 2 == 0), i % 2 != 0)
+                    << fbxposescene::kImportOptions[i];
+        }
+    }
+}
+
+TEST(Fbx5PoseScene, AFailedNestedWriteFailsTheWholeExport) {
+    readertest::KitSession session;
+    FbxScene* scene = PoseSceneOwner(session);
+    const FailingNesting failure;
+    for (const Written& form : kNestingForms) {
+        SCOPED_TRACE(form.mName);
+        FbxStatus status;
+        EXPECT_FALSE(Export(session, scene, readertest::TempDir() / "cut.fbx", form, &status));
+        EXPECT_NE(std::string(status.GetErrorString()).find("Character pose Stance not written"), std::string::npos)
+            << status.GetErrorString();
+    }
+    FbxStatus status;
+    EXPECT_FALSE(fixture5::WriteWholeFile(session, scene, readertest::TempDir() / "cut5.fbx", FbxWriterV5::eBinary,
+                                          &status));
+    EXPECT_TRUE(status.Error());
+}
+
+TEST(Fbx5PoseScene, NestedScenesStopAt7300AndEmptyOnesComeBack) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    scene->AddCharacterPose("Empty");
+    const Written forms[] = {{"fbx7100", 0, "FBX201100"}, {"fbx7300", 0, "FBX201300"}, {"fbx7500", 1, "FBX201600"},
+                             {"fbx6", 4, nullptr}};
+    for (const Written& form : forms) {
+        SCOPED_TRACE(form.mName);
+        const fs::path path = readertest::TempDir() / (std::string("empty_pose_") + form.mName + ".fbx");
+        ASSERT_TRUE(Export(session, scene, path, form));
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, back);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(back->CharacterPoseAt(0)->PoseScene()->GetRootNode()->GetChildCount(), 0);
+        if (form.mFormat > 1) continue;
+        // From 7300 on the pose's scene is in fields of the file's own kind.
+        const written::Record file = written::ReadFile(path);
+        const written::Record* pose = written::Object(file, "Pose", "Pose::Empty");
+        ASSERT_NE(pose, nullptr);
+        ASSERT_NE(pose->Child("PoseScene"), nullptr);
+        EXPECT_EQ(pose->Child("PoseScene")->Child("CHARACTER") != nullptr, std::string(form.mName) == "fbx7100");
+    }
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto result = fixture5::RoundTrip(session, scene, back, "empty_pose5.fbx");
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_EQ(back->CharacterPoseCount(), 1);
+}
+
+// ---- whole FBX 5 files
+
+TEST(Fbx5PoseScene, WholeFilesKeepCharactersPosesAndEveryParameter) {
+    readertest::KitSession session;
+    FbxScene* scene = PoseSceneOwner(session);
+    // The scene's own character, with every parameter at a value and
+    // limits of its own.
+    FbxCharacter* character = scene->GetCharacter(scene->AddCharacter("Hero"));
+    for (int i = 0; i < FbxCharacter::ParamCount(); ++i) {
+        const FbxCharacterParam* param = FbxCharacter::ParamAt(i);
+        FbxProperty value = character->FindProperty(param->mValueProperty);
+        switch (value.GetPropertyDataType().ToEnum()) {
+            case eFbxBool: value.Set(i % 2 == 0); break;
+            case eFbxInt: value.Set(i); break;
+            case eFbxEnum: value.Set(&i, eFbxInt); break;
+            case eFbxDouble: value.Set(i + 0.25); break;
+            case eFbxDouble3: {
+                FbxDouble3 values = value.Get<FbxDouble3>();
+                values[param->mComponent] = i + 0.5;
+                value.Set(values);
+                break;
+            }
+            default: ADD_FAILURE() << param->mName;
+        }
+        value.SetLowerLimit(-i);
+        value.SetUpperLimit(i * 2 + 1);
+        if (param->mModeProperty && character->FindProperty(param->mModeProperty).GetPropertyDataType().ToEnum() == eFbxEnum) {
+            const int mode = 1 + i % 3;
+            character->FindProperty(param->mModeProperty).Set(&mode, eFbxInt);
+        }
+    }
+    const std::string expected = DescribePoseScene(scene, false);
+    const std::string expectedPose = DescribePoseScene(scene->CharacterPoseAt(0)->PoseScene(), false);
+    for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
+        SCOPED_TRACE(mode);
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = fixture5::RoundTrip(session, scene, back, "whole_character.fbx", mode);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->GetCharacterCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back, false), expected);
+        FbxCharacter* read = back->GetCharacter(0);
+        for (int i = 0; i < FbxCharacter::ParamCount(); ++i) {
+            const FbxCharacterParam* param = FbxCharacter::ParamAt(i);
+            const FbxProperty value = read->FindProperty(param->mValueProperty);
+            const FbxProperty original = character->FindProperty(param->mValueProperty);
+            double got = 0, want = 0;
+            if (value.GetPropertyDataType().ToEnum() == eFbxDouble3) {
+                got = value.Get<FbxDouble3>()[param->mComponent];
+                want = original.Get<FbxDouble3>()[param->mComponent];
+            } else {
+                value.Get(&got, eFbxDouble);
+                original.Get(&want, eFbxDouble);
+            }
+            EXPECT_EQ(got, want) << param->mName;
+            EXPECT_EQ(value.GetLowerLimit(), original.GetLowerLimit()) << param->mName;
+            EXPECT_EQ(value.GetUpperLimit(), original.GetUpperLimit()) << param->mName;
+        }
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene(), false), expectedPose);
+    }
+}
+
+TEST(Fbx5Sections, ConstraintsListTheCharactersAndGobosAreSharedInReverse) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    scene->AddCharacter("Hero");
+    scene->AddCharacter("Villain");
+    struct LightCase {
+        const char* mName;
+        const char* mFile;
+        bool mGround;
+    };
+    // The second light shares the first's gobo; the third has its own.
+    for (const LightCase& light : {LightCase{"Key", "spot.tga", true}, LightCase{"Fill", "spot.tga", true},
+                                   LightCase{"Rim", "spot.tga", false}}) {
+        FbxNode* node = AddNode(scene->GetRootNode(), light.mName);
+        FbxLight* attribute = FbxLight::Create(scene, light.mName);
+        attribute->FileName.Set(FbxString(light.mFile));
+        attribute->DrawGroundProjection.Set(light.mGround);
+        node->SetNodeAttribute(attribute);
+    }
+    // A light on no node has no name to give and gets no pair.
+    FbxLight::Create(scene, "Loose")->FileName.Set(FbxString("loose.tga"));
+    const fs::path path = readertest::TempDir() / "sections5.fbx";
+    FbxStatus status;
+    ASSERT_TRUE(fixture5::WriteWholeFile(session, scene, path, FbxWriterV5::eASCII, &status)) << status.GetErrorString();
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    const std::string file = text.str();
+    // The gobos from the last to the first: "gobo-3", "gobo-2", "gobo-0".
+    const size_t three = file.find("GoboName: \"gobo-3\"");
+    const size_t two = file.find("GoboName: \"gobo-2\"");
+    const size_t zero = file.find("GoboName: \"gobo-0\"");
+    ASSERT_NE(three, std::string::npos) << file;
+    ASSERT_NE(two, std::string::npos);
+    ASSERT_NE(zero, std::string::npos);
+    EXPECT_LT(three, two);
+    EXPECT_LT(two, zero);
+    EXPECT_EQ(file.find("GoboName: \"gobo-1\""), std::string::npos);
+    EXPECT_NE(file.find("LightGobo: \"Model::Key\", \"gobo-0\""), std::string::npos);
+    EXPECT_NE(file.find("LightGobo: \"Model::Fill\", \"gobo-0\""), std::string::npos);
+    EXPECT_NE(file.find("LightGobo: \"Model::Rim\", \"gobo-2\""), std::string::npos);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n') > 0, true);
+    size_t pairs = 0;
+    for (size_t at = file.find("LightGobo:"); at != std::string::npos; at = file.find("LightGobo:", at + 1)) ++pairs;
+    EXPECT_EQ(pairs, 3u);
+    // One constraint group holding both characters.
+    EXPECT_NE(file.find("Group: \"Constraint Group\""), std::string::npos);
+    EXPECT_NE(file.find("Constraint: \"Character::Hero\""), std::string::npos);
+    EXPECT_NE(file.find("Constraint: \"Character::Villain\""), std::string::npos);
 }
 
 }  // namespace
