@@ -41,6 +41,18 @@ FbxString FbxReaderV5::ReadStringOption(const char* pPath, const char* pDefault)
     return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
 }
 
+void FbxReaderV5::SetBoolOption(const char* pPath, bool pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
+}
+
+void FbxReaderV5::SetIntOption(const char* pPath, int pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
+}
+
+void FbxReaderV5::SetStringOption(const char* pPath, const char* pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
+}
+
 void FbxReaderV5::QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) {
     const int version = mActive ? mActive->GetSectionVersionAt(0) : 0;
     FbxFieldContainer::SplitFileVersion(version, &pMajor, &pMinor, &pRevision);

@@ -127,28 +127,44 @@ public:
     FbxString RenameProducerCameras(const char* pName);
 
     // ---- geometry and NURBS
+    // False when the mesh is refused: its polygons name points it does not
+    // have, or the file is corrupt.
     bool ParseMesh(FbxMesh& pMesh);
     bool ParseGeometryLayer(FbxGeometry& pGeometry);
     bool ParseGeometryLinks(FbxGeometry& pGeometry);
     bool ParseGeometryShapes(FbxGeometry& pGeometry);
+    // False when a mode is not accepted or an id is out of range.
     bool ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex);
     bool ParsePolygonGroups(FbxGeometry& pGeometry);
     bool ParseVertexColorInfo(FbxGeometry& pGeometry);
+    // The 5.8 layout's layer elements and "Layer" blocks.
     bool ParseLayers(FbxGeometry& pGeometry);
-    bool ParseLayerElementMaterial(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementNormal(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementColor(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementTexture(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementUV(FbxGeometry& pGeometry, int pLayerIndex);
-    bool ParseLayerElementPolygonGroup(FbxGeometry& pGeometry, int pLayerIndex);
-    // A mapping code (0 to 5) from its FBX name; -1 for an unknown name.
+    // A mapping code from its FBX 5 name (no "ByEdge"); 0 for any other.
     static int MappingModeFromName(const char* pName);
     bool FillTextureDirectArrays(FbxGeometry& pGeometry);
     bool ParseNurb(FbxNurbs& pNurbs);
     bool ParsePatch(FbxPatch& pPatch);
     int ParsePatchType();
     bool ParseShape(FbxShape& pShape, FbxGeometry& pGeometry);
+    // The textures of the model being read, from its "Texture" fields in
+    // order: FBX 5 texture ids are positions in it. Emptied as each
+    // geometry's reading starts.
+    const std::vector<FbxFileTexture*>& ModelTextures() const { return mModelTextures; }
+    void ReleaseModelTextures() { mModelTextures.clear(); }
 
+private:
+    FbxFieldContainer& GeometryFields() const { return *mActive; }
+    bool GeometryCorrupt();
+    bool ParseMeshNormals(FbxMesh& pMesh);
+    bool ParseMaterialAssignation(FbxMesh& pMesh);
+    bool ParseMeshMaterials(FbxMesh& pMesh);
+    bool ParseMeshTextureIds(FbxMesh& pMesh);
+    bool ParseGeometryUVInfo(FbxMesh& pMesh);
+    void ParseParametricTail(FbxGeometry& pGeometry);
+    void BoundLayerIndices(FbxGeometry& pGeometry);
+    std::vector<FbxFileTexture*> mModelTextures;
+
+public:
     // ---- materials, media and deformers
     bool ParseMaterial(FbxSurfaceMaterial& pMaterial);
     bool ParseTexture(FbxFileTexture& pTexture);
@@ -196,6 +212,9 @@ private:
     bool ReadOption(const char* pPath, bool pDefault) const;
     int ReadIntOption(const char* pPath, int pDefault) const;
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
     void ClearTakeList();
     // Steps of the read sequence.
     void ParseSwitcherSection(FbxScene& pScene);

@@ -131,6 +131,7 @@ void FbxReaderV5::ReadSkinRow(const ObjectEntry& pEntry) {
     if (!skin) return;
     FbxFieldContainer& c = *mActive;
     c.ReadIntField("Version", 100);
+    skin->SetMultiLayer(c.ReadIntField("MultiLayer", 0) != 0);
     ParseProperties(*skin);
     if (c.FindField("Link_DeformAcuracy")) {
         skin->SetDeformAccuracy(c.TakeDouble());

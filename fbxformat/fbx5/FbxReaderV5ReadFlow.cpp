@@ -2,11 +2,18 @@
 // takes) and the whole read, step by step, then the passes over the scene
 // once its objects, links and takes are in.
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
+#include "fbxformat/fbx6/FbxLegacyScenePasses.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/shading/FbxMaterialConnectionConverter.h"
+#include "kit/shading/FbxTexture.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxNode.h"
@@ -80,7 +87,8 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     }
     if (ok) {
         FbxFieldContainer& c = *mActive;
-        if (c.GetSectionIndex() == -1) {
+        const bool sectionOpen = c.GetSectionIndex() != -1;
+        if (!sectionOpen) {
             if (!c.OpenMainSection()) {
                 GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
                 ok = false;
@@ -88,8 +96,8 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         } else if (!nested) {
             c.RewindBlock();
         }
-        // A nested read keeps the layout its caller set.
-        if (ok && !nested) OpenDefinitionsSection(false);
+        // A nested read keeps the layout its caller set on the container.
+        if (ok && !(nested && sectionOpen)) OpenDefinitionsSection(false);
         if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
             GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
             ok = false;
@@ -197,12 +205,51 @@ void FbxReaderV5::ParseGlobalSettingsSection(FbxScene& pScene) {
     c.CloseField();
 }
 
-void FbxReaderV5::TakeOverProducerCameras(FbxScene& pScene) {}
+void FbxReaderV5::TakeOverProducerCameras(FbxScene& pScene) {
+    FbxLegacyScenePasses::TakeOverProducerCameras(pScene, mNodeList, mObjectMap, false);
+}
 
-void FbxReaderV5::AssignCameraBackgrounds(FbxScene& pScene) {}
+void FbxReaderV5::AssignCameraBackgrounds(FbxScene& pScene) {
+    std::stable_sort(mBackgroundTextureList.begin(), mBackgroundTextureList.end(), [](const auto& pA, const auto& pB) {
+        return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0;
+    });
+    const int textureCount = pScene.RootProperty.GetSrcObjectCount<FbxFileTexture>();
+    for (const auto& [textureName, camera] : mBackgroundTextureList) {
+        if (!camera) continue;
+        const FbxProperty background = camera->FindProperty("Background Texture");
+        if (!background.IsValid()) continue;
+        for (int i = 0; i < textureCount; ++i) {
+            FbxFileTexture* texture = pScene.RootProperty.GetSrcObject<FbxFileTexture>(i);
+            if (std::strcmp(texture->GetName(), textureName.Buffer()) != 0) continue;
+            if (background.GetSrcObject(0) == texture || !background.AskOwnerBeforeSet()) continue;
+            background.DisconnectAllSrcObject();
+            if (background.ConnectSrcObject(texture)) {
+                FbxProperty(background).SetValueInheritType(FbxPropertyFlags::eInherit);
+                background.NotifyOwnerAfterSet();
+            }
+        }
+    }
+}
 
 void FbxReaderV5::FinishScene(FbxScene& pScene) {
+    if (!mActive->IsOldLayout()) {
+        pScene.ConvertMaterialLayerIndexes();
+        pScene.ConvertTextureLayerIndexes();
+        if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
+    }
+    FbxMaterialConnectionConverter(GetManager()).LayersToConnections(&pScene);
     LinkCameraSwitcherCameras(pScene);
-    FbxSceneNameCodecV5 codec;
-    codec.DecodeSceneNames(&pScene);
+    FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
+    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
+    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
+    // A producer camera's node takes the camera's position, unless its
+    // translation is animated. A copy, not a shared property: the node
+    // outlives the camera when the settings drop it.
+    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
+    for (int producer = 0; producer < FbxProducerCameraSettings::eProducerCount; ++producer) {
+        FbxCamera* camera = settings.ProducerCamera(producer);
+        FbxNode* node = camera ? camera->GetNode() : nullptr;
+        if (node && !node->LclTranslation.GetCurveNode()) node->LclTranslation.Set(camera->Position.Get());
+    }
 }

@@ -1,17 +1,14 @@
-// Names of FBX 5 scenes: after a read the clash suffixes and case marks
-// come off as for FBX 6 files; before a write repeated names get clash
-// suffixes, with no special case for names that read "Scene".
+// Names of FBX 5 scenes: decoded as FBX 6 names are after a read (clash
+// suffixes and case marks come off); before a write repeated names get
+// clash suffixes, shapes included, and a name reading "Scene" stays as it
+// is.
 #pragma once
 
-#include "kit/io/FbxSceneNameCodec.h"
+#include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
 
-class FbxSceneNameCodecV5 : public FbxSceneNameCodec {
+class FbxSceneNameCodecV5 : public FbxSceneNameCodecV6 {
 public:
-    FbxSceneNameCodecV5() : FbxSceneNameCodec(':') {}
-    ~FbxSceneNameCodecV5() override { ResetNameCounts(); }
-
-    bool DecodeSceneNames(FbxScene* pScene) override;
     bool EncodeSceneNames(FbxScene* pScene) override;
-    bool DecodeName(FbxNameRecord& pRecord) override;
+    // pSkipSceneCheck is ignored: FBX 5 names have no "Scene" rule.
     bool EncodeName(FbxNameRecord& pRecord, bool pSkipSceneCheck) override;
 };

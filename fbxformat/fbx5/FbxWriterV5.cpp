@@ -4,6 +4,9 @@
 
 #include "fbxformat/fbx5/FbxWriterV5.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
@@ -110,8 +113,24 @@ bool FbxWriterV5::WriteDocument(FbxDocument* pDocument) {
 
 bool FbxWriterV5::PrepareSceneForWrite(FbxScene* pScene) {
     if (!pScene || GetTargetVersion() != kWholeFileTarget) return false;
-    FbxSceneNameCodecV5 codec;
-    codec.EncodeSceneNames(pScene);
+    // Every node of the tree, each before its children; a node met twice is
+    // visited once.
+    std::vector<FbxNode*> nodes;
+    std::unordered_set<FbxNode*> seen;
+    if (FbxNode* root = pScene->GetRootNode()) nodes.push_back(root), seen.insert(root);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        for (int child = 0; child < nodes[i]->GetChildCount(); ++child)
+            if (seen.insert(nodes[i]->GetChild(child)).second) nodes.push_back(nodes[i]->GetChild(child));
+    }
+    // The files keep every node's transform as channels, and no pivots.
+    for (FbxNode* node : nodes) {
+        node->LclTranslation.GetCurveNode(true);
+        node->LclRotation.GetCurveNode(true);
+        node->LclScaling.GetCurveNode(true);
+        node->SetPivotState(FbxNode::eSourcePivot, FbxNode::ePivotReference);
+        node->SetPivotState(FbxNode::eDestinationPivot, FbxNode::ePivotReference);
+    }
+    FbxSceneNameCodecV5().EncodeSceneNames(pScene);
     return false;
 }
 
@@ -192,7 +211,7 @@ bool FbxWriterV5::WriteSections(FbxScene& pScene, int& pMediaCount) {
     }
     EmitGenericPersistence(pScene);
     if (!sectionDone()) return false;
-    if (characters) {
+    if (characters && pScene.GetSrcObjectCount<FbxCharacter>() > 0) {
         EmitConstraintsSection(pScene);
         if (!sectionDone()) return false;
     }

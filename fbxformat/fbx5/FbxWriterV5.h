@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -30,6 +31,7 @@ class FbxNull;
 class FbxNurbs;
 class FbxOpticalReference;
 class FbxPatch;
+class FbxProperty;
 class FbxShape;
 class FbxSkeleton;
 class FbxSurfaceMaterial;
@@ -72,11 +74,18 @@ public:
     bool EmitSummary(FbxDocument* pDocument, int pMediaCount);
     void EmitSceneInfo(FbxDocumentInfo* pSceneInfo);
     bool EmitThumbnail(FbxThumbnail& pThumbnail);
+    // The two emitters on any container; the reader uses them for the
+    // summary it appends to a file that has none.
+    static void WriteSceneInfoField(FbxFieldContainer& pContainer, const FbxDocumentInfo& pSceneInfo);
+    static void WriteThumbnailField(FbxFieldContainer& pContainer, const FbxThumbnail& pThumbnail);
 
     // ---- properties and connections
     bool EmitProperties(FbxObject& pObject);
     // The "UserProperty" blocks of the node's user-defined properties.
     void EmitUserProperties(FbxNode& pNode);
+    // The properties a "Properties" block holds, in its order: the object's
+    // own that are not animatable, then those of its node attribute.
+    static void ForEachPlainProperty(FbxObject& pObject, const std::function<void(FbxProperty&)>& pVisit);
     static int FindNameIndex(const FbxArray<FbxString>& pNames, const char* pName);
     static void CollectChangedPoints(const FbxArray<FbxVector4>& pPointsA, const FbxArray<FbxVector4>& pPointsB,
                                      FbxArray<int>& pIndices);
@@ -113,8 +122,12 @@ public:
     bool EmitSwitcher(FbxScene& pScene);
 
     // ---- geometry and NURBS
+    // Each writes inside the model's open block; nothing for a geometry
+    // without control points.
     bool EmitMesh(FbxMesh& pMesh);
     bool EmitGeometryLayer(FbxGeometry& pGeometry);
+    // False, writing nothing, when the texture layer cannot be said in
+    // the block's terms.
     bool EmitLayerTextureInfo(FbxGeometry& pGeometry, int pTextureLayer);
     bool EmitNormals(FbxGeometry& pGeometry);
     bool EmitMaterialAssignation(FbxGeometry& pGeometry);
@@ -126,12 +139,31 @@ public:
     void EmitPatchTypeName(int pType);
     bool EmitShape(FbxShape& pShape, const char* pName, FbxGeometry& pGeometry);
 
+private:
+    FbxFieldContainer& GeometryFields() const { return *mActive; }
+    bool EmitMeshTextureIds(FbxMesh& pMesh);
+    bool EmitPolygonGroups(FbxMesh& pMesh);
+
+public:
     // ---- materials, media and deformers
     // pClipCount: the number of media written.
     bool EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount);
     bool EmitTexture(FbxFileTexture& pTexture);
     bool EmitMaterial(FbxSurfaceMaterial& pMaterial);
-    void ComputeMaterialValues(FbxSurfaceMaterial& pMaterial);
+    // What a material record holds, each colour already multiplied by its
+    // factor.
+    struct MaterialValues {
+        FbxString mShadingModel;
+        double mAmbient[3] = {0, 0, 0};
+        double mDiffuse[3] = {0, 0, 0};
+        double mSpecular[3] = {0, 0, 0};
+        double mEmissive[3] = {0, 0, 0};
+        double mShininess = 0;
+        double mAlpha = 1;
+        double mReflectivity = 0;
+    };
+    static MaterialValues ComputeMaterialValues(const FbxSurfaceMaterial& pMaterial);
+    // False, writing nothing, for a cluster without a link node.
     bool EmitLink(FbxCluster& pCluster);
 
     // ---- characters, poses, constraints and gobos

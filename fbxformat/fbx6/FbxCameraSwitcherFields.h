@@ -15,6 +15,10 @@ class FbxScene;
 // every stack; numbers without a named camera stay.
 void LinkCameraSwitcherCameras(FbxScene& pScene);
 
+// The older form: only the first layer of each stack counts, and its curve
+// carries the switcher's default camera as the curve's own value.
+void LinkCameraSwitcherCurveCameras(FbxScene& pScene);
+
 // The name a switcher lists a camera by: its own, or its node's when it
 // has none.
 const char* SwitcherCameraName(const FbxCamera& pCamera);

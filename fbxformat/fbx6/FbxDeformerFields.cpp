@@ -133,7 +133,7 @@ void ReadClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pS
     ReadParentTransform(c, pCluster);
 }
 
-void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus) {
+void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus, LinkProduct pProduct) {
     pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.TakeString()));
     if (!c.EnterBlock()) return;
     ReadLinkModeAndUserData(c, pCluster);
@@ -141,11 +141,16 @@ void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
     const FbxAMatrix transform = ReadMatrixField(c, "Transform");
     bool hasLink = false;
     const FbxAMatrix link = ReadMatrixField(c, "TransformLink", &hasLink);
-    if (hasLink) pCluster.SetTransformLinkMatrix(link);
+    if (hasLink || pProduct == LinkProduct::eFull) pCluster.SetTransformLinkMatrix(link);
     FbxAMatrix linkMatrix;
     pCluster.GetTransformLinkMatrix(linkMatrix);
-    linkMatrix = Affine(linkMatrix);
-    pCluster.SetTransformMatrix(linkMatrix * Affine(transform));
+    if (pProduct == LinkProduct::eFull) {
+        pCluster.SetTransformMatrix(linkMatrix * transform);
+        linkMatrix = Affine(linkMatrix);
+    } else {
+        linkMatrix = Affine(linkMatrix);
+        pCluster.SetTransformMatrix(linkMatrix * Affine(transform));
+    }
     if (c.FindField("AssociateModel")) {
         pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.TakeString()));
         if (c.EnterBlock()) {
@@ -160,12 +165,19 @@ void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
     c.ExitBlock();
 }
 
-void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus) {
+void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus,
+                       const std::function<bool(FbxCluster&)>& pReadCluster, LinkProduct pProduct) {
     FbxSkin* skin = nullptr;
     const int count = c.CountFieldOccurrences("Link");
     for (int i = 0; i < count && c.FindFieldOccurrence("Link", i); ++i) {
         if (FbxCluster* cluster = CreateUnnamed<FbxCluster>(pGeometry, pDocument)) {
-            ReadLinkClusterFields(c, *cluster, pStatus);
+            if (!pReadCluster) {
+                ReadLinkClusterFields(c, *cluster, pStatus, pProduct);
+            } else if (!pReadCluster(*cluster)) {
+                cluster->Destroy();
+                c.CloseField();
+                continue;
+            }
             // A geometry that has a skin already takes the clusters into it.
             if (!skin) skin = static_cast<FbxSkin*>(pGeometry.GetDeformer(0, FbxDeformer::eSkin));
             if (!skin) {
@@ -244,7 +256,8 @@ void PutMatrix(FbxFieldContainer& c, const char* pName, const FbxAMatrix& pMatri
 
 }  // namespace
 
-void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm) {
+void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm,
+                        const char* pAssociateName) {
     if (pCluster.GetLinkMode() == FbxCluster::eAdditive) c.WriteStringField("Mode", "Additive");
     if (pCluster.GetLinkMode() == FbxCluster::eTotalOne) c.WriteStringField("Mode", "Total1");
     c.StartField("UserData");
@@ -276,6 +289,7 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
     PutMatrix(c, "TransformLink", link, pForm);
     if (pCluster.GetAssociateModel()) {
         c.StartField("AssociateModel");
+        if (pAssociateName) c.PutString(pAssociateName);
         c.StartBlock();
         PutMatrix(c, "Transform", toLink * pCluster.GetTransformAssociateModelMatrix(associate), pForm);
         c.FinishBlock();

@@ -57,15 +57,25 @@ int TakeDoublesInto(FbxFieldContainer& c, double* pValues, int pCount);
 // are reported in pStatus (the read goes on).
 void ReadClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus);
 
+// How an old "Link" field's transform is multiplied back by its link's:
+// FBX 6 files take both as affine transforms, FBX 5 files the whole 4x4
+// matrices (a link stated without "TransformLink" then counts as identity).
+enum class LinkProduct { eAffine, eFull };
+
 // One old "Link" field (the current one) of a geometry: the linked model's
-// and associate model's names, and the cluster fields of its block, the
-// transforms multiplied as affine transforms.
-void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus);
+// and associate model's names (type prefixes cut), and the cluster fields of
+// its block; the associate model's transform is always an affine product.
+void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus,
+                          LinkProduct pProduct = LinkProduct::eAffine);
 
 // Every "Link" field of the current geometry block as a cluster of the
 // geometry's first skin, made when it has none. New clusters and skins go
-// into pDocument when there is one.
-void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus);
+// into pDocument when there is one. pReadCluster, when given, reads each
+// field's cluster in place of ReadLinkClusterFields; a cluster it refuses
+// is destroyed.
+void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus,
+                       const std::function<bool(FbxCluster&)>& pReadCluster = {},
+                       LinkProduct pProduct = LinkProduct::eAffine);
 
 // Repairs a cache whose absolute file name leads nowhere: the relative
 // name, taken beside the file being read, becomes the absolute name when a
@@ -89,7 +99,9 @@ enum class ListForm { eArrays, ePlainValues };
 // A cluster's fields after its version and properties, the way
 // ReadClusterFields reads them back: the transform and the associate
 // model's stored relative to the link's, "AssociateModel" only for a
-// cluster with an associate node, "TransformParent" only once set.
-void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm);
+// cluster with an associate node (with pAssociateName as its value when one
+// is given: old "Link" fields name it), "TransformParent" only once set.
+void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm,
+                        const char* pAssociateName = nullptr);
 
 }  // namespace fbxdeformerfields

@@ -49,3 +49,22 @@ void ReadModelFields(FbxFieldContainer& c, FbxNode& pNode) {
     c.ReadDouble3Field("UpTargetRotation", rotation, zero);
     pNode.AssignUpTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
 }
+
+char ModelShadingLetter(FbxNode::EShadingMode pMode) {
+    switch (pMode) {
+        case FbxNode::eWireFrame: return 'W';
+        case FbxNode::eFlatShading: return 'F';
+        case FbxNode::eLightShading: return 'Y';
+        case FbxNode::eTextureShading: return 'T';
+        case FbxNode::eFullShading: return 'U';
+        default: return 0;
+    }
+}
+
+const char* ModelCullingText(FbxNode::ECullingType pType) {
+    switch (pType) {
+        case FbxNode::eCullingOnCCW: return "CullingOnCCW";
+        case FbxNode::eCullingOnCW: return "CullingOnCW";
+        default: return "CullingOff";
+    }
+}

@@ -6,6 +6,7 @@
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxCameraStereo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxMarker.h"
 #include "kit/scene/FbxSkeleton.h"
@@ -42,6 +43,9 @@ constexpr int kCameraSwitcherVersion = 101;
 constexpr int kCameraSwitcherNameField = 100;
 // The geometry version older readers expected beside cameras and lights.
 constexpr int kAttributeGeometryVersion = 124;
+// Lights written before this version keep only their type and the cast
+// flag.
+constexpr int kLastLightVersionWithoutColorFields = 201;
 
 }  // namespace
 
@@ -150,6 +154,10 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
 
 void ReadCameraFields(FbxFieldContainer& c, FbxObject& pCamera) {
     c.ReadIntField("Version", 0);
+    ReadCameraViewFields(c, pCamera);
+}
+
+void ReadCameraViewFields(FbxFieldContainer& c, FbxObject& pCamera) {
     const std::pair<const char*, const char*> vectors[] = {
         {"Position", "Position"}, {"Up", "UpVector"}, {"LookAt", "InterestPosition"}};
     for (const auto& [field, property] : vectors) {
@@ -168,6 +176,22 @@ void ReadCameraFields(FbxFieldContainer& c, FbxObject& pCamera) {
     c.ReadDouble3Field("AudioColor", audioColor, green);
     SetDouble3(pCamera, "AudioColor", audioColor);
     SetDouble(pCamera, "OrthoZoom", c.ReadDoubleField("CameraOrthoZoom", 1.0));
+}
+
+void ReadLightAttributeFields(FbxFieldContainer& c, FbxLight& pLight) {
+    if (c.ReadIntField("LightTypeVersion", 0) > kLastLightVersionWithoutColorFields) {
+        if (c.FindField("Color")) {
+            double color[3];
+            c.TakeDouble3(color);
+            pLight.Color.Set(FbxDouble3(color[0], color[1], color[2]));
+            c.CloseField();
+        }
+        pLight.Intensity.Set(c.ReadDoubleField("Intensity", 0.0));
+        pLight.OuterAngle.Set(c.ReadDoubleField("ConeAngle", 0.0));
+        pLight.Fog.Set(c.ReadDoubleField("Fog", 0.0));
+    }
+    pLight.LightType.Set(static_cast<FbxLight::EType>(c.ReadIntField("LightType", 0)));
+    pLight.CastLight.Set(c.ReadBoolField("CastLight", true));
 }
 
 void ReadCameraSwitcherIndices(FbxFieldContainer& c, FbxObject& pSwitcher) {

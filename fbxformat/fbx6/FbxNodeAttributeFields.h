@@ -8,6 +8,7 @@ class FbxCamera;
 class FbxCameraStereo;
 class FbxCameraSwitcher;
 class FbxFieldContainer;
+class FbxLight;
 class FbxObject;
 
 enum class FbxSizeFields { eNull, eRoot, eLimb, eLimbNode };
@@ -31,6 +32,12 @@ void ReadMarkerFields(FbxFieldContainer& pContainer, FbxObject& pMarker, FbxMark
 // "Position", "Up" and "LookAt" when present, and the display fields with
 // their defaults.
 void ReadCameraFields(FbxFieldContainer& pContainer, FbxObject& pCamera);
+// The same without the block's "Version".
+void ReadCameraViewFields(FbxFieldContainer& pContainer, FbxObject& pCamera);
+
+// "LightType" and "CastLight"; lights from version 202 on also carry their
+// colour, intensity, cone angle and fog beside them.
+void ReadLightAttributeFields(FbxFieldContainer& pContainer, FbxLight& pLight);
 
 // "CameraId" and the camera names of "CameraIndexName", prefixes dropped.
 void ReadCameraSwitcherIndices(FbxFieldContainer& pContainer, FbxObject& pSwitcher);

@@ -4,6 +4,10 @@
 // field that is to fill the array before anything is allocated.
 #pragma once
 
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/core/FbxString.h"
@@ -54,6 +58,31 @@ inline void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, in
     pFirst = c.TakeInt();
     pSecond = c.TakeInt();
     c.CloseField();
+}
+
+// How many values a field of plain value lists holds; -1 when the field
+// is absent.
+inline int ValueCount(FbxFieldContainer& c, const char* pName) {
+    if (!c.FindFieldOccurrence(pName, 0)) return -1;
+    const int count = c.GetValueCount();
+    c.CloseField();
+    return count;
+}
+
+// The values of such a field (its first occurrence); false when it is
+// absent.
+template <class T>
+bool TakeValues(FbxFieldContainer& c, const char* pName, std::vector<T>& pValues) {
+    pValues.clear();
+    if (!c.FindFieldOccurrence(pName, 0)) return false;
+    const int count = c.GetValueCount();
+    pValues.resize(static_cast<size_t>(std::max(count, 0)));
+    for (T& value : pValues) {
+        if constexpr (std::is_same_v<T, int>) value = c.TakeInt();
+        else value = c.TakeDouble();
+    }
+    c.CloseField();
+    return true;
 }
 
 // How many doubles an array field holds; -1 when the field is absent. The

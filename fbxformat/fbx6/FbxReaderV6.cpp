@@ -3,6 +3,7 @@
 // and takes.
 
 #include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/FbxSummaryFields.h"
 
 #include <clocale>
 #include <cstring>
@@ -24,9 +25,6 @@
 namespace {
 
 constexpr const char* kOptions = "Import|AdvOptGrp|FileFormat|Fbx|";
-constexpr const char* kCountItems[] = {"Model", "Device", "Character", "Actor", "Constraint", "Media"};
-// The model name a writer gives the model of a template file.
-constexpr const char* kTemplateModelName = "~fbxexport~";
 
 std::string Option(const char* pName) { return std::string(kOptions) + pName; }
 
@@ -158,7 +156,7 @@ void FbxReaderV6::PreReadDefinitionCounts() {
 
     int sectionIndex = -1;
     if (!ParseSummary(sectionIndex)) return;
-    for (const char* item : kCountItems) {
+    for (const char* item : FbxSummaryFields::kCountItems) {
         const int count = ReadIntOption(Option((std::string(item) + "_Count").c_str()).c_str(), 0);
         if (count <= 0) continue;
         bool present = false;
@@ -267,9 +265,7 @@ void FbxReaderV6::ParseMainSectionSummary() {
     SetBoolOption(Option("Password_Enable").c_str(), c.IsPasswordLocked());
     SetIntOption(Option("Model_Count").c_str(), c.CountFieldOccurrences("Model"));
     while (c.FindField("Model")) {
-        const char* name = c.TakeString();
-        const char* colon = std::strrchr(name, ':');
-        if (std::strcmp(colon ? colon + 1 : name, kTemplateModelName) == 0) SetBoolOption(Option("Template").c_str(), true);
+        if (FbxSummaryFields::IsTemplateModelName(c.TakeString())) SetBoolOption(Option("Template").c_str(), true);
         c.CloseField();
     }
     SetIntOption(Option("Device_Count").c_str(), c.CountFieldOccurrences("Device"));
@@ -291,14 +287,7 @@ bool FbxReaderV6::ParseSummary(int& pSectionIndex) {
             const int version = c.ReadIntField("Version", 100);
             SetBoolOption(Option("Template").c_str(), c.ReadIntField("Template", 0) != 0);
             SetBoolOption(Option("Password_Enable").c_str(), c.ReadIntField("PasswordProtection", 0) != 0);
-            if (c.FindField("ContentCount")) {
-                if (c.EnterBlock()) {
-                    for (const char* item : kCountItems)
-                        SetIntOption(Option((std::string(item) + "_Count").c_str()).c_str(), c.ReadIntField(item, 0));
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
+            FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
             if (version > 100) {
                 mSceneInfo.Reset(nullptr);
                 if (c.FindField("SceneInfo")) {
@@ -338,19 +327,7 @@ FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {
     if (!info) return nullptr;
     c.ReadIntField("Version", 0);
     info->AttachThumbnail(ParseThumbnail());
-    if (c.FindField("MetaData")) {
-        if (c.EnterBlock()) {
-            c.ReadIntField("Version", 0);
-            info->mTitle = c.ReadStringField("Title", "");
-            info->mSubject = c.ReadStringField("Subject", "");
-            info->mAuthor = c.ReadStringField("Author", "");
-            info->mKeywords = c.ReadStringField("Keywords", "");
-            info->mRevision = c.ReadStringField("Revision", "");
-            info->mComment = c.ReadStringField("Comment", "");
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    FbxSummaryFields::ReadMetaData(c, *info);
     ParseObjectProperties(info, true);
     return info;
 }
@@ -366,32 +343,14 @@ bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
     c.StartField("Version"), c.PutInt(101), c.FinishField();
     c.StartField("Template"), c.PutBool(ReadOption(Option("Template").c_str(), false)), c.FinishField();
     c.StartField("PasswordProtection"), c.PutBool(ReadOption(Option("Password_Enable").c_str(), false)), c.FinishField();
-    c.StartField("ContentCount");
-    c.StartBlock();
-    c.StartField("Version"), c.PutString("100"), c.FinishField();
-    for (const char* item : kCountItems) {
-        c.StartField(item);
-        c.PutInt(ReadIntOption(Option((std::string(item) + "_Count").c_str()).c_str(), 0));
-        c.FinishField();
-    }
-    c.FinishBlock();
-    c.FinishField();
+    FbxSummaryFields::WriteContentCounts(c, GetOptionSettings());
     if (mSceneInfo) {
         c.StartField("SceneInfo");
         c.PutString("SceneInfo::GlobalInfo");
         c.StartBlock();
         c.StartField("Type"), c.PutString("UserData"), c.FinishField();
         c.StartField("Version"), c.PutInt(100), c.FinishField();
-        c.StartField("MetaData");
-        c.StartBlock();
-        c.StartField("Version"), c.PutInt(100), c.FinishField();
-        const std::pair<const char*, const FbxString*> texts[] = {
-            {"Title", &mSceneInfo->mTitle},       {"Subject", &mSceneInfo->mSubject},
-            {"Author", &mSceneInfo->mAuthor},     {"Keywords", &mSceneInfo->mKeywords},
-            {"Revision", &mSceneInfo->mRevision}, {"Comment", &mSceneInfo->mComment}};
-        for (const auto& [name, text] : texts) c.StartField(name), c.PutString(*text), c.FinishField();
-        c.FinishBlock();
-        c.FinishField();
+        FbxSummaryFields::WriteMetaData(c, *mSceneInfo);
         c.FinishBlock();
         c.FinishField();
     }

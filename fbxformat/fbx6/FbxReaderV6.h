@@ -54,9 +54,6 @@ class FbxLayer;
 class FbxLayerElement;
 class FbxMesh;
 class FbxSubDiv;
-namespace FbxLayerElementKinds {
-struct Kind;
-}
 class FbxGlobalSettings;
 class FbxNode;
 class FbxObject;
@@ -131,7 +128,6 @@ public:
     bool ParseSubdiv(FbxSubDiv& pSubdiv);
     // Layer elements and "Layer" blocks; always true.
     bool ParseLayers(FbxGeometry& pGeometry);
-    using LayerElementList = std::vector<FbxLayerElement*>;
 
 private:
     struct ObjectHeader {
@@ -368,15 +364,4 @@ private:
     bool ParsePolygonVertexIndex(FbxMesh& pMesh);
     bool ParseMeshEdges(FbxMesh& pMesh);
     void LinkSubdivLevels(FbxScene& pScene);
-    void ParseLayerElements(FbxGeometry& pGeometry, const FbxLayerElementKinds::Kind& pKind, const char* pField,
-                            LayerElementList& pList);
-    bool ParseLayerElementMaterial(FbxGeometry& pGeometry, LayerElementList& pList);
-    bool ParseLayerElementOfKind(FbxGeometry& pGeometry, int pType, LayerElementList& pList);
-    bool ParseLayerElementUserData(FbxGeometry& pGeometry, LayerElementList& pList);
-    bool ParseLayerElementTexture(FbxGeometry& pGeometry, LayerElementList& pList, int pChannel);
-    bool ParseLayerElementUV(FbxGeometry& pGeometry, LayerElementList& pList, int pChannel);
-    bool KeepIndexedElement(FbxGeometry& pGeometry, FbxLayerElement& pElement);
-    void InstallLayerEntry(FbxGeometry& pGeometry, FbxLayer& pLayer, const char* pType, int pTypedIndex,
-                           const LayerElementList* pLists, const LayerElementList* pTextures,
-                           const LayerElementList* pUVs);
 };

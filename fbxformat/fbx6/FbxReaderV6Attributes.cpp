@@ -59,10 +59,6 @@ const AttributeKind kAttributeKinds[] = {
     {"Optical", &FbxOpticalReference::ClassId, "", Body::eNone, -1, FbxSizeFields::eNull},
 };
 
-// Lights written before this version keep only their type and the cast
-// flag beside the property block.
-constexpr int kLastLightVersionWithoutColorFields = 201;
-
 }  // namespace
 
 FbxNodeAttribute* FbxReaderV6::ParseNodeAttribute(const FbxString& pSubType, const char* pName, const char* pFullName,
@@ -148,22 +144,7 @@ bool FbxReaderV6::ParsePrecompFile(FbxCameraStereo& pCamera) {
     return true;
 }
 
-void FbxReaderV6::ReadLightFields(FbxLight& pLight) {
-    FbxFieldContainer& c = *Active();
-    if (c.ReadIntField("LightTypeVersion", 0) > kLastLightVersionWithoutColorFields) {
-        if (c.FindField("Color")) {
-            double color[3];
-            c.TakeDouble3(color);
-            pLight.Color.Set(FbxDouble3(color[0], color[1], color[2]));
-            c.CloseField();
-        }
-        pLight.Intensity.Set(c.ReadDoubleField("Intensity", 0.0));
-        pLight.OuterAngle.Set(c.ReadDoubleField("ConeAngle", 0.0));
-        pLight.Fog.Set(c.ReadDoubleField("Fog", 0.0));
-    }
-    pLight.LightType.Set(static_cast<FbxLight::EType>(c.ReadIntField("LightType", 0)));
-    pLight.CastLight.Set(c.ReadBoolField("CastLight", true));
-}
+void FbxReaderV6::ReadLightFields(FbxLight& pLight) { ReadLightAttributeFields(*Active(), pLight); }
 
 bool FbxReaderV6::ReadNodeAttributeRow(const ObjectHeader& pHeader) {
     FbxNodeAttribute* attribute =

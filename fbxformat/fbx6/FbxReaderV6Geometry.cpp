@@ -3,22 +3,13 @@
 // points, or the mesh is refused: code that walks it later trusts them.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryFields.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSubDiv.h"
-
-namespace {
-
-// The last index of a polygon is stored complemented.
-int DecodeEnd(int pValue) {
-    const long long negated = -static_cast<long long>(pValue);
-    return static_cast<int>((negated > 2147483647LL ? 2147483647LL : negated) - 1);
-}
-
-}  // namespace
 
 bool FbxReaderV6::ReadMeshRow(const ObjectHeader& pHeader) {
     auto* mesh = static_cast<FbxMesh*>(CreateObject(FbxMesh::ClassId, pHeader));
@@ -109,57 +100,12 @@ bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
 }
 
 bool FbxReaderV6::ParseMeshVertices(FbxMesh& pMesh) {
-    FbxFieldContainer& c = *Active();
-    if (!c.FindField("Vertices")) return true;
-    const int points = c.GetValueCount() / 3;
-    pMesh.SetControlPointCount(points);
-    FbxVector4* target = pMesh.GetControlPoints();
-    for (int i = 0; i < points; ++i) c.TakeDoubles(&target[i][0], 3);
-    c.CloseField();
+    FbxGeometryFields::ReadVertices(*Active(), pMesh);
     return true;
 }
 
-// First every index is checked against the control points, then the
-// polygons are built from the same values taken again.
 bool FbxReaderV6::ParsePolygonVertexIndex(FbxMesh& pMesh) {
-    FbxFieldContainer& c = *Active();
-    if (!c.FindField("PolygonVertexIndex")) return true;
-    const int count = c.GetValueCount();
-    const int pointCount = pMesh.GetControlPointsCount();
-    int polygons = 0;
-    for (int i = 0; i < count; ++i) {
-        const int value = c.TakeInt();
-        const int index = value < 0 ? DecodeEnd(value) : value;
-        if (index >= pointCount) {
-            c.CloseField();
-            GetStatus().SetCode(FbxStatus::eFailure, "Polygon vertex index out of range in geometry \"%s\"",
-                                pMesh.GetName());
-            return false;
-        }
-        polygons += value < 0;
-    }
-    if (count > 0) {
-        c.FindField("PolygonVertexIndex");
-        pMesh.ReservePolygonCount(pMesh.GetPolygonCount() + polygons + 1);
-        pMesh.ReservePolygonVertexCount(pMesh.GetPolygonVertexCount() + count);
-        pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
-        bool open = true;
-        for (int i = 0; i < count; ++i) {
-            const int value = c.TakeInt();
-            if (value >= 0) {
-                pMesh.AddPolygonUnchecked(value, -1);
-                continue;
-            }
-            pMesh.AddPolygonUnchecked(DecodeEnd(value), -1);
-            pMesh.EndPolygonUnchecked();
-            open = i + 1 < count;
-            if (open) pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
-        }
-        // A last polygon without its end mark is still a polygon.
-        if (open) pMesh.EndPolygonUnchecked();
-    }
-    c.CloseField();
-    return true;
+    return FbxGeometryFields::ReadPolygonVertexIndex(*Active(), pMesh, GetStatus());
 }
 
 // An edge names the polygon vertex it starts at; one naming none starts

@@ -99,25 +99,8 @@ bool FbxReaderV6::ParseVideo(FbxVideo& pVideo) {
         return !pVideo.GetFileName().IsEmpty();
     }
     ParseObjectProperties(&pVideo, true);
-    pVideo.AssignUseMipMap(c.ReadIntField("UseMipMap", 0) != 0);
-    if (c.ReadIntField("Version", 0) > 100) {
-        pVideo.AssignOriginalFormat(c.ReadIntField("OriginalFormat", 0) != 0);
-        pVideo.AssignOriginalFileName(c.ReadStringField("OriginalFilename", ""));
-    }
-    // The file name that counts is the "Path" property; "Filename" repeats it.
-    FbxString fileName = pVideo.GetFileName();
-    FbxString relativeName = c.ReadStringField("RelativeFilename", "");
-    const bool extract = ExtractMediaOptionOn();
-    const bool handled = !extract || c.HasEmbeddedFileCallback();
-    if (extract && c.FindField("Content")) ExtractContent(fileName, relativeName, MediaFolder(!handled), &pVideo);
-    const bool named = !fileName.IsEmpty();
-    pVideo.SetFileName(fileName);
-    pVideo.SetRelativeFileName(relativeName);
-    if (!handled) {
-        const FbxString repaired = FbxRepairedMediaPath(c, pVideo.GetFileName(), pVideo.GetRelativeFileName(), true);
-        if (!repaired.IsEmpty()) pVideo.SetFileName(repaired);
-    }
-    return named;
+    return ReadVideoFileFields(c, pVideo, ExtractMediaOptionOn(),
+                               [this](bool pCreate) { return FbxString(MediaFolder(pCreate)); });
 }
 
 // ---- containers

@@ -2,8 +2,7 @@
 // of both classes, patches, NURBS curves, trimmed surfaces and their
 // boundaries; and the trim regions made again once the links are read.
 //
-// A block's counts size kit arrays: "Dimensions", the orders and the curve's
-// point count are checked against the fields that are to fill the arrays
+// A curve's point count is checked against the knot vector it is to fill
 // before anything is sized, so a hostile count costs an error, never memory.
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxNurbFields.h"
 #include "fbxformat/fbx6/FbxParametricFields.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/core/FbxStatus.h"
@@ -26,177 +26,12 @@ namespace {
 
 // "Weight must be greater than 0 (invalid data)" ends with a full stop for
 // the older class only.
-constexpr const char* kNurbWeightError = "Weight must be greater than 0 (invalid data).";
-constexpr const char* kKnotErrors[2] = {"U knot vector definition error (wrong number of data)",
-                                        "V knot vector definition error (wrong number of data)"};
-
-// FBX 6 fields hold their numbers as plain value lists, not arrays.
-
-// How many values a field holds; -1 when the field is absent.
-int ValueCount(FbxFieldContainer& c, const char* pName) {
-    if (!c.FindFieldOccurrence(pName, 0)) return -1;
-    const int count = c.GetValueCount();
-    c.CloseField();
-    return count;
-}
-
-// The values of a field (its first occurrence); false when it is absent.
-template <class T>
-bool TakeValues(FbxFieldContainer& c, const char* pName, std::vector<T>& pValues) {
-    pValues.clear();
-    if (!c.FindFieldOccurrence(pName, 0)) return false;
-    const int count = c.GetValueCount();
-    pValues.resize(static_cast<size_t>(std::max(count, 0)));
-    for (T& value : pValues) {
-        if constexpr (std::is_same_v<T, int>) value = c.TakeInt();
-        else value = c.TakeDouble();
-    }
-    c.CloseField();
-    return true;
-}
-
-// Where the two surface classes differ.
-struct SurfaceRules {
-    const char* mVersionField;
-    const char* mOrderField;
-    const char* mWeightError;
-    // The older class takes knot vectors longer than needed.
-    bool mOlderClass;
-};
-
-int SurfaceTypeFromWord(const char* pWord, bool& pKnown) {
-    pKnown = true;
-    if (EqualsNoCase(pWord, "Periodic")) return FbxNurbsGrid::ePeriodic;
-    if (EqualsNoCase(pWord, "Closed")) return FbxNurbsGrid::eClosed;
-    if (EqualsNoCase(pWord, "Open")) return FbxNurbsGrid::eOpen;
-    pKnown = false;
-    return FbxNurbsGrid::ePeriodic;
-}
-
-template <class Surface>
-void ReadMultiplicities(FbxFieldContainer&, Surface&, bool, FbxStatus&, bool&) {}
-
-// One 32-bit integer per control point of the direction; a field met while
-// the surface has no control points is refused like a wrong count, unless
-// the surface's dimensions were refused already (pQuiet).
-void ReadMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, bool pQuiet, FbxStatus& pStatus, bool& pOk) {
-    struct Direction {
-        const char* mField;
-        const char* mError;
-        int mCount;
-        int* mValues;
-    };
-    const Direction directions[] = {
-        {"MultiplicityU", "Multiplicity U definition error (wrong number of data)", pNurbs.GetUCount(),
-         pNurbs.MultiplicityU()},
-        {"MultiplicityV", "Multiplicity V definition error (wrong number of data)", pNurbs.GetVCount(),
-         pNurbs.MultiplicityV()},
-    };
-    const bool sized = pNurbs.GetControlPointsCount() > 0;
-    for (const Direction& d : directions) {
-        std::vector<int> values;
-        if (!TakeValues(c, d.mField, values)) continue;
-        if (sized && static_cast<int>(values.size()) == d.mCount) {
-            std::copy(values.begin(), values.end(), d.mValues);
-        } else if (!pQuiet) {
-            Fail(pStatus, d.mError);
-            pOk = false;
-        }
-    }
-}
-
-template <class Surface>
-bool ParseSurfaceBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const SurfaceRules& pRules) {
-    bool ok = true;
-    c.ReadIntField(pRules.mVersionField, 0);
-    int order[2] = {pSurface.GetUOrder(), pSurface.GetVOrder()};
-    ReadIntPair(c, pRules.mOrderField, order[0], order[1]);
-    pSurface.SetOrderUV(order[0], order[1]);
-
-    int type[2] = {FbxNurbsGrid::ePeriodic, FbxNurbsGrid::ePeriodic};
-    if (c.FindField("Form")) {
-        for (int& t : type) {
-            bool known = true;
-            t = SurfaceTypeFromWord(c.TakeString(), known);
-            if (!known) {
-                Fail(pStatus, "Type of nurb unknown (invalid data)");
-                ok = false;
-            }
-        }
-        c.CloseField();
-    }
-    if (c.FindField("SurfaceDisplay")) {
-        pSurface.SetSurfaceDisplayMode(c.TakeInt());
-        const int u = c.TakeInt();
-        pSurface.SetStepUV(u, c.TakeInt());
-        c.CloseField();
-    }
-    if (c.FindField("Step")) {
-        const int u = c.TakeInt();
-        pSurface.SetStepUV(u, c.TakeInt());
-        c.CloseField();
-    }
-
-    bool refused = false;
-    if (c.FindField("Dimensions")) {
-        int count[2] = {0, 0};
-        count[0] = c.TakeInt();
-        count[1] = c.TakeInt();
-        c.CloseField();
-        // The grid is sized only when "Points" fills it exactly and each
-        // knot vector the types and orders ask for fits the file's.
-        const bool countsValid = count[0] >= 0 && count[1] >= 0;
-        const long long points = countsValid ? static_cast<long long>(count[0]) * count[1] : -1;
-        const int pointValues = ValueCount(c, "Points");
-        const bool pointsFit = points >= 0 && points * 4 == std::max(pointValues, 0);
-        if (!pointsFit) {
-            Fail(pStatus, kControlPointError);
-            ok = false;
-        }
-        bool knotsFit = pointsFit;
-        for (int d = 0; d < 2 && knotsFit; ++d) {
-            const long long expected = FbxNurbsGrid::KnotCountFor(type[d], order[d], count[d]);
-            const int fileCount = ValueCount(c, d == 0 ? "KnotVectorU" : "KnotVectorV");
-            // An order too large for any knot vector counts no knots.
-            if ((expected == 0 && count[d] > 0) || !KnotsFit(expected, fileCount, count[d], pRules.mOlderClass)) {
-                Fail(pStatus, kKnotErrors[d]);
-                ok = false;
-                knotsFit = false;
-            }
-        }
-        refused = !pointsFit || !knotsFit;
-        if (!refused) {
-            pSurface.InitControlPoints(count[0], type[0], count[1], type[1]);
-            std::vector<double> values;
-            if (points > 0 && TakeValues(c, "Points", values) && values.size() == size_t(points) * 4)
-                ok = CopyWeightedPoints(pSurface, values.data(), static_cast<int>(points), pStatus,
-                                        pRules.mWeightError) &&
-                     ok;
-        }
-    }
-
-    ReadMultiplicities(c, pSurface, refused, pStatus, ok);
-
-    // Knot vectors belong to a grid: without one they are refused (a grid
-    // refused already has said why).
-    const char* knotFields[2] = {"KnotVectorU", "KnotVectorV"};
-    const int knotCounts[2] = {pSurface.KnotCountU(), pSurface.KnotCountV()};
-    double* knotArrays[2] = {pSurface.KnotVectorU(), pSurface.KnotVectorV()};
-    const bool sized = pSurface.GetControlPointsCount() > 0;
-    for (int d = 0; d < 2; ++d) {
-        std::vector<double> values;
-        if (!TakeValues(c, knotFields[d], values)) continue;
-        const int taken = static_cast<int>(values.size());
-        const bool fits = sized && (pRules.mOlderClass ? taken >= knotCounts[d] : taken == knotCounts[d]);
-        if (fits) {
-            std::copy(values.begin(), values.begin() + knotCounts[d], knotArrays[d]);
-        } else if (!refused && (sized || taken > 0)) {
-            Fail(pStatus, kKnotErrors[d]);
-            ok = false;
-        }
-    }
-    return ok;
-}
+constexpr FbxNurbFields::SurfaceRules kNurbRules{"NurbVersion", "NurbOrder",
+                                                 "Weight must be greater than 0 (invalid data).", true, 0,
+                                                 FbxStatus::eFailure, "Type of nurb unknown (invalid data)"};
+constexpr FbxNurbFields::SurfaceRules kNurbsSurfaceRules{
+    "NurbsSurfaceVersion", "NurbsSurfaceOrder", kWeightError, false, 0, FbxStatus::eFailure,
+    "Type of nurb unknown (invalid data)"};
 
 }  // namespace
 
@@ -247,63 +82,24 @@ bool FbxReaderV6::ParseBoundaryRow(FbxGeometry& pGeometry) { return ParseBoundar
 // ---------------------------------------------------------------- surfaces
 
 bool FbxReaderV6::ParseNurb(FbxNurbs& pNurbs) {
-    static constexpr SurfaceRules kRules{"NurbVersion", "NurbOrder", kNurbWeightError, true};
-    const bool ok = ParseSurfaceBody(*Active(), GetStatus(), pNurbs, kRules);
+    const bool ok = FbxNurbFields::ReadSurfaceBody(*Active(), GetStatus(), pNurbs, kNurbRules);
     ParseGeometryExtras(pNurbs);
     return ok;
 }
 
 bool FbxReaderV6::ParseNurbsSurface(FbxNurbsSurface& pSurface) {
-    static constexpr SurfaceRules kRules{"NurbsSurfaceVersion", "NurbsSurfaceOrder", kWeightError, false};
     FbxFieldContainer& c = *Active();
-    const bool ok = ParseSurfaceBody(c, GetStatus(), pSurface, kRules);
+    const bool ok = FbxNurbFields::ReadSurfaceBody(c, GetStatus(), pSurface, kNurbsSurfaceRules);
     pSurface.AssignFlipNormals(c.ReadIntField("FlipNormals", 0) != 0);
     ParseGeometryExtras(pSurface);
     ParseObjectProperties(&pSurface, true);
     return ok;
 }
 
-int FbxReaderV6::ParsePatchType() {
-    const char* word = Active()->TakeString();
-    static constexpr const char* kWords[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
-    for (int code = 0; code < 4; ++code)
-        if (EqualsNoCase(word, kWords[code])) return code;
-    return FbxPatch::eLinear;
-}
+int FbxReaderV6::ParsePatchType() { return FbxNurbFields::PatchTypeFromWord(Active()->TakeString()); }
 
 bool FbxReaderV6::ParsePatch(FbxPatch& pPatch) {
-    FbxFieldContainer& c = *Active();
-    bool ok = true;
-    c.ReadIntField("PatchVersion", 100);
-    int type[2] = {FbxPatch::eLinear, FbxPatch::eLinear};
-    if (c.FindField("PatchType")) {
-        type[0] = ParsePatchType();
-        type[1] = ParsePatchType();
-        c.CloseField();
-    }
-    if (c.FindField("Dimensions")) {
-        int count[2] = {0, 0};
-        count[0] = c.TakeInt();
-        count[1] = c.TakeInt();
-        c.CloseField();
-        // Sized only when "Points" holds a point for every control point.
-        const long long points =
-            count[0] >= 0 && count[1] >= 0 ? static_cast<long long>(count[0]) * count[1] : -1;
-        if (points < 0 || points * 3 > std::max(ValueCount(c, "Points"), 0)) {
-            Fail(GetStatus(), kControlPointError);
-            ok = false;
-        } else {
-            pPatch.InitControlPoints(count[0], static_cast<FbxPatch::EType>(type[0]), count[1],
-                                     static_cast<FbxPatch::EType>(type[1]));
-        }
-    }
-    ReadPatchDisplayFields(c, pPatch);
-    const int pointCount = pPatch.GetControlPointsCount();
-    std::vector<double> values;
-    if (pointCount > 0 && TakeValues(c, "Points", values) && values.size() / 3 >= size_t(pointCount)) {
-        FbxVector4* target = pPatch.GetControlPoints();
-        for (int i = 0; i < pointCount; ++i) target[i] = FbxVector4(values[3 * i], values[3 * i + 1], values[3 * i + 2], 1.0);
-    }
+    const bool ok = FbxNurbFields::ReadPatchBody(*Active(), GetStatus(), pPatch);
     ParseGeometryExtras(pPatch);
     return ok;
 }

@@ -14,6 +14,7 @@
 #include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/FbxLegacyScenePasses.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -170,43 +171,11 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
 }
 
 void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
-    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
-    const bool keepSources = ReadOption(kKeepProducerSourcesOption, false);
     // The nodes in the byte order of their names.
     std::stable_sort(mNodeList.begin(), mNodeList.end(),
                      [](const auto& pA, const auto& pB) { return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0; });
-    std::vector<size_t> takenOver;
-    for (size_t i = 0; i < mNodeList.size(); ++i) {
-        FbxNode* node = mNodeList[i].second;
-        if (!node) continue;
-        if (FbxCamera* camera = node->GetCamera()) {
-            if (settings.SetProducerCameraByName(node->GetNameWithoutNameSpacePrefix(), camera, keepSources))
-                takenOver.push_back(i);
-        }
-        if (FbxCameraSwitcher* switcher = node->GetCameraSwitcher()) {
-            FbxCameraSwitcher* previous = settings.CameraSwitcher();
-            FbxNode* previousNode = previous ? previous->GetNode() : nullptr;
-            if (previousNode && previousNode != node) {
-                // The settings destroy the node of the switcher they drop.
-                mObjectMap.erase(std::string("Model::") + previousNode->GetName());
-                for (size_t j = 0; j < mNodeList.size(); ++j) {
-                    if (mNodeList[j].second != previousNode) continue;
-                    mNodeList[j].second = nullptr;
-                    takenOver.erase(std::remove(takenOver.begin(), takenOver.end(), j), takenOver.end());
-                }
-            }
-            settings.AssignCameraSwitcher(switcher);
-        }
-    }
-    // Cameras the settings took over leave the scene.
-    for (auto it = takenOver.rbegin(); it != takenOver.rend(); ++it) {
-        FbxNode* node = mNodeList[*it].second;
-        mObjectMap.erase(std::string("Model::") + mNodeList[*it].first.Buffer());
-        mNodeList[*it].second = nullptr;
-        node->Destroy();
-    }
-    mNodeList.erase(std::remove_if(mNodeList.begin(), mNodeList.end(), [](const auto& pPair) { return !pPair.second; }),
-                    mNodeList.end());
+    FbxLegacyScenePasses::TakeOverProducerCameras(pScene, mNodeList, mObjectMap,
+                                                  ReadOption(kKeepProducerSourcesOption, false));
 }
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {
@@ -223,61 +192,9 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     ConvertLayersToConnections(pScene);
     ApplyLayeredTextureAlphas(pScene);
     FbxSceneNameCodecV6().DecodeSceneNames(&pScene);
-    // Older files name the spot angles "HotSpot" and "Cone angle".
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
-        FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);
-        const FbxProperty hotSpot = light->FindProperty("HotSpot");
-        if (hotSpot.IsValid()) light->InnerAngle.AssignValueFrom(hotSpot);
-        const FbxProperty cone = light->FindProperty("Cone angle");
-        if (cone.IsValid()) light->OuterAngle.AssignValueFrom(cone);
-    }
-    // Characters of these files are in the oldest character layout, which
-    // counts the limb roll modes from the other end.
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i) {
-        FbxCharacter* character = pScene.RootProperty.GetSrcObject<FbxCharacter>(i);
-        character->SetVersionNumber(0);
-        character->UpgradeLegacyCharacter();
-    }
-    // Constraints read with the constrained object as the destination of
-    // their property make it the property's source.
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {
-        FbxConstraint* constraint = pScene.RootProperty.GetSrcObject<FbxConstraint>(i);
-        const char* name = nullptr;
-        const char* second = nullptr;
-        switch (constraint->GetConstraintType()) {
-            case FbxConstraint::ePosition:
-                if (constraint->Is<FbxConstraintPosition>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eRotation:
-                if (constraint->Is<FbxConstraintRotation>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eScale:
-                if (constraint->Is<FbxConstraintScale>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eAim:
-                if (constraint->Is<FbxConstraintAim>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eParent:
-                if (constraint->Is<FbxConstraintParent>()) name = "Constrained object (Child)";
-                break;
-            case FbxConstraint::eSingleChainIK:
-                if (constraint->Is<FbxConstraintSingleChainIK>()) name = "First Joint", second = "End Joint";
-                break;
-            default:
-                break;
-        }
-        for (const char* linked : {name, second}) {
-            const FbxProperty property = linked ? constraint->FindProperty(linked) : FbxProperty();
-            FbxObject* target = property.IsValid() ? property.GetDstObject(0) : nullptr;
-            if (!target) continue;
-            property.DisconnectDstObject(target);
-            if (!property.AskOwnerBeforeSet()) continue;
-            property.DisconnectAllSrcObject();
-            property.ConnectSrcObject(target);
-            FbxProperty(property).SetValueInheritType(FbxPropertyFlags::eInherit);
-            property.NotifyOwnerAfterSet();
-        }
-    }
+    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
+    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
 }
 
 void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryFields.h"
 #include "fbxformat/fbx6/FbxLegacyShapeWeight.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
 #include "kit/core/FbxStatus.h"
@@ -21,155 +22,16 @@ namespace {
 
 constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 
-template <class T>
-T* CreateIn(FbxDocument* pDocument, FbxManager& pManager, const char* pName) {
-    return pDocument ? T::Create(pDocument, pName) : T::Create(&pManager, pName);
-}
-
-// The shape's normals start as the base's, entry for entry under the base's
-// mapping (indexed normals resolved to direct ones), so that an offset given
-// for a control point lands on every normal of that point. Null when the
-// base has no normals on layer 0.
-FbxLayerElementNormal* CopyBaseNormals(const FbxMesh& pBase, FbxShape& pShape) {
-    const FbxLayer* baseLayer = pBase.GetLayer(0);
-    const FbxLayerElementNormal* base = baseLayer ? baseLayer->GetNormals() : nullptr;
-    if (!base) return nullptr;
-    if (pShape.GetLayerCount() == 0) pShape.CreateLayer();
-    FbxLayer* layer = pShape.GetLayer(0);
-    FbxLayerElementNormal* normals = layer->GetNormals();
-    if (normals == base) return nullptr;
-    if (!normals) {
-        normals = FbxLayerElementNormal::Create(&pShape, "");
-        layer->SetNormals(normals);
-    }
-    normals->SetMappingMode(base->GetMappingMode());
-    normals->SetReferenceMode(FbxLayerElement::eDirect);
-    const auto& values = base->GetDirectArray();
-    const auto& indexes = base->GetIndexArray();
-    const bool indexed = base->GetReferenceMode() != FbxLayerElement::eDirect;
-    const int count = indexed ? indexes.GetCount() : values.GetCount();
-    auto& target = normals->GetDirectArray();
-    target.SetCount(count);
-    FbxVector4* out = target.GetArray();
-    for (int i = 0; i < count; ++i) {
-        const int at = indexed ? indexes.GetAt(i) : i;
-        out[i] = values.IsValidIndex(at) ? values.GetAt(at) : FbxVector4(0, 0, 0, 0);
-    }
-    return normals;
-}
-
 }  // namespace
 
 bool FbxReaderV6::ParseGeometryShapes(FbxGeometry& pGeometry) {
     if (!ReadOption(kShapeOption, true)) return true;
-    FbxFieldContainer& c = *Active();
-    const int count = c.CountFieldOccurrences("Shape");
-    if (count == 0) return true;
-    FbxManager& manager = GetManager();
-    FbxBlendShape* blendShape = CreateIn<FbxBlendShape>(mGeometryDocument, manager, "");
-    if (!blendShape) return false;
-    pGeometry.AddDeformer(blendShape);
-    FbxString blendShapeName;
-    for (int i = 0; i < count && c.FindFieldOccurrence("Shape", i); ++i) {
-        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
-        const size_t dot = name.ReverseFind('.');
-        const bool dotted = dot != std::string::npos;
-        const FbxString channelName = dotted ? name.Mid(dot + 1) : name;
-        if (i == 0 && dotted) blendShapeName = name.Left(dot);
-        FbxShape* shape = CreateIn<FbxShape>(mGeometryDocument, manager, name.Buffer());
-        if (!shape) {
-            c.CloseField();
-            return false;
-        }
-        if (ParseShape(*shape, pGeometry)) {
-            FbxBlendShapeChannel* channel = CreateIn<FbxBlendShapeChannel>(mGeometryDocument, manager, channelName);
-            if (!channel) {
-                shape->Destroy();
-                c.CloseField();
-                return false;
-            }
-            if (!blendShape->AddBlendShapeChannel(channel) || !channel->AddTargetShape(shape, 100.0)) {
-                channel->Destroy();
-                shape->Destroy();
-            }
-        } else {
-            shape->Destroy();
-        }
-        c.CloseField();
-    }
-    blendShape->SetName(blendShapeName.Buffer());
-    if (blendShape->GetBlendShapeChannelCount() == 0) blendShape->Destroy();
-    return true;
+    return FbxGeometryFields::ReadGeometryShapes(*Active(), pGeometry, GetStatus(), true, mGeometryDocument,
+                                                 GetManager());
 }
 
 bool FbxReaderV6::ParseShape(FbxShape& pShape, FbxGeometry& pBase) {
-    FbxFieldContainer& c = *Active();
-    if (!c.EnterBlock()) return true;
-    const int baseCount = pBase.GetControlPointsCount();
-    std::vector<int> indexes;
-    if (c.FindField("Indexes")) {
-        // The values are taken one by one: their count is the file's.
-        for (int i = 0, count = c.GetValueCount(); i < count; ++i) {
-            const int index = c.TakeInt();
-            if (index < 0 || index >= baseCount) {
-                GetStatus().SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape indices");
-                c.CloseField();
-                c.ExitBlock();
-                return false;
-            }
-            indexes.push_back(index);
-        }
-        c.CloseField();
-    }
-    const int listed = static_cast<int>(indexes.size());
-    pShape.SetControlPointIndicesCount(listed);
-    std::copy(indexes.begin(), indexes.end(), pShape.GetControlPointIndices());
-
-    // Offsets beyond "Indexes" have no control point to move: ignored.
-    pShape.InitControlPoints(baseCount);
-    FbxVector4* points = pShape.GetControlPoints();
-    const FbxVector4* basePoints = pBase.GetControlPoints();
-    std::copy(basePoints, basePoints + baseCount, points);
-    if (c.FindField("Vertices")) {
-        const int triples = std::min(c.GetValueCount() / 3, listed);
-        for (int i = 0; i < triples; ++i)
-            for (int axis = 0; axis < 3; ++axis) points[indexes[i]][axis] += c.TakeDouble();
-        c.CloseField();
-    }
-
-    if (auto* mesh = FbxCast<FbxMesh>(&pBase)) {
-        FbxLayerElementNormal* normals = CopyBaseNormals(*mesh, pShape);
-        if (normals && normals->GetDirectArray().GetCount() > 0 && c.FindField("Normals")) {
-            const int triples = std::min(c.GetValueCount() / 3, listed);
-            // The offsets of each control point, summed as its points are.
-            std::vector<FbxVector4> offsets(static_cast<size_t>(baseCount), FbxVector4(0, 0, 0, 0));
-            std::vector<char> moved(static_cast<size_t>(baseCount), 0);
-            for (int i = 0; i < triples; ++i) {
-                const auto point = static_cast<size_t>(indexes[i]);
-                for (int axis = 0; axis < 3; ++axis) offsets[point][axis] += c.TakeDouble();
-                moved[point] = 1;
-            }
-            auto& direct = normals->GetDirectArray();
-            FbxVector4* out = direct.GetArray();
-            const int entries = direct.GetCount();
-            const auto addOffset = [&](int pEntry, int pPoint) {
-                if (pEntry < 0 || pEntry >= entries || pPoint < 0 || pPoint >= baseCount) return;
-                if (!moved[static_cast<size_t>(pPoint)]) return;
-                for (int axis = 0; axis < 3; ++axis) out[pEntry][axis] += offsets[static_cast<size_t>(pPoint)][axis];
-            };
-            if (normals->GetMappingMode() == FbxLayerElement::eByControlPoint) {
-                for (int point = 0; point < baseCount; ++point) addOffset(point, point);
-            } else if (normals->GetMappingMode() == FbxLayerElement::eByPolygonVertex) {
-                const int* vertices = mesh->GetPolygonVertices();
-                for (int v = 0, n = mesh->GetPolygonVertexCount(); v < n; ++v) addOffset(v, vertices[v]);
-            }
-            // Other mappings give no normal of a control point: the offsets
-            // have nowhere to go.
-            c.CloseField();
-        }
-    }
-    c.ExitBlock();
-    return true;
+    return FbxGeometryFields::ReadShape(*Active(), pShape, pBase, GetStatus(), true);
 }
 
 void FbxReaderV6::ConvertShapesToBlendShapes(FbxScene& pScene) {

@@ -12,7 +12,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxTakeSummaryReader.h"
+#include "fbxformat/fbx6/FbxTakeFields.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveFilters.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -47,30 +47,6 @@ bool IsTakeField(const char* pName) {
     return false;
 }
 
-// While a take's channels are read, the time warps of the take are the
-// ones "TimeWarpID" resolves to; afterwards none are, however the take's
-// reading ends.
-class TimeWarpScope {
-public:
-    explicit TimeWarpScope(const std::map<int, KeyCurveNode*>& pWarps) {
-        KeyCurveNode::ClearTimeWarps();
-        for (const auto& [id, warp] : pWarps) KeyCurveNode::RegisterTimeWarp(id, warp);
-    }
-    ~TimeWarpScope() { KeyCurveNode::ClearTimeWarps(); }
-    TimeWarpScope(const TimeWarpScope&) = delete;
-    TimeWarpScope& operator=(const TimeWarpScope&) = delete;
-};
-
-// "Unable to open file <name>.tak" and nothing after it: the message of a
-// take file that is not there.
-bool IsMissingTakeFile(const FbxStatus& pStatus) {
-    if (pStatus.GetCode() != FbxStatus::eFailure) return false;
-    const std::string message = pStatus.GetErrorString();
-    if (message.find("Unable to open file") == std::string::npos) return false;
-    const size_t tak = message.find(".tak");
-    return tak != std::string::npos && tak + 4 == message.size();
-}
-
 // The property of that name anywhere in the object's property tree.
 FbxProperty FindInTree(const FbxObject& pObject, const char* pName) {
     FbxProperty found = pObject.FindProperty(pName);
@@ -91,87 +67,19 @@ FbxProperty FindInTree(const FbxObject& pObject, const char* pName) {
 bool FbxReaderV6::ParseTakesSection(FbxDocument* pDocument) {
     auto* scene = FbxCast<FbxScene>(pDocument);
     if (!scene) return true;
-    FbxFieldContainer& c = *Active();
-    bool failed = false;
-    if (c.FindField("Takes")) {
-        if (c.EnterBlock()) {
-            while (c.FindField("Take")) {
-                const FbxString name = c.TakeString();
-                FbxTakeDescriptor* take = nullptr;
-                if (!name.IsEmpty()) {
-                    for (int i = 0; i < mTakeList.GetCount() && !take; ++i)
-                        if (mTakeList[i]->mName == name) take = mTakeList[i];
-                }
-                if (take && take->mSelect && c.FieldHasBlock() && c.EnterBlock()) {
-                    if (ParseTakeFile(*scene, *take))
-                        pDocument->StoreTakeDescriptor(*take);
-                    else
-                        failed = true;
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
     const FbxString current = ReadStringOption(kCurrentTakeOption, "");
-    if (!current.IsEmpty() && pDocument->GetTakeDescriptor(current)) {
-        scene->GetGlobalSettings().ActiveAnimStackName.Set(current);
-        for (int i = 0; i < scene->GetSrcObjectCount<FbxAnimStack>(); ++i)
-            if (current == scene->GetSrcObject<FbxAnimStack>(i)->GetName())
-                scene->SetCurrentAnimationStack(scene->GetSrcObject<FbxAnimStack>(i));
-    }
-    return !failed;
+    return ReadTakesSection(*Active(), *scene, mTakeList, current,
+                            [&](FbxTakeDescriptor& pTake) { return ParseTakeFile(*scene, pTake); });
 }
 
 bool FbxReaderV6::ParseTakeFile(FbxScene& pScene, FbxTakeDescriptor& pTake) {
-    FbxAnimStack* stack = nullptr;
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxAnimStack>() && !stack; ++i)
-        if (pTake.mName == pScene.GetSrcObject<FbxAnimStack>(i)->GetName()) stack = pScene.GetSrcObject<FbxAnimStack>(i);
-    if (!stack) stack = FbxCreateObjectIn<FbxAnimStack>(&pScene, pTake.mName.Buffer());
+    FbxAnimStack* stack = PrepareTakeStack(pScene, pTake);
     if (!stack) return false;
-    stack->ResetFromTakeDescriptor(pTake);
     mTakeLayer = stack->GetLayer(0);
-    if (!mTakeLayer) {
-        mTakeLayer = FbxCreateObjectIn<FbxAnimLayer>(&pScene, "Layer0");
-        if (!mTakeLayer) return false;
-        stack->AddMember(mTakeLayer);
-    }
-
     const FbxStatus kept = GetStatus();
-    FbxFieldContainer& c = *Active();
-    bool read = false;
-    if (c.FindField("FileName")) {
-        const FbxString fileName = c.TakeString();
-        c.CloseField();
-        // Only a bare name beside the FBX file is opened: a file must not
-        // make the reader open files elsewhere, on this machine or another.
-        // The take file reports in a status of its own, so that a missing
-        // take file cannot replace an earlier report of the read.
-        FbxStatus takeStatus;
-        bool opened = false;
-        const FbxString path = c.MakeAbsolutePath(fileName);
-        if (IsBareTakeFileName(fileName)) {
-            FbxFieldContainer takeFile(&takeStatus, false);
-            if (takeFile.OpenFile(path, nullptr, false, true)) {
-                opened = true;
-                read = ParseTakeContent(takeFile, pScene, *stack, pTake);
-                takeFile.CloseFile();
-            }
-        } else {
-            takeStatus.SetCode(FbxStatus::eFailure, "Unable to open file %s", path.Buffer());
-        }
-        // A text file without its banner line counts as version 1000 until
-        // its header states the version; the stated one decides.
-        if (!opened && (c.IsVersionAtLeast2000() || c.GetFileVersion() >= 2000)) {
-            if (IsMissingTakeFile(takeStatus)) takeStatus.Clear();
-            read = ParseTakeContent(c, pScene, *stack, pTake);
-        }
-        if (takeStatus.Error() && !GetStatus().Error()) GetStatus() = takeStatus;
-    } else {
-        read = ParseTakeContent(c, pScene, *stack, pTake);
-    }
+    const bool read = ReadTakeContentFrom(*Active(), GetStatus(), [&](FbxFieldContainer& pContainer) {
+        return ParseTakeContent(pContainer, pScene, *stack, pTake);
+    });
     if (read) ApplyTakeTimeShift(pScene, *stack, pTake.mImportOffsetType, pTake.mImportOffset);
     // A take never hides an earlier report of a corrupted file.
     if (kept.GetCode() == FbxStatus::eInvalidFile) GetStatus() = kept;
@@ -186,7 +94,7 @@ bool FbxReaderV6::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxAn
     ReleaseTimeWarpMap();
     ParseTimeWarps(c, pScene);
     {
-        const TimeWarpScope warps(mTimeWarpMap);
+        const FbxTakeTimeWarpScope warps(mTimeWarpMap);
 
         if (FbxDocumentInfo* info = pScene.GetDocumentInfo(); info && !info->GetSceneThumbnail()) {
             FbxFieldContainer* main = mActive;
@@ -248,37 +156,10 @@ void FbxReaderV6::ParseLayerNames(FbxFieldContainer& c, FbxTakeDescriptor& pTake
 }
 
 void FbxReaderV6::ParseTimeWarps(FbxFieldContainer& c, FbxScene& pScene) {
-    if (!c.FindField("TimeWarps")) return;
-    if (c.EnterBlock()) {
-        c.ReadIntField("Version", 0);
-        while (c.FindField("TW")) {
-            const int id = c.TakeInt();
-            if (c.EnterBlock()) {
-                if (KeyCurveNode* warp = CurveNodeCreateFromChannel(c, false, false)) {
-                    auto [slot, added] = mTimeWarpMap.emplace(id, warp);
-                    if (!added) {
-                        // A later warp of the same id is the one that counts.
-                        slot->second->Destroy();
-                        slot->second = warp;
-                    }
-                    if (FbxAnimCurve* curve = FbxAnimCurve::Create(&pScene, warp->GetName())) {
-                        if (mTakeTimeWarps) mTakeTimeWarps->Add(id, curve);
-                        curve->AdoptLegacyCurve(warp->ReleaseKeyCurve());
-                    }
-                }
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
-        c.ExitBlock();
-    }
-    c.CloseField();
+    ReadTakeTimeWarps(c, pScene, mTakeTimeWarps, mTimeWarpMap);
 }
 
-void FbxReaderV6::ReleaseTimeWarpMap() {
-    for (auto& [id, warp] : mTimeWarpMap) warp->Destroy();
-    mTimeWarpMap.clear();
-}
+void FbxReaderV6::ReleaseTimeWarpMap() { ReleaseTakeTimeWarps(mTimeWarpMap); }
 
 void FbxReaderV6::ParseModelChannels(FbxFieldContainer& c, FbxObject& pObject, FbxAnimStack& pStack,
                                      bool pInsideTransform) {
@@ -346,47 +227,14 @@ void FbxReaderV6::ParseChannelCurves(FbxFieldContainer& c, FbxProperty& pPropert
 }
 
 void FbxReaderV6::CopyLegacyChannels(KeyCurveNode& pLegacy, int pChannels, FbxAnimCurveNode& pCurveNode) {
-    ::CopyLegacyChannels(pLegacy, pChannels, pCurveNode, [this](const KeyCurveNode& pWarp) -> FbxAnimCurve* {
-        if (!mTakeTimeWarps) return nullptr;
-        for (const auto& [id, warp] : mTimeWarpMap)
-            if (warp == &pWarp) return mTakeTimeWarps->Find(id);
-        return nullptr;
+    ::CopyLegacyChannels(pLegacy, pChannels, pCurveNode, [this](const KeyCurveNode& pWarp) {
+        return FindTakeTimeWarpCurve(pWarp, mTimeWarpMap, mTakeTimeWarps);
     });
 }
 
 bool FbxReaderV6::ApplyTakeTimeShift(FbxScene& pScene, FbxAnimStack& pStack, int pKind, FbxTime pOffset) {
-    // The curve nodes of the nodes and their attributes in every layer.
-    std::vector<FbxAnimCurveNode*> curveNodes;
-    auto collect = [&](const FbxObject& pObject) {
-        for (FbxProperty p = pObject.GetFirstProperty(); p.IsValid(); p = pObject.GetNextProperty(p))
-            for (int l = 0; l < pStack.GetLayerCount(); ++l)
-                if (FbxAnimCurveNode* curveNode = p.GetCurveNode(pStack.GetLayer(l))) curveNodes.push_back(curveNode);
-    };
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxNode>(); ++i) {
-        const FbxNode* node = pScene.GetSrcObject<FbxNode>(i);
-        collect(*node);
-        for (int a = 0; a < node->GetNodeAttributeCount(); ++a) collect(*node->GetNodeAttributeByIndex(a));
-    }
-    FbxTime shift = pOffset;
-    if (pKind != 1) {
-        bool anyKey = false;
-        FbxTime earliest;
-        for (const FbxAnimCurveNode* curveNode : curveNodes)
-            for (int channel = 0; channel < static_cast<int>(curveNode->GetChannelsCount()); ++channel)
-                for (int i = 0; i < curveNode->GetCurveCount(channel); ++i) {
-                    const FbxAnimCurve* curve = curveNode->GetCurve(channel, i);
-                    if (!curve || curve->KeyGetCount() == 0) continue;
-                    if (!anyKey || curve->KeyGetTime(0) < earliest) earliest = curve->KeyGetTime(0);
-                    anyKey = true;
-                }
-        // Without keys there is no earliest key to bring to the offset.
-        if (!anyKey) return true;
-        shift = pOffset - earliest;
-    }
+    const FbxTime shift = ShiftTakeKeys(pScene, pStack, pKind, pOffset);
     if (shift == FbxTime()) return true;
-    FbxTimeShiftAndScaleFilter filter;
-    filter.SetShift(shift);
-    filter.ApplyToAll(curveNodes.data(), static_cast<int>(curveNodes.size()));
     const FbxTimeSpan local = pStack.GetLocalTimeSpan();
     pStack.SetLocalTimeSpan(FbxTimeSpan(local.GetStart() + shift, local.GetStop() + shift));
     return true;

@@ -2,10 +2,9 @@
 // as "Thumbnail" objects. The image bytes are stored one integer value per
 // byte.
 
-#include <algorithm>
-
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/FbxSummaryFields.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxThumbnail.h"
 
@@ -24,17 +23,7 @@ bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
     // height from them, else its pixels would not fit.
     ParseObjectProperties(&pThumbnail, true);
     readInt("Size", [&](int pCode) { pThumbnail.SetSizeCode(pCode); });
-    int encoding = 0;
-    readInt("ImageEncoding", [&](int pCode) { encoding = pCode; });
-    if (encoding != 0 || pThumbnail.SizeCode() == 0) return false;
-    if (c.FindField("ImageData")) {
-        // A short list fills what it has; the rest of the image stays zero.
-        const int count = std::min(pThumbnail.PixelByteCount(), c.GetRemainingValueCount());
-        uint8_t* pixels = pThumbnail.PixelData();
-        for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(c.TakeInt());
-        c.CloseField();
-    }
-    return true;
+    return FbxSummaryFields::ReadThumbnailImage(c, pThumbnail);
 }
 
 FbxThumbnail* FbxReaderV6::ParseThumbnail() {

@@ -60,7 +60,12 @@ bool FbxSceneNameCodecV6::DecodeSceneNames(FbxScene* pScene) {
 
 bool FbxSceneNameCodecV6::EncodeSceneNames(FbxScene* pScene) {
     if (!pScene) return false;
-    return ForEachNamedObject(*pScene, true, [&](FbxNameRecord& pRecord) { return EncodeName(pRecord, false); });
+    return EncodeNamesOf(*pScene, true, false);
+}
+
+bool FbxSceneNameCodecV6::EncodeNamesOf(FbxScene& pScene, bool pSkipShapes, bool pSkipSceneCheck) {
+    return ForEachNamedObject(pScene, pSkipShapes,
+                              [&](FbxNameRecord& pRecord) { return EncodeName(pRecord, pSkipSceneCheck); });
 }
 
 bool FbxSceneNameCodecV6::DecodeName(FbxNameRecord& pRecord) {

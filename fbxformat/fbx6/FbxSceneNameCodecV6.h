@@ -27,6 +27,12 @@ public:
     using RenameHook = std::function<void(FbxObject& pObject, const FbxString& pFormerName)>;
     void SetRenameHook(RenameHook pHook) { mRenameHook = std::move(pHook); }
 
+protected:
+    // Encodes the names of the objects of the ten classes; shapes are left
+    // out with pSkipShapes, and names reading "Scene" are left as they are
+    // with pSkipSceneCheck.
+    bool EncodeNamesOf(FbxScene& pScene, bool pSkipShapes, bool pSkipSceneCheck);
+
 private:
     // Runs pCode over the objects of the ten classes, class by class.
     template <class Code>

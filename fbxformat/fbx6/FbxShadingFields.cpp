@@ -14,6 +14,7 @@
 #include "kit/io/FbxPath.h"
 #include "kit/scene/FbxContainer.h"
 #include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -83,6 +84,8 @@ FbxString FbxRepairedMediaPath(FbxFieldContainer& pContainer, const char* pFileN
     return candidate;
 }
 
+bool FbxMediaPathExists(const char* pPath, bool pAllowFolder) { return Probe(pPath, pAllowFolder); }
+
 void FbxSetMediaProbeObserver(FbxMediaProbeObserver pObserver) { gProbeObserver = pObserver; }
 
 // ---- textures
@@ -138,6 +141,32 @@ void ReadTextureMapping(FbxFieldContainer& c, FbxFileTexture& pTexture) {
         pTexture.SetCropping(left, top, right, bottom);
         c.CloseField();
     }
+}
+
+bool ReadVideoFileFields(FbxFieldContainer& c, FbxVideo& pVideo, bool pExtract,
+                         const std::function<FbxString(bool pCreate)>& pFolder) {
+    pVideo.AssignUseMipMap(c.ReadIntField("UseMipMap", 0) != 0);
+    if (c.ReadIntField("Version", 0) > 100) {
+        pVideo.AssignOriginalFormat(c.ReadIntField("OriginalFormat", 0) != 0);
+        pVideo.AssignOriginalFileName(c.ReadStringField("OriginalFilename", ""));
+    }
+    // The file name that counts is the "Path" property; "Filename" repeats it.
+    FbxString fileName = pVideo.GetFileName();
+    FbxString relativeName = c.ReadStringField("RelativeFilename", "");
+    const bool handled = !pExtract || c.HasEmbeddedFileCallback();
+    if (pExtract && c.FindField("Content")) {
+        const FbxString folder = pFolder(!handled);
+        c.ExtractEmbeddedFile(fileName, relativeName, folder, nullptr, &pVideo);
+        c.CloseField();
+    }
+    const bool named = !fileName.IsEmpty();
+    pVideo.SetFileName(fileName);
+    pVideo.SetRelativeFileName(relativeName);
+    if (!handled) {
+        const FbxString repaired = FbxRepairedMediaPath(c, pVideo.GetFileName(), pVideo.GetRelativeFileName(), true);
+        if (!repaired.IsEmpty()) pVideo.SetFileName(repaired);
+    }
+    return named;
 }
 
 bool ReadLayeredTextureModes(FbxFieldContainer& c, FbxLayeredTexture& pTexture) {

@@ -5,6 +5,7 @@
 // a layered texture's inputs the alphas of their textures, and the repair of
 // a media file name that names nothing on this machine.
 
+#include <functional>
 #include <string_view>
 
 #include "kit/core/FbxString.h"
@@ -14,6 +15,7 @@ class FbxFieldContainer;
 class FbxFileTexture;
 class FbxLayeredTexture;
 class FbxSurfaceLambert;
+class FbxVideo;
 
 // "TextureName", "FileName", "RelativeFilename" and "Media" of a texture's
 // block; with pRepair a file name that names nothing is replaced by the
@@ -26,6 +28,14 @@ void ReadTextureMapping(FbxFieldContainer& pContainer, FbxFileTexture& pTexture)
 // every alpha full. False when the count is more than a layered texture
 // holds (the inputs stay as they were).
 bool ReadLayeredTextureModes(FbxFieldContainer& pContainer, FbxLayeredTexture& pTexture);
+// A video's fields after its properties: "UseMipMap", the original file's
+// fields (versions above 100), "RelativeFilename" and, with pExtract, the
+// "Content", extracted into the folder pFolder gives (asked to create it
+// unless a handler takes the file). Without a handler, a file name that
+// names nothing is then repaired (folders allowed). Answers whether the
+// video names a file once the content is out.
+bool ReadVideoFileFields(FbxFieldContainer& pContainer, FbxVideo& pVideo, bool pExtract,
+                         const std::function<FbxString(bool pCreate)>& pFolder);
 // Every input of the document's layered textures takes the "Alpha" of the
 // texture connected at its place.
 void ApplyConnectedTextureAlphas(FbxDocument& pDocument);
@@ -39,6 +49,9 @@ FbxString FbxCleanMediaPath(const char* pPath);
 // Whether a name a file states may be looked up on disk while reading: never
 // a network share (which would reach the host the file names) nor a device.
 bool FbxMayProbeMediaPath(std::string_view pPath);
+// Whether something exists at a media path a file names (a folder only with
+// pAllowFolder); names that may not be probed are never looked up.
+bool FbxMediaPathExists(const char* pPath, bool pAllowFolder);
 // The repaired file name of a media file: when pFileName names nothing here
 // and pRelativeName, resolved beside the file being read, names an existing
 // file (a folder only with pAllowFolder), that path; else empty. Names that

@@ -324,10 +324,6 @@ public:
     // One "Shape" field: the base's control points the shape moves and
     // their offsets through the base's pivot (normal offsets too on meshes).
     bool EmitShapes(FbxShape& pShape, const char* pName, FbxGeometry& pBase);
-    // Appends, ascending, every position whose x, y or z differs (NaN
-    // differs from everything).
-    static void ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape, int pCount,
-                                        std::vector<int>& pList);
     // The rows of these kinds, for those written as "Geometry" objects.
     static bool TakesParametricObject(const FbxWriterV6Engine& pEngine, const FbxObject& pObject);
     bool EmitParametricObject(FbxObject& pObject);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"
@@ -48,17 +49,7 @@ bool FbxWriterV6Engine::EmitMesh(FbxMesh& pMesh) {
         c.WriteIntField("PropagateEdgeHardness", pMesh.GetPropagateEdgeHardness() ? 1 : 0);
     }
 
-    FbxAMatrix pivot;
-    pMesh.GetPivotMatrix(pivot);
-    const bool moved = !pivot.IsIdentity(0.0);
-    const FbxVector4* controlPoints = pMesh.GetControlPoints();
-    c.StartField("Vertices");
-    for (int i = 0; i < points; ++i) {
-        const FbxVector4& point = controlPoints[i];
-        const FbxVector4 at = moved ? pivot.MultT(FbxVector4(point[0], point[1], point[2], 1.0)) : point;
-        c.PutDoubles(&at[0], 3);
-    }
-    c.FinishField();
+    FbxGeometryWriting::WritePoints(c, "Vertices", pMesh, false);
 
     if (pMesh.GetPolygonCount() > 0) EmitPolygonVertexIndex(pMesh);
 
@@ -82,15 +73,7 @@ bool FbxWriterV6Engine::EmitMesh(FbxMesh& pMesh) {
 
 // The last vertex of each polygon goes out complemented.
 bool FbxWriterV6Engine::EmitPolygonVertexIndex(FbxMesh& pMesh) {
-    FbxFieldContainer& c = Container();
-    const int* vertices = pMesh.GetPolygonVertices();
-    c.StartField("PolygonVertexIndex");
-    for (int polygon = 0; polygon < pMesh.GetPolygonCount(); ++polygon) {
-        const int start = pMesh.GetPolygonVertexIndex(polygon);
-        const int size = pMesh.GetPolygonSize(polygon);
-        for (int k = 0; k < size; ++k) c.PutInt(k + 1 < size ? vertices[start + k] : ~vertices[start + k]);
-    }
-    c.FinishField();
+    FbxGeometryWriting::WritePolygonVertexIndex(Container(), pMesh);
     return true;
 }
 

@@ -5,32 +5,10 @@
 #include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
-
-namespace {
-
-char ShadingLetter(FbxNode::EShadingMode pMode) {
-    switch (pMode) {
-        case FbxNode::eWireFrame: return 'W';
-        case FbxNode::eFlatShading: return 'F';
-        case FbxNode::eLightShading: return 'Y';
-        case FbxNode::eTextureShading: return 'T';
-        case FbxNode::eFullShading: return 'U';
-        default: return 0;
-    }
-}
-
-const char* CullingText(FbxNode::ECullingType pType) {
-    switch (pType) {
-        case FbxNode::eCullingOnCCW: return "CullingOnCCW";
-        case FbxNode::eCullingOnCW: return "CullingOnCW";
-        default: return "CullingOff";
-    }
-}
-
-}  // namespace
 
 bool FbxWriterV6Engine::EmitModel(FbxObject& pObject) {
     auto* node = FbxCast<FbxNode>(&pObject);
@@ -43,8 +21,8 @@ bool FbxWriterV6Engine::EmitModel(FbxObject& pObject) {
     EmitObjectProperties(*node);
     c.WriteBoolField("MultiLayer", false);
     c.WriteIntField("MultiTake", 0);
-    if (const char shading = ShadingLetter(node->GetShadingMode())) c.WriteCharField("Shading", shading);
-    c.WriteStringField("Culling", CullingText(node->GetCullingType()));
+    if (const char shading = ModelShadingLetter(node->GetShadingMode())) c.WriteCharField("Shading", shading);
+    c.WriteStringField("Culling", ModelCullingText(node->GetCullingType()));
     // Readers take the target rotations from these fields alone: a node
     // that has them keeps them.
     for (const auto& [name, rotation] : {std::pair{"PostTargetRotation", node->FetchPostTargetRotation()},

@@ -7,57 +7,16 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
 
+using namespace FbxGeometryWriting;
+
 namespace {
-
-void WriteInts(FbxFieldContainer& c, const char* pName, std::initializer_list<int> pValues) {
-    c.StartField(pName);
-    for (const int value : pValues) c.PutInt(value);
-    c.FinishField();
-}
-
-void WriteIntList(FbxFieldContainer& c, const char* pName, const int* pValues, int pCount) {
-    c.StartField(pName);
-    for (int i = 0; i < pCount; ++i) c.PutInt(pValues[i]);
-    c.FinishField();
-}
-
-void WriteDoubleList(FbxFieldContainer& c, const char* pName, const double* pValues, int pCount) {
-    c.StartField(pName);
-    if (pCount > 0) c.PutDoubles(pValues, pCount);
-    c.FinishField();
-}
-
-// The control points through the pivot: x, y, z, and the weight unchanged
-// when pWithWeight.
-void WritePoints(FbxFieldContainer& c, const FbxGeometry& pGeometry, bool pWithWeight) {
-    FbxAMatrix pivot;
-    pGeometry.GetPivotMatrix(pivot);
-    const bool moved = pGeometry.HasPivot();
-    const FbxVector4* points = pGeometry.GetControlPoints();
-    c.StartField("Points");
-    for (int i = 0, count = pGeometry.GetControlPointsCount(); i < count; ++i) {
-        const FbxVector4 at = moved ? pivot.MultT(points[i]) : points[i];
-        c.PutDouble(at[0]);
-        c.PutDouble(at[1]);
-        c.PutDouble(at[2]);
-        if (pWithWeight) c.PutDouble(points[i][3]);
-    }
-    c.FinishField();
-}
-
-const char* SurfaceTypeWord(int pType) {
-    switch (pType) {
-        case FbxNurbsGrid::ePeriodic: return "Periodic";
-        case FbxNurbsGrid::eClosed: return "Closed";
-        default: return "Open";
-    }
-}
 
 const char* CurveTypeWord(int pType) {
     switch (pType) {
@@ -67,64 +26,23 @@ const char* CurveTypeWord(int pType) {
     }
 }
 
-// The fields both surface classes write alike, up to the knot vectors.
-template <class Surface>
-void WriteSurfaceGrid(FbxFieldContainer& c, const Surface& pSurface, const char* pOrderField) {
-    WriteInts(c, "SurfaceDisplay", {pSurface.GetSurfaceDisplayMode(), pSurface.GetUStep(), pSurface.GetVStep()});
-    WriteInts(c, pOrderField, {pSurface.GetUOrder(), pSurface.GetVOrder()});
-    WriteInts(c, "Dimensions", {pSurface.GetUCount(), pSurface.GetVCount()});
-    WriteInts(c, "Step", {pSurface.GetUStep(), pSurface.GetVStep()});
-    c.StartField("Form");
-    c.PutString(SurfaceTypeWord(pSurface.GetNurbsUType()));
-    c.PutString(SurfaceTypeWord(pSurface.GetNurbsVType()));
-    c.FinishField();
-    WritePoints(c, pSurface, true);
-}
-
-template <class Surface>
-void WriteKnots(FbxFieldContainer& c, const Surface& pSurface) {
-    WriteDoubleList(c, "KnotVectorU", pSurface.KnotVectorU(), pSurface.KnotCountU());
-    WriteDoubleList(c, "KnotVectorV", pSurface.KnotVectorV(), pSurface.KnotCountV());
-}
-
-// The copy a surface asking for flips is written from; destroyed when the
-// write of its block ends.
-template <class Surface>
-class FlippedCopy {
-public:
-    explicit FlippedCopy(Surface& pSurface) {
-        if (pSurface.GetApplyFlipU() || pSurface.GetApplyFlipV()) mCopy = pSurface.MakeFlippedCopy();
-    }
-    ~FlippedCopy() {
-        if (mCopy) mCopy->Destroy();
-    }
-    FlippedCopy(const FlippedCopy&) = delete;
-    FlippedCopy& operator=(const FlippedCopy&) = delete;
-    Surface* Get() const { return mCopy; }
-
-private:
-    Surface* mCopy = nullptr;
-};
-
 }  // namespace
 
 bool FbxWriterV6Engine::EmitNurb(FbxNurbs& pNurbs) {
     const FlippedCopy<FbxNurbs> flipped(pNurbs);
-    FbxNurbs& nurbs = flipped.Get() ? *flipped.Get() : pNurbs;
+    FbxNurbs& nurbs = flipped.Written(pNurbs);
     if (nurbs.GetControlPointsCount() <= 0) return true;
     FbxFieldContainer& c = mContainer;
     c.WriteIntField("NurbVersion", 200);
     WriteSurfaceGrid(c, nurbs, "NurbOrder");
-    WriteIntList(c, "MultiplicityU", nurbs.MultiplicityU(), nurbs.GetUCount());
-    WriteIntList(c, "MultiplicityV", nurbs.MultiplicityV(), nurbs.GetVCount());
-    WriteKnots(c, nurbs);
+    WriteNurbKnots(c, nurbs);
     EmitParametricCommon(nurbs, pNurbs);
     return true;
 }
 
 bool FbxWriterV6Engine::EmitNurbsSurface(FbxNurbsSurface& pSurface) {
     const FlippedCopy<FbxNurbsSurface> flipped(pSurface);
-    FbxNurbsSurface& surface = flipped.Get() ? *flipped.Get() : pSurface;
+    FbxNurbsSurface& surface = flipped.Written(pSurface);
     if (surface.GetControlPointsCount() <= 0) return true;
     FbxFieldContainer& c = mContainer;
     c.WriteStringField("Type", "NurbsSurface");
@@ -136,37 +54,12 @@ bool FbxWriterV6Engine::EmitNurbsSurface(FbxNurbsSurface& pSurface) {
     return true;
 }
 
-void FbxWriterV6Engine::EmitPatchTypeName(int pType) {
-    static constexpr const char* kWords[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline", "Linear"};
-    // A code the kit does not know goes out as linear, which is what
-    // readers make of any word they do not know.
-    mContainer.PutString(pType >= 0 && pType < 5 ? kWords[pType] : "Linear");
-}
+void FbxWriterV6Engine::EmitPatchTypeName(int pType) { mContainer.PutString(PatchTypeWord(pType)); }
 
 bool FbxWriterV6Engine::EmitPatch(FbxPatch& pPatch) {
     if (pPatch.GetControlPointsCount() <= 0) return true;
-    FbxFieldContainer& c = mContainer;
-    c.WriteIntField("PatchVersion", 100);
-    WriteInts(c, "SurfaceDisplay", {pPatch.GetSurfaceDisplayMode(), pPatch.GetUStep(), pPatch.GetVStep()});
-    c.StartField("PatchType");
-    EmitPatchTypeName(pPatch.GetPatchUType());
-    EmitPatchTypeName(pPatch.GetPatchVType());
-    c.FinishField();
-    WriteInts(c, "Dimensions", {pPatch.GetUCount(), pPatch.GetVCount()});
-    WriteInts(c, "Step", {pPatch.GetUStep(), pPatch.GetVStep()});
-    c.StartField("Closed");
-    c.PutBool(pPatch.GetClosedU());
-    c.PutBool(pPatch.GetClosedV());
-    c.FinishField();
-    c.StartField("UCapped");
-    c.PutBool(pPatch.GetCappedUBottom());
-    c.PutBool(pPatch.GetCappedUTop());
-    c.FinishField();
-    c.StartField("VCapped");
-    c.PutBool(pPatch.GetCappedVBottom());
-    c.PutBool(pPatch.GetCappedVTop());
-    c.FinishField();
-    WritePoints(c, pPatch, false);
+    mContainer.WriteIntField("PatchVersion", 100);
+    WritePatchBody(mContainer, pPatch);
     EmitParametricCommon(pPatch, pPatch);
     return true;
 }
@@ -181,7 +74,7 @@ bool FbxWriterV6Engine::EmitNurbsCurve(FbxNurbsCurve& pCurve) {
     c.WriteIntField("Dimension", pCurve.GetDimension());
     c.WriteStringField("Form", CurveTypeWord(pCurve.GetType()));
     c.WriteBoolField("Rational", pCurve.IsRational());
-    WritePoints(c, pCurve, true);
+    WritePoints(c, "Points", pCurve, true);
     WriteDoubleList(c, "KnotVector", pCurve.GetKnotVector(), pCurve.GetKnotCount());
     return true;
 }

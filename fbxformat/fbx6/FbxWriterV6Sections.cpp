@@ -10,6 +10,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "fbxformat/fbx6/FbxSummaryFields.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -171,35 +172,11 @@ void FbxWriterV6Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
     c.WriteStringField("Type", "UserData");
     c.WriteIntField("Version", 100);
     EmitThumbnailField(pInfo->GetSceneThumbnail());
-    c.StartField("MetaData");
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    c.WriteStringField("Title", pInfo->mTitle);
-    c.WriteStringField("Subject", pInfo->mSubject);
-    c.WriteStringField("Author", pInfo->mAuthor);
-    c.WriteStringField("Keywords", pInfo->mKeywords);
-    c.WriteStringField("Revision", pInfo->mRevision);
-    c.WriteStringField("Comment", pInfo->mComment);
-    c.FinishBlock();
-    c.FinishField();
+    FbxSummaryFields::WriteMetaData(c, *pInfo);
     EmitObjectProperties(*pInfo);
     c.FinishBlock();
     c.FinishField();
 }
-
-namespace {
-
-void PutImage(FbxFieldContainer& c, const FbxThumbnail& pThumbnail) {
-    c.WriteIntField("Format", pThumbnail.PixelFormatCode());
-    c.WriteIntField("Size", pThumbnail.SizeCode());
-    c.WriteIntField("ImageEncoding", 0);
-    c.StartField("ImageData");
-    const uint8_t* pixels = pThumbnail.PixelData();
-    for (int i = 0; pixels && i < pThumbnail.PixelByteCount(); ++i) c.PutInt(pixels[i]);
-    c.FinishField();
-}
-
-}  // namespace
 
 bool FbxWriterV6Engine::EmitThumbnailField(FbxThumbnail* pThumbnail) {
     if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
@@ -207,7 +184,7 @@ bool FbxWriterV6Engine::EmitThumbnailField(FbxThumbnail* pThumbnail) {
     c.StartField("Thumbnail");
     c.StartBlock();
     c.WriteIntField("Version", 100);
-    PutImage(c, *pThumbnail);
+    FbxSummaryFields::PutThumbnailImage(c, *pThumbnail);
     EmitObjectProperties(*pThumbnail);
     c.FinishBlock();
     c.FinishField();
@@ -233,7 +210,7 @@ bool FbxWriterV6Engine::EmitThumbnail(FbxObject& pObject) {
                       base->SizeCode() == thumbnail->SizeCode() &&
                       base->PixelByteCount() == thumbnail->PixelByteCount() &&
                       std::equal(base->PixelData(), base->PixelData() + base->PixelByteCount(), thumbnail->PixelData());
-    if (!same) PutImage(c, *thumbnail);
+    if (!same) FbxSummaryFields::PutThumbnailImage(c, *thumbnail);
     EmitObjectProperties(*thumbnail);
     c.FinishBlock();
     c.FinishField();
@@ -253,31 +230,15 @@ void FbxWriterV6Engine::EmitSummary() {
     c.WriteIntField("Version", 101);
     // A scene holding the export marker node is a template.
     bool isTemplate = false;
-    for (int i = 0; i < mScene->GetNodeCount(); ++i) {
-        const FbxString name = mScene->GetNode(i)->GetTypePrefixedName();
-        const char* last = std::strrchr(name.Buffer(), ':');
-        if (std::string(last ? last + 1 : name.Buffer()) == "~fbxexport~") isTemplate = true;
-    }
+    for (int i = 0; i < mScene->GetNodeCount(); ++i)
+        if (FbxSummaryFields::IsTemplateModelName(mScene->GetNode(i)->GetTypePrefixedName())) isTemplate = true;
     if (settings) settings->SetBoolProp("Export|AdvOptGrp|Fbx|Template", isTemplate);
     c.WriteBoolField("Template", isTemplate);
     c.WriteBoolField("PasswordProtection", mSettings.mPassword && *mSettings.mPassword);
     c.StartField("ContentCount");
     c.StartBlock();
     c.WriteStringField("Version", "100");
-    int models = 0;
-    std::vector<const FbxNode*> pending;
-    if (mScene->GetRootNode()) pending.push_back(mScene->GetRootNode());
-    std::unordered_set<const FbxNode*> seen;
-    while (!pending.empty()) {
-        const FbxNode* node = pending.back();
-        pending.pop_back();
-        if (!seen.insert(node).second) continue;
-        for (int i = 0; i < node->GetChildCount(); ++i) {
-            ++models;
-            pending.push_back(node->GetChild(i));
-        }
-    }
-    c.WriteIntField("Model", models);
+    c.WriteIntField("Model", FbxSummaryFields::CountNodesBelow(mScene->GetRootNode()));
     c.WriteIntField("Device", 0);
     c.WriteIntField("Character", mScene->GetMemberCount<FbxCharacter>());
     c.WriteIntField("Actor", 0);

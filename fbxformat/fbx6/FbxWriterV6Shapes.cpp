@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -40,15 +41,6 @@ bool NormalAt(const FbxLayerElementNormal& pElement, int pEntry, FbxVector4& pNo
 
 }  // namespace
 
-void FbxWriterV6Engine::ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape, int pCount,
-                                                 std::vector<int>& pList) {
-    for (int i = 0; i < pCount; ++i) {
-        // NaN differs from everything, itself too.
-        const bool same = pBase[i][0] == pShape[i][0] && pBase[i][1] == pShape[i][1] && pBase[i][2] == pShape[i][2];
-        if (!same) pList.push_back(i);
-    }
-}
-
 bool FbxWriterV6Engine::EmitGeometryShapes(FbxGeometry& pGeometry) {
     for (int d = 0, count = pGeometry.GetDeformerCount(FbxDeformer::eBlendShape); d < count; ++d) {
         auto* blendShape = static_cast<FbxBlendShape*>(pGeometry.GetDeformer(d, FbxDeformer::eBlendShape));
@@ -65,32 +57,12 @@ bool FbxWriterV6Engine::EmitShapes(FbxShape& pShape, const char* pName, FbxGeome
     FbxAMatrix pivot;
     pBase.GetPivotMatrix(pivot);
     const int count = pBase.GetControlPointsCount();
-    const FbxVector4* basePoints = pBase.GetControlPoints();
-    const FbxVector4* shapePoints = pShape.GetControlPoints();
-    std::vector<int> list;
-    const bool comparable = count > 0 && pShape.GetControlPointsCount() == count;
-    if (comparable) ListChangedControlPoints(basePoints, shapePoints, count, list);
-    // A shape that moves nothing (or cannot be compared) stands as one zero
-    // offset at control point 0.
-    const bool offsets = !list.empty();
-    if (!offsets) list.assign(1, 0);
-
     FbxFieldContainer& c = mContainer;
     c.StartField("Shape");
     c.PutString(pName);
     c.StartBlock();
-    c.StartField("Indexes");
-    for (const int index : list) c.PutInt(index);
-    c.FinishField();
-    c.StartField("Vertices");
-    for (const int index : list) {
-        const FbxVector4 offset =
-            offsets ? pivot.MultT(shapePoints[index]) - pivot.MultT(basePoints[index]) : FbxVector4(0, 0, 0, 0);
-        c.PutDouble(offset[0]);
-        c.PutDouble(offset[1]);
-        c.PutDouble(offset[2]);
-    }
-    c.FinishField();
+    std::vector<int> list;
+    const bool offsets = FbxGeometryWriting::WriteShapeOffsets(c, pShape, pBase, list);
 
     const auto* mesh = FbxCast<FbxMesh>(&pBase);
     const FbxLayerElementNormal* baseNormals = mesh ? FirstNormals(*mesh) : nullptr;

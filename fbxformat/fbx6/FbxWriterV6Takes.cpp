@@ -13,6 +13,7 @@
 #include "fbxformat/container/FbxKeyCurveFields.h"
 #include "fbxformat/container/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/FbxTakeFields.h"
 #include "fbxformat/fbx6/FbxWriterV6Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -32,22 +33,6 @@
 #include "kit/shading/FbxTexture.h"
 
 namespace {
-
-constexpr const char* kTransformProperties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
-
-// The take's file name: its name with blanks and tabs as "_", and ".tak".
-FbxString TakeFileName(const char* pName) {
-    std::string name = pName;
-    for (char& ch : name)
-        if (ch == ' ' || ch == '\t') ch = '_';
-    return FbxString((name + ".tak").c_str());
-}
-
-bool IsBlank(const char* pText) {
-    for (; pText && *pText; ++pText)
-        if (*pText != ' ' && *pText != '\t') return false;
-    return true;
-}
 
 // The time warps written for a take are the ones curve-node writing gives
 // "TimeWarpID" for; afterwards none are, however the take ends.
@@ -88,43 +73,6 @@ void RenumberSwitcherIndex(const FbxScene& pScene, const FbxCameraSwitcher& pSwi
         renumberCurve(layer->GetKeyCurve());
         for (int i = 0; i < layer->GetChildCount(); ++i) renumberCurve(layer->GetChild(i)->GetKeyCurve());
     }
-}
-
-// The span of the keys of the node and every node below it (their
-// attributes included) in the stack's first layer.
-bool WidenByTree(FbxNode* pRoot, FbxAnimStack& pStack, FbxTimeSpan& pSpan, bool pFound) {
-    std::vector<FbxNode*> pending;
-    if (pRoot) pending.push_back(pRoot);
-    while (!pending.empty()) {
-        FbxNode* node = pending.back();
-        pending.pop_back();
-        FbxTimeSpan keys;
-        bool any = false;
-        FbxAnimLayer* layer = pStack.GetLayer(0);
-        auto widen = [&](const FbxObject& pObject) {
-            for (FbxProperty p = pObject.GetFirstProperty(); p.IsValid(); p = pObject.GetNextProperty(p)) {
-                const FbxAnimCurveNode* curveNode = layer ? p.GetCurveNode(layer) : nullptr;
-                if (!curveNode) continue;
-                for (int channel = 0; channel < int(curveNode->GetChannelsCount()); ++channel)
-                    for (int i = 0; i < curveNode->GetCurveCount(channel); ++i) {
-                        FbxTimeSpan curveKeys;
-                        if (!curveNode->GetCurve(channel, i)->GetTimeInterval(curveKeys)) continue;
-                        if (!any) keys = curveKeys;
-                        keys.UnionAssignment(curveKeys);
-                        any = true;
-                    }
-            }
-        };
-        widen(*node);
-        for (int a = 0; a < node->GetNodeAttributeCount(); ++a) widen(*node->GetNodeAttributeByIndex(a));
-        if (any) {
-            if (!pFound) pSpan = keys;
-            pSpan.UnionAssignment(keys);
-            pFound = true;
-        }
-        for (int i = 0; i < node->GetChildCount(); ++i) pending.push_back(node->GetChild(i));
-    }
-    return pFound;
 }
 
 }  // namespace
@@ -176,17 +124,13 @@ bool FbxWriterV6Engine::EmitTakesSection() {
         c.WriteStringField("FileName", TakeFileName(name));
         const FbxTimeSpan none;
         if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
-            FbxTimeSpan keys;
-            bool found = WidenByTree(scene->GetRootNode(), stack, keys, false);
-            const FbxCameraSwitcher* switcher = scene->GetProducerCameraSettings().CameraSwitcher();
-            if (switcher && switcher->GetNode()) found = WidenByTree(switcher->GetNode(), stack, keys, found);
-            if (!found) keys.Set(FbxTime(0), FbxTime::FromSecondDouble(1.0));
+            const FbxTimeSpan keys = TakeKeySpan(*scene, stack);
             if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
             if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
         }
         c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
         c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
-        if (!IsBlank(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+        if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
         {
             const TimeWarpScope warps(mTimeWarpMap);
             EmitTimeWarps(*scene, stack);
@@ -331,40 +275,11 @@ bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pSta
         return top;
     };
 
-    KeyCurveNode* transform[3] = {};
-    for (int i = 0; i < 3; ++i) {
-        const FbxProperty property = pObject.FindProperty(kTransformProperties[i]);
-        if (property.IsValid()) transform[i] = legacyOf(property);
-    }
-    if (transform[0] || transform[1] || transform[2]) {
-        c.StartField("Channel");
-        c.PutString("Transform");
-        c.StartBlock();
-        for (KeyCurveNode* node : transform)
-            if (node)
-                CurveNodeStore(*node, c, false, true, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    for (KeyCurveNode* node : transform) DestroyWithLegacyCurveNode(node);
-
-    const FbxProperty root = pObject.RootProperty;
-    std::vector<FbxProperty> others;
-    root.BeginPropertyBatch();
-    for (FbxProperty p = root.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
-        bool isTransform = false;
-        for (const char* name : kTransformProperties) isTransform = isTransform || std::strcmp(p.GetName(), name) == 0;
-        if (!isTransform) others.push_back(p);
-    }
-    root.EndPropertyBatch();
-    for (const FbxProperty& property : others) {
-        KeyCurveNode* node = legacyOf(property);
-        if (!node) continue;
-        if (const auto* switcher = FbxCast<FbxCameraSwitcher>(&pObject); switcher && scene &&
-                                                                          property == switcher->CameraIndex)
-            RenumberSwitcherIndex(*scene, *switcher, *node);
-        CurveNodeStore(*node, c, false, true, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
-        DestroyWithLegacyCurveNode(node);
-    }
+    WriteObjectChannels(c, pObject, legacyOf, [&](KeyCurveNode& pNode, const FbxProperty& pProperty) {
+        if (const auto* switcher = FbxCast<FbxCameraSwitcher>(&pObject);
+            switcher && scene && pProperty == switcher->CameraIndex)
+            RenumberSwitcherIndex(*scene, *switcher, pNode);
+        CurveNodeStore(pNode, c, false, true, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
+    });
     return true;
 }

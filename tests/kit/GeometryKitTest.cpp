@@ -1,5 +1,6 @@
 // Kit geometry beyond what the exports reach: full-deform percentages of
-// target shapes, user-data columns, elements kept by their container.
+// target shapes, user-data columns, elements kept by their container, the
+// layer data of older files and per-take shape channel lists.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,8 @@
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/deformers/FbxPose.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
 
 namespace {
 
@@ -133,6 +136,121 @@ TEST_F(GeometryKit, PosesAndClustersForgetReleasedNodes) {
     // A pose released before its nodes leaves them no listener to call.
     pose->Destroy();
     kept->Destroy();
+}
+
+}  // namespace
+
+namespace {
+
+FbxMesh* ThreeTriangles(FbxManager* pManager) {
+    auto* mesh = FbxMesh::Create(pManager, "mesh");
+    mesh->InitControlPoints(4);
+    for (const int start : {0, 1, 0}) {
+        mesh->BeginPolygon();
+        for (int k = 0; k < 3; ++k) mesh->AddPolygon((start + k) % 4);
+        mesh->EndPolygon();
+    }
+    return mesh;
+}
+
+// Older files give every layer's data on layer 0, with the objects held by
+// the elements: the set-ups size the indices by what their mapping reaches.
+TEST_F(GeometryKit, LegacyLayerSetUpsSizeByTheirMapping) {
+    FbxMesh* mesh = ThreeTriangles(manager);
+    struct Case {
+        FbxLayerElement::EMappingMode mMapping;
+        int mEntries;
+    };
+    for (const Case& c : {Case{FbxLayerElement::eByControlPoint, 4}, Case{FbxLayerElement::eByPolygon, 3},
+                          Case{FbxLayerElement::eByPolygonVertex, 9}, Case{FbxLayerElement::eAllSame, 1}}) {
+        SCOPED_TRACE(c.mMapping);
+        FbxLayerElementMaterial* materials = mesh->InitMaterialIndices(c.mMapping);
+        ASSERT_EQ(materials, mesh->GetLayer(0)->GetMaterials());
+        EXPECT_EQ(materials->GetReferenceMode(), FbxLayerElement::eIndexToDirect);
+        EXPECT_EQ(materials->GetIndexArray().GetCount(), c.mEntries);
+        FbxLayerElementTexture* textures = mesh->InitTextureIndices(c.mMapping);
+        ASSERT_EQ(textures, mesh->GetLayer(0)->GetTextures(FbxLayerElement::eTextureDiffuse));
+        EXPECT_EQ(textures->GetIndexArray().GetCount(), c.mEntries);
+        EXPECT_EQ(textures->GetIndexArray().GetAt(c.mEntries - 1), 0);
+    }
+    EXPECT_EQ(mesh->GetLayerCount(), 1);
+    EXPECT_EQ(mesh->InitTextureIndices(FbxLayerElement::eByPolygon, FbxLayerElement::eUV), nullptr);
+
+    // UVs: direct by control point, through indices by polygon vertex.
+    EXPECT_EQ(mesh->InitTextureUVMapping(FbxLayerElement::eByControlPoint)->GetReferenceMode(), FbxLayerElement::eDirect);
+    EXPECT_EQ(mesh->InitTextureUVMapping(FbxLayerElement::eByPolygonVertex)->GetReferenceMode(),
+              FbxLayerElement::eIndexToDirect);
+    mesh->InitTextureUV(5);
+    EXPECT_EQ(mesh->TextureUVCount(), 5);
+    mesh->TextureUVArray()[4] = FbxVector2(0.5, 0.25);
+    EXPECT_EQ(mesh->GetElementUV(0)->GetDirectArray().GetAt(4)[1], 0.25);
+
+    FbxLayerElementNormal* normals = mesh->SizeNormalElement(9, FbxLayerElement::eByPolygonVertex);
+    EXPECT_EQ(normals->GetMappingMode(), FbxLayerElement::eByPolygonVertex);
+    EXPECT_EQ(mesh->NormalArray()->GetCount(), 9);
+    EXPECT_EQ(mesh->MaterialIndexArray(), &mesh->GetLayer(0)->GetMaterials()->GetIndexArray());
+}
+
+TEST_F(GeometryKit, LayersHoldEachMaterialAndTextureOnce) {
+    FbxMesh* mesh = ThreeTriangles(manager);
+    auto* red = FbxSurfacePhong::Create(manager, "red");
+    auto* wood = FbxFileTexture::Create(manager, "wood");
+    auto* stone = FbxFileTexture::Create(manager, "stone");
+    EXPECT_TRUE(mesh->AddMaterialToLayer(red));
+    EXPECT_TRUE(mesh->AddMaterialToLayer(red));
+    EXPECT_EQ(mesh->GetLayer(0)->GetMaterials()->GetDirectArray().GetCount(), 1);
+    EXPECT_FALSE(mesh->AddMaterialToLayer(nullptr));
+    EXPECT_FALSE(mesh->AddMaterialToLayer(red, 3));
+    EXPECT_TRUE(mesh->AddTextureToLayer(wood));
+    EXPECT_TRUE(mesh->AddTextureToLayer(stone));
+    EXPECT_TRUE(mesh->AddTextureToLayer(wood));
+    EXPECT_FALSE(mesh->AddTextureToLayer(wood, FbxLayerElement::eMaterial));
+    EXPECT_EQ(mesh->TextureCountInLayer(), 2);
+    EXPECT_EQ(mesh->TextureInLayer(1), stone);
+    EXPECT_EQ(mesh->TextureInLayer(2), nullptr);
+    EXPECT_EQ(mesh->TextureInLayer(0, FbxLayerElement::eTextureBump), nullptr);
+
+    // A released element leaves its layer.
+    FbxLayerElementTexture* textures = mesh->GetLayer(0)->GetTextures(FbxLayerElement::eTextureDiffuse);
+    const int kept = mesh->GetLayerElementCount();
+    EXPECT_TRUE(mesh->ReleaseLayerElement(textures));
+    EXPECT_EQ(mesh->GetLayer(0)->GetTextures(FbxLayerElement::eTextureDiffuse), nullptr);
+    EXPECT_EQ(mesh->GetLayerElementCount(), kept - 1);
+    EXPECT_FALSE(mesh->ReleaseLayerElement(textures));
+
+    // The node's materials are the geometry's node materials.
+    EXPECT_EQ(mesh->NodeMaterialCount(), 0);
+    auto* node = FbxNode::Create(manager, "node");
+    node->SetNodeAttribute(mesh);
+    node->AddMaterial(red);
+    EXPECT_EQ(mesh->NodeMaterialCount(), 1);
+    EXPECT_EQ(mesh->NodeMaterial(0), red);
+    EXPECT_EQ(mesh->NodeMaterial(1), nullptr);
+}
+
+TEST_F(GeometryKit, ShapeTakeListsHoldOneEntryPerChannelAndTake) {
+    FbxMesh* mesh = ThreeTriangles(manager);
+    auto* blendShape = FbxBlendShape::Create(manager, "");
+    mesh->AddDeformer(blendShape);
+    auto* smile = FbxBlendShapeChannel::Create(manager, "smile");
+    auto* blink = FbxBlendShapeChannel::Create(manager, "blink");
+    blendShape->AddBlendShapeChannel(smile);
+    blendShape->AddBlendShapeChannel(blink);
+    mesh->AddShapeChannelTakes("Take 001");
+    mesh->AddShapeChannelTakes("Take 002");
+    mesh->AddShapeChannelTakes(nullptr);
+    EXPECT_EQ(mesh->GetShapeTakeCount(), 4);
+    FbxArray<FbxBlendShapeChannel*> channels;
+    mesh->GetShapeTakeChannels("Take 002", channels);
+    ASSERT_EQ(channels.GetCount(), 2);
+    EXPECT_EQ(channels[0], smile);
+    EXPECT_EQ(channels[1], blink);
+    mesh->RemoveShapeChannelTakes("Take 001");
+    EXPECT_EQ(mesh->GetShapeTakeCount(), 2);
+    mesh->GetShapeTakeChannels("Take 001", channels);
+    EXPECT_EQ(channels.GetCount(), 0);
+    mesh->ResetShapeTakeLists();
+    EXPECT_EQ(mesh->GetShapeTakeCount(), 0);
 }
 
 }  // namespace

@@ -135,4 +135,29 @@ TEST(MaterialConnectionConverter, MaterialIndexesTurnIntoTheNodesMaterials) {
     EXPECT_EQ(Indexes(t.mMesh->GetLayer(0)->GetMaterials()), (std::vector<int>{0, 1, 0}));
 }
 
+// The older layout's fix-up takes every mode: index and index-to-direct
+// elements come to hold the node's materials, direct ones gain those they lack.
+TEST(MaterialConnectionConverter, MaterialLayersComeToHoldTheNodesMaterials) {
+    OlderScene s;
+    FbxLayerElementMaterial* materials = s.mMesh->GetLayer(0)->GetMaterials();
+    materials->GetIndexArray().SetAt(0, 1);
+    materials->GetIndexArray().SetAt(1, 0);
+    materials->GetIndexArray().SetAt(2, 9);
+    s.mScene->ConvertMaterialLayersToNodeMaterials();
+    EXPECT_EQ(materials->GetReferenceMode(), FbxLayerElement::eIndexToDirect);
+    EXPECT_EQ(Indexes(materials), (std::vector<int>{0, 1, -1}));
+    ASSERT_EQ(materials->GetDirectArray().GetCount(), 2);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(0), s.mBlue);
+    EXPECT_EQ(materials->GetDirectArray().GetAt(1), s.mRed);
+
+    OlderScene t;
+    FbxLayerElementMaterial* direct = t.mMesh->GetLayer(0)->GetMaterials();
+    direct->SetReferenceMode(FbxLayerElement::eDirect);
+    direct->GetDirectArray().Add(t.mRed);
+    t.mScene->ConvertMaterialLayersToNodeMaterials();
+    ASSERT_EQ(direct->GetDirectArray().GetCount(), 2);
+    EXPECT_EQ(direct->GetDirectArray().GetAt(0), t.mRed);
+    EXPECT_EQ(direct->GetDirectArray().GetAt(1), t.mBlue);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/scene/FbxCachedEffect.h"
@@ -21,25 +22,6 @@
 namespace {
 
 constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
-
-char ShadingLetter(FbxNode::EShadingMode pMode) {
-    switch (pMode) {
-        case FbxNode::eWireFrame: return 'W';
-        case FbxNode::eFlatShading: return 'F';
-        case FbxNode::eLightShading: return 'Y';
-        case FbxNode::eTextureShading: return 'T';
-        case FbxNode::eFullShading: return 'U';
-        default: return 0;
-    }
-}
-
-const char* CullingText(FbxNode::ECullingType pType) {
-    switch (pType) {
-        case FbxNode::eCullingOnCCW: return "CullingOnCCW";
-        case FbxNode::eCullingOnCW: return "CullingOnCW";
-        default: return "CullingOff";
-    }
-}
 
 }  // namespace
 
@@ -101,8 +83,8 @@ bool FbxWriterV7Engine::EmitModel(FbxObject& pObject) {
         c.WriteIntField("Version", 232);
         node.SyncPropertiesFromPivotsAndLimits();
         EmitObjectPropertiesWithProgress(node);
-        if (const char letter = ShadingLetter(node.GetShadingMode())) c.WriteCharField("Shading", letter);
-        c.WriteStringField("Culling", CullingText(node.GetCullingType()));
+        if (const char letter = ModelShadingLetter(node.GetShadingMode())) c.WriteCharField("Shading", letter);
+        c.WriteStringField("Culling", ModelCullingText(node.GetCullingType()));
         c.FinishBlock();
     }
     c.FinishField();

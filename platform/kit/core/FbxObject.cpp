@@ -1,5 +1,8 @@
 #include "kit/core/FbxObject.h"
 
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+
 #include "kit/shading/FbxImplementation.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
@@ -297,4 +300,17 @@ bool FbxObject::SetDefaultImplementation(FbxImplementation* pImplementation) {
 FbxImplementation* FbxObject::GetDefaultImplementation() const {
     // Compared, never followed: a destroyed implementation is no longer a source.
     return mDefaultImplementation && IsConnectedSrcObject(mDefaultImplementation) ? mDefaultImplementation : nullptr;
+}
+
+bool FbxObject::IsChannelAnimated(const char* pPropertyName, const char* pChannelName, FbxAnimLayer* pLayer) const {
+    const FbxProperty property = FindProperty(pPropertyName);
+    const FbxAnimCurveNode* curveNode = property.IsValid() && pLayer ? property.GetCurveNode(pLayer) : nullptr;
+    if (!curveNode) return false;
+    for (int channel = 0; channel < static_cast<int>(curveNode->GetChannelsCount()); ++channel) {
+        if (pChannelName && *pChannelName && curveNode->GetChannelName(channel) != pChannelName) continue;
+        for (int i = 0; i < curveNode->GetCurveCount(channel); ++i)
+            if (const FbxAnimCurve* curve = curveNode->GetCurve(channel, i); curve && curve->KeyGetCount() > 0)
+                return true;
+    }
+    return false;
 }

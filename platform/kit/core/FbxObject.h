@@ -110,6 +110,10 @@ public:
     // connections stay. A class accepts sources of its own class or derived
     // ones and answers false for others.
     virtual bool CopyFrom(const FbxObject& pSource);
+    // Whether pOther can stand in for this object when a reader folds
+    // duplicates into one: same class and name, the same properties (by
+    // name and data type) with equal values and the same source objects.
+    virtual bool IsEqualForMerge(const FbxObject& pOther) const;
     enum ECloneType {
         eDeepClone = 0,       // an independent copy
         eReferenceClone = 1,  // a copy that stands for this object as its instance
@@ -196,6 +200,9 @@ public:
     FbxProperty FindProperty(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
     FbxProperty FindPropertyHierarchical(const char* pName, bool pCaseSensitive = true) const;
     FbxProperty FindPropertyHierarchical(const char* pName, const FbxDataType& pDataType, bool pCaseSensitive = true) const;
+    // Whether the property's channel (any channel for a null or empty name)
+    // has a curve with keys in the layer.
+    bool IsChannelAnimated(const char* pPropertyName, const char* pChannelName, FbxAnimLayer* pLayer) const;
     // Pre-order walk of the whole tree.
     FbxProperty GetFirstProperty() const { return RootProperty.GetFirstDescendent(); }
     FbxProperty GetNextProperty(const FbxProperty& pProperty) const { return RootProperty.GetNextDescendent(pProperty); }

@@ -16,6 +16,13 @@ class FbxDeformer : public FbxObject {
 public:
     enum EDeformerType : int { eUnknown = 0, eSkin = 1, eBlendShape = 2, eVertexCache = 3 };
     virtual EDeformerType GetDeformerType() const { return eUnknown; }
+
+    // Whether the deformer keeps one set of values per animation layer.
+    void SetMultiLayer(bool pMultiLayer) { mMultiLayer = pMultiLayer; }
+    bool GetMultiLayer() const { return mMultiLayer; }
+
+private:
+    bool mMultiLayer = false;
 };
 
 class FbxSubDeformer : public FbxObject {
@@ -23,6 +30,13 @@ class FbxSubDeformer : public FbxObject {
 public:
     enum EType : int { eUnknown = 0, eCluster = 1, eBlendShapeChannel = 2 };
     virtual EType GetSubDeformerType() const { return eUnknown; }
+
+    // As for deformers: one set of values per animation layer.
+    void SetMultiLayer(bool pMultiLayer) { mMultiLayer = pMultiLayer; }
+    bool GetMultiLayer() const { return mMultiLayer; }
+
+private:
+    bool mMultiLayer = false;
 };
 
 class FbxCluster : public FbxSubDeformer {

@@ -7,9 +7,11 @@
 #include "kit/math/FbxAMatrix.h"
 #include "kit/math/FbxVector4.h"
 
+class FbxBlendShapeChannel;
 class FbxDeformer;
 class FbxShape;
 class FbxStatus;
+class FbxSurfaceMaterial;
 
 class FbxGeometryBase : public FbxLayerContainer {
     FBXKIT_OBJECT_DECLARE(FbxGeometryBase, FbxLayerContainer)
@@ -45,6 +47,30 @@ public:
     FbxLayerElementUV* GetElementUV(int pLayerIndex = 0, int pTypeIdentifier = FbxLayerElement::eTextureDiffuse) const;
     FbxLayerElementMaterial* GetElementMaterial(int pLayerIndex = 0) const;
 
+    // Layer 0's data in the form older files give it, layer 0 and the
+    // element made when missing. Normals: pCount entries of direct values
+    // (new ones zero) under pMapping.
+    FbxLayerElementNormal* SizeNormalElement(int pCount,
+                                             FbxLayerElement::EMappingMode pMapping = FbxLayerElement::eByControlPoint);
+    // Layer 0's normal values; null without a normal element.
+    FbxLayerElementArrayTemplate<FbxVector4>* NormalArray() const;
+    // The UV set of a texture channel under pMapping: direct by control
+    // point, index to direct by polygon vertex, direct otherwise. Null for
+    // a code that is no texture channel.
+    FbxLayerElementUV* InitTextureUVMapping(FbxLayerElement::EMappingMode pMapping,
+                                            int pChannel = FbxLayerElement::eTextureDiffuse);
+    // Empties the channel's UV values and sizes them to pCount (0, 0)s;
+    // nothing without a UV set there.
+    void InitTextureUV(int pCount, int pChannel = FbxLayerElement::eTextureDiffuse);
+    int TextureUVCount(int pChannel = FbxLayerElement::eTextureDiffuse) const;
+    // Null without UV values.
+    FbxVector2* TextureUVArray(int pChannel = FbxLayerElement::eTextureDiffuse) const;
+    // Layer 0's material indices; null without a material element.
+    FbxLayerElementArrayTemplate<int>* MaterialIndexArray() const;
+    // How many entries a mapping asks of this geometry (1 for all same, 0
+    // for a mapping it cannot have).
+    int MappedEntryCount(FbxLayerElement::EMappingMode pMapping) const;
+
 private:
     template <class E, class Install>
     E* CreateOnFreeLayers(int pType, bool pIsUV, Install&& pInstall, const char* pName);
@@ -69,6 +95,31 @@ public:
     // when missing; invalid for a null or unnamed shape.
     FbxProperty EnsureShapeWeightProperty(const FbxShape* pShape);
 
+    // Material and texture indices of older files: layer 0's element (made
+    // when missing) maps by pMapping through indices into its own objects,
+    // with one index 0 per mapped entry. Null for a code that is no texture
+    // channel.
+    FbxLayerElementMaterial* InitMaterialIndices(FbxLayerElement::EMappingMode pMapping);
+    FbxLayerElementTexture* InitTextureIndices(FbxLayerElement::EMappingMode pMapping,
+                                               int pChannel = FbxLayerElement::eTextureDiffuse);
+    // The materials of the node holding the geometry (its first); 0 and
+    // null without a node or outside its materials.
+    int NodeMaterialCount() const;
+    FbxSurfaceMaterial* NodeMaterial(int pIndex) const;
+
+    // Per take, the blend-shape channels whose weights a take of an older
+    // file animates: writers list each take's channels before writing the
+    // takes and take them away afterwards.
+    void ResetShapeTakeLists() { mShapeTakes.Clear(); }
+    // One entry named pTakeName per blend-shape channel of the geometry;
+    // nothing for a null name.
+    void AddShapeChannelTakes(const char* pTakeName);
+    // The entries of pTakeName.
+    void RemoveShapeChannelTakes(const char* pTakeName);
+    int GetShapeTakeCount() const { return mShapeTakes.GetCount(); }
+    // The channels listed under pTakeName, in the order they were added.
+    void GetShapeTakeChannels(const char* pTakeName, FbxArray<FbxBlendShapeChannel*>& pChannels) const;
+
     // A pivot that files get the geometry's points (and its shapes'
     // offsets) transformed by; the points in the kit stay as they are.
     void SetPivot(const FbxAMatrix& pPivot) { mPivot = pPivot, mHasPivot = true; }
@@ -83,8 +134,13 @@ public:
     bool CopyFrom(const FbxObject& pSource) override;
 
 private:
+    struct ShapeTake {
+        FbxString mTake;
+        FbxBlendShapeChannel* mChannel;
+    };
     FbxAMatrix mPivot;
     bool mHasPivot = false;
+    FbxArray<ShapeTake> mShapeTakes;
 };
 
 class FbxMesh : public FbxGeometry {
@@ -111,6 +167,10 @@ public:
     // -1 for a polygon index outside the polygons.
     int GetPolygonSize(int pPolygonIndex) const;
     int GetPolygonGroup(int pPolygonIndex) const;
+    // Nothing for a polygon index outside the polygons.
+    void SetPolygonGroup(int pPolygonIndex, int pGroup) {
+        if (mPolygons.IsValidIndex(pPolygonIndex)) mPolygons[pPolygonIndex].mGroup = pGroup;
+    }
     int GetPolygonVertexCount() const { return mPolygonVertices.GetCount(); }
     // Control point of a polygon's vertex; -1 outside.
     int GetPolygonVertex(int pPolygonIndex, int pPositionInPolygon) const;

@@ -26,6 +26,20 @@ public:
     // Called by the element creators: the container keeps the element.
     void AdoptLayerElement(FbxLayerElement* pElement) { mElements.Add(pElement); }
     int GetLayerElementCount() const { return mElements.GetCount(); }
+    // Takes an element of this container out of every layer and deletes
+    // it; false (nothing done) for one the container does not keep.
+    bool ReleaseLayerElement(FbxLayerElement* pElement);
+
+    // Objects in the direct values of a layer's elements, as older files
+    // give them: the material element, or the texture element of a
+    // channel, is made when missing (all same, index to direct) and the
+    // object appended unless it is there. False for null, a layer that is
+    // not there or a code that is no texture channel.
+    bool AddMaterialToLayer(FbxSurfaceMaterial* pMaterial, int pLayerIndex = 0);
+    bool AddTextureToLayer(FbxTexture* pTexture, int pChannel = FbxLayerElement::eTextureDiffuse, int pLayerIndex = 0);
+    // The textures a layer's channel holds; 0 and null outside them.
+    int TextureCountInLayer(int pChannel = FbxLayerElement::eTextureDiffuse, int pLayerIndex = 0) const;
+    FbxTexture* TextureInLayer(int pIndex, int pChannel = FbxLayerElement::eTextureDiffuse, int pLayerIndex = 0) const;
 
     // Replaces the layers and elements by copies of another container's.
     bool CopyFrom(const FbxObject& pSource) override;

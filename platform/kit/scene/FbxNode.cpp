@@ -423,6 +423,20 @@ void FbxNode::GetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder& pRotation
     pRotationOrder = pPivotSet == eDestinationPivot ? mDestination.mRotationOrder : RotationOrder.Get();
 }
 
+void FbxNode::SetRotationSpaceForLimitOnly(EPivotSet pPivotSet, bool pLimitOnly) {
+    if (pPivotSet == eDestinationPivot) {
+        mDestination.mRotationSpaceForLimitOnly = pLimitOnly;
+        FbxNoteKitChange();
+    } else if (pPivotSet == eSourcePivot) {
+        FbxPropertyT<FbxBool>(FindProperty("RotationSpaceForLimitOnly")).Set(pLimitOnly);
+    }
+}
+
+bool FbxNode::GetRotationSpaceForLimitOnly(EPivotSet pPivotSet) const {
+    if (pPivotSet == eDestinationPivot) return mDestination.mRotationSpaceForLimitOnly;
+    return FbxPropertyT<FbxBool>(FindProperty("RotationSpaceForLimitOnly")).Get();
+}
+
 // ---------------------------------------------------------------- limits
 
 struct FbxNode::LimitProperties {

@@ -73,6 +73,16 @@ public:
     // Depth-first search of the children (then their subtrees with
     // pRecursive) by current or, with pInitial, initial name.
     FbxNode* FindChild(const char* pName, bool pRecursive = true, bool pInitial = false) const;
+    // Names of children a reader met before the children themselves: files
+    // of the older layout list a model's children by name, and the tree is
+    // built once every model is read.
+    void AddPendingChildName(const char* pName) { mPendingChildNames.Add(FbxString(pName ? pName : "")); }
+    int PendingChildNameCount() const { return mPendingChildNames.GetCount(); }
+    // Empty outside the list.
+    FbxString PendingChildNameAt(int pIndex) const {
+        return mPendingChildNames.IsValidIndex(pIndex) ? mPendingChildNames[pIndex] : FbxString();
+    }
+    void ClearPendingChildNames() { mPendingChildNames.Clear(); }
 
     // ----------------------------------------------------------- attributes
     // Makes pNodeAttribute the node's only attribute. When the node already
@@ -180,10 +190,26 @@ public:
     void SetGeometricRotation(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eGeometricRotation, pVector); }
     void SetGeometricScaling(EPivotSet pPivotSet, FbxVector4 pVector) { SetPivotVector(pPivotSet, eGeometricScaling, pVector); }
 
+    // Bakes the pivots of the node's subtree into its local transforms, so
+    // that a target without pivots shows the same pose: every node whose
+    // source set has offsets, pivots, pre or post rotation or another
+    // rotation order than XYZ, and whose transform carries no animation
+    // curve, gets the local translation, rotation and scaling of its
+    // current local matrix and a plain source set (the pivot set named by
+    // pConversionTarget gets the same plain values). Animated nodes keep
+    // their pivots. Frame rate and key reduction are for animated bakes,
+    // which this kit leaves alone.
+    void BakePivotAnimation(FbxAnimStack* pAnimStack, EPivotSet pConversionTarget, double pFrameRate = 0.0,
+                            bool pKeyReduce = true);
     void SetPivotState(EPivotSet pPivotSet, EPivotState pPivotState);
     void GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const;
     void SetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder pRotationOrder);
     void GetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder& pRotationOrder) const;
+    // Whether the rotation space (pre and post rotation, rotation order)
+    // serves the rotation limits only; the source set keeps it in the
+    // "RotationSpaceForLimitOnly" property.
+    void SetRotationSpaceForLimitOnly(EPivotSet pPivotSet, bool pLimitOnly);
+    bool GetRotationSpaceForLimitOnly(EPivotSet pPivotSet) const;
 
     // Pre and post rotation and the rotation limits count only while the
     // rotation is active.
@@ -269,6 +295,7 @@ private:
         FbxVector4 mVectors[ePivotVectorCount];
         EFbxRotationOrder mRotationOrder = eEulerXYZ;
         EPivotState mState = ePivotActive;
+        bool mRotationSpaceForLimitOnly = false;
     };
     PivotSetValues mDestination;
     EPivotState mSourceState = ePivotActive;
@@ -281,4 +308,5 @@ private:
     FbxVector4 mPostTargetRotation, mUpTargetRotation;
     bool mLegacyInheritTypeMark = false;
     int mDefaultAttributeIndex = -1;
+    FbxArray<FbxString> mPendingChildNames;
 };

@@ -91,6 +91,10 @@ public:
     // mode only; textures whenever the element holds no texture yet.
     void ConvertMaterialLayerIndexes();
     void ConvertTextureLayerIndexes();
+    // Every material element (index and index-to-direct mode alike) comes
+    // to hold its node's materials: indices name the node's material of
+    // that place; a direct element gains the node's materials it lacks.
+    void ConvertMaterialLayersToNodeMaterials();
 
     FbxDocumentInfo* GetSceneInfo() const { return GetDocumentInfo(); }
     void SetSceneInfo(FbxDocumentInfo* pSceneInfo) { SetDocumentInfo(pSceneInfo); }

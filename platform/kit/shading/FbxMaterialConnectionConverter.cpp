@@ -95,6 +95,22 @@ void FbxScene::ConvertMaterialLayerIndexes() {
     });
 }
 
+void FbxScene::ConvertMaterialLayersToNodeMaterials() {
+    ForEachNodeGeometry(*this, [](FbxNode& pNode, FbxGeometry& pGeometry) {
+        const int materials = pNode.GetMaterialCount();
+        for (int l = 0; l < pGeometry.GetLayerCount(); ++l) {
+            FbxLayerElementMaterial* element = pGeometry.GetLayer(l)->GetMaterials();
+            if (!element) continue;
+            if (element->GetReferenceMode() == FbxLayerElement::eDirect) {
+                auto& direct = element->GetDirectArray();
+                for (int m = direct.GetCount(); m < materials; ++m) direct.Add(pNode.GetMaterial(m));
+                continue;
+            }
+            IndexesToDirect(*element, materials, [&](int pIndex) { return pNode.GetMaterial(pIndex); });
+        }
+    });
+}
+
 void FbxScene::ConvertTextureLayerIndexes() {
     ForEachNodeGeometry(*this, [](FbxNode& pNode, FbxGeometry& pGeometry) {
         const int textures = pNode.GetSrcObjectCount<FbxTexture>();

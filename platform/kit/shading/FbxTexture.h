@@ -141,6 +141,9 @@ public:
     void AssignMediaName(const char* pName) { mMediaName = pName ? pName : ""; }
 
     bool CopyFrom(const FbxObject& pSource) override;
+    // Equal objects that also name the same files and clip and place the
+    // image alike (cropping, alpha source, planar normal, model UV placement).
+    bool IsEqualForMerge(const FbxObject& pOther) const override;
 
 private:
     FbxString mMediaName;

@@ -74,6 +74,54 @@ inline int ExpectTakesAsStated(const std::filesystem::path& pPath, const FbxScen
     return compared;
 }
 
+// Every curve of every node property in every layer of every stack: the
+// same keys, with the same settings, in the converted scene.
+inline int ExpectSameAnimation(const FbxScene& pRead, const FbxScene& pBack, const std::string& pName) {
+    int compared = 0;
+    for (int s = 0; s < pRead.GetSrcObjectCount<FbxAnimStack>(); ++s) {
+        const FbxAnimStack* stack = pRead.GetSrcObject<FbxAnimStack>(s);
+        const FbxAnimStack* backStack = StackNamed(pBack, stack->GetName());
+        EXPECT_NE(backStack, nullptr) << pName << " " << stack->GetName();
+        if (!backStack) continue;
+        EXPECT_EQ(backStack->GetLocalTimeSpan(), stack->GetLocalTimeSpan()) << pName;
+        EXPECT_EQ(backStack->GetLayerCount(), stack->GetLayerCount()) << pName;
+        for (int l = 0; l < stack->GetLayerCount() && l < backStack->GetLayerCount(); ++l) {
+            for (int i = 0; i < pRead.GetSrcObjectCount<FbxNode>(); ++i) {
+                const FbxNode* node = pRead.GetSrcObject<FbxNode>(i);
+                const FbxNode* backNode = NodeNamed(pBack, node->GetName());
+                if (!backNode) continue;
+                for (FbxProperty p = node->GetFirstProperty(); p.IsValid(); p = node->GetNextProperty(p)) {
+                    const FbxAnimCurveNode* curves = p.GetCurveNode(stack->GetLayer(l));
+                    if (!curves || !curves->IsAnimated()) continue;
+                    const std::string where = pName + " " + node->GetName() + "." + p.GetName();
+                    const FbxAnimCurveNode* backCurves = backNode->FindProperty(p.GetName()).GetCurveNode(backStack->GetLayer(l));
+                    EXPECT_NE(backCurves, nullptr) << where;
+                    if (!backCurves) continue;
+                    for (int channel = 0; channel < int(curves->GetChannelsCount()); ++channel) {
+                        const FbxAnimCurve* curve = curves->GetCurve(channel);
+                        if (!curve) continue;
+                        const FbxAnimCurve* back = backCurves->GetCurve(channel);
+                        EXPECT_NE(back, nullptr) << where << "[" << channel << "]";
+                        if (!back) continue;
+                        const KFCurve& a = *curve->GetKFCurve();
+                        const KFCurve& b = *back->GetKFCurve();
+                        EXPECT_EQ(b.KeyGetCount(), a.KeyGetCount()) << where;
+                        for (int k = 0; k < a.KeyGetCount() && k < b.KeyGetCount(); ++k) {
+                            EXPECT_EQ(b.KeyGetTime(k), a.KeyGetTime(k)) << where << " key " << k;
+                            EXPECT_EQ(b.KeyGetValue(k), a.KeyGetValue(k)) << where << " key " << k;
+                            EXPECT_EQ(b.KeyGetFlags(k), a.KeyGetFlags(k)) << where << " key " << k;
+                            EXPECT_EQ(b.LeftDerivativeAt(k), a.LeftDerivativeAt(k)) << where << " key " << k;
+                            EXPECT_EQ(b.RightDerivativeAt(k), a.RightDerivativeAt(k)) << where << " key " << k;
+                        }
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    return compared;
+}
+
 // The frame-rate names files write, by hand, with the modes they stand for.
 inline int ModeOfFrameRate(const std::string& pText) {
     static const std::map<std::string, int> modes = {{"24", 11}, {"30", 6}, {"25", 10}, {"60", 3},

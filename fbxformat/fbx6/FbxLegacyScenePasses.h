@@ -1,0 +1,38 @@
+// Passes the FBX 6 and FBX 5 readers run over a scene once its objects and
+// links are read: producer cameras leave the node tree for the scene's
+// settings, older light and constraint forms take their present shape.
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/core/FbxString.h"
+
+class FbxNode;
+class FbxObject;
+class FbxScene;
+
+namespace FbxLegacyScenePasses {
+
+using NodeList = std::vector<std::pair<FbxString, FbxNode*>>;
+using ObjectMap = std::map<std::string, FbxObject*>;
+
+// Camera nodes named after the producer cameras become the scene's
+// producer cameras and are destroyed; camera switchers become its switcher.
+// The nodes destroyed leave pNodes and pObjects (every entry naming them).
+void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObjects, bool pKeepSourceObjects);
+
+// Older files name the spot angles "HotSpot" and "Cone angle".
+void CopyLegacyLightAngles(FbxScene& pScene);
+
+// Characters of older files are in the oldest character layout, which
+// counts the limb roll modes from the other end: they are upgraded from it.
+void UpgradeLegacyCharacters(FbxScene& pScene);
+
+// Constraints read with the constrained objects as destinations of their
+// property make each the property's source.
+void ReverseConstraintLinks(FbxScene& pScene);
+
+}  // namespace FbxLegacyScenePasses
