@@ -89,11 +89,13 @@ TEST(Fbx5CharacterKit, TheParameterTableNamesItsEntriesInFileOrder) {
         ASSERT_NE(param->mValueProperty, nullptr) << param->mName;
         EXPECT_TRUE(character->FindProperty(param->mValueProperty).IsValid()) << param->mName;
         // Roll modes are switches or numbers as files or hosts make them.
-        if (param->mModeProperty && !std::strstr(param->mModeProperty, "Roll"))
+        if (param->mModeProperty && !std::strstr(param->mModeProperty, "Roll")) {
             EXPECT_TRUE(character->FindProperty(param->mModeProperty).IsValid()) << param->mName;
+        }
         // Entries of our own carry the property's name.
-        if (param->mOurs && character->FindProperty(param->mValueProperty).GetPropertyDataType().ToEnum() != eFbxDouble3)
+        if (param->mOurs && character->FindProperty(param->mValueProperty).GetPropertyDataType().ToEnum() != eFbxDouble3) {
             EXPECT_STREQ(param->mName, param->mValueProperty);
+        }
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
@@ -229,18 +231,29 @@ std::string NodeName(const FbxObject* pNode) { return pNode ? pNode->GetName() :
 std::string DescribePoseScene(FbxScene* pScene, bool pNodes = true) {
     std::ostringstream out;
     auto nodeName = [&](const FbxObject* pNode) { return pNodes ? NodeName(pNode) : std::string("-"); };
+    // Nodes in name order: files of the older layout keep no child order;
+    // a node without attribute comes back as a null.
+    std::vector<std::string> nodes;
     std::vector<FbxNode*> pending;
     if (pNodes) pending.push_back(pScene->GetRootNode());
     while (!pending.empty()) {
         FbxNode* node = pending.back();
         pending.pop_back();
         if (node != pScene->GetRootNode()) {
-            out << "node " << node->GetName() << " under " << NodeName(node->GetParent()) << " t "
-                << node->LclTranslation.Get()[1] << " r " << node->LclRotation.Get()[0] << " attribute "
-                << (node->GetNodeAttribute() ? node->GetNodeAttribute()->GetAttributeType() : -1) << "\n";
+            const FbxNodeAttribute* attribute = node->GetNodeAttribute();
+            std::ostringstream line;
+            line << "node " << node->GetName() << " under " << NodeName(node->GetParent()) << " t "
+                 << node->LclTranslation.Get()[1] << " r " << node->LclRotation.Get()[0] << " attribute "
+                 << (attribute && attribute->GetAttributeType() != FbxNodeAttribute::eNull
+                         ? int(attribute->GetAttributeType())
+                         : -1)
+                 << "\n";
+            nodes.push_back(line.str());
         }
         for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
     }
+    std::sort(nodes.begin(), nodes.end());
+    for (const std::string& line : nodes) out << line;
     for (int c = 0; c < pScene->GetCharacterCount(); ++c) {
         FbxCharacter* character = pScene->GetCharacter(c);
         out << "character " << character->GetName() << "\n";
@@ -367,15 +380,7 @@ void Models(FbxFieldContainer& c, std::initializer_list<const char*> pNames) {
 
 FbxScene* ReadOlderFile(readertest::KitSession& pSession, const char* pName, const Body& pBody,
                         readertest::KitSession::Result* pResult = nullptr) {
-    const fs::path path = readertest::TempDir() / pName;
-    // The fields go through the container in ASCII; the header then says
-    // the file is of version 5000.
-    readertest::WriteFbx(path, {false, false, 7700}, pBody);
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    std::string body = text.str();
-    body = body.substr(body.find("\n}\n") + 3);
-    fixture5::WriteText(pName, fixture5::AsciiHeader(5000) + body);
+    const fs::path path = fixture5::Write(pName, fixture5::Ascii(5000), pBody);
     FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
     const auto result = pSession.Import(path, scene);
     EXPECT_TRUE(result.mImported) << pName << ": " << result.mStatus.GetErrorString();
@@ -660,6 +665,30 @@ TEST(Fbx5PoseRead, PoseEntriesOfEveryType) {
     EXPECT_EQ(bind->GetMatrix(0).Get(3, 3), 1);
 }
 
+TEST(Fbx5PoseScene, NodeTreesOfPosesNestedByEveryWriterReadBackEqual) {
+    readertest::KitSession session;
+    FbxScene* scene = PoseSceneOwner(session);
+    const std::string expected = DescribePoseScene(scene->CharacterPoseAt(0)->PoseScene());
+    for (const Written& form : kNestingForms) {
+        SCOPED_TRACE(form.mName);
+        const fs::path path = readertest::TempDir() / (std::string("tree_") + form.mName + ".fbx");
+        ASSERT_TRUE(Export(session, scene, path, form));
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, back);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene()), expected);
+    }
+    for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
+        SCOPED_TRACE(mode);
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = fixture5::RoundTrip(session, scene, back, "tree5.fbx", mode);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene()), expected);
+    }
+}
+
 // ---- nesting: options, layout and failures in every writer and reader
 
 // A nested writer or reader that puts a field down and then fails, as a
@@ -723,7 +752,9 @@ TEST(Fbx5PoseScene, OptionsAndTheLayoutFlagComeBackAfterEveryNestedWriteAndRead)
                 FbxString reason;
                 EXPECT_EQ(fbxposescene::Read(*session.Manager(), session.Settings(), c, back, true, reason), !failing);
                 EXPECT_EQ(c.IsOldLayout(), old);
-                if (!failing) EXPECT_EQ(DescribePoseScene(back, false), DescribePoseScene(poseScene, false));
+                if (!failing) {
+                    EXPECT_EQ(DescribePoseScene(back, false), DescribePoseScene(poseScene, false));
+                }
                 c.ExitBlock();
                 c.CloseField();
                 c.CloseFile();
@@ -758,6 +789,7 @@ TEST(Fbx5PoseScene, AFailedNestedWriteFailsTheWholeExport) {
 TEST(Fbx5PoseScene, NestedScenesStopAt7300AndEmptyOnesComeBack) {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    AddNode(scene->GetRootNode(), "Cube");
     scene->AddCharacterPose("Empty");
     const Written forms[] = {{"fbx7100", 0, "FBX201100"}, {"fbx7300", 0, "FBX201300"}, {"fbx7500", 1, "FBX201600"},
                              {"fbx6", 4, nullptr}};

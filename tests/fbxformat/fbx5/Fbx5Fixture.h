@@ -49,6 +49,18 @@ inline std::filesystem::path Write(const std::string& pName, const readertest::F
     return path;
 }
 
+// The header an ASCII FBX file of the given version starts with, for
+// fixtures written as texts.
+inline std::string AsciiHeader(int pVersion) {
+    return "; FBX 5.8.0 project file\n"
+           "FBXHeaderExtension:  {\n"
+           "\tFBXHeaderVersion: 1003\n"
+           "\tFBXVersion: " +
+           std::to_string(pVersion) +
+           "\n"
+           "}\n";
+}
+
 // Writes pText (a whole ASCII file, header included) to a temporary file.
 inline std::filesystem::path WriteText(const std::string& pName, const std::string& pText) {
     const std::filesystem::path path = readertest::TempDir() / pName;
