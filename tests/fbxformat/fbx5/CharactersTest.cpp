@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -927,6 +928,39 @@ TEST(Fbx5Sections, ConstraintsListTheCharactersAndGobosAreSharedInReverse) {
     EXPECT_NE(file.find("Group: \"Constraint Group\""), std::string::npos);
     EXPECT_NE(file.find("Constraint: \"Character::Hero\""), std::string::npos);
     EXPECT_NE(file.find("Constraint: \"Character::Villain\""), std::string::npos);
+}
+
+TEST(Fbx5PoseScene, ACorruptPoseSceneDropsThatPoseAlone) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    AddNode(scene->GetRootNode(), "Cube");
+    for (const char* name : {"Broken", "Whole"}) {
+        FbxCharacterPose* pose = scene->CharacterPoseAt(scene->AddCharacterPose(name));
+        AddNode(pose->PoseScene()->GetRootNode(), "Hips");
+    }
+    const fs::path path = readertest::TempDir() / "corrupt_pose.fbx";
+    ASSERT_TRUE(Export(session, scene, path, {"fbx6_binary", 3, nullptr}));
+    // The first "PoseScene" record's end offset points past the file.
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    std::string file = bytes.str();
+    const std::string name = std::string(1, char(9)) + "PoseScene";
+    const size_t at = file.find(name);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 12u);
+    const uint32_t beyond = uint32_t(file.size() + 4096);
+    std::memcpy(&file[at - 12], &beyond, 4);
+    std::ofstream(path, std::ios::binary) << file;
+
+    session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", true);
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, back);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidFile) << result.mStatus.GetErrorString();
+    ASSERT_EQ(back->CharacterPoseCount(), 1);
+    EXPECT_STREQ(back->CharacterPoseAt(0)->GetName(), "Whole");
+    EXPECT_NE(back->CharacterPoseAt(0)->PoseScene()->GetRootNode()->FindChild("Hips", false), nullptr);
+    EXPECT_NE(back->GetRootNode()->FindChild("Cube", false), nullptr);
 }
 
 }  // namespace
