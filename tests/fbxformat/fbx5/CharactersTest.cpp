@@ -963,4 +963,100 @@ TEST(Fbx5PoseScene, ACorruptPoseSceneDropsThatPoseAlone) {
     EXPECT_NE(back->GetRootNode()->FindChild("Cube", false), nullptr);
 }
 
+// ---- the 5.8 layout
+
+// An object of the "Objects" section: type, full name and sub-type.
+void Object58(FbxFieldContainer& c, const char* pType, const char* pName, const char* pSubType, const Body& pBody) {
+    c.StartField(pType);
+    c.PutString(pName);
+    c.PutString(pSubType);
+    c.StartBlock();
+    if (pBody) pBody(c);
+    c.FinishBlock();
+    c.FinishField();
+}
+
+void Objects58(FbxFieldContainer& c, std::initializer_list<const char*> pTypes, const Body& pObjects) {
+    Block(c, "Definitions", [&](FbxFieldContainer& d) {
+        for (const char* type : pTypes) Block(d, "ObjectType", {}, type);
+    });
+    Block(c, "Objects", pObjects);
+}
+
+TEST(Fbx5CharacterRead, ObjectsOfThe58Layout) {
+    readertest::KitSession session;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    const fs::path path = fixture5::Write("objects58.fbx", fixture5::Ascii(5800), [&](FbxFieldContainer& c) {
+        Objects58(c, {"Model", "Constraint", "ControlSetPlug", "Pose"}, [&](FbxFieldContainer& o) {
+            Object58(o, "Model", "Model::Hips", "Null", {});
+            Object58(o, "Constraint", "Character::Hero", "Character", [](FbxFieldContainer& b) {
+                Block(b, "Properties", [](FbxFieldContainer& p) {
+                    p.WriteIntField("Version", 100);
+                    p.WriteIntField("PullIterationCount", 5);
+                });
+                // The links name no models in this layout; the older
+                // layout's sections stay unread.
+                Block(b, "BASE", [](FbxFieldContainer& g) {
+                    Block(g, "LINK", [](FbxFieldContainer& l) {
+                        l.WriteStringField("NAME", "Pelvis");
+                        l.WriteStringField("MODEL", "Model::Hips");
+                    }, "Hips");
+                });
+                Block(b, "FILTERSET", [](FbxFieldContainer& f) {
+                    Block(f, "PARAM", [](FbxFieldContainer& p) {
+                        p.WriteStringField("NAME", "ForceActorSpace");
+                        p.WriteDoubleField("VALUE0", 1);
+                    });
+                });
+            });
+            Object58(o, "ControlSetPlug", "ControlSetPlug::Plug", "ControlSetPlug", {});
+            Object58(o, "Pose", "Pose::Bind", "BindPose", [&](FbxFieldContainer& b) {
+                b.WriteIntField("NbPoseNodes", 1);
+                Block(b, "PoseNode", [&](FbxFieldContainer& n) {
+                    n.WriteStringField("Node", "Model::Hips");
+                    n.WriteDoublesField("Matrix", identity, 16);
+                });
+            });
+            // A character pose holds its scene in its own block.
+            Object58(o, "Pose", "Pose::Stance", "CharacterPose", [](FbxFieldContainer& b) {
+                Objects58(b, {"Model", "Constraint"}, [](FbxFieldContainer& n) {
+                    Object58(n, "Model", "Model::PoseHips", "Null", {});
+                    Object58(n, "Constraint", "Character::Stance", "Character", {});
+                });
+                Block(b, "Connections", [](FbxFieldContainer& k) {
+                    k.StartField("Connect");
+                    for (const char* value : {"OO", "Model::PoseHips", "Model::Scene"}) k.PutString(value);
+                    k.FinishField();
+                });
+            });
+        });
+        Block(c, "CHARACTER", [](FbxFieldContainer& b) { b.WriteStringField("CONSTRAINT", "Character::Older"); });
+        Block(c, "Connections", [](FbxFieldContainer& k) {
+            k.StartField("Connect");
+            for (const char* value : {"OO", "Model::Hips", "Model::Scene"}) k.PutString(value);
+            k.FinishField();
+        });
+    });
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    FbxCharacter* hero = scene->GetCharacter(0);
+    EXPECT_STREQ(hero->GetName(), "Hero");
+    EXPECT_EQ(hero->FindProperty("PullIterationCount").Get<int>(), 5);
+    EXPECT_FALSE(hero->FindProperty("ForceActorSpace").Get<bool>());
+    EXPECT_STREQ(hero->LinkAt(LinkId("Hips"))->mTemplateName.Buffer(), "Pelvis");
+    EXPECT_EQ(hero->GetLinkNode(LinkId("Hips")), nullptr);
+    EXPECT_EQ(scene->GetControlSetPlugCount(), 1);
+    ASSERT_EQ(scene->GetPoseCount(), 1);
+    ASSERT_EQ(scene->GetPose(0)->GetCount(), 1);
+    EXPECT_STREQ(scene->GetPose(0)->GetNode(0)->GetName(), "Hips");
+    EXPECT_EQ(scene->GetPose(0)->GetMatrix(0).Get(3, 2), 9);
+    ASSERT_EQ(scene->CharacterPoseCount(), 1);
+    FbxScene* poseScene = scene->CharacterPoseAt(0)->PoseScene();
+    EXPECT_NE(poseScene->GetRootNode()->FindChild("PoseHips", false), nullptr);
+    ASSERT_EQ(poseScene->GetCharacterCount(), 1);
+    EXPECT_STREQ(poseScene->GetCharacter(0)->GetName(), "Stance");
+}
+
 }  // namespace
