@@ -49,8 +49,8 @@ inline std::filesystem::path Write(const std::string& pName, const readertest::F
     return path;
 }
 
-// The header an ASCII FBX file of the given version starts with, for
-// fixtures written as texts.
+// The header of an ASCII FBX 5 text of that version, for fixtures written
+// as text.
 inline std::string AsciiHeader(int pVersion) {
     return "; FBX 5.8.0 project file\n"
            "FBXHeaderExtension:  {\n"
