@@ -679,6 +679,22 @@ TEST(Fbx5PoseScene, NodeTreesOfPosesNestedByEveryWriterReadBackEqual) {
         ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
         ASSERT_EQ(back->CharacterPoseCount(), 1);
         EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene()), expected);
+        if (form.mFormat != 3) continue;
+        // The pose read from the FBX 6 file goes on to 7500 as the one
+        // written there directly does.
+        const Written seven = {"fbx7500", 0, "FBX201600"};
+        const fs::path again = readertest::TempDir() / "tree_again7500.fbx";
+        const fs::path direct = readertest::TempDir() / "tree_direct7500.fbx";
+        ASSERT_TRUE(Export(session, back, again, seven));
+        ASSERT_TRUE(Export(session, scene, direct, seven));
+        FbxScene* fromSix = FbxScene::Create(session.Manager(), "");
+        FbxScene* fromSource = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(again, fromSix).mImported);
+        ASSERT_TRUE(session.Import(direct, fromSource).mImported);
+        ASSERT_EQ(fromSix->CharacterPoseCount(), 1);
+        ASSERT_EQ(fromSource->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(fromSix->CharacterPoseAt(0)->PoseScene()),
+                  DescribePoseScene(fromSource->CharacterPoseAt(0)->PoseScene()));
     }
     for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
         SCOPED_TRACE(mode);
