@@ -1075,4 +1075,51 @@ TEST(Fbx5CharacterRead, ObjectsOfThe58Layout) {
     EXPECT_STREQ(poseScene->GetCharacter(0)->GetName(), "Stance");
 }
 
+// ---- corpus
+
+TEST(Fbx5PoseRead, TheCorpusBindPoseHoldsTheNodesAndMatricesItsFileStates) {
+    const fs::path path = fs::path(VANTREL_CORPUS_DIR) / "b_skin_5000_binary.fbx";
+    // The file's own entries, through the container alone.
+    std::vector<std::pair<std::string, std::vector<double>>> stated;
+    {
+        FbxStatus status;
+        FbxFieldContainer c(&status, false);
+        ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+        ASSERT_TRUE(c.FindField("SceneGenericPersistence"));
+        ASSERT_TRUE(c.EnterBlock());
+        ASSERT_TRUE(c.FindField("Pose"));
+        ASSERT_TRUE(c.EnterBlock());
+        while (c.FindField("PoseNode")) {
+            if (c.EnterBlock()) {
+                const std::string node = FbxObject::StripPrefixCopy(c.ReadStringField("Node", "")).Buffer();
+                std::vector<double> matrix(16);
+                ASSERT_TRUE(c.FindField("Matrix"));
+                for (double& value : matrix) value = c.TakeDouble();
+                c.CloseField();
+                stated.emplace_back(node, matrix);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+        c.CloseField();
+        c.ExitBlock();
+        c.CloseField();
+        c.CloseFile();
+    }
+    ASSERT_FALSE(stated.empty());
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    ASSERT_EQ(scene->GetPoseCount(), 1);
+    FbxPose* pose = scene->GetPose(0);
+    EXPECT_TRUE(pose->IsBindPose());
+    ASSERT_EQ(pose->GetCount(), int(stated.size()));
+    for (int i = 0; i < pose->GetCount(); ++i) {
+        EXPECT_EQ(std::string(pose->GetNode(i)->GetName()), stated[size_t(i)].first);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(pose->GetMatrix(i).Get(k / 4, k % 4), stated[size_t(i)].second[size_t(k)]);
+    }
+}
+
 }  // namespace
