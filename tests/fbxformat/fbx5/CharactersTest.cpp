@@ -786,6 +786,25 @@ TEST(Fbx5PoseScene, OptionsAndTheLayoutFlagComeBackAfterEveryNestedWriteAndRead)
     }
 }
 
+TEST(Fbx5PoseScene, NestedOperationsWithoutAContainerOrSceneAnswerFalse) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    EXPECT_FALSE(importer->ImportNestedSceneV5(scene, nullptr));
+    EXPECT_EQ(importer->GetStatus().GetCode(), FbxStatus::eFailure);
+    EXPECT_STREQ(importer->GetStatus().GetErrorString(), "File not created");
+    EXPECT_FALSE(exporter->ExportNestedSceneV5(scene, nullptr));
+    EXPECT_STREQ(exporter->GetStatus().GetErrorString(), "File not created");
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    importer->GetStatus().Clear();
+    EXPECT_FALSE(importer->ImportNestedSceneV5(nullptr, &c));
+    EXPECT_EQ(importer->GetStatus().GetCode(), FbxStatus::eFailure);
+    importer->Destroy();
+    exporter->Destroy();
+}
+
 TEST(Fbx5PoseScene, AFailedNestedWriteFailsTheWholeExport) {
     readertest::KitSession session;
     FbxScene* scene = PoseSceneOwner(session);
