@@ -192,9 +192,10 @@ public:
     bool ParsePoseNodes(FbxScene& pScene, FbxPose& pPose, bool pIsBindPose);
     bool ParseCharacterPose(FbxCharacterPose& pCharacterPose);
     bool ParseConstraint(FbxConstraint& pConstraint);
-    // The bind and rest poses of "SceneGenericPersistence", and with
-    // pCharacters its character poses too.
-    void ParsePersistencePoses(FbxScene& pScene, bool pCharacters);
+    // Every bind and rest pose of "SceneGenericPersistence", and with
+    // pCharacters its character poses too; true when it met a bind or rest
+    // pose.
+    bool ParsePersistencePoses(FbxScene& pScene, bool pCharacters);
     // What the kit's nested import runs: a reader of this class for the
     // importer reads the scene from the block the container stands in.
     static bool ReadNestedScene(FbxImporter& pImporter, FbxScene& pScene, FbxFieldContainer& pContainer);

@@ -29,7 +29,6 @@ bool FbxReaderV5::ReadNestedScene(FbxImporter& pImporter, FbxScene& pScene, FbxF
     FbxManager* manager = pImporter.GetFbxManager();
     if (!manager) return false;
     FbxReaderV5 reader(*manager, pImporter, pImporter.GetFileFormat(), pImporter.GetStatus());
-    reader.SetOptionSettings(pImporter.GetIOSettings());
     return reader.ReadDocumentFrom(&pScene, &pContainer);
 }
 
@@ -177,13 +176,11 @@ bool FbxReaderV5::ParseGobos(FbxScene& pScene) {
 
 // ---- poses
 
-bool FbxReaderV5::ParsePose(FbxScene& pScene) {
-    ParsePersistencePoses(pScene, true);
-    return true;
-}
+bool FbxReaderV5::ParsePose(FbxScene& pScene) { return !ParsePersistencePoses(pScene, true); }
 
-void FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
+bool FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
     FbxFieldContainer& c = *Active();
+    bool metNodePoses = false;
     while (c.FindField("Pose")) {
         const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
         if (c.EnterBlock()) {
@@ -199,6 +196,7 @@ void FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
                     c.CloseField();
                 }
             } else if (type == "BindPose" || type == "RestPose") {
+                metNodePoses = true;
                 FbxPose* pose = FbxPose::Create(&GetManager(), name.Buffer());
                 if (pose) {
                     pose->SetIsBindPose(type == "BindPose");
@@ -212,6 +210,7 @@ void FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
         }
         c.CloseField();
     }
+    return metNodePoses;
 }
 
 bool FbxReaderV5::ParsePoseNodes(FbxScene&, FbxPose& pPose, bool pIsBindPose) {

@@ -225,7 +225,8 @@ void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
     FbxFieldContainer& c = *mActive;
     if (!c.FindField("SceneGenericPersistence")) return;
     if (c.EnterBlock()) {
-        // Without characters the bind and rest poses are read all the same.
+        // Every pose entry is read in one walk; without characters the bind
+        // and rest poses are read all the same.
         if (ReadOption(kCharacterOption, true))
             ParsePose(pScene);
         else

@@ -17,7 +17,6 @@ bool FbxWriterV5::WriteNestedScene(FbxExporter& pExporter, FbxScene& pScene, Fbx
     FbxManager* manager = pExporter.GetFbxManager();
     if (!manager) return false;
     FbxWriterV5 writer(*manager, pExporter, pExporter.GetFileFormat(), pExporter.GetStatus());
-    writer.SetOptionSettings(pExporter.GetIOSettings());
     return writer.WriteDocumentTo(&pScene, &pContainer);
 }
 

@@ -10,7 +10,9 @@
 
 namespace {
 
-enum class Kind { eInt, eBool, eDouble, eEnum, eDouble3 };
+// eUndeclared: the character has no such property of its own; files or
+// hosts that give one decide its type.
+enum class Kind { eInt, eBool, eDouble, eEnum, eDouble3, eUndeclared };
 
 struct PropertySpec {
     std::string mName;
@@ -77,13 +79,13 @@ public:
                                      "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
         for (const char* limb : limbs) {
             const std::string roll = std::string(limb) + "Roll";
-            Add(roll, Kind::eDouble, roll + "Mode", roll != "LeftUpLegRoll", Kind::eDouble);
+            Add(roll, Kind::eDouble, roll + "Mode", roll != "LeftUpLegRoll", Kind::eUndeclared);
         }
         // The extra rolls name the fore arm before the arm.
         for (const char* limb : {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg", "LeftArm", "LeftForeArm", "RightArm",
                                  "RightForeArm"}) {
             const std::string roll = std::string(limb) + "RollEx";
-            Add(roll, Kind::eDouble, roll + "Mode", true, Kind::eDouble);
+            Add(roll, Kind::eDouble, roll + "Mode", true, Kind::eUndeclared);
         }
         Add("RealisticShoulder", Kind::eBool);
         for (const char* axis : {"X", "Y", "Z"}) Add(std::string("CollarStiffness") + axis, Kind::eDouble);
@@ -99,7 +101,7 @@ public:
         for (int level = 1; level <= 5; ++level)
             for (const char* limb : limbs) {
                 const std::string roll = "Leaf" + std::string(limb) + "Roll" + std::to_string(level);
-                Add(roll, Kind::eDouble, roll + "Mode", true, Kind::eDouble);
+                Add(roll, Kind::eDouble, roll + "Mode", true, Kind::eUndeclared);
             }
         for (const char* side : {"Left", "Right"})
             for (const char* limb : {"Hand", "Foot"})
@@ -139,7 +141,7 @@ private:
              Kind pModeKind = Kind::eEnum) {
         mParams.push_back({pValue, pMode, pValue, 0, pOurs});
         mProperties.push_back({pValue, pKind});
-        if (!pMode.empty()) mProperties.push_back({pMode, pModeKind});
+        if (!pMode.empty() && pModeKind != Kind::eUndeclared) mProperties.push_back({pMode, pModeKind});
     }
     void AddDouble3(const std::string& pValue, bool pOurs = true) {
         const char* const axes[] = {"X", "Y", "Z"};
@@ -199,6 +201,7 @@ void FbxCharacter::DeclareParamProperties() {
                 property.StaticInit(this, spec.mName.c_str(), FbxDouble3DT, FbxPropertyFlags::eAnimatable);
                 property.SetDeclaredDefault(FbxDouble3(0, 0, 0));
                 break;
+            case Kind::eUndeclared: break;
         }
     }
 }

@@ -9,16 +9,19 @@
 #include <chrono>
 #include <functional>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Fbx5Fixture.h"
 #include "ReaderTestSupport.h"
+#include "fbxformat/container/FbxPluginEntries.h"
 #include "WrittenRecords.h"
 #include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxWriterV6.h"
@@ -86,10 +89,14 @@ TEST(Fbx5CharacterKit, TheParameterTableNamesItsEntriesInFileOrder) {
         names.push_back(param->mName);
         ASSERT_NE(param->mValueProperty, nullptr) << param->mName;
         EXPECT_TRUE(character->FindProperty(param->mValueProperty).IsValid()) << param->mName;
-        if (param->mModeProperty) EXPECT_TRUE(character->FindProperty(param->mModeProperty).IsValid()) << param->mName;
+        // Roll modes are switches or numbers as files or hosts make them.
+        if (param->mModeProperty && !std::strstr(param->mModeProperty, "Roll")) {
+            EXPECT_TRUE(character->FindProperty(param->mModeProperty).IsValid()) << param->mName;
+        }
         // Entries of our own carry the property's name.
-        if (param->mOurs && character->FindProperty(param->mValueProperty).GetPropertyDataType().ToEnum() != eFbxDouble3)
+        if (param->mOurs && character->FindProperty(param->mValueProperty).GetPropertyDataType().ToEnum() != eFbxDouble3) {
             EXPECT_STREQ(param->mName, param->mValueProperty);
+        }
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end());
@@ -225,18 +232,29 @@ std::string NodeName(const FbxObject* pNode) { return pNode ? pNode->GetName() :
 std::string DescribePoseScene(FbxScene* pScene, bool pNodes = true) {
     std::ostringstream out;
     auto nodeName = [&](const FbxObject* pNode) { return pNodes ? NodeName(pNode) : std::string("-"); };
+    // Nodes in name order: files of the older layout keep no child order;
+    // a node without attribute comes back as a null.
+    std::vector<std::string> nodes;
     std::vector<FbxNode*> pending;
     if (pNodes) pending.push_back(pScene->GetRootNode());
     while (!pending.empty()) {
         FbxNode* node = pending.back();
         pending.pop_back();
         if (node != pScene->GetRootNode()) {
-            out << "node " << node->GetName() << " under " << NodeName(node->GetParent()) << " t "
-                << node->LclTranslation.Get()[1] << " r " << node->LclRotation.Get()[0] << " attribute "
-                << (node->GetNodeAttribute() ? node->GetNodeAttribute()->GetAttributeType() : -1) << "\n";
+            const FbxNodeAttribute* attribute = node->GetNodeAttribute();
+            std::ostringstream line;
+            line << "node " << node->GetName() << " under " << NodeName(node->GetParent()) << " t "
+                 << node->LclTranslation.Get()[1] << " r " << node->LclRotation.Get()[0] << " attribute "
+                 << (attribute && attribute->GetAttributeType() != FbxNodeAttribute::eNull
+                         ? int(attribute->GetAttributeType())
+                         : -1)
+                 << "\n";
+            nodes.push_back(line.str());
         }
         for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
     }
+    std::sort(nodes.begin(), nodes.end());
+    for (const std::string& line : nodes) out << line;
     for (int c = 0; c < pScene->GetCharacterCount(); ++c) {
         FbxCharacter* character = pScene->GetCharacter(c);
         out << "character " << character->GetName() << "\n";
@@ -363,15 +381,7 @@ void Models(FbxFieldContainer& c, std::initializer_list<const char*> pNames) {
 
 FbxScene* ReadOlderFile(readertest::KitSession& pSession, const char* pName, const Body& pBody,
                         readertest::KitSession::Result* pResult = nullptr) {
-    const fs::path path = readertest::TempDir() / pName;
-    // The fields go through the container in ASCII; the header then says
-    // the file is of version 5000.
-    readertest::WriteFbx(path, {false, false, 7700}, pBody);
-    std::stringstream text;
-    text << std::ifstream(path, std::ios::binary).rdbuf();
-    std::string body = text.str();
-    body = body.substr(body.find("\n}\n") + 3);
-    fixture5::WriteText(pName, fixture5::AsciiHeader(5000) + body);
+    const fs::path path = fixture5::Write(pName, fixture5::Ascii(5000), pBody);
     FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
     const auto result = pSession.Import(path, scene);
     EXPECT_TRUE(result.mImported) << pName << ": " << result.mStatus.GetErrorString();
@@ -654,6 +664,481 @@ TEST(Fbx5PoseRead, PoseEntriesOfEveryType) {
     EXPECT_STREQ(bind->GetNode(0)->GetName(), "Leg");
     EXPECT_FALSE(bind->IsLocalMatrix(0));
     EXPECT_EQ(bind->GetMatrix(0).Get(3, 3), 1);
+}
+
+TEST(Fbx5PoseScene, NodeTreesOfPosesNestedByEveryWriterReadBackEqual) {
+    readertest::KitSession session;
+    FbxScene* scene = PoseSceneOwner(session);
+    const std::string expected = DescribePoseScene(scene->CharacterPoseAt(0)->PoseScene());
+    for (const Written& form : kNestingForms) {
+        SCOPED_TRACE(form.mName);
+        const fs::path path = readertest::TempDir() / (std::string("tree_") + form.mName + ".fbx");
+        ASSERT_TRUE(Export(session, scene, path, form));
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, back);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene()), expected);
+        if (form.mFormat != 3) continue;
+        // The pose read from the FBX 6 file goes on to 7500 as the one
+        // written there directly does.
+        const Written seven = {"fbx7500", 0, "FBX201600"};
+        const fs::path again = readertest::TempDir() / "tree_again7500.fbx";
+        const fs::path direct = readertest::TempDir() / "tree_direct7500.fbx";
+        ASSERT_TRUE(Export(session, back, again, seven));
+        ASSERT_TRUE(Export(session, scene, direct, seven));
+        FbxScene* fromSix = FbxScene::Create(session.Manager(), "");
+        FbxScene* fromSource = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(again, fromSix).mImported);
+        ASSERT_TRUE(session.Import(direct, fromSource).mImported);
+        ASSERT_EQ(fromSix->CharacterPoseCount(), 1);
+        ASSERT_EQ(fromSource->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(fromSix->CharacterPoseAt(0)->PoseScene()),
+                  DescribePoseScene(fromSource->CharacterPoseAt(0)->PoseScene()));
+    }
+    for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
+        SCOPED_TRACE(mode);
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = fixture5::RoundTrip(session, scene, back, "tree5.fbx", mode);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene()), expected);
+    }
+}
+
+// ---- nesting: options, layout and failures in every writer and reader
+
+// A nested writer or reader that puts a field down and then fails, as a
+// full disk or a broken block would.
+bool FailingNestedWrite(FbxExporter&, FbxScene&, FbxFieldContainer& pContainer) {
+    pContainer.WriteIntField("Cut", 1);
+    return false;
+}
+bool FailingNestedRead(FbxImporter&, FbxScene&, FbxFieldContainer&) { return false; }
+
+// Installs failing nested operations for its life; the FBX entries put the
+// real ones back.
+class FailingNesting {
+public:
+    FailingNesting() {
+        FbxExporter::SetNestedSceneV5Writer(&FailingNestedWrite);
+        FbxImporter::SetNestedSceneV5Reader(&FailingNestedRead);
+    }
+    ~FailingNesting() { InstallFbxPluginEntries(); }
+};
+
+TEST(Fbx5PoseScene, OptionsAndTheLayoutFlagComeBackAfterEveryNestedWriteAndRead) {
+    readertest::KitSession session;
+    FbxScene* poseScene = FbxScene::Create(session.Manager(), "Pose");
+    BuildPoseScene(poseScene);
+    for (const bool failing : {false, true}) {
+        for (const bool old : {false, true}) {
+            SCOPED_TRACE(std::string(failing ? "failing " : "") + (old ? "old layout" : "new layout"));
+            // Alternating values: each must come back as it was.
+            for (size_t i = 0; i < std::size(fbxposescene::kExportOptions); ++i)
+                session.Settings()->SetBoolProp(fbxposescene::kExportOptions[i], i % 2 == 0);
+            for (size_t i = 0; i < std::size(fbxposescene::kImportOptions); ++i)
+                session.Settings()->SetBoolProp(fbxposescene::kImportOptions[i], i % 2 != 0);
+            const fs::path path = readertest::TempDir() / "nesting.fbx";
+            std::unique_ptr<FailingNesting> failure(failing ? new FailingNesting : nullptr);
+            {
+                FbxStatus status;
+                FbxFieldContainer c(&status, false);
+                FbxIOFileHeaderInfo info;
+                info.mFileVersion = 6100;
+                ASSERT_TRUE(c.CreateFile(path.string().c_str(), nullptr, false, false, &info));
+                c.SetOldLayout(old);
+                c.StartField("PoseScene");
+                c.StartBlock();
+                FbxString reason;
+                EXPECT_EQ(fbxposescene::Write(*session.Manager(), session.Settings(), c, poseScene, true, reason),
+                          !failing);
+                EXPECT_EQ(c.IsOldLayout(), old);
+                c.FinishBlock();
+                c.FinishField();
+                c.CloseFile();
+            }
+            {
+                FbxStatus status;
+                FbxFieldContainer c(&status, false);
+                ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+                c.SetOldLayout(old);
+                ASSERT_TRUE(c.FindField("PoseScene"));
+                ASSERT_TRUE(c.EnterBlock());
+                FbxScene* back = FbxScene::Create(session.Manager(), "Back");
+                FbxString reason;
+                EXPECT_EQ(fbxposescene::Read(*session.Manager(), session.Settings(), c, back, true, reason), !failing);
+                EXPECT_EQ(c.IsOldLayout(), old);
+                if (!failing) {
+                    EXPECT_EQ(DescribePoseScene(back, false), DescribePoseScene(poseScene, false));
+                }
+                c.ExitBlock();
+                c.CloseField();
+                c.CloseFile();
+            }
+            for (size_t i = 0; i < std::size(fbxposescene::kExportOptions); ++i)
+                EXPECT_EQ(session.Settings()->GetBoolProp(fbxposescene::kExportOptions[i], i % 2 != 0), i % 2 == 0)
+                    << fbxposescene::kExportOptions[i];
+            for (size_t i = 0; i < std::size(fbxposescene::kImportOptions); ++i)
+                EXPECT_EQ(session.Settings()->GetBoolProp(fbxposescene::kImportOptions[i], i % 2 == 0), i % 2 != 0)
+                    << fbxposescene::kImportOptions[i];
+        }
+    }
+}
+
+TEST(Fbx5PoseScene, NestedOperationsWithoutAContainerOrSceneAnswerFalse) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    EXPECT_FALSE(importer->ImportNestedSceneV5(scene, nullptr));
+    EXPECT_EQ(importer->GetStatus().GetCode(), FbxStatus::eFailure);
+    EXPECT_STREQ(importer->GetStatus().GetErrorString(), "File not created");
+    EXPECT_FALSE(exporter->ExportNestedSceneV5(scene, nullptr));
+    EXPECT_STREQ(exporter->GetStatus().GetErrorString(), "File not created");
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    importer->GetStatus().Clear();
+    EXPECT_FALSE(importer->ImportNestedSceneV5(nullptr, &c));
+    EXPECT_EQ(importer->GetStatus().GetCode(), FbxStatus::eFailure);
+    importer->Destroy();
+    exporter->Destroy();
+}
+
+TEST(Fbx5PoseScene, AFailedNestedWriteFailsTheWholeExport) {
+    readertest::KitSession session;
+    FbxScene* scene = PoseSceneOwner(session);
+    const FailingNesting failure;
+    for (const Written& form : kNestingForms) {
+        SCOPED_TRACE(form.mName);
+        FbxStatus status;
+        EXPECT_FALSE(Export(session, scene, readertest::TempDir() / "cut.fbx", form, &status));
+        EXPECT_NE(std::string(status.GetErrorString()).find("Character pose Stance not written"), std::string::npos)
+            << status.GetErrorString();
+    }
+    FbxStatus status;
+    EXPECT_FALSE(fixture5::WriteWholeFile(session, scene, readertest::TempDir() / "cut5.fbx", FbxWriterV5::eBinary,
+                                          &status));
+    EXPECT_TRUE(status.Error());
+}
+
+TEST(Fbx5PoseScene, NestedScenesStopAt7300AndEmptyOnesComeBack) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    AddNode(scene->GetRootNode(), "Cube");
+    scene->AddCharacterPose("Empty");
+    const Written forms[] = {{"fbx7100", 0, "FBX201100"}, {"fbx7300", 0, "FBX201300"}, {"fbx7500", 1, "FBX201600"},
+                             {"fbx6", 4, nullptr}};
+    for (const Written& form : forms) {
+        SCOPED_TRACE(form.mName);
+        const fs::path path = readertest::TempDir() / (std::string("empty_pose_") + form.mName + ".fbx");
+        ASSERT_TRUE(Export(session, scene, path, form));
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, back);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(back->CharacterPoseAt(0)->PoseScene()->GetRootNode()->GetChildCount(), 0);
+        if (form.mFormat > 1) continue;
+        // From 7300 on the pose's scene is in fields of the file's own kind.
+        const written::Record file = written::ReadFile(path);
+        const written::Record* pose = written::Object(file, "Pose", "Pose::Empty");
+        ASSERT_NE(pose, nullptr);
+        ASSERT_NE(pose->Child("PoseScene"), nullptr);
+        EXPECT_EQ(pose->Child("PoseScene")->Child("CHARACTER") != nullptr, std::string(form.mName) == "fbx7100");
+    }
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto result = fixture5::RoundTrip(session, scene, back, "empty_pose5.fbx");
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_EQ(back->CharacterPoseCount(), 1);
+}
+
+// ---- whole FBX 5 files
+
+TEST(Fbx5PoseScene, WholeFilesKeepCharactersPosesAndEveryParameter) {
+    readertest::KitSession session;
+    FbxScene* scene = PoseSceneOwner(session);
+    // The scene's own character, with every parameter at a value and
+    // limits of its own.
+    FbxCharacter* character = scene->GetCharacter(scene->AddCharacter("Hero"));
+    for (int i = 0; i < FbxCharacter::ParamCount(); ++i) {
+        const FbxCharacterParam* param = FbxCharacter::ParamAt(i);
+        FbxProperty value = character->FindProperty(param->mValueProperty);
+        switch (value.GetPropertyDataType().ToEnum()) {
+            case eFbxBool: value.Set(i % 2 == 0); break;
+            case eFbxInt: value.Set(i); break;
+            case eFbxEnum: value.Set(&i, eFbxInt); break;
+            case eFbxDouble: value.Set(i + 0.25); break;
+            case eFbxDouble3: {
+                FbxDouble3 values = value.Get<FbxDouble3>();
+                values[param->mComponent] = i + 0.5;
+                value.Set(values);
+                break;
+            }
+            default: ADD_FAILURE() << param->mName;
+        }
+        value.SetLowerLimit(-i);
+        value.SetUpperLimit(i * 2 + 1);
+        if (param->mModeProperty && character->FindProperty(param->mModeProperty).GetPropertyDataType().ToEnum() == eFbxEnum) {
+            const int mode = 1 + i % 3;
+            character->FindProperty(param->mModeProperty).Set(&mode, eFbxInt);
+        }
+    }
+    const std::string expected = DescribePoseScene(scene, false);
+    const std::string expectedPose = DescribePoseScene(scene->CharacterPoseAt(0)->PoseScene(), false);
+    for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
+        SCOPED_TRACE(mode);
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = fixture5::RoundTrip(session, scene, back, "whole_character.fbx", mode);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->GetCharacterCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back, false), expected);
+        FbxCharacter* read = back->GetCharacter(0);
+        for (int i = 0; i < FbxCharacter::ParamCount(); ++i) {
+            const FbxCharacterParam* param = FbxCharacter::ParamAt(i);
+            const FbxProperty value = read->FindProperty(param->mValueProperty);
+            const FbxProperty original = character->FindProperty(param->mValueProperty);
+            double got = 0, want = 0;
+            if (value.GetPropertyDataType().ToEnum() == eFbxDouble3) {
+                got = value.Get<FbxDouble3>()[param->mComponent];
+                want = original.Get<FbxDouble3>()[param->mComponent];
+            } else {
+                value.Get(&got, eFbxDouble);
+                original.Get(&want, eFbxDouble);
+            }
+            EXPECT_EQ(got, want) << param->mName;
+            EXPECT_EQ(value.GetLowerLimit(), original.GetLowerLimit()) << param->mName;
+            EXPECT_EQ(value.GetUpperLimit(), original.GetUpperLimit()) << param->mName;
+        }
+        ASSERT_EQ(back->CharacterPoseCount(), 1);
+        EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene(), false), expectedPose);
+    }
+}
+
+TEST(Fbx5Sections, ConstraintsListTheCharactersAndGobosAreSharedInReverse) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    scene->AddCharacter("Hero");
+    scene->AddCharacter("Villain");
+    struct LightCase {
+        const char* mName;
+        const char* mFile;
+        bool mGround;
+    };
+    // The second light shares the first's gobo; the third has its own.
+    for (const LightCase& light : {LightCase{"Key", "spot.tga", true}, LightCase{"Fill", "spot.tga", true},
+                                   LightCase{"Rim", "spot.tga", false}}) {
+        FbxNode* node = AddNode(scene->GetRootNode(), light.mName);
+        FbxLight* attribute = FbxLight::Create(scene, light.mName);
+        attribute->FileName.Set(FbxString(light.mFile));
+        attribute->DrawGroundProjection.Set(light.mGround);
+        node->SetNodeAttribute(attribute);
+    }
+    // A light on no node has no name to give and gets no pair.
+    FbxLight::Create(scene, "Loose")->FileName.Set(FbxString("loose.tga"));
+    const fs::path path = readertest::TempDir() / "sections5.fbx";
+    FbxStatus status;
+    ASSERT_TRUE(fixture5::WriteWholeFile(session, scene, path, FbxWriterV5::eASCII, &status)) << status.GetErrorString();
+    std::stringstream text;
+    text << std::ifstream(path, std::ios::binary).rdbuf();
+    const std::string file = text.str();
+    // The gobos from the last to the first: "gobo-3", "gobo-2", "gobo-0".
+    const size_t three = file.find("GoboName: \"gobo-3\"");
+    const size_t two = file.find("GoboName: \"gobo-2\"");
+    const size_t zero = file.find("GoboName: \"gobo-0\"");
+    ASSERT_NE(three, std::string::npos) << file;
+    ASSERT_NE(two, std::string::npos);
+    ASSERT_NE(zero, std::string::npos);
+    EXPECT_LT(three, two);
+    EXPECT_LT(two, zero);
+    EXPECT_EQ(file.find("GoboName: \"gobo-1\""), std::string::npos);
+    EXPECT_NE(file.find("LightGobo: \"Model::Key\", \"gobo-0\""), std::string::npos);
+    EXPECT_NE(file.find("LightGobo: \"Model::Fill\", \"gobo-0\""), std::string::npos);
+    EXPECT_NE(file.find("LightGobo: \"Model::Rim\", \"gobo-2\""), std::string::npos);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n') > 0, true);
+    size_t pairs = 0;
+    for (size_t at = file.find("LightGobo:"); at != std::string::npos; at = file.find("LightGobo:", at + 1)) ++pairs;
+    EXPECT_EQ(pairs, 3u);
+    // One constraint group holding both characters.
+    EXPECT_NE(file.find("Group: \"Constraint Group\""), std::string::npos);
+    EXPECT_NE(file.find("Constraint: \"Character::Hero\""), std::string::npos);
+    EXPECT_NE(file.find("Constraint: \"Character::Villain\""), std::string::npos);
+}
+
+TEST(Fbx5PoseScene, ACorruptPoseSceneDropsThatPoseAlone) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    AddNode(scene->GetRootNode(), "Cube");
+    for (const char* name : {"Broken", "Whole"}) {
+        FbxCharacterPose* pose = scene->CharacterPoseAt(scene->AddCharacterPose(name));
+        AddNode(pose->PoseScene()->GetRootNode(), "Hips");
+    }
+    const fs::path path = readertest::TempDir() / "corrupt_pose.fbx";
+    ASSERT_TRUE(Export(session, scene, path, {"fbx6_binary", 3, nullptr}));
+    // The first "PoseScene" record's end offset points past the file.
+    std::stringstream bytes;
+    bytes << std::ifstream(path, std::ios::binary).rdbuf();
+    std::string file = bytes.str();
+    const std::string name = std::string(1, char(9)) + "PoseScene";
+    const size_t at = file.find(name);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_GE(at, 12u);
+    const uint32_t beyond = uint32_t(file.size() + 4096);
+    std::memcpy(&file[at - 12], &beyond, 4);
+    std::ofstream(path, std::ios::binary) << file;
+
+    session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck", true);
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, back);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidFile) << result.mStatus.GetErrorString();
+    ASSERT_EQ(back->CharacterPoseCount(), 1);
+    EXPECT_STREQ(back->CharacterPoseAt(0)->GetName(), "Whole");
+    EXPECT_NE(back->CharacterPoseAt(0)->PoseScene()->GetRootNode()->FindChild("Hips", false), nullptr);
+    EXPECT_NE(back->GetRootNode()->FindChild("Cube", false), nullptr);
+}
+
+// ---- the 5.8 layout
+
+// An object of the "Objects" section: type, full name and sub-type.
+void Object58(FbxFieldContainer& c, const char* pType, const char* pName, const char* pSubType, const Body& pBody) {
+    c.StartField(pType);
+    c.PutString(pName);
+    c.PutString(pSubType);
+    c.StartBlock();
+    if (pBody) pBody(c);
+    c.FinishBlock();
+    c.FinishField();
+}
+
+void Objects58(FbxFieldContainer& c, std::initializer_list<const char*> pTypes, const Body& pObjects) {
+    Block(c, "Definitions", [&](FbxFieldContainer& d) {
+        for (const char* type : pTypes) Block(d, "ObjectType", {}, type);
+    });
+    Block(c, "Objects", pObjects);
+}
+
+TEST(Fbx5CharacterRead, ObjectsOfThe58Layout) {
+    readertest::KitSession session;
+    const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 7, 8, 9, 1};
+    const fs::path path = fixture5::Write("objects58.fbx", fixture5::Ascii(5800), [&](FbxFieldContainer& c) {
+        Objects58(c, {"Model", "Constraint", "ControlSetPlug", "Pose"}, [&](FbxFieldContainer& o) {
+            Object58(o, "Model", "Model::Hips", "Null", {});
+            Object58(o, "Constraint", "Character::Hero", "Character", [](FbxFieldContainer& b) {
+                Block(b, "Properties", [](FbxFieldContainer& p) {
+                    p.WriteIntField("Version", 100);
+                    p.WriteIntField("PullIterationCount", 5);
+                });
+                // The links name no models in this layout; the older
+                // layout's sections stay unread.
+                Block(b, "BASE", [](FbxFieldContainer& g) {
+                    Block(g, "LINK", [](FbxFieldContainer& l) {
+                        l.WriteStringField("NAME", "Pelvis");
+                        l.WriteStringField("MODEL", "Model::Hips");
+                    }, "Hips");
+                });
+                Block(b, "FILTERSET", [](FbxFieldContainer& f) {
+                    Block(f, "PARAM", [](FbxFieldContainer& p) {
+                        p.WriteStringField("NAME", "ForceActorSpace");
+                        p.WriteDoubleField("VALUE0", 1);
+                    });
+                });
+            });
+            Object58(o, "ControlSetPlug", "ControlSetPlug::Plug", "ControlSetPlug", {});
+            Object58(o, "Pose", "Pose::Bind", "BindPose", [&](FbxFieldContainer& b) {
+                b.WriteIntField("NbPoseNodes", 1);
+                Block(b, "PoseNode", [&](FbxFieldContainer& n) {
+                    n.WriteStringField("Node", "Model::Hips");
+                    n.WriteDoublesField("Matrix", identity, 16);
+                });
+            });
+            // A character pose holds its scene in its own block.
+            Object58(o, "Pose", "Pose::Stance", "CharacterPose", [](FbxFieldContainer& b) {
+                Objects58(b, {"Model", "Constraint"}, [](FbxFieldContainer& n) {
+                    Object58(n, "Model", "Model::PoseHips", "Null", {});
+                    Object58(n, "Constraint", "Character::Stance", "Character", {});
+                });
+                Block(b, "Connections", [](FbxFieldContainer& k) {
+                    k.StartField("Connect");
+                    for (const char* value : {"OO", "Model::PoseHips", "Model::Scene"}) k.PutString(value);
+                    k.FinishField();
+                });
+            });
+        });
+        Block(c, "CHARACTER", [](FbxFieldContainer& b) { b.WriteStringField("CONSTRAINT", "Character::Older"); });
+        Block(c, "Connections", [](FbxFieldContainer& k) {
+            k.StartField("Connect");
+            for (const char* value : {"OO", "Model::Hips", "Model::Scene"}) k.PutString(value);
+            k.FinishField();
+        });
+    });
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    ASSERT_EQ(scene->GetCharacterCount(), 1);
+    FbxCharacter* hero = scene->GetCharacter(0);
+    EXPECT_STREQ(hero->GetName(), "Hero");
+    EXPECT_EQ(hero->FindProperty("PullIterationCount").Get<int>(), 5);
+    EXPECT_FALSE(hero->FindProperty("ForceActorSpace").Get<bool>());
+    EXPECT_STREQ(hero->LinkAt(LinkId("Hips"))->mTemplateName.Buffer(), "Pelvis");
+    EXPECT_EQ(hero->GetLinkNode(LinkId("Hips")), nullptr);
+    EXPECT_EQ(scene->GetControlSetPlugCount(), 1);
+    ASSERT_EQ(scene->GetPoseCount(), 1);
+    ASSERT_EQ(scene->GetPose(0)->GetCount(), 1);
+    EXPECT_STREQ(scene->GetPose(0)->GetNode(0)->GetName(), "Hips");
+    EXPECT_EQ(scene->GetPose(0)->GetMatrix(0).Get(3, 2), 9);
+    ASSERT_EQ(scene->CharacterPoseCount(), 1);
+    FbxScene* poseScene = scene->CharacterPoseAt(0)->PoseScene();
+    EXPECT_NE(poseScene->GetRootNode()->FindChild("PoseHips", false), nullptr);
+    ASSERT_EQ(poseScene->GetCharacterCount(), 1);
+    EXPECT_STREQ(poseScene->GetCharacter(0)->GetName(), "Stance");
+}
+
+// ---- corpus
+
+TEST(Fbx5PoseRead, TheCorpusBindPoseHoldsTheNodesAndMatricesItsFileStates) {
+    const fs::path path = fs::path(VANTREL_CORPUS_DIR) / "b_skin_5000_binary.fbx";
+    // The file's own entries, through the container alone.
+    std::vector<std::pair<std::string, std::vector<double>>> stated;
+    {
+        FbxStatus status;
+        FbxFieldContainer c(&status, false);
+        ASSERT_TRUE(c.OpenFile(path.string().c_str()));
+        ASSERT_TRUE(c.FindField("SceneGenericPersistence"));
+        ASSERT_TRUE(c.EnterBlock());
+        ASSERT_TRUE(c.FindField("Pose"));
+        ASSERT_TRUE(c.EnterBlock());
+        while (c.FindField("PoseNode")) {
+            if (c.EnterBlock()) {
+                const std::string node = FbxObject::StripPrefixCopy(c.ReadStringField("Node", "")).Buffer();
+                std::vector<double> matrix(16);
+                ASSERT_TRUE(c.FindField("Matrix"));
+                for (double& value : matrix) value = c.TakeDouble();
+                c.CloseField();
+                stated.emplace_back(node, matrix);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+        c.CloseField();
+        c.ExitBlock();
+        c.CloseField();
+        c.CloseFile();
+    }
+    ASSERT_FALSE(stated.empty());
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(path, scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    ASSERT_EQ(scene->GetPoseCount(), 1);
+    FbxPose* pose = scene->GetPose(0);
+    EXPECT_TRUE(pose->IsBindPose());
+    ASSERT_EQ(pose->GetCount(), int(stated.size()));
+    for (int i = 0; i < pose->GetCount(); ++i) {
+        EXPECT_EQ(std::string(pose->GetNode(i)->GetName()), stated[size_t(i)].first);
+        for (int k = 0; k < 16; ++k) EXPECT_EQ(pose->GetMatrix(i).Get(k / 4, k % 4), stated[size_t(i)].second[size_t(k)]);
+    }
 }
 
 }  // namespace

@@ -344,4 +344,32 @@ TEST(Fbx6CharacterRoundTrip, ACharacterPoseLeavesTheContainersLayoutFlagAsItWas)
     }
 }
 
+TEST(Fbx6CharacterRoundTrip, CharacterPosesComeBackWithTheirNodeTrees) {
+    for (const written6::Form& form : written6::kForms) {
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxCharacterPose* pose = scene->CharacterPoseAt(scene->AddCharacterPose("Stance"));
+        FbxScene* poseScene = pose->PoseScene();
+        FbxNode* hips = FbxNode::Create(poseScene, "Hips");
+        poseScene->GetRootNode()->AddChild(hips);
+        hips->LclTranslation.Set(FbxDouble3(0, 90, 0));
+        FbxNode* spine = FbxNode::Create(poseScene, "Spine");
+        hips->AddChild(spine);
+        spine->LclRotation.Set(FbxDouble3(5, 0, 0));
+        pose->FirstCharacter()->SetLinkNode(LinkId("Hips"), hips);
+        const fs::path path = readertest::TempDir() / "stance.fbx";
+        ASSERT_TRUE(written6::Write(session, scene, path, form).mOk) << form.mName;
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, back).mImported) << form.mName;
+        ASSERT_EQ(back->CharacterPoseCount(), 1) << form.mName;
+        FbxScene* backScene = back->CharacterPoseAt(0)->PoseScene();
+        FbxNode* backHips = backScene->GetRootNode()->FindChild("Hips", false);
+        ASSERT_NE(backHips, nullptr) << form.mName;
+        EXPECT_EQ(backHips->LclTranslation.Get(), FbxDouble3(0, 90, 0)) << form.mName;
+        ASSERT_NE(backHips->FindChild("Spine", false), nullptr) << form.mName;
+        EXPECT_EQ(backHips->FindChild("Spine", false)->LclRotation.Get(), FbxDouble3(5, 0, 0)) << form.mName;
+        EXPECT_EQ(back->CharacterPoseAt(0)->FirstCharacter()->GetLinkNode(LinkId("Hips")), backHips) << form.mName;
+    }
+}
+
 }  // namespace

@@ -199,6 +199,12 @@ TEST_P(CharacterScene, ReadsBackEqual) {
     readertest::KitSession session;
     FbxScene* source = FbxScene::Create(session.Manager(), "");
     BuildScene(source);
+    if (target.mVersion < 7300) {
+        // Older files nest the pose's scene as an FBX 5 document, whose
+        // models go by name: no two may share one.
+        FbxNode* outer = source->CharacterPoseAt(0)->PoseScene()->GetRootNode()->GetChild(0);
+        outer->GetChild(0)->SetName("InnerHips");
+    }
     const fs::path path = readertest::TempDir() / (std::string("character_") + target.mName + ".fbx");
     FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
     ASSERT_TRUE(exporter->Initialize(path.string().c_str(), target.mAscii ? 1 : 0, session.Settings()));
@@ -235,6 +241,8 @@ TEST_P(CharacterScene, ReadsBackEqual) {
     // the links but not the character's own properties.
     EXPECT_EQ(DescribeScene(back, false), expected.substr(0, expected.find("pose Stance\n")));
     ASSERT_EQ(back->CharacterPoseCount(), 1);
+    EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene()),
+              DescribePoseScene(source->CharacterPoseAt(0)->PoseScene()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, CharacterScene, ::testing::ValuesIn(kTargets),
