@@ -176,7 +176,7 @@ void FbxReaderV5::ParseObjectTakeData(FbxFieldContainer& c, FbxObject& pObject) 
     root.EndPropertyBatch();
     // Files of the older layout keep a shape's weight curve among the
     // channels of the node that holds the shape's geometry, under the
-    // shape's name.
+    // shape's name: it animates the weight of the shape's channel.
     auto* node = FbxCast<FbxNode>(&pObject);
     FbxGeometry* geometry = node ? FbxCast<FbxGeometry>(node->GetNodeAttribute()) : nullptr;
     if (!geometry || !c.IsOldLayout()) return;
@@ -185,9 +185,15 @@ void FbxReaderV5::ParseObjectTakeData(FbxFieldContainer& c, FbxObject& pObject) 
         for (int ch = 0; ch < blendShape->GetBlendShapeChannelCount(); ++ch) {
             FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(ch);
             FbxShape* shape = channel ? channel->GetTargetShape(0) : nullptr;
-            if (!shape || !channels->FindChild(shape->GetName())) continue;
-            FbxProperty weight = geometry->EnsureShapeWeightProperty(shape);
-            if (weight.IsValid()) ApplyChannelToProperty(*channels, weight, false);
+            // Named after the shape, or after the channel that the shape's
+            // own name gave.
+            KeyCurveNode* weight = shape ? channels->FindChild(shape->GetName()) : nullptr;
+            if (!weight && shape) weight = channels->FindChild(channel->GetName());
+            if (!weight) continue;
+            const FbxString shapeName = weight->GetName();
+            weight->SetName(channel->DeformPercent.GetName());
+            ApplyChannelToProperty(*channels, channel->DeformPercent, false);
+            weight->SetName(shapeName);
         }
     }
 }

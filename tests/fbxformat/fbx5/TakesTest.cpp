@@ -21,6 +21,8 @@
 #include "kit/animation/FbxTakeTimeWarpSet.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxImporter.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -827,6 +829,45 @@ TEST(Fbx5Settings, ProducerCamerasWrittenHiddenAndReadBack) {
         EXPECT_DOUBLE_EQ(camera->FarPlane.Get(), 1234.0);
     }
     EXPECT_EQ(back->GetProducerCameraSettings().ProducerCamera(FbxProducerCameraSettings::eFront), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx5TakesRead, OlderLayoutShapeWeightsAnimateTheirBlendShapeChannel) {
+    for (const char* entry : {"Face.Smile", "Smile"}) {
+        SCOPED_TRACE(entry);
+        const std::string text =
+            Header(5000) +
+            "Model: \"Model::Face\" {\n\tVersion: 194\n"
+            "\tShape: \"Shape::Face.Smile\" {\n\t\tIndexes: 2\n\t\tVertices: 0,0,2\n\t}\n"
+            "\tVertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0\n\tPolygonVertexIndex: 0,1,-3, 0,2,-4, 1,2,-4\n}\n"
+            "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tModel: \"Model::Face\" {\n\t\t\tVersion: 1.1\n"
+            "\t\t\tChannel: \"" +
+            std::string(entry) +
+            "\" {\n\t\t\t\tDefault: 0\n\t\t\t\tKeyVer: 4004\n\t\t\t\tKeyCount: 2\n"
+            "\t\t\t\tKey: 0,0,L,46186158000,100,L\n\t\t\t}\n\t\t}\n\t}\n}\n";
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const DirectRead read = ReadWithTakes(session, fixture5::WriteText("shapetake.fbx", text), scene, {"T"});
+        ASSERT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+        const FbxNode* face = NodeNamed(*scene, "Face");
+        ASSERT_NE(face, nullptr);
+        auto* mesh = FbxCast<FbxGeometry>(face->GetNodeAttribute());
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+        auto* blendShape = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+        ASSERT_EQ(blendShape->GetBlendShapeChannelCount(), 1);
+        const FbxAnimStack* stack = StackNamed(*scene, "T");
+        ASSERT_NE(stack, nullptr);
+        const FbxAnimCurveNode* weights =
+            blendShape->GetBlendShapeChannel(0)->DeformPercent.GetCurveNode(stack->GetLayer(0));
+        FbxAnimCurve* curve = weights ? weights->GetCurve(0) : nullptr;
+        ASSERT_NE(curve, nullptr);
+        ASSERT_EQ(curve->KeyGetCount(), 2);
+        EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 100.0f);
+    }
 }
 
 }  // namespace
