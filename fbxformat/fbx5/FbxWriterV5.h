@@ -83,6 +83,7 @@ public:
     bool EmitProperties(FbxObject& pObject);
     // The "UserProperty" blocks of the node's user-defined properties.
     void EmitUserProperties(FbxNode& pNode);
+    void EmitUserPropertyValue(FbxProperty& pProperty);
     // The properties a "Properties" block holds, in its order: the object's
     // own that are not animatable, then those of its node attribute.
     static void ForEachPlainProperty(FbxObject& pObject, const std::function<void(FbxProperty&)>& pVisit);

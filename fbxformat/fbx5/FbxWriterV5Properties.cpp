@@ -85,6 +85,7 @@ void FbxWriterV5::EmitUserProperties(FbxNode& pNode) {
         c.WriteStringField("Name", name);
         c.WriteStringField("Type", p.GetPropertyDataType().GetName());
         c.WriteStringField("Label", p.GetLabel(true));
+        EmitUserPropertyValue(p);
         // A property without a limit answers 0 for it: only the limits it
         // has are written, so that none is read back as 0.
         constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -92,6 +93,41 @@ void FbxWriterV5::EmitUserProperties(FbxNode& pNode) {
         if (p.HasUpperLimit() && p.GetUpperLimit() < kInfinity) c.WriteDoubleField("Max", p.GetUpperLimit());
         c.FinishBlock();
         c.FinishField();
+    }
+}
+
+// The value in the form the reader takes it back: without it a user
+// property would come back holding 0.
+void FbxWriterV5::EmitUserPropertyValue(FbxProperty& pProperty) {
+    FbxFieldContainer& c = *mActive;
+    const FbxDataType type = pProperty.GetPropertyDataType();
+    switch (type.GetType()) {
+        case eFbxBool: c.WriteBoolField("Value", pProperty.Get<bool>()); break;
+        case eFbxInt:
+        case eFbxEnum: {
+            int value = 0;
+            pProperty.Get(&value, eFbxInt);
+            c.WriteIntField("Value", value);
+            break;
+        }
+        case eFbxFloat:
+        case eFbxDouble: {
+            double value = 0;
+            pProperty.Get(&value, eFbxDouble);
+            c.WriteDoubleField("Value", value);
+            break;
+        }
+        case eFbxDouble3:
+        case eFbxDouble4: {
+            // Colours and vectors alike keep their first three components.
+            double values[4] = {};
+            pProperty.Get(values, type.GetType());
+            c.StartField("Value");
+            c.PutDoubles(values, 3);
+            c.FinishField();
+            break;
+        }
+        default: break;  // the reader takes no value of other types
     }
 }
 

@@ -450,6 +450,7 @@ TEST(Fbx5Models, WholeFileRoundTrip) {
         const FbxProperty readWeight = readArm->FindProperty("Weight (Number)");
         ASSERT_TRUE(readWeight.IsValid());
         EXPECT_TRUE(readWeight.GetFlag(FbxPropertyFlags::eUserDefined));
+        EXPECT_EQ(readWeight.Get<double>(), 2.5);
         FbxNode* readEye = Find(target, "Eye");
         EXPECT_EQ(readEye->FetchLookAtTarget(), readHand);
         ExpectXYZ(readEye->FetchPostTargetRotation(), 0, 0, 0.001, "post-target rotation");
