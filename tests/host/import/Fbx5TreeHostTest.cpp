@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "HostLibrary.h"
+#include "ImportHost.h"
 #include "SharedInputs.h"
 #include "StatedFbx6.h"
 
@@ -26,25 +26,11 @@ namespace {
 using host::Handle;
 using host::Text;
 
-host::Vantrel& Lib() {
-    static host::Vantrel lib;
-    return lib;
-}
+using importhost::Call;
+using importhost::Lib;
 
-template <class R, class... A>
-R Call(const char* pName, A... pArgs) {
-    return Lib().Call<R>(pName, pArgs...);
-}
-
-struct V3 {
-    double v[3];
-};
-
-struct Node {
-    std::string mName, mParent;
-    std::array<double, 9> mTRS{0, 0, 0, 0, 0, 0, 1, 1, 1};
-    bool mVisible = true;
-};
+using Node = importhost::HostNode;
+using importhost::ReadTree;
 
 // ---- what the file states
 
@@ -127,33 +113,6 @@ std::vector<Node> StatedTree(const std::filesystem::path& pPath) {
 }
 
 // ---- what the host reads
-
-std::vector<Node> ReadTree(Handle* pScene) {
-    std::vector<Node> tree;
-    Handle* root = Call<Handle*>("FbxScene_GetRootNode", pScene);
-    std::vector<std::pair<Handle*, std::string>> pending;
-    for (int32_t i = Call<int32_t>("FbxNode_GetChildCount__SWIG_1", root) - 1; i >= 0; --i)
-        pending.emplace_back(Call<Handle*>("FbxNode_GetChild", root, i), "");
-    while (!pending.empty()) {
-        auto [node, parent] = pending.back();
-        pending.pop_back();
-        Node entry;
-        entry.mName = Text(Call<void*>("FbxObject_GetName", node));
-        entry.mParent = parent;
-        const char* getters[] = {"FbxNode_LclTranslation_get", "FbxNode_LclRotation_get", "FbxNode_LclScaling_get"};
-        for (int p = 0; p < 3; ++p) {
-            const V3 value = Call<V3>("FbxPropertyDouble3_Get", Call<void*>(getters[p], node));
-            for (int i = 0; i < 3; ++i) entry.mTRS[size_t(p * 3 + i)] = value.v[i];
-        }
-        entry.mVisible = Call<int32_t>("FbxNode_GetVisibility", node) != 0;
-        tree.push_back(entry);
-        for (int32_t i = Call<int32_t>("FbxNode_GetChildCount__SWIG_1", node) - 1; i >= 0; --i)
-            pending.emplace_back(Call<Handle*>("FbxNode_GetChild", node, i), entry.mName);
-        Lib().Release(node);
-    }
-    Lib().Release(root);
-    return tree;
-}
 
 // Sorted lines: siblings may come in another order than the file lists them.
 std::vector<std::string> Lines(const std::vector<Node>& pTree, bool pWithTransforms = true) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CorpusFiles.h"
-#include "HostLibrary.h"
+#include "ImportHost.h"
 #include "SharedInputs.h"
 #include "StatedFbx6.h"
 
@@ -21,52 +21,15 @@ namespace {
 using host::Handle;
 using host::Text;
 
-host::Vantrel& Lib() {
-    static host::Vantrel lib;
-    return lib;
-}
+using importhost::Call;
+using importhost::Lib;
 
-template <class R, class... A>
-R Call(const char* pName, A... pArgs) {
-    return Lib().Call<R>(pName, pArgs...);
-}
-
-struct V3 {
-    double v[3];
-};
-
-// Depth first from the root, children in their order.
-std::vector<stated6::Node> ReadTree(Handle* pScene) {
-    std::vector<stated6::Node> tree;
-    Handle* root = Call<Handle*>("FbxScene_GetRootNode", pScene);
-    std::vector<std::pair<Handle*, std::string>> pending;
-    for (int32_t i = Call<int32_t>("FbxNode_GetChildCount__SWIG_1", root) - 1; i >= 0; --i)
-        pending.emplace_back(Call<Handle*>("FbxNode_GetChild", root, i), "");
-    while (!pending.empty()) {
-        auto [node, parent] = pending.back();
-        pending.pop_back();
-        stated6::Node entry;
-        entry.mName = Text(Call<void*>("FbxObject_GetName", node));
-        entry.mParent = parent;
-        const char* getters[] = {"FbxNode_LclTranslation_get", "FbxNode_LclRotation_get", "FbxNode_LclScaling_get"};
-        for (int p = 0; p < 3; ++p) {
-            const V3 value = Call<V3>("FbxPropertyDouble3_Get", Call<void*>(getters[p], node));
-            for (int i = 0; i < 3; ++i) entry.mTRS[size_t(p * 3 + i)] = value.v[i];
-        }
-        tree.push_back(entry);
-        for (int32_t i = Call<int32_t>("FbxNode_GetChildCount__SWIG_1", node) - 1; i >= 0; --i)
-            pending.emplace_back(Call<Handle*>("FbxNode_GetChild", node, i), entry.mName);
-        Lib().Release(node);
-    }
-    Lib().Release(root);
-    return tree;
-}
-
-std::vector<std::string> Lines(const std::vector<stated6::Node>& pTree) {
+template <class N>
+std::vector<std::string> Lines(const std::vector<N>& pTree) {
     // Files carry clash suffixes on repeated names; reading takes them off.
     static const std::regex clash(R"(_ncl1_\d+$)");
     std::vector<std::string> lines;
-    for (const stated6::Node& node : pTree) {
+    for (const N& node : pTree) {
         std::string line = std::regex_replace(node.mName, clash, "") + " < " + std::regex_replace(node.mParent, clash, "");
         for (double value : node.mTRS) {
             char text[32];
@@ -98,7 +61,7 @@ TEST(Fbx6TreeHost, EveryCorpusFileReadsTheTreeItStates) {
             stated6::Stated stated;
             ASSERT_TRUE(stated6::ReadStated(path, stated));
             const std::vector<std::string> expected = Lines(stated6::StatedTree(stated));
-            const std::vector<std::string> read = Lines(ReadTree(scene));
+            const std::vector<std::string> read = Lines(importhost::ReadTree(scene));
             EXPECT_EQ(read, expected);
             comparedNodes += expected.size();
             std::string key = name;

@@ -7,7 +7,7 @@
 #include <regex>
 #include <string>
 
-#include "HostLibrary.h"
+#include "ImportHost.h"
 #include "SharedInputs.h"
 #include "StatedAnimation.h"
 
@@ -15,15 +15,8 @@ namespace {
 
 using host::Handle;
 
-host::Vantrel& Lib() {
-    static host::Vantrel lib;
-    return lib;
-}
-
-template <class R, class... A>
-R Call(const char* pName, A... pArgs) {
-    return Lib().Call<R>(pName, pArgs...);
-}
+using importhost::Call;
+using importhost::Lib;
 
 struct V4 {
     double v[4];

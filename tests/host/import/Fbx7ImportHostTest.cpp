@@ -8,7 +8,7 @@
 #include <string>
 
 #include "CorpusFiles.h"
-#include "HostLibrary.h"
+#include "ImportHost.h"
 #include "SharedInputs.h"
 #include "StatedFbx.h"
 
@@ -17,15 +17,8 @@ namespace {
 using host::Handle;
 using host::Text;
 
-host::Vantrel& Lib() {
-    static host::Vantrel lib;
-    return lib;
-}
-
-template <class R, class... A>
-R Call(const char* pName, A... pArgs) {
-    return Lib().Call<R>(pName, pArgs...);
-}
+using importhost::Call;
+using importhost::Lib;
 
 // The axis as the exports answer it: the axis (1 X, 2 Y, 3 Z) with the sign.
 int SignedAxis(const stated::Stated& pStated, const char* pAxis, const char* pSign, int pDefaultAxis) {
@@ -83,7 +76,9 @@ TEST(Fbx7ImportHost, EveryCorpusFileImportsWithWhatItStates) {
             EXPECT_TRUE(imported) << text;
             const auto warning = corpusfiles::ImportWarning(name);
             EXPECT_EQ(code, warning.first) << text;
-            if (warning.first) EXPECT_EQ(text, warning.second);
+            if (warning.first) {
+                EXPECT_EQ(text, warning.second);
+            }
             stated::Stated file;
             ASSERT_TRUE(stated::ReadStated(path, file));
             void* header = Call<void*>("FbxImporter_GetFileHeaderInfo", importer);
@@ -94,18 +89,21 @@ TEST(Fbx7ImportHost, EveryCorpusFileImportsWithWhatItStates) {
             void* axes = Call<void*>("FbxGlobalSettings_GetAxisSystem", globals);
             EXPECT_EQ(Call<int32_t>("FbxAxisSystem_GetUpVector", axes), SignedAxis(file, "UpAxis", "UpAxisSign", 1));
             const auto front = file.mSettings.find("FrontAxisSign");
-            if (front != file.mSettings.end())
+            if (front != file.mSettings.end()) {
                 EXPECT_EQ(Call<int32_t>("FbxAxisSystem_GetFrontVector", axes) > 0, front->second > 0);
+            }
             EXPECT_EQ(Call<int32_t>("FbxAxisSystem_GetCoorSystem", axes), RightHanded(file) ? 0 : 1);
             Call<void>("delete_FbxAxisSystem", axes);
             void* unit = Call<void*>("FbxGlobalSettings_GetSystemUnit", globals);
             const auto scale = file.mSettings.find("UnitScaleFactor");
-            if (scale != file.mSettings.end())
+            if (scale != file.mSettings.end()) {
                 EXPECT_NEAR(Call<double>("FbxSystemUnit_GetScaleFactor", unit), scale->second, 1e-9 * scale->second);
+            }
             Call<void>("delete_FbxSystemUnit", unit);
             const auto mode = file.mSettings.find("TimeMode");
-            if (mode != file.mSettings.end())
+            if (mode != file.mSettings.end()) {
                 EXPECT_EQ(Call<int32_t>("FbxGlobalSettings_GetTimeMode", globals), static_cast<int>(mode->second));
+            }
             Lib().Release(globals);
 
             EXPECT_EQ(Call<int32_t>("FbxImporter_GetAnimStackCount", importer), static_cast<int>(file.mTakes.size()));

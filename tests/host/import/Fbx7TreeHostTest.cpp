@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "CorpusFiles.h"
-#include "HostLibrary.h"
+#include "ImportHost.h"
 #include "SharedInputs.h"
 #include "StatedFbx.h"
 #include "StatedModels.h"
@@ -23,15 +23,8 @@ namespace {
 using host::Handle;
 using host::Text;
 
-host::Vantrel& Lib() {
-    static host::Vantrel lib;
-    return lib;
-}
-
-template <class R, class... A>
-R Call(const char* pName, A... pArgs) {
-    return Lib().Call<R>(pName, pArgs...);
-}
+using importhost::Call;
+using importhost::Lib;
 
 struct V3 {
     double v[3];
