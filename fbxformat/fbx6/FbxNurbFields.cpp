@@ -102,7 +102,9 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
         const bool countsValid = count[0] >= 0 && count[1] >= 0;
         const long long points = countsValid ? static_cast<long long>(count[0]) * count[1] : -1;
         const int pointValues = ValueCount(c, "Points");
-        const bool pointsFit = points >= 0 && points * 4 == std::max(pointValues, 0);
+        // Compared by division: the grid's size times four can outgrow 64 bits.
+        const int values = std::max(pointValues, 0);
+        const bool pointsFit = points >= 0 && values % 4 == 0 && points == values / 4;
         if (!pointsFit) {
             Fail(pStatus, kControlPointError);
             ok = false;

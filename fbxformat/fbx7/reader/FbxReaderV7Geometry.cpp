@@ -239,7 +239,9 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
 
     // Everything that sizes the surface is checked before it is sized.
     const int pointValues = DoubleArrayCount(c, "Points");
-    const bool pointsFit = pointValues >= 0 ? points >= 0 && points * 4 == pointValues : points == 0;
+    // Compared by division: the grid's size times four can outgrow 64 bits.
+    const bool pointsFit =
+        pointValues >= 0 ? points >= 0 && pointValues % 4 == 0 && points == pointValues / 4 : points == 0;
     const char* knotFields[2] = {"KnotVectorU", "KnotVectorV"};
     long long expectedKnots[2] = {0, 0};
     int knotValues[2] = {-1, -1};
