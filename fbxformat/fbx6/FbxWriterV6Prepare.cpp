@@ -50,17 +50,8 @@ constexpr Target kTargets[] = {{"FBX201000", 201000}, {"FBX200900", 200900},    
                                {"FBX200608", 200608}, {"FBX200602_MB75", 200602}, {"FBX60_MB60", 6000},
                                {"FBX200508_MB70", 2005}};
 
-constexpr const char* kLimbs[] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
-                                  "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
-
-// Character properties the older targets do not know.
-constexpr const char* kNewerCharacterProperties[] = {
-    "RealisticShoulder",         "CollarStiffnessX",        "CollarStiffnessY",         "CollarStiffnessZ",
-    "ExtraCollarRatio",          "LeftLegMaxExtensionAngle", "RightLegMaxExtensionAngle", "LeftArmMaxExtensionAngle",
-    "RightArmMaxExtensionAngle", "StretchStartArmsAndLegs", "StretchStopArmsAndLegs",   "SnSScaleArmsAndLegs",
-    "SnSReachLeftWrist",         "SnSReachRightWrist",      "SnSReachLeftAnkle",        "SnSReachRightAnkle",
-    "SnSScaleSpine",             "SnSScaleSpineChildren",   "SnSSpineFreedom",          "SnSReachChestEnd",
-    "SnSScaleNeck",              "SnSNeckFreedom",          "SnSReachHead"};
+// Character properties the older targets do not know, besides those of
+// FbxCharacter::kPropertiesAfter2012.
 constexpr const char* kFullRollExtractions[] = {"LeftLegFullRollExtraction", "RightLegFullRollExtraction",
                                                 "LeftArmFullRollExtraction", "RightArmFullRollExtraction"};
 constexpr const char* kLightPropertiesBefore201100[] = {"InnerAngle",    "OuterAngle",     "AreaLightShape",
@@ -71,7 +62,7 @@ constexpr const char* kLightPropertiesBefore201100[] = {"InnerAngle",    "OuterA
 template <class Visit>
 void ForEachLeafRoll(Visit pVisit) {
     for (int k = 1; k <= 5; ++k)
-        for (const char* limb : kLimbs) pVisit(FbxString("Leaf") + limb + "Roll" + FbxString(std::to_string(k).c_str()));
+        for (const char* limb : FbxCharacter::kRollLimbs) pVisit(FbxString("Leaf") + limb + "Roll" + FbxString(std::to_string(k).c_str()));
 }
 
 template <class T, class Visit>
@@ -417,13 +408,13 @@ void FbxWriterV6ScenePreparation::HideForTarget(int pVersion) {
 void FbxWriterV6ScenePreparation::HideCharacterProperties() {
     ForEachOf<FbxCharacter>(*mScene, FbxCharacter::ClassId, [&](FbxCharacter& pCharacter) {
         auto hide = [&](const FbxString& pName) { HideProperty(pCharacter, pCharacter.RootProperty.FindChild(pName.Buffer())); };
-        for (const char* limb : kLimbs) {
+        for (const char* limb : FbxCharacter::kRollLimbs) {
             const FbxString roll = FbxString(limb) + "RollEx";
             hide(roll);
             hide(roll + "Link");
             hide(roll + "Mode");
         }
-        for (const char* name : kNewerCharacterProperties) hide(name);
+        for (const char* name : FbxCharacter::kPropertiesAfter2012) hide(name);
         ForEachLeafRoll([&](const FbxString& pRoll) {
             hide(pRoll);
             hide(pRoll + "Link");

@@ -37,18 +37,6 @@ constexpr const char* kClassesBefore2012[] = {"FbxBlendShape", "FbxBlendShapeCha
                                               "FbxProceduralTexture"};
 constexpr const char* kAudioClasses[] = {"FbxAudio", "FbxAudioLayer"};
 
-// Character properties files up to 2012 do not know. Each roll extraction
-// ("...RollEx") comes with its mode and its link ("...RollExLink").
-constexpr const char* kRollExtractions[] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
-                                            "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
-constexpr const char* kNewerCharacterProperties[] = {
-    "RealisticShoulder",        "CollarStiffnessX",         "CollarStiffnessY",        "CollarStiffnessZ",
-    "ExtraCollarRatio",         "LeftLegMaxExtensionAngle", "RightLegMaxExtensionAngle", "LeftArmMaxExtensionAngle",
-    "RightArmMaxExtensionAngle", "StretchStartArmsAndLegs", "StretchStopArmsAndLegs",  "SnSScaleArmsAndLegs",
-    "SnSReachLeftWrist",        "SnSReachRightWrist",       "SnSReachLeftAnkle",       "SnSReachRightAnkle",
-    "SnSScaleSpine",            "SnSScaleSpineChildren",    "SnSSpineFreedom",         "SnSReachChestEnd",
-    "SnSScaleNeck",             "SnSNeckFreedom",           "SnSReachHead"};
-
 constexpr const char* kBarnDoorProperties[] = {"AreaLightShape", "LeftBarnDoor",   "RightBarnDoor",
                                                "TopBarnDoor",    "BottomBarnDoor", "EnableBarnDoor"};
 
@@ -246,13 +234,14 @@ void FbxWriterV7ScenePreparation::HideNewerCharacterProperties() {
     const FbxClassId character = FbxClassId::FindByName("FbxCharacter");
     for (int i = 0; character.IsValid() && i < mScene->GetSrcObjectCount(character); ++i) {
         FbxObject* object = mScene->GetSrcObject(character, i);
-        for (const char* limb : kRollExtractions) {
+        // Each roll extraction ("...RollEx") goes with its mode and its link.
+        for (const char* limb : FbxCharacter::kRollLimbs) {
             const FbxString roll = FbxString(limb) + "RollEx";
             ExcludePropertyFromWrite(*object, roll);
             ExcludePropertyFromWrite(*object, roll + "Mode");
         }
-        for (const char* limb : kRollExtractions) ExcludePropertyFromWrite(*object, FbxString(limb) + "RollExLink");
-        for (const char* name : kNewerCharacterProperties) ExcludePropertyFromWrite(*object, name);
+        for (const char* limb : FbxCharacter::kRollLimbs) ExcludePropertyFromWrite(*object, FbxString(limb) + "RollExLink");
+        for (const char* name : FbxCharacter::kPropertiesAfter2012) ExcludePropertyFromWrite(*object, name);
         // The older layout counts the limb roll modes from the other end;
         // the character's own version and modes come back exactly.
         auto* legacy = static_cast<FbxCharacter*>(object);

@@ -4,6 +4,7 @@
 #include "kit/animation/FbxAnimCurveNode.h"
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,14 +62,13 @@ std::vector<std::string> Foot(const char* pSide) {
     return names;
 }
 
-constexpr int kRollLimbs = 8;
+constexpr int kRollLimbCount = std::size(FbxCharacter::kRollLimbs);
 constexpr int kLeafRollLevels = 5;
 
 std::vector<std::string> Rolls() {
-    const char* const limbs[kRollLimbs] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
-                                           "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
+    const auto& limbs = FbxCharacter::kRollLimbs;
     // The extra rolls name the fore arm before the arm.
-    const char* const extraLimbs[kRollLimbs] = {"LeftUpLeg",   "LeftLeg", "RightUpLeg",   "RightLeg",
+    const char* const extraLimbs[kRollLimbCount] = {"LeftUpLeg",   "LeftLeg", "RightUpLeg",   "RightLeg",
                                                 "LeftForeArm", "LeftArm", "RightForeArm", "RightArm"};
     std::vector<std::string> names;
     for (const char* limb : limbs) names.push_back(std::string(limb) + "Roll");
@@ -101,8 +101,8 @@ struct Tables {
         set(FbxCharacter::eGroupRoll, Rolls(), kFirstLinks);
         {
             std::vector<int>& versions = mGroups[FbxCharacter::eGroupRoll].mVersions;
-            for (int i = kRollLimbs; i < 2 * kRollLimbs; ++i) versions[i] = kLaterLinks;
-            for (size_t i = 2 * kRollLimbs; i < versions.size(); ++i) versions[i] = FbxCharacter::kLeafRollVersion;
+            for (int i = kRollLimbCount; i < 2 * kRollLimbCount; ++i) versions[i] = kLaterLinks;
+            for (size_t i = 2 * kRollLimbCount; i < versions.size(); ++i) versions[i] = FbxCharacter::kLeafRollVersion;
         }
         set(FbxCharacter::eGroupSpecial, {"HipsTranslation"}, kFirstLinks);
         set(FbxCharacter::eGroupLeftHand, Hand("Left"), kFirstLinks);

@@ -148,6 +148,18 @@ public:
     void RestoreLegacyState(const LegacyState& pState);
     static constexpr const char* kFlippedRollModes[] = {"LeftUpLegRollMode", "RightUpLegRollMode", "LeftArmRollMode",
                                                         "RightArmRollMode"};
+    // The eight limbs that carry roll extractions ("<limb>RollEx") and leaf
+    // rolls ("Leaf<limb>Roll<k>").
+    static constexpr const char* kRollLimbs[] = {"LeftUpLeg", "LeftLeg",     "RightUpLeg", "RightLeg",
+                                                 "LeftArm",   "LeftForeArm", "RightArm",   "RightForeArm"};
+    // Properties that characters of files up to 2012 do not know.
+    static constexpr const char* kPropertiesAfter2012[] = {
+        "RealisticShoulder",         "CollarStiffnessX",         "CollarStiffnessY",          "CollarStiffnessZ",
+        "ExtraCollarRatio",          "LeftLegMaxExtensionAngle", "RightLegMaxExtensionAngle", "LeftArmMaxExtensionAngle",
+        "RightArmMaxExtensionAngle", "StretchStartArmsAndLegs",  "StretchStopArmsAndLegs",    "SnSScaleArmsAndLegs",
+        "SnSReachLeftWrist",         "SnSReachRightWrist",       "SnSReachLeftAnkle",         "SnSReachRightAnkle",
+        "SnSScaleSpine",             "SnSScaleSpineChildren",    "SnSSpineFreedom",           "SnSReachChestEnd",
+        "SnSScaleNeck",              "SnSNeckFreedom",           "SnSReachHead"};
 
     // The parameter table (243 entries, in file order); ParamAt answers null
     // outside it, FindParamByName null for a name it does not hold (exact

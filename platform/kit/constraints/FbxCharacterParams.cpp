@@ -75,15 +75,12 @@ public:
                                  "LeftHip", "RightHip"})
             Add(std::string(part) + "Pull", Kind::eDouble);
 
-        const char* const limbs[] = {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg",
-                                     "LeftArm",   "LeftForeArm", "RightArm", "RightForeArm"};
-        for (const char* limb : limbs) {
+        for (const char* limb : FbxCharacter::kRollLimbs) {
             const std::string roll = std::string(limb) + "Roll";
             Add(roll, Kind::eDouble, roll + "Mode", roll != "LeftUpLegRoll", Kind::eUndeclared);
         }
         // The extra rolls name the fore arm before the arm.
-        for (const char* limb : {"LeftUpLeg", "LeftLeg", "RightUpLeg", "RightLeg", "LeftArm", "LeftForeArm", "RightArm",
-                                 "RightForeArm"}) {
+        for (const char* limb : FbxCharacter::kRollLimbs) {
             const std::string roll = std::string(limb) + "RollEx";
             Add(roll, Kind::eDouble, roll + "Mode", true, Kind::eUndeclared);
         }
@@ -99,7 +96,7 @@ public:
                                  "SnSReachChestEnd", "SnSScaleNeck", "SnSNeckFreedom", "SnSReachHead"})
             Add(name, Kind::eDouble);
         for (int level = 1; level <= 5; ++level)
-            for (const char* limb : limbs) {
+            for (const char* limb : FbxCharacter::kRollLimbs) {
                 const std::string roll = "Leaf" + std::string(limb) + "Roll" + std::to_string(level);
                 Add(roll, Kind::eDouble, roll + "Mode", true, Kind::eUndeclared);
             }
@@ -107,7 +104,7 @@ public:
             for (const char* limb : {"Hand", "Foot"})
                 for (const char* digit : {"Thumb", "Index", "Middle", "Ring", "Pinky", "ExtraFinger"})
                     Add(std::string(side) + limb + digit + "Tip", Kind::eDouble);
-        for (const char* limb : limbs) Add(std::string(limb) + "MaxStretch", Kind::eDouble);
+        for (const char* limb : FbxCharacter::kRollLimbs) Add(std::string(limb) + "MaxStretch", Kind::eDouble);
         AddDouble3("HipsROffset");
         AddDouble3("ChestROffset");
         AddDouble3("LeftHandTOffset");
