@@ -183,6 +183,13 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
 // precedes it in the first field's text.
 bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxStatus& pStatus, bool pNormals,
                         FbxDocument* pDocument, FbxManager& pManager) {
+    return ReadGeometryShapes(c, pGeometry, pDocument, pManager, [&](FbxShape& pShape) {
+        return ReadShape(c, pShape, pGeometry, pStatus, pNormals);
+    });
+}
+
+bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxManager& pManager,
+                        const std::function<bool(FbxShape&)>& pReadShape) {
     const int count = c.CountFieldOccurrences("Shape");
     if (count == 0) return true;
     FbxBlendShape* blendShape = CreateIn<FbxBlendShape>(pDocument, pManager, "");
@@ -200,7 +207,7 @@ bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxStatus&
             c.CloseField();
             return false;
         }
-        if (ReadShape(c, *shape, pGeometry, pStatus, pNormals)) {
+        if (pReadShape(*shape)) {
             FbxBlendShapeChannel* channel = CreateIn<FbxBlendShapeChannel>(pDocument, pManager, channelName);
             if (!channel) {
                 shape->Destroy();

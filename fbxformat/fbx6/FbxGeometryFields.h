@@ -2,6 +2,8 @@
 // alike, each straight from the container into the kit's arrays.
 #pragma once
 
+#include <functional>
+
 class FbxDocument;
 class FbxFieldContainer;
 class FbxManager;
@@ -36,5 +38,9 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
 // next one read. False only when an object cannot be made.
 bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxStatus& pStatus, bool pNormals,
                         FbxDocument* pDocument, FbxManager& pManager);
+// The same with each shape's block read by pReadShape, for a layout whose
+// shape blocks differ.
+bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxManager& pManager,
+                        const std::function<bool(FbxShape&)>& pReadShape);
 
 }  // namespace FbxGeometryFields

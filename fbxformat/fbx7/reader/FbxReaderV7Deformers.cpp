@@ -11,6 +11,7 @@
 #include "fbxformat/fbx6/FbxLegacyShapeWeight.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/fbx6/FbxGeometryFields.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/FbxShapeNormals.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -244,38 +245,8 @@ bool FbxReaderV7Engine::ParseGeometryLinks(FbxGeometry& pGeometry) {
 
 bool FbxReaderV7Engine::ParseGeometryShapes(FbxGeometry& pGeometry) {
     if (!ReadOption(kShapeOption, true)) return true;
-    FbxFieldContainer& c = Active();
-    const int count = c.CountFieldOccurrences("Shape");
-    if (count == 0) return true;
-    FbxBlendShape* blendShape = CreateInDocument<FbxBlendShape>("");
-    if (!blendShape) return false;
-    pGeometry.AddDeformer(blendShape);
-    FbxString blendShapeName;
-    for (int i = 0; i < count && c.FindFieldOccurrence("Shape", i); ++i) {
-        const FbxString text = FbxObject::StripPrefixCopy(c.TakeString());
-        const size_t dot = text.ReverseFind('.');
-        const bool dotted = dot != std::string::npos;
-        const FbxString channelName = dotted ? text.Mid(dot + 1) : text;
-        if (i == 0 && dotted) blendShapeName = text.Left(dot);
-        FbxShape* shape = CreateInDocument<FbxShape>(text.Buffer());
-        if (!shape) {
-            c.CloseField();
-            return false;
-        }
-        if (ParseShape(*shape)) {
-            FbxBlendShapeChannel* channel = CreateInDocument<FbxBlendShapeChannel>(channelName.Buffer());
-            if (!channel || !blendShape->AddBlendShapeChannel(channel) || !channel->AddTargetShape(shape, 100.0)) {
-                if (channel) channel->Destroy();
-                shape->Destroy();
-            }
-        } else {
-            shape->Destroy();
-        }
-        c.CloseField();
-    }
-    blendShape->SetName(blendShapeName.Buffer());
-    if (blendShape->GetBlendShapeChannelCount() == 0) blendShape->Destroy();
-    return true;
+    return FbxGeometryFields::ReadGeometryShapes(Active(), pGeometry, mDocument, mManager,
+                                                 [this](FbxShape& pShape) { return ParseShape(pShape); });
 }
 
 // ------------------------------------------------------------ constraints
