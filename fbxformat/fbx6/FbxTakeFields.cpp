@@ -7,7 +7,7 @@
 #include "fbxformat/container/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxLegacyCurveAdapters.h"
-#include "fbxformat/fbx6/FbxTakeSummaryReader.h"
+#include "fbxformat/fbx6/reader/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveFilters.h"
 #include "kit/animation/FbxAnimCurveNode.h"

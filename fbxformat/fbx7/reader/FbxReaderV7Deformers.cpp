@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxLegacyShapeWeight.h"
+#include "fbxformat/fbx6/reader/FbxLegacyShapeWeight.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxGeometryFields.h"

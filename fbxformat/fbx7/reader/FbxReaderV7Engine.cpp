@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxReaderStatistics.h"
+#include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
-#include "fbxformat/fbx6/FbxTakeSummaryReader.h"
+#include "fbxformat/fbx6/reader/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"

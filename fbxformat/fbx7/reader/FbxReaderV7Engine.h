@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fbxformat/fbx6/FbxTemplateObjectMap.h"
+#include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
 #include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"

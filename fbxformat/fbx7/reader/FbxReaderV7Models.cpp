@@ -7,7 +7,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxModelFields.h"
 #include "fbxformat/fbx6/FbxNodeAttributeFields.h"
-#include "fbxformat/fbx6/FbxObjectClassResolver.h"
+#include "fbxformat/fbx6/reader/FbxObjectClassResolver.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"

@@ -2,7 +2,7 @@
 // by the result of the steps before it.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxLibrary.h"

@@ -10,8 +10,8 @@
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxExternalReferenceList.h"
-#include "fbxformat/fbx6/FbxObjectClassResolver.h"
+#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/reader/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"

@@ -19,7 +19,7 @@
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
-#include "fbxformat/fbx6/FbxWriterV7ReferenceNames.h"
+#include "fbxformat/fbx6/writer/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
 class FbxBoundary;

@@ -24,7 +24,7 @@
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "WrittenRecords.h"
 #include "fbxformat/fbx5/FbxPoseSceneNesting.h"
-#include "fbxformat/fbx6/FbxWriterV6.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
 #include "kit/constraints/FbxControlSetPlug.h"

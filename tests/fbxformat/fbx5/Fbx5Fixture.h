@@ -12,8 +12,8 @@
 #include <string>
 
 #include "../fbx7reader/ReaderTestSupport.h"
-#include "fbxformat/fbx5/FbxReaderV5.h"
-#include "fbxformat/fbx5/FbxWriterV5.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
+#include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"

@@ -11,8 +11,8 @@
 
 #include "../fbx7reader/ReaderTestSupport.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx5/FbxReaderV5.h"
-#include "fbxformat/fbx5/FbxWriterV5.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
+#include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxImporter.h"
 

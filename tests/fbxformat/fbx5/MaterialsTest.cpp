@@ -22,7 +22,7 @@
 #include "PeerTool.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
-#include "fbxformat/fbx5/FbxWriterV5.h"
+#include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
 #include "kit/deformers/FbxDeformer.h"

@@ -16,7 +16,7 @@
 #include "PeerTool.h"
 #include "fbxformat/container/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx5/FbxReaderV5.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"

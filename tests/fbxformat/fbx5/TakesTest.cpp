@@ -12,7 +12,7 @@
 #include "Fbx5Fixture.h"
 #include "WrittenRecords.h"
 #include "../fbx6reader/TakesAndSettingsChecks.h"
-#include "fbxformat/fbx5/FbxReaderV5.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"

@@ -19,7 +19,7 @@
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/deformers/FbxPose.h"
-#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/io/FbxImporter.h"
 #include "kit/io/FbxIOSettings.h"

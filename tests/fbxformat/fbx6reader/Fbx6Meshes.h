@@ -9,7 +9,7 @@
 
 #include "../fbx7reader/ReaderTestSupport.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxImporter.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "Fbx6Fixture.h"
-#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"

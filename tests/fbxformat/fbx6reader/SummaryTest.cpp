@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Fbx6Fixture.h"
-#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObjectStatistics.h"

@@ -12,7 +12,7 @@
 #include "SharedInputs.h"
 #include "TakesAndSettingsChecks.h"
 #include "fbxformat/container/FbxCurveNodeFields.h"
-#include "fbxformat/fbx6/FbxReaderV6.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/animation/FbxTakeTimeWarpSet.h"
 #include "kit/core/FbxStatus.h"

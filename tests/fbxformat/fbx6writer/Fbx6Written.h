@@ -13,7 +13,7 @@
 
 #include "ReaderTestSupport.h"
 #include "WrittenRecords.h"
-#include "fbxformat/fbx6/FbxWriterV6.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/io/FbxExporter.h"
 
 namespace written6 {

@@ -14,7 +14,7 @@
 #include "Fbx6Meshes.h"
 #include "ReaderTestSupport.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"

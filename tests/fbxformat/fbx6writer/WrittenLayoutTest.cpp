@@ -14,7 +14,7 @@
 
 #include "Fbx6Written.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxWriterV6Engine.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxLibrary.h"
 #include "kit/core/FbxObjectMetaData.h"

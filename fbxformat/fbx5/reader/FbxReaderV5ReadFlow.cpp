@@ -1,0 +1,260 @@
+// Reading a document from an FBX 5 file: the read settings (summary and
+// takes) and the whole read, step by step, then the passes over the scene
+// once its objects, links and takes are in.
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
+#include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
+#include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/shading/FbxMaterialConnectionConverter.h"
+#include "kit/shading/FbxTexture.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSceneValidator.h"
+
+namespace {
+constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
+constexpr const char* kGoboOption = "Import|AdvOptGrp|FileFormat|Fbx|Gobo";
+constexpr const char* kCharacterOption = "Import|AdvOptGrp|FileFormat|Fbx|Character";
+constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
+constexpr const char* kAnimationOption = "Import|IncludeGrp|Animation";
+constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+
+// Puts the reader's own container back however the read ends.
+class ActiveContainerScope {
+public:
+    ActiveContainerScope(FbxFieldContainer*& pActive, FbxFieldContainer* pGiven)
+        : mActive(pActive), mPrevious(pActive) {
+        if (pGiven) mActive = pGiven;
+    }
+    ~ActiveContainerScope() { mActive = mPrevious; }
+    ActiveContainerScope(const ActiveContainerScope&) = delete;
+    ActiveContainerScope& operator=(const ActiveContainerScope&) = delete;
+
+private:
+    FbxFieldContainer*& mActive;
+    FbxFieldContainer* mPrevious;
+};
+}  // namespace
+
+bool FbxReaderV5::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
+    ActiveContainerScope scope(mActive, pContainer);
+    if (!mActive) {
+        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
+        return false;
+    }
+    FbxFieldContainer& c = *mActive;
+    if (c.GetSectionIndex() != -1) {
+        if (!pParseFileAsNeeded) return false;
+        ParseMainSectionSummary();
+        return true;
+    }
+    int sectionIndex = -1;
+    if (ParseSummary(sectionIndex)) {
+        OpenDefinitionsSection(true);
+        return true;
+    }
+    if (!pParseFileAsNeeded || !c.OpenMainSection()) return false;
+    OpenDefinitionsSection(false);
+    ParseMainSectionSummary();
+    c.CloseSection();
+    RebuildSummary(0);
+    return true;
+}
+
+bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    mObjectMap.clear();
+    ActiveContainerScope scope(mActive, pContainer);
+    const bool nested = pContainer != nullptr;
+    bool ok = true;
+    if (!mActive) {
+        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        FbxFieldContainer& c = *mActive;
+        const bool sectionOpen = c.GetSectionIndex() != -1;
+        if (!sectionOpen) {
+            if (!c.OpenMainSection()) {
+                GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
+                ok = false;
+            }
+        } else if (!nested) {
+            c.RewindBlock();
+        }
+        // A nested read keeps the layout its caller set on the container.
+        if (ok && !(nested && sectionOpen)) OpenDefinitionsSection(false);
+        if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
+            GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
+            ok = false;
+        }
+    }
+
+    // A read that cannot start leaves the document the host holds as it was.
+    FbxScene* scene = FbxCast<FbxScene>(pDocument);
+    mNodeList.clear();
+    mLookAtTargetList.clear();
+    mUpVectorTargetList.clear();
+    mBackgroundTextureList.clear();
+    if (!ok) return false;
+    if (!scene) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Document not supported");
+        return false;
+    }
+    scene->Clear();
+
+    FbxFieldContainer& c = *mActive;
+    const bool oldLayout = c.IsOldLayout();
+    ObjectTypeList objectTypes;
+    ParseDefinitionsSection(pDocument, objectTypes);
+    ParseSwitcherSection(*scene);
+    c.RewindBlock();
+
+    ok = ParseModelSection(*scene, objectTypes);
+    if (FbxNode* root = scene->GetRootNode()) mObjectMap["Model::Scene"] = root;
+    // A nested scene without models is an empty pose scene, not a broken
+    // one: poses whose scenes are empty come back.
+    const bool emptyNested = nested && mNodeList.empty();
+    if (ok && oldLayout && scene->GetRootNode() && !emptyNested) ok = CheckSceneGraph(*scene->GetRootNode());
+    if (ok) {
+        if (!oldLayout) TakeOverProducerCameras(*scene);
+        AssignCameraBackgrounds(*scene);
+        MergeDuplicateTextures(*scene);
+        MergeDuplicateMaterials(*scene);
+        if (ReadOption(kTextureOption, true)) ParseMedia(*scene);
+        if (ReadOption(kGoboOption, true) && c.FindField("GoboManager")) {
+            if (c.EnterBlock()) {
+                ParseGobos(*scene);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        if (ReadOption(kCharacterOption, true)) ParseCharacters(*scene);
+        ParseCharacterPersistence(*scene);
+        if (ReadOption(kGlobalSettingsOption, true)) ParseGlobalSettingsSection(*scene);
+        if (!oldLayout) ParseConnectionsSection();
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(*scene);
+    }
+    if (ok && !ReadOption(kRelaxedCheckOption, false)) {
+        FbxSceneValidator validator(scene, &GetStatus());
+        ok = validator.Validate(FbxSceneValidator::eCycleCheck);
+    }
+    if (ok) FinishScene(*scene);
+    if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
+    return ok;
+}
+
+void FbxReaderV5::ParseSwitcherSection(FbxScene& pScene) {
+    FbxFieldContainer& c = *mActive;
+    if (!c.FindField("Switcher")) return;
+    if (c.EnterBlock()) {
+        if (FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher())
+            ParseCameraSwitcherIndices(*switcher);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObjectTypes) {
+    FbxFieldContainer& c = *mActive;
+    if (!c.IsOldLayout()) return ParseObjectsSection(&pScene, pObjectTypes);
+    const int count = c.CountFieldOccurrences("Model");
+    for (int i = 0; i < count; ++i) {
+        if (!c.FindField("Model")) break;
+        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
+        FbxNode* node = FbxCreateObjectIn<FbxNode>(&pScene, name);
+        if (node) {
+            mNodeList.emplace_back(node->GetName(), node);
+            if (c.EnterBlock()) {
+                ParseModel(*node);
+                c.ExitBlock();
+                mObjectMap.emplace(node->GetName(), node);
+            }
+        }
+        c.CloseField();
+    }
+    return GetStatus().GetCode() != FbxStatus::eInvalidFile;
+}
+
+void FbxReaderV5::ParseGlobalSettingsSection(FbxScene& pScene) {
+    FbxFieldContainer& c = *mActive;
+    if (c.IsOldLayout()) {
+        ParseVersion5Settings(pScene);
+        ParseTimelineSettings(pScene);
+        ParseRendererSettings(pScene);
+        return;
+    }
+    if (!c.FindField("Version5")) return;
+    if (c.EnterBlock()) {
+        ParseVersion5Settings(pScene);
+        ParseTimelineSettings(pScene);
+        ParseRendererSettings(pScene);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+void FbxReaderV5::TakeOverProducerCameras(FbxScene& pScene) {
+    FbxLegacyScenePasses::TakeOverProducerCameras(pScene, mNodeList, mObjectMap, false);
+}
+
+void FbxReaderV5::AssignCameraBackgrounds(FbxScene& pScene) {
+    std::stable_sort(mBackgroundTextureList.begin(), mBackgroundTextureList.end(), [](const auto& pA, const auto& pB) {
+        return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0;
+    });
+    const int textureCount = pScene.RootProperty.GetSrcObjectCount<FbxFileTexture>();
+    for (const auto& [textureName, camera] : mBackgroundTextureList) {
+        if (!camera) continue;
+        const FbxProperty background = camera->FindProperty("Background Texture");
+        if (!background.IsValid()) continue;
+        for (int i = 0; i < textureCount; ++i) {
+            FbxFileTexture* texture = pScene.RootProperty.GetSrcObject<FbxFileTexture>(i);
+            if (std::strcmp(texture->GetName(), textureName.Buffer()) != 0) continue;
+            if (background.GetSrcObject(0) == texture || !background.AskOwnerBeforeSet()) continue;
+            background.DisconnectAllSrcObject();
+            if (background.ConnectSrcObject(texture)) {
+                FbxProperty(background).SetValueInheritType(FbxPropertyFlags::eInherit);
+                background.NotifyOwnerAfterSet();
+            }
+        }
+    }
+}
+
+void FbxReaderV5::FinishScene(FbxScene& pScene) {
+    if (!mActive->IsOldLayout()) {
+        pScene.ConvertMaterialLayersToNodeMaterials();
+        pScene.ConvertTextureLayerIndexes();
+        if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
+    }
+    FbxMaterialConnectionConverter(GetManager()).LayersToConnections(&pScene);
+    LinkCameraSwitcherCameras(pScene);
+    FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
+    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
+    // The FBX 5 writer keeps the roll modes as the kit holds them, so the
+    // reader takes them as they are.
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, false);
+    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
+    // A producer camera's node takes the camera's position, unless its
+    // translation is animated. A copy, not a shared property: the node
+    // outlives the camera when the settings drop it.
+    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
+    for (int producer = 0; producer < FbxProducerCameraSettings::eProducerCount; ++producer) {
+        FbxCamera* camera = settings.ProducerCamera(producer);
+        FbxNode* node = camera ? camera->GetNode() : nullptr;
+        if (node && !node->LclTranslation.GetCurveNode()) node->LclTranslation.Set(camera->Position.Get());
+    }
+}

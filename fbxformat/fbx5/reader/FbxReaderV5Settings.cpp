@@ -1,0 +1,63 @@
+// Scene-wide settings of an FBX 5 file: ambient light, fog and shadow
+// planes, the renderer's default camera, the timeline and, in files of the
+// older layout, the producer cameras. 5.8-layout files keep them in a
+// "Version5" block, older ones at the top level.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
+#include "fbxformat/fbx6/FbxSceneSettingsFields.h"
+#include "kit/core/FbxObject.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+
+void FbxReaderV5::ParseVersion5Settings(FbxScene& pScene) { ReadLightSettings(*Active(), pScene); }
+
+void FbxReaderV5::ParseTimelineSettings(FbxScene& pScene) {
+    FbxFieldContainer& c = *Active();
+    // The older layout's "Settings" also holds the producer cameras: it is
+    // read with the renderer setting.
+    if (c.IsOldLayout() || !c.FindField("Settings")) return;
+    if (c.EnterBlock()) {
+        ReadTimelineFields(c, pScene, false);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+void FbxReaderV5::ParseRendererSettings(FbxScene& pScene) {
+    FbxFieldContainer& c = *Active();
+    if (!c.IsOldLayout()) {
+        ReadRendererSetting(c, pScene, true);
+        return;
+    }
+    FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
+    producers.RestoreDefaults();
+    ReadRendererSetting(c, pScene, false);
+    if (!c.FindField("Settings")) return;
+    if (c.EnterBlock()) {
+        while (c.FindField("Camera")) {
+            const FbxString name = RenameProducerCameras(FbxObject::StripPrefix(c.TakeString()));
+            const int producer = FbxProducerCameraSettings::FindProducer(name);
+            if (producer >= 0 && c.FieldHasBlock()) {
+                // The producer camera is made from a camera of the right
+                // name, then takes the block's settings.
+                FbxCamera* made = FbxCamera::Create(pScene.GetFbxManager(), name);
+                if (made && producers.SetProducerCameraByName(name, made, false) && c.EnterBlock()) {
+                    // The block holds the camera's model first: its
+                    // "Version" is the model's, the camera's own follows.
+                    if (c.FindField("Version")) c.CloseField();
+                    ParseCamera(*producers.ProducerCamera(producer));
+                    c.ExitBlock();
+                }
+                if (made) made->Destroy();
+            }
+            c.CloseField();
+        }
+        ReadTimelineFields(c, pScene, false);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+FbxString FbxReaderV5::RenameProducerCameras(const char* pName) { return ::RenameProducerCameras(pName); }

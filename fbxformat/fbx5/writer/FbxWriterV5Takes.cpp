@@ -1,0 +1,166 @@
+// Takes of the FBX 5 form: one "Take" per animation stack with a "Model"
+// entry for every node (animated or not), then the textures and materials,
+// each entry's channels as legacy curve nodes of the stack's first layer.
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxKeyCurveFields.h"
+#include "fbxformat/container/FbxLegacyCurveAdapters.h"
+#include "fbxformat/fbx5/writer/FbxWriterV5.h"
+#include "fbxformat/fbx6/FbxTakeFields.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace {
+
+constexpr const char* kFileShininess = "Shininess";
+
+void WriteGroupComment(FbxFieldContainer& c, const char* pTitle) {
+    c.WriteComment(pTitle);
+    c.WriteComment(std::string(52, '-').c_str());
+    c.WriteComment("");
+}
+
+}  // namespace
+
+bool FbxWriterV5::EmitTakesSection(FbxScene& pScene) {
+    FbxFieldContainer& c = *Active();
+    WriteGroupComment(c, "Takes and animation section");
+    c.StartField("Takes");
+    c.StartBlock();
+    FbxString current = pScene.GetGlobalSettings().ActiveAnimStackName.Get();
+    c.WriteStringField("Current", current);
+    for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
+        FbxAnimStack& stack = *pScene.GetSrcObject<FbxAnimStack>(s);
+        const FbxString name = stack.GetName();
+        if (name == "Default") continue;
+        FbxAnimLayer* layer = stack.GetLayer(0);
+        // A take without a layer has no channels: it is left out whole, so
+        // that the blocks around it stay balanced.
+        if (!layer) continue;
+        const FbxTakeDescriptor* stored = pScene.GetTakeDescriptor(name);
+        if (stored && !stored->mSelect) continue;
+        FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
+        c.StartField("Take");
+        c.PutString(name);
+        c.StartBlock();
+        c.WriteStringField("FileName", TakeFileName(name));
+        const FbxTimeSpan none;
+        if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
+            const FbxTimeSpan keys = TakeKeySpan(pScene, stack);
+            if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
+            if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
+        }
+        // The document keeps the take as the file states it, spans computed
+        // here included.
+        pScene.StoreTakeDescriptor(take);
+        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+        if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+        if (FbxDocumentInfo* info = pScene.GetDocumentInfo())
+            if (FbxThumbnail* thumbnail = info->GetSceneThumbnail()) EmitThumbnail(*thumbnail);
+
+        WriteGroupComment(c, "Models animation");
+        const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
+        if (FbxNode* switcherNode = switcher ? switcher->GetNode() : nullptr)
+            EmitTakeMaterial(*switcherNode, *layer, "Model", false);
+        if (FbxNode* root = pScene.GetRootNode()) EmitTakeModel(*root, *layer);
+        WriteGroupComment(c, "Textures animation");
+        for (int i = 0; i < pScene.GetSrcObjectCount<FbxTexture>(); ++i)
+            EmitTakeMaterial(*pScene.GetSrcObject<FbxTexture>(i), *layer, "Texture", false);
+        WriteGroupComment(c, "Materials animation");
+        for (int i = 0; i < pScene.GetSrcObjectCount<FbxSurfaceMaterial>(); ++i)
+            EmitTakeMaterial(*pScene.GetSrcObject<FbxSurfaceMaterial>(i), *layer, "Material", true);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return !GetStatus().Error();
+}
+
+bool FbxWriterV5::EmitTakeModel(FbxNode& pNode, FbxAnimLayer& pLayer) {
+    // Each node before its children, without recursion: a deep tree must not
+    // exhaust the stack.
+    std::vector<FbxNode*> pending;
+    for (int i = pNode.GetChildCount() - 1; i >= 0; --i) pending.push_back(pNode.GetChild(i));
+    bool ok = true;
+    while (!pending.empty()) {
+        FbxNode* node = pending.back();
+        pending.pop_back();
+        ok = EmitTakeMaterial(*node, pLayer, "Model", false) && ok;
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
+    }
+    return ok;
+}
+
+bool FbxWriterV5::EmitTakeMaterial(FbxObject& pObject, FbxAnimLayer& pLayer, const char* pFieldName,
+                                   bool pShininess) {
+    FbxFieldContainer& c = *Active();
+    const int keyVersion =
+        c.IsOldLayout() ? FbxKeyCurveFields::kOldPerKeyVersion : FbxKeyCurveFields::kPerKeyVersion;
+    c.StartField(pFieldName);
+    c.PutString(pObject.GetTypePrefixedName());
+    c.StartBlock();
+    c.WriteDoubleField("Version", 1.1);
+    WriteObjectChannels(
+        c, pObject,
+        [&](const FbxProperty& pProperty) -> KeyCurveNode* {
+            const FbxAnimCurveNode* curveNode = pProperty.GetCurveNode(&pLayer);
+            if (!curveNode) return nullptr;
+            KeyCurveNode* node = GetLegacyCurveNode(*curveNode);
+            // Files name a material's shininess "Shininess" and keep it in
+            // hundredths: the written copy is scaled, the scene's curve never is.
+            const bool shininess = pShininess && std::strcmp(pProperty.GetName(), FbxSurfaceMaterial::sShininess) == 0;
+            const char* name = shininess ? kFileShininess : pProperty.GetName();
+            node->SetName(name);
+            node->SetUserName(name);
+            if (shininess) ScaleLegacyCurveValues(*node, 100.0);
+            return node;
+        },
+        [&](KeyCurveNode& pNode, const FbxProperty&) {
+            CurveNodeStore(pNode, c, false, true, true, "Channel", true, keyVersion);
+        });
+    c.FinishBlock();
+    c.FinishField();
+    return !GetStatus().Error();
+}
+
+void FbxWriterV5::EmitMaterialAnimation(FbxScene& pScene) {
+    mTextureChannelFlags.clear();
+    mMaterialChannelFlags.clear();
+    FbxAnimStack* stack = pScene.GetCurrentAnimationStack();
+    if (!stack && pScene.GetSrcObjectCount<FbxAnimStack>() > 0) stack = pScene.GetSrcObject<FbxAnimStack>(0);
+    FbxAnimLayer* layer = stack ? stack->GetLayer(0) : nullptr;
+    auto anyAxis = [&](const FbxObject& pObject, const char* pProperty) -> uint8_t {
+        for (const char* axis : {"X", "Y", "Z"})
+            if (pObject.IsChannelAnimated(pProperty, axis, layer)) return 1;
+        return 0;
+    };
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxTexture>(); ++i) {
+        FbxTexture* texture = pScene.GetSrcObject<FbxTexture>(i);
+        mTextureChannelFlags[texture] = {anyAxis(*texture, "Translation"), anyAxis(*texture, "Rotation"),
+                                         anyAxis(*texture, "Scaling"),
+                                         uint8_t(texture->IsChannelAnimated("Alpha", nullptr, layer))};
+    }
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxSurfaceMaterial>(); ++i) {
+        FbxSurfaceMaterial* material = pScene.GetSrcObject<FbxSurfaceMaterial>(i);
+        std::vector<uint8_t>& flags = mMaterialChannelFlags[material];
+        for (const char* colour : {"Ambient", "Diffuse", "Specular", "Emissive"}) flags.push_back(anyAxis(*material, colour));
+        for (const char* single : {"Opacity", "Shininess", "Reflectivity"})
+            flags.push_back(uint8_t(material->IsChannelAnimated(single, nullptr, layer)));
+    }
+}

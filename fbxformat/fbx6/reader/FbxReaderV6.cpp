@@ -1,0 +1,382 @@
+// The FBX 6 reader's slots: opening with its early reads, the questions the
+// importer asks before a read, and the file's summary of options, counts
+// and takes.
+
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
+#include "fbxformat/fbx6/FbxSummaryFields.h"
+
+#include <clocale>
+#include <cstring>
+#include <string>
+#include <strings.h>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
+#include "fbxformat/fbx6/reader/FbxTakeSummaryReader.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/io/FbxProgress.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+constexpr const char* kOptions = "Import|AdvOptGrp|FileFormat|Fbx|";
+
+std::string Option(const char* pName) { return std::string(kOptions) + pName; }
+
+
+}  // namespace
+
+FbxReaderV6::FbxReaderV6(FbxManager& pManager, FbxImporter& pImporter, int pPluginID, FbxStatus& pStatus)
+    : FbxReaderBeforeV7(pManager, pImporter, pPluginID, pStatus) {
+    SetOptionSettings(pImporter.GetIOSettings());
+}
+
+FbxReaderV6::~FbxReaderV6() {
+    mSceneInfo.Reset(nullptr);
+    ClearTakeList();
+    mTemplateMap.DestroyTemplates();
+}
+
+// ---- options
+
+bool FbxReaderV6::ReadOption(const char* pPath, bool pDefault) const {
+    FbxIOSettings* settings = GetOptionSettings();
+    return settings ? settings->GetBoolProp(pPath, pDefault) : pDefault;
+}
+
+int FbxReaderV6::ReadIntOption(const char* pPath, int pDefault) const {
+    FbxIOSettings* settings = GetOptionSettings();
+    return settings ? settings->GetIntProp(pPath, pDefault) : pDefault;
+}
+
+FbxString FbxReaderV6::ReadStringOption(const char* pPath, const char* pDefault) const {
+    FbxIOSettings* settings = GetOptionSettings();
+    return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
+}
+
+void FbxReaderV6::SetBoolOption(const char* pPath, bool pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
+}
+
+void FbxReaderV6::SetIntOption(const char* pPath, int pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
+}
+
+void FbxReaderV6::SetStringOption(const char* pPath, const char* pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
+}
+
+// ---- opening
+
+bool FbxReaderV6::OpenByNameWithFlags(const char* pFileName, int pFlags) {
+    mReadGlobalSettingsAtOpen = (pFlags & eReadGlobalSettingsAtOpen) != 0;
+    mGatherStatisticsAtOpen = (pFlags & eGatherStatisticsAtOpen) != 0;
+    return OpenByName(pFileName);
+}
+
+bool FbxReaderV6::CloseFile() {
+    mActive = nullptr;
+    return FbxReaderBeforeV7::CloseFile();
+}
+
+bool FbxReaderV6::Opened(bool pOpened) {
+    ClearDefaultRenderResolution();
+    mActive = GetContainer();
+    if (!pOpened) return false;
+    const FbxIOFileHeaderInfo& header = GetHeaderInfo();
+    const FbxHeaderCameraResolution& resolution = header.mCurrentCameraResolution;
+    if (resolution.mIsSet && resolution.mCameraResolutionW != 0 && resolution.mCameraResolutionH != 0 &&
+        !resolution.mCameraResolutionMode.IsEmpty())
+        StoreDefaultRenderResolution(resolution.mCameraName, resolution.mCameraResolutionMode, resolution.mCameraResolutionW,
+                                     resolution.mCameraResolutionH);
+    if (FbxIOFileHeaderInfo* target = GetImporter().GetFileHeaderInfo()) {
+        target->mCurrentCameraResolution = header.mCurrentCameraResolution;
+        target->mFileVersion = header.mFileVersion;
+        target->mCreationTimeStampPresent = header.mCreationTimeStampPresent;
+        target->mCreationTimeStamp = header.mCreationTimeStamp;
+        target->mCreator = header.mCreator;
+    }
+    if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings();
+    if (mGatherStatisticsAtOpen) PreReadDefinitionCounts();
+    return true;
+}
+
+void FbxReaderV6::PreReadGlobalSettings() {
+    FbxFieldContainer* c = Active();
+    if (!c || !c->OpenMainSection()) return;
+    if (c->FindField("Objects")) {
+        if (c->EnterBlock()) {
+            // Read into a stand-in that never stays with the manager.
+            FbxGlobalSettings* settings = FbxGlobalSettings::Create(&GetManager(), "TempGlobalSettings");
+            if (settings && c->FindField("GlobalSettings")) {
+                if (c->EnterBlock()) {
+                    ParseGlobalSettings(*settings);
+                    mAxisSystem = settings->GetAxisSystem();
+                    mSystemUnit = settings->GetSystemUnit();
+                    mTimeMode = static_cast<int>(settings->GetTimeMode());
+                    c->ExitBlock();
+                }
+                c->CloseField();
+            }
+            if (settings) settings->Destroy();
+            c->ExitBlock();
+        }
+        c->CloseField();
+    }
+    c->RewindBlock();
+    c->CloseSection();
+}
+
+void FbxReaderV6::PreReadDefinitionCounts() {
+    FbxFieldContainer* c = Active();
+    if (!mStatistics) mStatistics = std::make_unique<FbxReaderStatistics>();
+    if (!c || !c->OpenMainSection()) return;
+    if (c->FindField("Definitions")) {
+        if (c->EnterBlock()) {
+            c->ReadIntField("Version", 0);
+            while (c->FindField("ObjectType")) {
+                const FbxString typeName = c->TakeString();
+                if (c->EnterBlock()) {
+                    mStatistics->AddItem(typeName, c->ReadIntField("Count", 0));
+                    c->ExitBlock();
+                }
+                c->CloseField();
+            }
+            c->ExitBlock();
+        }
+        c->CloseField();
+    }
+    c->RewindBlock();
+    c->CloseSection();
+
+    int sectionIndex = -1;
+    if (!ParseSummary(sectionIndex)) return;
+    for (const char* item : FbxSummaryFields::kCountItems) {
+        const int count = ReadIntOption(Option((std::string(item) + "_Count").c_str()).c_str(), 0);
+        if (count <= 0) continue;
+        bool present = false;
+        for (int i = 0; i < mStatistics->GetItemCount() && !present; ++i) {
+            FbxString name;
+            int itemCount = 0;
+            mStatistics->GetItem(i, name, itemCount);
+            present = itemCount > 0 && (name == item || (std::strcmp(item, "Media") == 0 && name == "Video"));
+        }
+        if (!present) mStatistics->AddItem(item, count);
+    }
+}
+
+// ---- questions
+
+bool FbxReaderV6::QueryAxisAndUnit(FbxAxisSystem* pAxisSystem, FbxSystemUnit* pSystemUnit) {
+    if (!pAxisSystem || !pSystemUnit) return false;
+    *pAxisSystem = mAxisSystem;
+    *pSystemUnit = mSystemUnit;
+    return true;
+}
+
+bool FbxReaderV6::QueryStatistics(FbxObjectStatistics* pStatistics) {
+    if (!pStatistics) return false;
+    if (mStatistics) {
+        pStatistics->CopyFrom(*mStatistics);
+        return true;
+    }
+    pStatistics->Reset();
+    return false;
+}
+
+bool FbxReaderV6::QueryTimeMode(int& pTimeMode) {
+    if (mTimeMode == 0) return false;
+    pTimeMode = mTimeMode;
+    return true;
+}
+
+void FbxReaderV6::AttachProgress(FbxProgressTracker* pTracker) {
+    FbxFormatReader::AttachProgress(pTracker);
+    mProgress = pTracker;
+}
+
+void FbxReaderV6::SetMediaExtractionFolder(const char* pFolder) {
+    if (FbxFieldContainer* c = GetContainer()) c->SetMediaFolder(pFolder);
+}
+
+void FbxReaderV6::SetEmbeddedMediaHandler(FbxEmbeddedFileCallback* pHandler) {
+    if (FbxFieldContainer* c = GetContainer()) c->SetEmbeddedFileCallback(pHandler);
+}
+
+int FbxReaderV6::GetFileForm() {
+    FbxFieldContainer* c = GetContainer();
+    if (!c) return 0;
+    if (c->IsEncrypted()) return 2;
+    return c->IsBinary() ? 1 : 0;
+}
+
+bool FbxReaderV6::ReadPluginParameterObject(FbxObject* pObject) { return ParseObjectProperties(pObject, false); }
+
+bool FbxReaderV6::ReadDocument(FbxDocument* pDocument) {
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    const bool scene = pDocument->Is<FbxScene>();
+    if (scene) NotifyPluginsReadBegin(pDocument);
+    const bool read = ReadDocumentFrom(pDocument, nullptr);
+    if (scene) NotifyPluginsReadEnd(pDocument);
+    return read;
+}
+
+// ---- settings and summary
+
+bool FbxReaderV6::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
+    FbxFieldContainer* previous = mActive;
+    mActive = pContainer ? pContainer : GetContainer();
+    if (!mActive) {
+        mActive = previous;
+        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
+        return false;
+    }
+    FbxFieldContainer& c = *mActive;
+    bool result = false;
+    int sectionIndex = -1;
+    if (c.GetSectionIndex() != -1) {
+        if (pParseFileAsNeeded) {
+            ParseMainSectionSummary();
+            result = true;
+        }
+    } else if (ParseSummary(sectionIndex)) {
+        result = true;
+    } else if (pParseFileAsNeeded && c.OpenMainSection()) {
+        ParseMainSectionSummary();
+        c.CloseSection();
+        RebuildSummary(false);
+        result = true;
+    }
+    mActive = pContainer ? previous : GetContainer();
+    return result;
+}
+
+void FbxReaderV6::ParseMainSectionSummary() {
+    FbxFieldContainer& c = *Active();
+    c.RewindBlock();
+    SetBoolOption(Option("Password_Enable").c_str(), c.IsPasswordLocked());
+    SetIntOption(Option("Model_Count").c_str(), c.CountFieldOccurrences("Model"));
+    while (c.FindField("Model")) {
+        if (FbxSummaryFields::IsTemplateModelName(c.TakeString())) SetBoolOption(Option("Template").c_str(), true);
+        c.CloseField();
+    }
+    SetIntOption(Option("Device_Count").c_str(), c.CountFieldOccurrences("Device"));
+    c.RewindBlock();
+    ParseTakeSummaries();
+    c.RewindBlock();
+}
+
+bool FbxReaderV6::ParseSummary(int& pSectionIndex) {
+    FbxFieldContainer& c = *Active();
+    for (int index = c.GetExtraSectionCount() - 1; index >= 0; --index) {
+        if (!c.OpenExtraSection(index)) continue;
+        if (!c.FindField("Summary")) {
+            c.CloseSection();
+            continue;
+        }
+        pSectionIndex = index;
+        if (c.EnterBlock()) {
+            const int version = c.ReadIntField("Version", 100);
+            SetBoolOption(Option("Template").c_str(), c.ReadIntField("Template", 0) != 0);
+            SetBoolOption(Option("Password_Enable").c_str(), c.ReadIntField("PasswordProtection", 0) != 0);
+            FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
+            if (version > 100) {
+                mSceneInfo.Reset(nullptr);
+                if (c.FindField("SceneInfo")) {
+                    if (c.EnterBlock()) {
+                        const FbxString type = c.ReadStringField("Type", "");
+                        mSceneInfo.Reset(ParseSceneInfo(type));
+                        c.ExitBlock();
+                    }
+                    c.CloseField();
+                }
+            }
+            ParseTakeSummaries();
+            c.ExitBlock();
+        }
+        c.CloseField();
+        c.CloseSection();
+        return true;
+    }
+    return false;
+}
+
+void FbxReaderV6::ClearTakeList() {
+    for (int i = 0; i < mTakeList.GetCount(); ++i) delete mTakeList[i];
+    mTakeList.Clear();
+}
+
+void FbxReaderV6::ParseTakeSummaries() {
+    ClearTakeList();
+    const FbxString current = ReadTakeSummaries(*Active(), mTakeList, {&IsBareTakeFileName, true});
+    SetStringOption(Option("Current_Take_Name").c_str(), current);
+}
+
+FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {
+    if (!pType || strcasecmp(pType, "UserData") != 0) return nullptr;
+    FbxFieldContainer& c = *Active();
+    FbxDocumentInfo* info = FbxDocumentInfo::Create(&GetManager(), "");
+    if (!info) return nullptr;
+    c.ReadIntField("Version", 0);
+    info->AttachThumbnail(ParseThumbnail());
+    FbxSummaryFields::ReadMetaData(c, *info);
+    ParseObjectProperties(info, true);
+    return info;
+}
+
+bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
+    FbxFieldContainer& c = *Active();
+    if (!c.AppendSection(pReplaceLast)) {
+        GetStatus().Clear();
+        return false;
+    }
+    c.StartField("Summary");
+    c.StartBlock();
+    c.StartField("Version"), c.PutInt(101), c.FinishField();
+    c.StartField("Template"), c.PutBool(ReadOption(Option("Template").c_str(), false)), c.FinishField();
+    c.StartField("PasswordProtection"), c.PutBool(ReadOption(Option("Password_Enable").c_str(), false)), c.FinishField();
+    FbxSummaryFields::WriteContentCounts(c, GetOptionSettings());
+    if (mSceneInfo) {
+        c.StartField("SceneInfo");
+        c.PutString("SceneInfo::GlobalInfo");
+        c.StartBlock();
+        c.StartField("Type"), c.PutString("UserData"), c.FinishField();
+        c.StartField("Version"), c.PutInt(100), c.FinishField();
+        FbxSummaryFields::WriteMetaData(c, *mSceneInfo);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.StartField("Takes");
+    c.StartBlock();
+    c.StartField("Version"), c.PutInt(101), c.FinishField();
+    c.StartField("Current"), c.PutString(ReadStringOption(Option("Current_Take_Name").c_str(), "")), c.FinishField();
+    for (int i = 0; i < mTakeList.GetCount(); ++i) {
+        const FbxTakeDescriptor& take = *mTakeList[i];
+        c.StartField("Take");
+        c.PutString(take.mName);
+        c.StartBlock();
+        if (!take.mDescription.IsEmpty()) c.StartField("Comments"), c.PutString(take.mDescription), c.FinishField();
+        c.StartField("LocalTime");
+        c.PutTimeSpan(take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+        c.FinishField();
+        c.StartField("ReferenceTime");
+        c.PutTimeSpan(take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+        c.FinishField();
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    c.FinishBlock();
+    c.FinishField();
+    c.CloseSection();
+    return true;
+}

@@ -1,0 +1,22 @@
+// Layer elements of FBX 6 geometry blocks: every kind, every texture
+// channel, under the FBX 6 names.
+
+#include "fbxformat/fbx6/FbxBlendModeNames.h"
+#include "fbxformat/fbx6/FbxLayerElementFields.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
+#include "fbxformat/fbx7/FbxLayerFileNames.h"
+
+namespace {
+
+bool EveryKind(int) { return true; }
+
+int BlendMode(const char* pName) { return BlendModeFromName(pName); }
+
+constexpr FbxLayerElementFields::Dialect kFbx6{&EveryKind, &FbxLayerFileNames::MappingModeFromName, &BlendMode, true};
+
+}  // namespace
+
+bool FbxReaderV6::ParseLayers(FbxGeometry& pGeometry) {
+    FbxLayerElementFields::ReadLayers(*Active(), pGeometry, GetStatus(), GetManager(), kFbx6);
+    return true;
+}

@@ -1,0 +1,388 @@
+// The "Objects" section of an FBX 6 file: one field per object, read in the
+// order of the object types that "Definitions" lists, each through the row
+// of its kind; then "Connections", which links the objects by their full
+// names.
+
+#include <cstring>
+#include <string>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/reader/FbxObjectClassResolver.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/core/FbxCollection.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxObjectMetaData.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxDeformer.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
+#include "kit/scene/FbxGenericNode.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSelectionSet.h"
+#include "kit/scene/FbxSubDiv.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxImplementation.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+// One row per object kind, tested in order: the type, the sub-type (null for
+// any), whether the row needs a scene to read into, and its reader.
+struct FbxReaderV6::DispatchRow {
+    const char* mType;
+    const char* mSubType;
+    bool mSceneOnly;
+    Parser mParse;
+};
+
+// Kinds whose readers come with the geometry, material and media readers
+// create their object and read its properties until then (the generic row).
+const FbxReaderV6::DispatchRow FbxReaderV6::kDispatch[] = {
+    {"PluginParameters", nullptr, false, &FbxReaderV6::ReadPluginParametersRow},
+    {"SceneInfo", nullptr, false, &FbxReaderV6::ReadSceneInfoRow},
+    {"Model", nullptr, false, &FbxReaderV6::ReadModelRow},
+    {"NodeAttribute", nullptr, false, &FbxReaderV6::ReadNodeAttributeRow},
+    {"Geometry", "Mesh", false, &FbxReaderV6::ReadMeshRow},
+    {"Geometry", "Subdiv", false, &FbxReaderV6::ReadSubDivRow},
+    {"Geometry", "Nurb", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "NurbsSurface", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "Patch", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "NurbsCurve", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "TrimNurbsSurface", false, &FbxReaderV6::ReadParametricRow},
+    {"Geometry", "Boundary", false, &FbxReaderV6::ReadParametricRow},
+    {"Material", nullptr, false, &FbxReaderV6::ReadMaterialRow},
+    {"Texture", nullptr, false, &FbxReaderV6::ReadTextureRow},
+    {"Thumbnail", nullptr, false, &FbxReaderV6::ReadThumbnailRow},
+    {"Video", nullptr, false, &FbxReaderV6::ReadVideoRow},
+    {"Deformer", "Skin", true, &FbxReaderV6::ReadSkinRow},
+    {"Deformer", "Cluster", true, &FbxReaderV6::ReadClusterRow},
+    {"Deformer", "VertexCacheDeformer", true, &FbxReaderV6::ReadVertexCacheDeformerRow},
+    {"Pose", nullptr, true, &FbxReaderV6::ReadPoseRow},
+    {"Container", nullptr, true, &FbxReaderV6::ReadContainerRow},
+    {"GenericNode", nullptr, true, &FbxReaderV6::ReadGenericNodeRow},
+    {"Constraint", "Character", true, &FbxReaderV6::ReadCharacterRow},
+    {"Constraint", nullptr, false, &FbxReaderV6::ReadConstraintRow},
+    {"ControlSetPlug", nullptr, true, &FbxReaderV6::ReadControlSetPlugRow},
+    {"GeometryWeightedMap", nullptr, false, &FbxReaderV6::ReadGeometryWeightedMapRow},
+    {"Cache", nullptr, true, &FbxReaderV6::ReadCacheRow},
+    {"GlobalSettings", nullptr, true, &FbxReaderV6::ReadGlobalSettingsRow},
+    {"Implementation", nullptr, false, &FbxReaderV6::ReadImplementationRow},
+    {"BindingTable", nullptr, false, &FbxReaderV6::ReadBindingTableRow},
+    {"BindingOperator", nullptr, false, &FbxReaderV6::ReadBindingOperatorRow},
+    {"SelectionNode", nullptr, false, &FbxReaderV6::ReadSelectionNodeRow},
+    {"Collection", "SelectionSet", false, &FbxReaderV6::ReadSelectionSetRow},
+    {"Collection", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxCollection>},
+    {"Document", nullptr, false, &FbxReaderV6::ReadVersionedRow<FbxDocument>},
+    {"LayeredTexture", nullptr, false, &FbxReaderV6::ReadLayeredTextureRow},
+    {"ObjectMetaData", nullptr, false, &FbxReaderV6::ReadPlainRow<FbxObjectMetaData>},
+    {"AnimationStack", nullptr, false, &FbxReaderV6::ReadAnimStackRow},
+    {"AnimationLayer", nullptr, false, &FbxReaderV6::ReadAnimLayerRow},
+};
+
+FbxObject* FbxReaderV6::FindObject(const char* pFullName) const {
+    if (!pFullName) return nullptr;
+    const auto found = mObjectMap.find(pFullName);
+    return found == mObjectMap.end() ? nullptr : found->second;
+}
+
+bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<FbxString>& pObjectTypes,
+                                      FbxExternalReferenceList& pReferences) {
+    FbxFieldContainer& c = *Active();
+    mLastCamera = CameraVectors();
+    if (!c.FindField("Objects")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    for (const FbxString& type : pObjectTypes) {
+        while (c.FindField(type)) {
+            ObjectHeader header;
+            header.mDocument = pDocument;
+            header.mType = type;
+            header.mReferences = &pReferences;
+            header.mFullName = c.TakeString();
+            header.mName = FbxObject::StripPrefixCopy(header.mFullName);
+            header.mSubType = c.TakeString();
+            const FbxString word = c.TakeString();
+            if (word == "ReferenceTo") {
+                if (const FbxExternalReference* reference = pReferences.Find(c.TakeString()))
+                    header.mReferenced = reference->mExternal ? reference->mObject : FindObject(reference->mObjectName);
+            }
+            if (c.FieldHasBlock() && c.EnterBlock()) {
+                ParseObject(header);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}
+
+void FbxReaderV6::ParseObject(const ObjectHeader& pHeader) {
+    mGeometryDocument = pHeader.mDocument;
+    const bool inScene = pHeader.mDocument && pHeader.mDocument->Is<FbxScene>();
+    for (const DispatchRow& row : kDispatch) {
+        if (std::strcmp(row.mType, pHeader.mType.Buffer()) != 0) continue;
+        if (row.mSubType && std::strcmp(row.mSubType, pHeader.mSubType.Buffer()) != 0) continue;
+        if (row.mSceneOnly && !inScene) {
+            // Deformers and poses read only into scenes; the other scene rows
+            // hand the object to the rows below.
+            if (pHeader.mType == "Deformer" || pHeader.mType == "Pose") return;
+            continue;
+        }
+        if ((this->*row.mParse)(pHeader)) return;
+    }
+    ReadGenericRow(pHeader);
+}
+
+FbxObject* FbxReaderV6::CreateObject(const FbxClassId& pClass, const ObjectHeader& pHeader, const char* pClassName) {
+    FbxManager& manager = GetManager();
+    FbxObject* object = nullptr;
+    FbxObject* referenced = pHeader.mReferenced;
+    if (referenced && referenced->Is(pClass)) {
+        if (referenced->HasContentLoaded() || referenced->LoadContentOnDemand() != 0) {
+            object = referenced->MakeClone(FbxObject::eReferenceClone);
+            if (object && !object->Is(pClass)) {
+                object->Destroy();
+                object = nullptr;
+            }
+            if (object) {
+                object->SetInitialName(pHeader.mName);
+                object->SetName(pHeader.mName);
+            }
+        }
+        // A referenced object whose content cannot be had never stands for
+        // the object read: its properties would land on the shared one.
+    }
+    if (!object && pClassName && *pClassName) {
+        const FbxClassId named = manager.FindClassTag(pClassName);
+        if (named.IsValid()) {
+            object = manager.CreateObjectByClassTag(named, pHeader.mName);
+            if (object && !object->Is(pClass)) {
+                object->Destroy();
+                return nullptr;
+            }
+        }
+    }
+    if (!object) object = manager.CreateObjectByClassTag(pClass, pHeader.mName);
+    if (object) mTemplateMap.ApplyTemplate(object);
+    return object;
+}
+
+void FbxReaderV6::Record(FbxObject* pObject, const ObjectHeader& pHeader, bool pConnect) {
+    if (!pObject) return;
+    mObjectMap.emplace(pHeader.mFullName.Buffer(), pObject);
+    if (pConnect && pHeader.mDocument && pHeader.mDocument != pObject) pHeader.mDocument->RootProperty.ConnectSrcObject(pObject);
+}
+
+// ---- rows
+
+bool FbxReaderV6::SkipRow(const ObjectHeader&) { return true; }
+
+bool FbxReaderV6::ReadPluginParametersRow(const ObjectHeader& pHeader) {
+    ReadPluginParameters(*this, pHeader.mName, pHeader.mSubType);
+    return true;
+}
+
+bool FbxReaderV6::ReadSceneInfoRow(const ObjectHeader& pHeader) {
+    if (FbxDocumentInfo* info = ParseSceneInfo(pHeader.mSubType)) pHeader.mDocument->SetDocumentInfo(info);
+    return true;
+}
+
+bool FbxReaderV6::ReadGlobalSettingsRow(const ObjectHeader& pHeader) {
+    ParseGlobalSettings(static_cast<FbxScene*>(pHeader.mDocument)->GetGlobalSettings());
+    return true;
+}
+
+bool FbxReaderV6::ReadGenericNodeRow(const ObjectHeader& pHeader) {
+    // Generic nodes stand alone: no instance, no template.
+    FbxGenericNode* node = FbxGenericNode::Create(&GetManager(), pHeader.mName);
+    if (!node) return true;
+    Active()->ReadIntField("Version", 100);
+    ParseObjectProperties(node, true);
+    Record(node, pHeader);
+    return true;
+}
+
+template <class T>
+bool FbxReaderV6::ReadVersionedRow(const ObjectHeader& pHeader) {
+    FbxObject* object = CreateObject(T::ClassId, pHeader);
+    if (!object) return true;
+    Active()->ReadIntField("Version", 100);
+    ParseObjectProperties(object, true);
+    Record(object, pHeader);
+    return true;
+}
+
+template <class T>
+bool FbxReaderV6::ReadPlainRow(const ObjectHeader& pHeader) {
+    FbxObject* object = CreateObject(T::ClassId, pHeader);
+    if (!object) return true;
+    ParseObjectProperties(object, true);
+    Record(object, pHeader);
+    return true;
+}
+
+bool FbxReaderV6::ReadSelectionSetRow(const ObjectHeader& pHeader) {
+    FbxObject* set = CreateObject(FbxSelectionSet::ClassId, pHeader);
+    if (!set) return true;
+    FbxFieldContainer& c = *Active();
+    c.ReadIntField("Collection", 100);
+    ParseObjectProperties(set, true);
+    c.ReadIntField("NbSelectionNodes", 0);
+    Record(set, pHeader);
+    return true;
+}
+
+bool FbxReaderV6::ReadAnimStackRow(const ObjectHeader& pHeader) {
+    FbxAnimStack* stack = FbxAnimStack::Create(pHeader.mDocument, pHeader.mName);
+    if (!stack) return true;
+    ParseObjectProperties(stack, true);
+    Record(stack, pHeader, false);
+    return true;
+}
+
+bool FbxReaderV6::ReadAnimLayerRow(const ObjectHeader& pHeader) {
+    FbxAnimLayer* layer = FbxAnimLayer::Create(pHeader.mDocument, pHeader.mName);
+    if (!layer) return true;
+    ParseObjectProperties(layer, true);
+    Record(layer, pHeader, false);
+    return true;
+}
+
+bool FbxReaderV6::ReadGenericRow(const ObjectHeader& pHeader) {
+    FbxManager& manager = GetManager();
+    FbxClassId classId;
+    if (pHeader.mType == "Constraint") {
+        // A constraint kind the kit knows reads as that constraint.
+        classId = manager.FindClassTagByFbxType("Constraint", pHeader.mSubType);
+        if (classId.IsValid() && !classId.Is(FbxConstraint::ClassId)) classId = FbxClassId();
+    }
+    // Objects no reader knows keep their class pair in a plain runtime
+    // class, never one that makes them a constraint.
+    if (!classId.IsValid()) classId = ResolveObjectClass(pHeader.mType, pHeader.mSubType, manager);
+    FbxObject* object = CreateObject(classId, pHeader);
+    if (!object) return true;
+    ParseObjectProperties(object, true);
+    Record(object, pHeader);
+    return true;
+}
+
+// ---- global settings
+
+bool FbxReaderV6::ParseGlobalSettings(FbxGlobalSettings& pSettings) {
+    Active()->ReadIntField("Version", 1000);
+    ParseObjectProperties(&pSettings, true);
+    return true;
+}
+
+// ---- connections
+
+namespace {
+
+FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
+    return pObject ? pObject->RootProperty.FindDescendantByPath(pName, true, "|") : FbxProperty();
+}
+
+// Deformers, and textures of lights and cameras, link to what the node
+// holds, not to the node.
+void RedirectConnectionToAttribute(FbxObject* pSource, FbxObject*& pDestination) {
+    auto* node = FbxCast<FbxNode>(pDestination);
+    if (!pSource || !node) return;
+    const bool toAttribute = pSource->Is<FbxDeformer>() || pSource->Is<FbxGeometryWeightedMap>() ||
+                             (pSource->Is<FbxTexture>() && (node->GetLight() || node->GetCamera()));
+    if (toAttribute) pDestination = node->RootProperty.GetSrcObject<FbxNodeAttribute>(0);
+}
+
+}  // namespace
+
+bool FbxReaderV6::ParseConnectionsSection(FbxDocument* pDocument) {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("Connections")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    while (c.FindField("Connect")) {
+        const std::string kind = std::string(c.TakeString()).substr(0, 31);
+        FbxObject* sourceObject = nullptr;
+        FbxObject* destinationObject = nullptr;
+        FbxProperty sourceProperty, destinationProperty;
+        bool haveSource = false, haveDestination = false;
+        if (kind == "OO" || kind == "OD") {
+            sourceObject = FindObject(c.TakeString());
+            destinationObject = FindObject(c.TakeString());
+            RedirectConnectionToAttribute(sourceObject, destinationObject);
+            haveSource = sourceObject != nullptr;
+            haveDestination = destinationObject != nullptr;
+        } else if (kind == "PO") {
+            sourceObject = FindObject(c.TakeString());
+            if (sourceObject) {
+                sourceProperty = FindProperty(sourceObject, c.TakeString());
+                haveSource = sourceProperty.IsValid();
+                destinationObject = FindObject(c.TakeString());
+                haveDestination = destinationObject != nullptr;
+            }
+        } else if (kind == "OP") {
+            sourceObject = FindObject(c.TakeString());
+            destinationObject = FindObject(c.TakeString());
+            haveSource = sourceObject != nullptr;
+            if (destinationObject) {
+                const FbxString name = c.TakeString();
+                if (name == "Background Texture" || name == "Foreground Texture") {
+                    RedirectConnectionToAttribute(sourceObject, destinationObject);
+                    destinationProperty = FindProperty(destinationObject, name);
+                    haveDestination = destinationObject != nullptr;
+                } else {
+                    destinationProperty = FindProperty(destinationObject, name);
+                    haveDestination = destinationProperty.IsValid();
+                }
+            }
+        } else if (kind == "PP") {
+            sourceObject = FindObject(c.TakeString());
+            if (sourceObject) {
+                sourceProperty = FindProperty(sourceObject, c.TakeString());
+                haveSource = sourceProperty.IsValid();
+                destinationObject = FindObject(c.TakeString());
+                if (destinationObject) {
+                    destinationProperty = FindProperty(destinationObject, c.TakeString());
+                    haveDestination = destinationProperty.IsValid();
+                }
+            }
+        } else if (kind == "EP") {
+            c.TakeString();
+            sourceObject = pDocument;
+            haveSource = true;
+            destinationObject = FindObject(c.TakeString());
+            if (destinationObject) {
+                destinationProperty = FindProperty(destinationObject, c.TakeString());
+                haveDestination = destinationProperty.IsValid();
+            }
+        }
+        if (haveSource && haveDestination && sourceObject && destinationObject) {
+            if (sourceProperty.IsValid()) {
+                const FbxProperty destination =
+                    destinationProperty.IsValid() ? destinationProperty : destinationObject->RootProperty;
+                if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
+            } else {
+                const FbxProperty destination =
+                    destinationProperty.IsValid() ? destinationProperty : destinationObject->RootProperty;
+                if (!destination.IsConnectedSrcObject(sourceObject)) destination.ConnectSrcObject(sourceObject);
+            }
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}

@@ -1,0 +1,364 @@
+// Reading a document from an FBX 6 file: the sections in their fixed order,
+// each step gated by the result of the steps before it; then the document
+// level sections that frame the objects: references and definitions.
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxNumericLocaleScope.h"
+#include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/io/FbxIOEvents.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxLight.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSceneValidator.h"
+#include "kit/scene/FbxSubDiv.h"
+#include "kit/geometry/FbxGeometry.h"
+
+namespace {
+
+constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
+constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
+constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
+constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
+constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
+
+bool IsBlank(const char* pText) {
+    for (; pText && *pText; ++pText)
+        if (*pText != ' ' && *pText != '\t') return false;
+    return true;
+}
+
+}  // namespace
+
+bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    FbxNumericLocaleScope locale;
+    bool ok = true;
+    FbxScene* scene = FbxCast<FbxScene>(pDocument);
+    FbxManager* manager = pDocument->GetFbxManager();
+    if (manager) manager->BroadcastEvent(FbxEventPreImport{pDocument});
+
+    mTemplateMap.DestroyTemplates();
+    mObjectMap.clear();
+
+    FbxFieldContainer* previous = mActive;
+    mActive = pContainer ? pContainer : GetContainer();
+    if (!mActive) {
+        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
+        ok = false;
+    }
+    if (ok) {
+        FbxFieldContainer& c = *mActive;
+        bool opened = true;
+        if (c.GetSectionIndex() == -1) {
+            opened = c.OpenMainSection();
+            if (!opened) {
+                GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
+                ok = false;
+            }
+        } else if (!pContainer) {
+            c.RewindBlock();
+        }
+        if (opened && !pContainer && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
+            GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
+            ok = false;
+        }
+    }
+
+    // A read that cannot start leaves the scene the host holds as it was.
+    mNodeList.clear();
+    if (scene && ok) scene->Clear();
+
+    FbxExternalReferenceList references;
+    std::vector<FbxString> objectTypes;
+    if (ok) {
+        FbxFieldContainer& c = *mActive;
+        FbxString name;
+        if (c.FindField("Document")) {
+            if (c.EnterBlock()) {
+                name = c.ReadStringField("Name", "");
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        pDocument->SetInitialName(name);
+        pDocument->SetName(name);
+
+        ok = ParseReferencesSection(pDocument, references);
+        if (ok) {
+            ResolveReferences(pDocument, references);
+            if (!references.AllResolved()) GetStatus().SetCode(FbxStatus::eFailure, "Unresolved external references");
+        }
+    }
+    if (ok) ok = ParseDefinitionsSection(pDocument, objectTypes);
+    if (ok && scene) ParseSwitcherSection(pDocument);
+    if (ok) {
+        // Camera switcher indices come with the camera readers.
+        mActive->RewindBlock();
+        mObjectsSectionDone = false;
+        ok = ParseObjectsSection(pDocument, objectTypes, references);
+        mObjectsSectionDone = true;
+        if (scene && scene->GetRootNode()) mObjectMap["Model::Scene"] = scene->GetRootNode();
+        if (ReadOption(kTextureOption, true)) ResolveTexturePaths(pDocument);
+    }
+    if (ok && scene && ReadOption(kGlobalSettingsOption, true)) {
+        FbxFieldContainer& c = *mActive;
+        if (c.FindField("Version5")) {
+            if (c.EnterBlock()) {
+                ParseVersion5Settings(*scene);
+                ParseTimelineSettings(*scene);
+                ParseRendererSettings(*scene);
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+    }
+    if (ok) {
+        ParseConnectionsSection(pDocument);
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ok && !ReadOption(kRelaxedCheckOption, false)) {
+            FbxSceneValidator validator(scene, &GetStatus());
+            ok = validator.Validate(FbxSceneValidator::eCycleCheck);
+        }
+    }
+
+    if (scene) FinishScene(*scene);
+
+    if (mActive) {
+        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
+        const char* folder = mActive->GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
+        if (!IsBlank(folder)) {
+            FbxDocumentInfo* info = pDocument->GetDocumentInfo();
+            if (!info) {
+                info = FbxDocumentInfo::Create(&GetManager(), "");
+                pDocument->SetDocumentInfo(info);
+            }
+            if (info) info->EmbeddedUrl.Set(FbxString(folder));
+        }
+    }
+    if (ok) FinishObjectNames(pDocument);
+
+    mActive = pContainer ? previous : GetContainer();
+    if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
+    if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
+    return ok;
+}
+
+void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
+    // The nodes in the byte order of their names.
+    std::stable_sort(mNodeList.begin(), mNodeList.end(),
+                     [](const auto& pA, const auto& pB) { return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0; });
+    FbxLegacyScenePasses::TakeOverProducerCameras(pScene, mNodeList, mObjectMap,
+                                                  ReadOption(kKeepProducerSourcesOption, false));
+}
+
+void FbxReaderV6::FinishScene(FbxScene& pScene) {
+    TakeOverProducerCameras(pScene);
+    FixSkeletonInheritType(pScene);
+    ConvertLayerIndexes(pScene);
+    FinishDeformers(pScene);
+    LinkCameraSwitcherCameras(pScene);
+    // The geometry, material and character passes come with the readers of
+    // those objects.
+    RebuildTrimRegions(pScene);
+    LinkSubdivLevels(pScene);
+    ConvertShapesToBlendShapes(pScene);
+    ConvertLayersToConnections(pScene);
+    ApplyLayeredTextureAlphas(pScene);
+    FbxSceneNameCodecV6().DecodeSceneNames(&pScene);
+    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, true);
+    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
+}
+
+void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {
+    if (!pDocument) return;
+    // Nested documents first, each once: documents linked in a cycle end
+    // the walk, and a long chain must not exhaust the stack.
+    struct Visit {
+        FbxDocument* mDocument;
+        int mNext;
+    };
+    std::set<const FbxDocument*> visited{pDocument};
+    std::vector<Visit> stack{{pDocument, 0}};
+    while (!stack.empty()) {
+        Visit& top = stack.back();
+        if (top.mNext < top.mDocument->GetSrcObjectCount()) {
+            auto* nested = FbxCast<FbxDocument>(top.mDocument->GetSrcObject(top.mNext++));
+            if (nested && visited.insert(nested).second) stack.push_back({nested, 0});
+            continue;
+        }
+        FbxDocument* document = top.mDocument;
+        stack.pop_back();
+        if (!document->OwningDocument()) continue;
+        const FbxString prefix = document->GetBareName() + "::";
+        for (int i = 0; i < document->GetSrcObjectCount(); ++i) {
+            FbxObject* member = document->GetSrcObject(i);
+            const FbxString name = member->GetBareName();
+            if (std::strncmp(name.Buffer(), prefix.Buffer(), prefix.GetLen()) != 0) continue;
+            const FbxString rest(name.Buffer() + prefix.GetLen());
+            member->SetInitialName(rest);
+            member->SetName(rest);
+        }
+    }
+}
+
+// ---- references
+
+bool FbxReaderV6::ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("References")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    // Each "FilePathUrl" names a file holding a document the references
+    // point into; its handlers may load that document now, before the
+    // references are resolved.
+    while (c.FindField("FilePathUrl")) {
+        FbxEventReferencedDocument event;
+        event.mFilePath = c.TakeString();
+        if (c.EnterBlock()) {
+            event.mObjectType = c.ReadStringField("ObjectType", "");
+            int depth = 0;
+            while (c.FindField("Document")) {
+                if (depth > 0)
+                    event.mParentPath =
+                        event.mParentPath.IsEmpty() ? event.mDocumentName : event.mParentPath + "::" + event.mDocumentName;
+                event.mDocumentName = c.TakeString();
+                ++depth;
+                if (!c.EnterBlock()) {
+                    c.CloseField();
+                    --depth;
+                    break;
+                }
+            }
+            for (; depth > 0; --depth) {
+                c.ExitBlock();
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+        if (pDocument) pDocument->Emit(FbxEventReferencedDocument::Id, &event);
+    }
+    while (c.FindField("Reference")) {
+        const FbxString referenceName = c.TakeString();
+        const bool external = FbxString(c.TakeString()) == "External";
+        FbxString objectName, documentName, documentPath;
+        if (c.EnterBlock()) {
+            objectName = c.ReadStringField("Object", "");
+            int depth = 0;
+            while (c.FindField("Document")) {
+                const FbxString level = c.TakeString();
+                if (depth == 0) documentName = level;
+                documentPath = documentPath.IsEmpty() ? level : documentPath + "::" + level;
+                ++depth;
+                if (!c.EnterBlock()) {
+                    c.CloseField();
+                    --depth;
+                    break;
+                }
+            }
+            for (; depth > 0; --depth) {
+                c.ExitBlock();
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        pReferences.Add(external, referenceName, objectName, documentName, documentPath);
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}
+
+void FbxReaderV6::ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
+    if (pReferences.GetCount() == 0) return;
+    FbxManager& manager = GetManager();
+    const FbxObject* root = FbxExternalReferenceList::RootOf(pDocument);
+    for (int i = 0; i < manager.GetObjectCount(); ++i) {
+        auto* other = FbxCast<FbxDocument>(manager.GetObject(i));
+        if (!other || other == pDocument) continue;
+        // Libraries of the same root come with the kit's library documents.
+        if (FbxExternalReferenceList::RootOf(other) != root) pReferences.ResolveInDocument(pDocument, other, false);
+    }
+}
+
+// ---- definitions and property templates
+
+bool FbxReaderV6::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("Definitions")) return true;
+    if (!c.EnterBlock()) {
+        c.CloseField();
+        return true;
+    }
+    c.ReadIntField("Version", 0);
+    // A set beside the list: a file may name a great many types.
+    std::unordered_set<std::string> listed;
+    for (const FbxString& type : pObjectTypes) listed.insert(type.Buffer());
+    FbxManager& manager = GetManager();
+    while (c.FindField("ObjectType")) {
+        FbxString typeName = c.TakeString();
+        // Characters stand in "Constraint" object fields.
+        if (typeName == "Character") typeName = "Constraint";
+        if (!listed.insert(typeName.Buffer()).second) {
+            c.CloseField();
+            continue;
+        }
+        pObjectTypes.push_back(typeName);
+        if (c.EnterBlock()) {
+            while (c.FindField("PropertyTemplate")) {
+                const FbxString className = c.TakeString();
+                if (c.EnterBlock()) {
+                    const FbxClassId classId = manager.FindClassTag(className);
+                    FbxObject* templateObject =
+                        classId.IsValid() ? manager.CreateObjectByClassTag(classId, className + "_TemplateObject") : nullptr;
+                    if (templateObject) {
+                        // A template never counts among the manager's objects.
+                        manager.UnregisterObject(templateObject);
+                        if (!ParsePropertiesBlock(templateObject, true) || mTemplateMap.Find(classId))
+                            templateObject->Destroy();
+                        else
+                            mTemplateMap.Insert(classId, templateObject);
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+        }
+        c.CloseField();
+    }
+    c.ExitBlock();
+    c.CloseField();
+    return true;
+}

@@ -1,0 +1,51 @@
+// Scene-wide settings of an FBX 6 file, kept outside its objects: the
+// "Version5" block (ambient light, fog, shadow planes, timeline, default
+// camera) and the top-level "Switcher" block.
+
+#include <string>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
+#include "fbxformat/fbx6/FbxSceneSettingsFields.h"
+#include "kit/core/FbxObject.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxSceneLightSettings.h"
+
+void FbxReaderV6::ParseVersion5Settings(FbxScene& pScene) { ReadLightSettings(*Active(), pScene); }
+
+void FbxReaderV6::ParseAmbientRenderSettings(FbxScene& pScene) { ReadAmbientRenderSettings(*Active(), pScene); }
+
+void FbxReaderV6::ParseFogOptions(FbxScene& pScene) { ReadFogOptions(*Active(), pScene); }
+
+void FbxReaderV6::ParseShadowPlanes(FbxScene& pScene) { ReadShadowPlanes(*Active(), pScene); }
+
+void FbxReaderV6::ParseTimelineSettings(FbxScene& pScene) {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("Settings")) return;
+    if (c.EnterBlock()) {
+        ReadTimelineFields(c, pScene, true);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
+void FbxReaderV6::ParseRendererSettings(FbxScene& pScene) { ReadRendererSetting(*Active(), pScene, true); }
+
+FbxString FbxReaderV6::RenameProducerCameras(const char* pName) { return ::RenameProducerCameras(pName); }
+
+void FbxReaderV6::ParseSwitcherSection(FbxDocument* pDocument) {
+    auto* scene = FbxCast<FbxScene>(pDocument);
+    FbxFieldContainer& c = *Active();
+    if (!scene || !c.FindField("Switcher")) return;
+    if (c.EnterBlock()) {
+        if (FbxCameraSwitcher* switcher = scene->GetProducerCameraSettings().CameraSwitcher())
+            ReadCameraSwitcherIndices(c, *switcher);
+        c.ExitBlock();
+    }
+    c.CloseField();
+}

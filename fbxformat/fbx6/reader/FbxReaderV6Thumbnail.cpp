@@ -1,0 +1,57 @@
+// Thumbnail images of FBX 6 files: in the scene information, in takes and
+// as "Thumbnail" objects. The image bytes are stored one integer value per
+// byte.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/reader/FbxReaderV6.h"
+#include "fbxformat/fbx6/FbxSummaryFields.h"
+#include "kit/core/FbxManager.h"
+#include "kit/scene/FbxThumbnail.h"
+
+// Each field only when present: an instanced thumbnail states only what
+// differs from the one it copies. False when the thumbnail holds no image
+// the reader can take (no size, or an encoding other than raw bytes).
+bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
+    FbxFieldContainer& c = *Active();
+    auto readInt = [&c](const char* pName, auto pSet) {
+        if (!c.FindField(pName)) return;
+        pSet(c.TakeInt());
+        c.CloseField();
+    };
+    readInt("Format", [&](int pCode) { pThumbnail.SetPixelFormatCode(pCode); });
+    // The properties before the size: a custom size takes its width and
+    // height from them, else its pixels would not fit.
+    ParseObjectProperties(&pThumbnail, true);
+    readInt("Size", [&](int pCode) { pThumbnail.SetSizeCode(pCode); });
+    return FbxSummaryFields::ReadThumbnailImage(c, pThumbnail);
+}
+
+FbxThumbnail* FbxReaderV6::ParseThumbnail() {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("Thumbnail")) return nullptr;
+    FbxThumbnail* thumbnail = FbxThumbnail::Create(&GetManager(), "");
+    bool keep = false;
+    if (thumbnail && c.EnterBlock()) {
+        keep = ParseThumbnailFields(*thumbnail);
+        c.ExitBlock();
+    }
+    c.CloseField();
+    if (!keep && thumbnail) {
+        thumbnail->Destroy();
+        thumbnail = nullptr;
+    }
+    return thumbnail;
+}
+
+bool FbxReaderV6::ReadThumbnailRow(const ObjectHeader& pHeader) {
+    FbxObject* object = CreateObject(FbxThumbnail::ClassId, pHeader);
+    if (!object) return true;
+    // An instance states only what differs from the thumbnail it copies;
+    // a thumbnail without an image keeps its properties all the same.
+    if (auto* thumbnail = FbxCast<FbxThumbnail>(object))
+        ParseThumbnailFields(*thumbnail);
+    else
+        ParseObjectProperties(object, true);
+    Record(object, pHeader);
+    return true;
+}

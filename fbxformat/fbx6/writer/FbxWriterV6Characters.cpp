@@ -1,0 +1,121 @@
+// Characters (inside their "Constraint" objects), character poses, control
+// set plugs and bind and rest poses.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx5/FbxPoseFields.h"
+#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
+#include "fbxformat/fbx6/FbxCharacterFields.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxCharacterPose.h"
+#include "kit/constraints/FbxControlSetPlug.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxPose.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+constexpr const char* kCharacterOption = "Export|AdvOptGrp|Fbx|Character";
+constexpr const char* kConstraintOption = "Export|AdvOptGrp|Fbx|Constraint";
+constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
+
+}  // namespace
+
+bool FbxWriterV6Engine::LeftOutByOptions(const FbxObject& pObject) const {
+    if (!mScene) return false;
+    if (pObject.Is<FbxCharacter>()) return !ExportOption(kCharacterOption, true);
+    if (pObject.Is<FbxConstraint>()) return !ExportOption(kConstraintOption, true);
+    if (pObject.Is<FbxCharacterPose>() || pObject.Is<FbxControlSetPlug>()) return !ExportOption(kCharacterOption, true);
+    if (pObject.Is<FbxGeometryWeightedMap>())
+        return !ExportOption(kModelOption, true);
+    return false;
+}
+
+// ---- characters
+
+void FbxWriterV6Engine::EmitCharacterFields(FbxCharacter& pCharacter) {
+    FbxFieldContainer& c = mContainer;
+    c.WriteBoolField("CHARACTERIZE", pCharacter.Characterize.Get());
+    c.WriteBoolField("LOCK_XFORM", pCharacter.LockXForm.Get());
+    c.WriteBoolField("LOCK_PICK", pCharacter.LockPick.Get());
+    // The leaf rolls came after these files: they never go out here.
+    fbxcharacter::WriteLinkBlocks(c, pCharacter, mScene, FbxCharacter::kLeafRollVersion,
+                                  [&](int pId) { EmitCharacterLink(pCharacter, pId); });
+}
+
+void FbxWriterV6Engine::EmitCharacterLink(FbxCharacter& pCharacter, int pId) {
+    FbxCharacterLink* link = pCharacter.LinkAt(pId);
+    if (!link) return;
+    // The offsets as their properties hold them now; the record follows.
+    const std::pair<FbxCharacter::ELinkProperty, FbxVector4*> offsets[] = {
+        {FbxCharacter::eLinkOffsetT, &link->mOffsetT},
+        {FbxCharacter::eLinkOffsetR, &link->mOffsetR},
+        {FbxCharacter::eLinkOffsetS, &link->mOffsetS},
+        {FbxCharacter::eLinkParentOffsetR, &link->mParentROffset}};
+    for (const auto& [which, offset] : offsets) {
+        const FbxProperty mirror = pCharacter.LinkProperty(pId, which);
+        if (!mirror.IsValid()) continue;
+        const FbxDouble3 value = mirror.Get<FbxDouble3>();
+        *offset = FbxVector4(value[0], value[1], value[2], 1.0);
+    }
+    fbxcharacter::WriteLink(mContainer, *link);
+}
+
+// ---- character poses
+
+bool FbxWriterV6Engine::EmitCharacterPoseObject(FbxObject& pObject) {
+    auto& pose = static_cast<FbxCharacterPose&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(pose, "Pose")) return true;
+    c.StartBlock();
+    c.StartField("PoseScene");
+    c.StartBlock();
+    EmitCharacterPose(pose);
+    c.FinishBlock();
+    c.FinishField();
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+void FbxWriterV6Engine::EmitCharacterPose(FbxCharacterPose& pPose) {
+    // A pose scene cut short fails the export with the nested writer's
+    // reason, instead of a file that claims the pose.
+    FbxString reason;
+    if (!fbxposescene::Write(*mManager, mSettings.mIOSettings, mContainer, pPose.PoseScene(), true, reason) &&
+        !mStatus.Error())
+        mStatus.SetCode(FbxStatus::eFailure, "Character pose %s not written: %s", pPose.GetName(), reason.Buffer());
+}
+
+// ---- control set plugs
+
+bool FbxWriterV6Engine::EmitControlSetPlug(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(pObject, "ControlSetPlug")) return true;
+    c.StartBlock();
+    c.WriteStringField("Type", pObject.TypeNameText());
+    c.WriteIntField("MultiLayer", 0);
+    EmitObjectProperties(pObject);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+// ---- bind and rest poses
+
+bool FbxWriterV6Engine::EmitPose(FbxObject& pObject) {
+    auto& pose = static_cast<FbxPose&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(pose, "Pose")) return true;
+    c.StartBlock();
+    const bool bind = pose.IsBindPose();
+    c.WriteStringField("Type", bind ? "BindPose" : "RestPose");
+    c.WriteIntField("Version", 100);
+    EmitObjectProperties(pose);
+    fbxposefields::WritePoseNodes(c, pose, bind);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}

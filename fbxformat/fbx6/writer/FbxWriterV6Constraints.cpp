@@ -1,0 +1,69 @@
+// Constraints (characters included) and geometry weighted maps.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
+
+namespace {
+
+// Parent constraints of this version carry the offsets of their first
+// source in "Offset".
+constexpr int kParentOffsetVersion = 101;
+
+}  // namespace
+
+bool FbxWriterV6Engine::EmitConstraint(FbxObject& pObject) {
+    auto& constraint = static_cast<FbxConstraint&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(constraint, "Constraint")) return true;
+    c.StartBlock();
+    c.WriteStringField("Type", constraint.TypeNameText());
+    c.WriteIntField("MultiLayer", 0);
+    EmitObjectProperties(constraint);
+    if (auto* character = FbxCast<FbxCharacter>(&constraint)) EmitCharacterFields(*character);
+    auto* parent = FbxCast<FbxConstraintParent>(&constraint);
+    const FbxObject* source = parent ? parent->GetConstraintSource(0) : nullptr;
+    if (source) {
+        c.WriteIntField("Version", kParentOffsetVersion);
+        const FbxVector4 rotation = parent->GetRotationOffset(source);
+        const FbxVector4 translation = parent->GetTranslationOffset(source);
+        const double values[9] = {rotation[0],    rotation[1],    rotation[2], translation[0], translation[1],
+                                  translation[2], 0,              0,           0};
+        c.StartField("Offset");
+        for (int i = 0; i < 9; i += 3) c.PutDoubles(values + i, 3);
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV6Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
+    auto& map = static_cast<FbxGeometryWeightedMap&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(map, "GeometryWeightedMap")) return true;
+    c.StartBlock();
+    const FbxIndexWeightTable* table = map.MappingTable();
+    c.WriteIntField("Version", 100);
+    c.WriteIntField("SourceCount", table ? table->ElementCount(FbxIndexWeightTable::eSource) : 0);
+    c.WriteIntField("DestinationCount", table ? table->ElementCount(FbxIndexWeightTable::eDestination) : 0);
+    if (table) {
+        for (int source : table->SourcesWithRelations()) {
+            const int count = table->RelationCount(source);
+            c.StartField("IndexMapping");
+            c.PutInt(source);
+            c.PutInt(count);
+            for (int k = 0; k < count; ++k) {
+                const FbxIndexWeightTable::Relation* relation = table->RelationAt(source, k);
+                c.PutInt(relation->mIndex);
+                c.PutDouble(relation->mWeight);
+            }
+            c.FinishField();
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}

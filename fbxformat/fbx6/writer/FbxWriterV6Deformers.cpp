@@ -1,0 +1,37 @@
+// Deformers of FBX 6 files: skins, clusters and vertex-cache deformers as
+// "Deformer" objects. The older "Link" form inside geometries is never
+// written. Caches go out as plain versioned objects.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "kit/deformers/FbxDeformer.h"
+
+bool FbxWriterV6Engine::EmitDeformer(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectProperties(pObject);
+        // The field's name is misspelt in every file that has it.
+        if (const auto* skin = FbxCast<FbxSkin>(&pObject))
+            c.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
+        c.FinishBlock();
+        c.FinishField();
+    }
+    return true;
+}
+
+bool FbxWriterV6Engine::EmitCluster(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+        c.StartBlock();
+        c.WriteIntField("Version", 100);
+        EmitObjectProperties(pObject);
+        fbxdeformerfields::WriteClusterFields(c, static_cast<FbxCluster&>(pObject),
+                                              fbxdeformerfields::ListForm::ePlainValues);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    return true;
+}

@@ -1,0 +1,50 @@
+// Records of materials, file textures and layered textures in FBX 6 files.
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/writer/FbxShadingRecords.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "kit/shading/FbxLayeredTexture.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+bool FbxWriterV6Engine::EmitMaterial(FbxObject& pObject) {
+    auto& material = static_cast<FbxSurfaceMaterial&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(material, "Material", "")) return true;
+    c.StartBlock();
+    EmitMaterialFields(c, material, [this](FbxObject& pMaterial) { EmitObjectProperties(pMaterial); });
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV6Engine::EmitTexture(FbxObject& pObject) {
+    auto& texture = static_cast<FbxFileTexture&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    const auto* ref = FbxCast<FbxFileTexture>(texture.GetReferencedObject());
+    if (!EmitObjectHeader(texture, "Texture", "")) return true;
+    c.StartBlock();
+    // The relative names are those of the file written.
+    EmitTextureFields(c, texture, FbxWrittenRelativeName(c, texture.GetFileName(), texture.GetRelativeFileName()),
+                      ref ? FbxWrittenRelativeName(c, ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
+                      [this](FbxObject& pTexture) { EmitObjectProperties(pTexture); });
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV6Engine::EmitLayeredTexture(FbxObject& pObject) {
+    auto& layered = static_cast<FbxLayeredTexture&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(layered, "LayeredTexture", "")) return true;
+    c.StartBlock();
+    c.WriteIntField("LayeredTexture", 100);
+    EmitObjectProperties(layered);
+    // Readers take each input's alpha from its texture.
+    c.StartField("BlendModes");
+    for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutInt(layered.EntryAt(i)->mBlendMode);
+    c.FinishField();
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}

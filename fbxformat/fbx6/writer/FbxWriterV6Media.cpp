@@ -1,0 +1,224 @@
+// Records of videos, containers, implementations, binding tables and
+// binding operators in FBX 6 files, with the files they name embedded when
+// the export asks for it. The scene keeps its own file names: the names
+// written are computed for the file only.
+
+#include <string>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/fbx6/writer/FbxShadingRecords.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxXRefManager.h"
+#include "kit/scene/FbxContainer.h"
+#include "kit/shading/FbxBindingTable.h"
+#include "kit/shading/FbxMediaClip.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace {
+
+constexpr const char* kEmbedOption = "Export|AdvOptGrp|Fbx|EMBEDDED";
+constexpr const char* kSkippedPropertiesOption = "Export|AdvOptGrp|Fbx|Embedded_Skipped_Properties";
+// The notification kind of a media file that could not be embedded.
+constexpr int kMissingMediaEntry = 6;
+
+// A property's text for the length of a record; its own value after.
+class KeptText {
+public:
+    KeptText(FbxPropertyString& pProperty, const FbxString& pWritten) : mProperty(pProperty), mValue(pProperty.Get()) {
+        mProperty.Set(pWritten);
+    }
+    ~KeptText() { mProperty.Set(mValue); }
+    KeptText(const KeptText&) = delete;
+    KeptText& operator=(const KeptText&) = delete;
+
+private:
+    FbxPropertyString& mProperty;
+    FbxString mValue;
+};
+
+}  // namespace
+
+void FbxWriterV6Engine::AddVideosForTextures() {
+    RemoveVideosForTextures();
+    for (int i = 0, count = mDocument->GetSrcObjectCount<FbxFileTexture>(); i < count; ++i) {
+        FbxFileTexture* texture = mDocument->GetSrcObject<FbxFileTexture>(i);
+        mTextureMediaNames.emplace_back(texture, texture->MediaNameRef());
+    }
+    mDocument->CreateVideosForTextures(&mVideosForTextures);
+}
+
+void FbxWriterV6Engine::RemoveVideosForTextures() {
+    for (FbxObject* video : mVideosForTextures) video->Destroy();
+    mVideosForTextures.clear();
+    for (auto& [texture, name] : mTextureMediaNames) static_cast<FbxFileTexture*>(texture)->AssignMediaName(name);
+    mTextureMediaNames.clear();
+}
+
+bool FbxWriterV6Engine::Embedding() const {
+    return mContainer.IsBinary() && ExportOption(kEmbedOption, false);
+}
+
+// ---- videos
+
+bool FbxWriterV6Engine::EmitVideo(FbxObject& pObject) {
+    auto& video = static_cast<FbxVideo&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(video, "Video")) return true;
+    c.StartBlock();
+    bool result = true;
+    if (video.GetReferencedObject()) {
+        EmitObjectProperties(video);
+    } else {
+        // A file name, or the relative one beside the file written.
+        FbxString fileName = video.GetFileName();
+        if (fileName.IsEmpty() && !video.GetRelativeFileName().IsEmpty())
+            fileName = c.MakeAbsolutePath(video.GetRelativeFileName());
+        const FbxString relative = FbxWrittenRelativeName(c, fileName, video.GetRelativeFileName());
+        const bool embed = Embedding();
+        c.WriteStringField("Type", video.TypeNameText().Buffer());
+        {
+            const FbxKeptClipNames keep(video);
+            video.FbxMediaClip::SetFileName(fileName);
+            video.FbxMediaClip::SetRelativeFileName(relative);
+            EmitObjectProperties(video);
+        }
+        c.WriteIntField("UseMipMap", video.UseMipMapFlag() ? 1 : 0);
+        if (embed) {
+            c.WriteIntField("Version", 101);
+            c.WriteIntField("OriginalFormat", 1);
+            c.WriteStringField("OriginalFilename", fileName.Buffer());
+        }
+        c.WriteStringField("Filename", fileName.Buffer());
+        c.WriteStringField("RelativeFilename", relative.Buffer());
+        if (embed) {
+            FbxString besideFile;
+            if (FbxMediaFileAvailable(c, fileName, relative, besideFile)) {
+                c.StartField("Content");
+                result = c.WriteEmbeddedFile(fileName, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), &video);
+                c.FinishField();
+            } else {
+                // The file is written without the picture; the host learns
+                // which one is missing from the log.
+                if (mManager)
+                    if (FbxUserNotificationLog* log = FbxManagerPlugins::UserNotificationLog(*mManager))
+                        log->AddEntry(kMissingMediaEntry, fileName.Buffer());
+                result = false;
+            }
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return result;
+}
+
+// ---- containers
+
+bool FbxWriterV6Engine::EmitContainer(FbxObject& pObject) {
+    auto& container = static_cast<FbxContainer&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(container, "Container")) return true;
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    EmitObjectProperties(container);
+    bool result = true;
+    if (Embedding()) result = EmitContainerTemplates(c, container);
+    c.FinishBlock();
+    c.FinishField();
+    return result;
+}
+
+// ---- implementations and bindings
+
+bool FbxWriterV6Engine::EmitImplementation(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(pObject, "Implementation")) return true;
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    EmitObjectProperties(pObject);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+void FbxWriterV6Engine::EmitBindingEntries(FbxObject& pTable) {
+    auto& table = static_cast<FbxBindingTableBase&>(pTable);
+    FbxFieldContainer& c = mContainer;
+    for (size_t i = 0; i < table.GetEntryCount(); ++i) {
+        const FbxBindingTableEntry& entry = table.GetEntry(i);
+        c.StartField("Entry");
+        c.PutString(entry.GetSource());
+        c.PutString(entry.GetEntryType(true));
+        c.PutString(entry.GetDestination());
+        c.PutString(entry.GetEntryType(false));
+        c.FinishField();
+    }
+}
+
+bool FbxWriterV6Engine::EmitBindingOperator(FbxObject& pObject) {
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(pObject, "BindingOperator")) return true;
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    EmitObjectProperties(pObject);
+    EmitBindingEntries(pObject);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV6Engine::EmitBindingTable(FbxObject& pObject) {
+    auto& table = static_cast<FbxBindingTable&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (!EmitObjectHeader(table, "BindingTable")) return true;
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    const FbxString absolute = table.DescAbsoluteURL.Get();
+    FbxString relative = table.DescRelativeURL.Get();
+    if (relative.IsEmpty() && !absolute.IsEmpty()) relative = c.MakeRelativePath(absolute);
+    {
+        const KeptText keep(table.DescRelativeURL, relative);
+        EmitObjectProperties(table);
+    }
+    EmitBindingEntries(table);
+    bool result = true;
+    bool skipped = false;
+    if (mSettings.mIOSettings) {
+        // A property named among the skipped ones keeps its files out.
+        if (const FbxIOOption* group = mSettings.mIOSettings->FindOption(kSkippedPropertiesOption)) {
+            for (int i = 0; const FbxIOOption* child = group->GetChild(i); ++i) {
+                const FbxString name = child->GetString();
+                skipped = skipped || name == table.DescAbsoluteURL.GetHierarchicalName() ||
+                          name == table.DescRelativeURL.GetHierarchicalName();
+            }
+        }
+    }
+    if (Embedding() && !skipped) {
+        const FbxString* urls = &absolute;
+        int count = FbxXRefManager::GetUrlCount(absolute);
+        if (count == 0) {
+            urls = &relative;
+            count = FbxXRefManager::GetUrlCount(relative);
+        }
+        c.WriteIntField("Version", 100);
+        for (int i = 0; i < count; ++i) {
+            c.StartField("File");
+            c.StartBlock();
+            FbxString resolved;
+            if (FbxXRefManager::GetResolvedUrl(*urls, i, table.OwningDocument(), c.GetFolder(), resolved)) {
+                c.WriteStringField("Filename", resolved.Buffer());
+                c.WriteStringField("RelativeFilename", c.MakeRelativePath(resolved));
+                c.StartField("Content");
+                result = c.WriteEmbeddedFile(resolved, resolved, &table) && result;
+                c.FinishField();
+            }
+            c.FinishBlock();
+            c.FinishField();
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return result;
+}

@@ -1,0 +1,392 @@
+// The document-level blocks: "References", "Definitions", "SceneInfo",
+// thumbnails, "Connections" and the summary section after the main one.
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "fbxformat/fbx6/FbxSummaryFields.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/constraints/FbxCharacter.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxControlSetPlug.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/core/FbxManager.h"
+#include "kit/io/FbxProgress.h"
+#include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
+
+namespace {
+
+constexpr const char* kCharacterOption = "Export|AdvOptGrp|Fbx|Character";
+constexpr const char* kConstraintOption = "Export|AdvOptGrp|Fbx|Constraint";
+constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
+
+// The chain of documents from the outermost down to pDocument, as nested
+// "Document" fields each with a block.
+void PutDocumentChain(FbxFieldContainer& c, const FbxDocument& pDocument) {
+    const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
+    for (int i = 0; i < chain.GetCount(); ++i) {
+        c.StartField("Document");
+        c.PutString(chain[i]->GetBareName().Buffer());
+        c.StartBlock();
+    }
+    for (int i = 0; i < chain.GetCount(); ++i) {
+        c.FinishBlock();
+        c.FinishField();
+    }
+}
+
+bool IsCharacterConstraint(const FbxObject& pObject) {
+    const auto* constraint = FbxCast<FbxConstraint>(&pObject);
+    return constraint && constraint->GetConstraintType() == FbxConstraint::eCharacter;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- references
+
+bool FbxWriterV6Engine::EmitReferencesSection() {
+    FbxFieldContainer& c = mContainer;
+    mReferenceNames.Clear();
+    // The documents owning the objects that written objects instance, each
+    // with those objects, in the order first met.
+    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    std::unordered_set<const FbxObject*> listed;
+    const int count = mDocument->GetMemberCount();
+    for (int i = 0; i < count; ++i) {
+        FbxObject* object = mDocument->GetMember(i);
+        if (!object || !IsWritten(object)) continue;
+        FbxObject* target = object->GetReferencedObject();
+        if (!target || !listed.insert(target).second) continue;
+        FbxDocument* owner = target->OwningDocument();
+        // An object of this file without an object of its own here cannot
+        // be found by its name: its instances go out whole.
+        if (!owner || (owner == mDocument && !IsWritten(target))) continue;
+        auto at = std::find_if(referenced.begin(), referenced.end(),
+                               [&](const auto& pEntry) { return pEntry.first == owner; });
+        if (at == referenced.end()) at = referenced.insert(referenced.end(), {owner, {}});
+        at->second.push_back(target);
+    }
+
+    EmitSectionComment(" Document References");
+    c.StartField("References");
+    c.StartBlock();
+    for (const auto& entry : referenced) {
+        FbxDocument* document = entry.first;
+        const FbxDocumentInfo* info = document->GetDocumentInfo();
+        if (!info) continue;
+        const FbxString url = info->LastSavedUrl.Get();
+        if (url.IsEmpty()) continue;
+        c.StartField("FilePathUrl");
+        c.PutString(c.MakeRelativePath(url.Buffer()));
+        c.StartBlock();
+        const bool library = std::string(document->GetClassTag().ClassName()) == "FbxLibrary";
+        c.WriteStringField("ObjectType", library ? "Library" : document->GetClassTag().FileTypeName(true));
+        PutDocumentChain(c, *document);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    int number = 1;
+    for (const auto& [document, objects] : referenced) {
+        // Internal: the written document is the referenced one or holds it.
+        bool internal = false;
+        const FbxArray<FbxDocument*> chain = document->GetDocumentChain();
+        for (int i = 0; i < chain.GetCount(); ++i) internal = internal || chain[i] == mDocument;
+        internal = internal || document == mDocument;
+        for (FbxObject* object : objects) {
+            const std::string name = "Reference_" + std::to_string(number++);
+            mReferenceNames.Add(object, name.c_str());
+            c.StartField("Reference");
+            c.PutString(name.c_str());
+            c.PutString(internal ? "Internal" : "External");
+            c.StartBlock();
+            c.StartField("Object");
+            c.PutString(object->GetTypePrefixedName().Buffer());
+            c.StartBlock();
+            c.FinishBlock();
+            c.FinishField();
+            PutDocumentChain(c, *document);
+            c.FinishBlock();
+            c.FinishField();
+        }
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check();
+}
+
+// ---------------------------------------------------------------- definitions
+
+bool FbxWriterV6Engine::EmitDefinitionsSection() {
+    FbxFieldContainer& c = mContainer;
+    if (mSettings.mProgress) mSettings.mProgress->SetTotal(static_cast<float>(mTypes.Total()));
+    EmitSectionComment(" Object definitions");
+    c.StartField("Definitions");
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    const int plugins = PluginCount();
+    c.WriteIntField("Count", mTypes.Total() + (plugins > 0 ? 1 : 0));
+    for (FbxWriterV6TypeList::Entry& entry : mTypes.Entries()) {
+        c.StartField("ObjectType");
+        c.PutString(entry.mTypeName.Buffer());
+        c.StartBlock();
+        c.WriteIntField("Count", entry.mCount);
+        if (SkipInheritedValues()) EmitPropertyTemplate(entry.mClass, &entry);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    if (plugins > 0) {
+        c.StartField("ObjectType");
+        c.PutString("PluginParameters");
+        c.StartBlock();
+        c.WriteIntField("Count", plugins);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check();
+}
+
+// ---------------------------------------------------------------- scene info and thumbnails
+
+void FbxWriterV6Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
+    if (!pInfo) return;
+    FbxFieldContainer& c = mContainer;
+    c.StartField("SceneInfo");
+    c.PutString("SceneInfo::GlobalInfo");
+    c.PutString("UserData");
+    c.StartBlock();
+    c.WriteStringField("Type", "UserData");
+    c.WriteIntField("Version", 100);
+    EmitThumbnailField(pInfo->GetSceneThumbnail());
+    FbxSummaryFields::WriteMetaData(c, *pInfo);
+    EmitObjectProperties(*pInfo);
+    c.FinishBlock();
+    c.FinishField();
+}
+
+bool FbxWriterV6Engine::EmitThumbnailField(FbxThumbnail* pThumbnail) {
+    if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
+    FbxFieldContainer& c = mContainer;
+    c.StartField("Thumbnail");
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    FbxSummaryFields::PutThumbnailImage(c, *pThumbnail);
+    EmitObjectProperties(*pThumbnail);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV6Engine::WritesThumbnail(const FbxWriterV6Engine&, const FbxObject& pObject) {
+    const auto* thumbnail = FbxCast<FbxThumbnail>(&pObject);
+    return thumbnail && thumbnail->SizeCode() != 0;
+}
+
+bool FbxWriterV6Engine::EmitThumbnail(FbxObject& pObject) {
+    auto* thumbnail = FbxCast<FbxThumbnail>(&pObject);
+    if (!thumbnail || thumbnail->SizeCode() == 0) return false;
+    FbxFieldContainer& c = mContainer;
+    EmitObjectHeader(*thumbnail, "Thumbnail");
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    // An instance of the same image with a reference name takes it from
+    // there.
+    const auto* base = FbxCast<FbxThumbnail>(thumbnail->GetReferencedObject());
+    const bool same = base && mReferenceNames.Find(base) && base->PixelFormatCode() == thumbnail->PixelFormatCode() &&
+                      base->SizeCode() == thumbnail->SizeCode() &&
+                      base->PixelByteCount() == thumbnail->PixelByteCount() &&
+                      std::equal(base->PixelData(), base->PixelData() + base->PixelByteCount(), thumbnail->PixelData());
+    if (!same) FbxSummaryFields::PutThumbnailImage(c, *thumbnail);
+    EmitObjectProperties(*thumbnail);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+// ---------------------------------------------------------------- summary
+
+void FbxWriterV6Engine::EmitSummary() {
+    if (!mScene) return;
+    FbxFieldContainer& c = mContainer;
+    c.CloseSection();
+    if (!c.AppendSection(false)) return;
+    FbxIOSettings* settings = mSettings.mIOSettings;
+    c.StartField("Summary");
+    c.StartBlock();
+    c.WriteIntField("Version", 101);
+    // A scene holding the export marker node is a template.
+    bool isTemplate = false;
+    for (int i = 0; i < mScene->GetNodeCount(); ++i)
+        if (FbxSummaryFields::IsTemplateModelName(mScene->GetNode(i)->GetTypePrefixedName())) isTemplate = true;
+    if (settings) settings->SetBoolProp("Export|AdvOptGrp|Fbx|Template", isTemplate);
+    c.WriteBoolField("Template", isTemplate);
+    c.WriteBoolField("PasswordProtection", mSettings.mPassword && *mSettings.mPassword);
+    c.StartField("ContentCount");
+    c.StartBlock();
+    c.WriteStringField("Version", "100");
+    c.WriteIntField("Model", FbxSummaryFields::CountNodesBelow(mScene->GetRootNode()));
+    c.WriteIntField("Device", 0);
+    c.WriteIntField("Character", mScene->GetMemberCount<FbxCharacter>());
+    c.WriteIntField("Actor", 0);
+    c.WriteIntField("Constraint", mScene->GetMemberCount<FbxConstraint>());
+    c.WriteIntField("Media", 0);
+    c.FinishBlock();
+    c.FinishField();
+    EmitSceneInfo(mScene->GetDocumentInfo());
+    c.StartField("Takes");
+    c.StartBlock();
+    c.WriteIntField("Version", 101);
+    FbxString current = mScene->GetGlobalSettings().ActiveAnimStackName.Get();
+    if (current.IsEmpty() && mScene->GetCurrentAnimationStack()) current = mScene->GetCurrentAnimationStack()->GetName();
+    c.WriteStringField("Current", current);
+    // The takes as the "Takes" section wrote them.
+    for (const FbxTakeDescriptor& written : WrittenTakes()) {
+        const FbxTakeDescriptor* take = &written;
+        c.StartField("Take");
+        c.PutString(take->mName);
+        c.StartBlock();
+        if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
+        c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());
+        c.WriteTimeSpanField("ReferenceTime", take->mReferenceTimeSpan.GetStart(),
+                             take->mReferenceTimeSpan.GetStop());
+        if (FbxDocumentInfo* info = mScene->GetDocumentInfo()) EmitThumbnailField(info->GetSceneThumbnail());
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    c.FinishBlock();
+    c.FinishField();
+    c.CloseSection();
+}
+
+// ---------------------------------------------------------------- connections
+
+bool FbxWriterV6Engine::EmitConnectionsSection() {
+    FbxFieldContainer& c = mContainer;
+    EmitSectionComment(" Object connections");
+    c.StartField("Connections");
+    c.StartBlock();
+    // Links to the scene's root name it "Model::Scene".
+    FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
+    const FbxString rootName = root ? FbxString(root->GetName()) : FbxString();
+    if (root) root->SetName("Scene");
+    const bool characters = ExportOption(kCharacterOption, true);
+    const bool constraints = ExportOption(kConstraintOption, true);
+    const int count = mDocument->GetMemberCount();
+    std::vector<FbxObject*> plugs, constraintList;
+    for (int i = 0; i < count; ++i) {
+        FbxObject* object = mDocument->GetMember(i);
+        if (!object) continue;
+        if (object->Is<FbxControlSetPlug>()) {
+            plugs.push_back(object);
+        } else if (object->Is<FbxConstraint>()) {
+            constraintList.push_back(object);
+        } else {
+            EmitConnectionList(*object);
+        }
+    }
+    if (mScene && characters)
+        for (FbxObject* plug : plugs) EmitConnectionList(*plug);
+    for (FbxObject* constraint : constraintList)
+        if (IsCharacterConstraint(*constraint) ? characters : constraints) EmitConnectionList(*constraint);
+    if (root) root->SetName(rootName.Buffer());
+    // Objects written inside this document that belong to another.
+    for (const FbxWriterV6MovedObject& moved : mMoved) {
+        if (!moved.mObject || !moved.mDocument || moved.mDocument == mDocument || !IsWritten(moved.mObject)) continue;
+        c.StartField("Connect");
+        c.PutString("OD");
+        c.PutString(moved.mObject->GetTypePrefixedName().Buffer());
+        c.PutString(moved.mDocument->GetTypePrefixedName().Buffer());
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check();
+}
+
+void FbxWriterV6Engine::EmitObjectLink(FbxObject* pSource, FbxObject& pDestination) {
+    if (!pSource || pSource == &pDestination) return;
+    FbxObject* destination = &pDestination;
+    auto* attribute = FbxCast<FbxNodeAttribute>(pSource);
+    if (attribute && attribute->GetNode() && pDestination.Is<FbxNode>() &&
+        !static_cast<FbxNode&>(pDestination).GetSubdiv() &&
+        (!ExportOption(kModelOption, true) || !IsSeparateGeometry(*attribute)))
+        return;  // the "Model" block holds it
+    // What an attribute inside a "Model" block links to, its node does.
+    if (auto* inside = FbxCast<FbxNodeAttribute>(&pDestination); inside && !IsWrittenAsOwnObject(*inside))
+        destination = inside->GetNode();
+    if (!destination || destination == pSource) return;
+    FbxFieldContainer& c = mContainer;
+    c.StartField("Connect");
+    c.PutString("OO");
+    c.PutString(pSource->GetTypePrefixedName().Buffer());
+    c.PutString(destination->GetTypePrefixedName().Buffer());
+    c.FinishField();
+}
+
+void FbxWriterV6Engine::EmitConnectionList(FbxObject& pObject) {
+    if (!IsWritten(&pObject)) return;
+    using Flags = FbxPropertyFlags;
+    FbxFieldContainer& c = mContainer;
+    for (int i = 0; i < pObject.GetSrcObjectCount(); ++i) {
+        FbxObject* source = pObject.GetSrcObject(i);
+        if (!source || !IsWritten(source) || source->OwningDocument() != mDocument) continue;
+        EmitObjectLink(source, pObject);
+    }
+    for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
+         property = property.NextInTree()) {
+        if (property.GetFlag(Flags::eNotSavable)) continue;
+        const FbxString name = property.GetHierarchicalName();
+        for (int i = 0; i < property.GetSrcPropertyCount(); ++i) {
+            const FbxProperty source = property.GetSrcProperty(i);
+            FbxObject* owner = source.GetFbxObject();
+            if (!owner || !IsWritten(owner) || source.GetFlag(Flags::eNotSavable)) continue;
+            c.StartField("Connect");
+            c.PutString("PP");
+            c.PutString(owner->GetTypePrefixedName().Buffer());
+            c.PutString(source.GetHierarchicalName().Buffer());
+            c.PutString(pObject.GetTypePrefixedName().Buffer());
+            c.PutString(name.Buffer());
+            c.FinishField();
+        }
+        for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
+            FbxObject* source = property.GetSrcObject(i);
+            if (!source || !IsWritten(source)) continue;
+            c.StartField("Connect");
+            c.PutString(source == mDocument ? "EP" : "OP");
+            c.PutString(source->GetTypePrefixedName().Buffer());
+            c.PutString(pObject.GetTypePrefixedName().Buffer());
+            c.PutString(name.Buffer());
+            c.FinishField();
+        }
+    }
+    FbxObject* destination = &pObject;
+    if (auto* attribute = FbxCast<FbxNodeAttribute>(&pObject); attribute && attribute->GetNode())
+        destination = attribute->GetNode();
+    for (int i = 0; i < pObject.RootProperty.GetSrcPropertyCount(); ++i) {
+        const FbxProperty source = pObject.RootProperty.GetSrcProperty(i);
+        FbxObject* owner = source.GetFbxObject();
+        if (!owner || source.GetFlag(Flags::eNotSavable)) continue;
+        c.StartField("Connect");
+        c.PutString("PO");
+        c.PutString(owner->GetTypePrefixedName().Buffer());
+        c.PutString(source.GetHierarchicalName().Buffer());
+        c.PutString(destination->GetTypePrefixedName().Buffer());
+        c.FinishField();
+    }
+}

@@ -1,0 +1,285 @@
+// The "Takes" section: one "Take" per animation stack, with the take's
+// spans, its time warps, the scene thumbnail and one channel block per
+// animated object, each channel a legacy curve node whose "LayerChannel"
+// chain carries the stack's further layers.
+
+#include <cstring>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxKeyCurveFields.h"
+#include "fbxformat/container/FbxLegacyCurveAdapters.h"
+#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/FbxTakeFields.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/animation/FbxTakeTimeWarpSet.h"
+#include "kit/constraints/FbxConstraint.h"
+#include "kit/core/FbxDocumentInfo.h"
+#include "kit/scene/FbxCamera.h"
+#include "kit/scene/FbxCameraSwitcher.h"
+#include "kit/scene/FbxGenericNode.h"
+#include "kit/scene/FbxGlobalSettings.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNodeAttribute.h"
+#include "kit/scene/FbxProducerCameraSettings.h"
+#include "kit/scene/FbxScene.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
+#include "kit/shading/FbxTexture.h"
+
+namespace {
+
+// The time warps written for a take are the ones curve-node writing gives
+// "TimeWarpID" for; afterwards none are, however the take ends.
+class TimeWarpScope {
+public:
+    explicit TimeWarpScope(std::map<int, KeyCurveNode*>& pWarps) : mWarps(pWarps) { Release(); }
+    ~TimeWarpScope() { Release(); }
+    TimeWarpScope(const TimeWarpScope&) = delete;
+    TimeWarpScope& operator=(const TimeWarpScope&) = delete;
+
+private:
+    void Release() {
+        KeyCurveNode::ClearTimeWarps();
+        for (auto& [id, warp] : mWarps) warp->Destroy();
+        mWarps.clear();
+    }
+    std::map<int, KeyCurveNode*>& mWarps;
+};
+
+// Files number the switcher's cameras by their place in its own name list,
+// the document by their place among the scene's cameras: the index keys go
+// out in the file's numbering (the reader maps them back). An index naming
+// no listed camera stays as it is.
+void RenumberSwitcherIndex(const FbxScene& pScene, const FbxCameraSwitcher& pSwitcher, KeyCurveNode& pNode) {
+    const std::vector<int> fileIndex = SwitcherFileNumbers(pScene, pSwitcher);
+    const int cameraCount = static_cast<int>(fileIndex.size());
+    auto renumber = [&](float pValue) {
+        const int position = static_cast<int>(pValue);
+        if (position < 1 || position > cameraCount || fileIndex[static_cast<size_t>(position - 1)] == -1) return pValue;
+        return static_cast<float>(fileIndex[static_cast<size_t>(position - 1)]);
+    };
+    auto renumberCurve = [&](KFCurve* pCurve) {
+        if (!pCurve) return;
+        pCurve->SetValue(renumber(pCurve->GetValue()));
+        for (int k = 0; k < pCurve->KeyGetCount(); ++k) pCurve->KeySetValue(k, renumber(pCurve->KeyGetValue(k)));
+    };
+    for (KeyCurveNode* layer = &pNode; layer; layer = layer->GetLayerChannel()) {
+        renumberCurve(layer->GetKeyCurve());
+        for (int i = 0; i < layer->GetChildCount(); ++i) renumberCurve(layer->GetChild(i)->GetKeyCurve());
+    }
+}
+
+}  // namespace
+
+bool FbxWriterV6Engine::HasAnimatedProperty(const FbxObject& pObject, const FbxAnimStack& pStack) {
+    const FbxProperty root = pObject.RootProperty;
+    bool animated = false;
+    root.BeginPropertyBatch();
+    for (FbxProperty p = root.FirstInTree(); p.IsValid() && !animated; p = p.NextInTree())
+        for (int l = 0; l < pStack.GetLayerCount() && !animated; ++l)
+            if (const FbxAnimCurveNode* curveNode = p.GetCurveNode(pStack.GetLayer(l)))
+                animated = curveNode->IsAnimated(true);
+    root.EndPropertyBatch();
+    return animated;
+}
+
+bool FbxWriterV6Engine::EmitTakesSection() {
+    mWrittenTakes.clear();
+    FbxScene* scene = WrittenScene();
+    // Only scenes hold takes; the write of other documents goes on.
+    if (!scene) return true;
+    FbxFieldContainer& c = Container();
+    c.WriteComment("Takes and animation section");
+    c.WriteComment(std::string(52, '-').c_str());
+    c.WriteComment("");
+    c.StartField("Takes");
+    c.StartBlock();
+    FbxString current = scene->GetGlobalSettings().ActiveAnimStackName.Get();
+    if (current.IsEmpty() && scene->GetCurrentAnimationStack()) current = scene->GetCurrentAnimationStack()->GetName();
+    c.WriteStringField("Current", current);
+
+    const int stacks = scene->GetSrcObjectCount<FbxAnimStack>();
+    for (int s = 0; s < stacks && Check(); ++s) {
+        FbxAnimStack& stack = *scene->GetSrcObject<FbxAnimStack>(s);
+        const FbxString name = stack.GetName();
+        if (name == "Default") continue;
+        // A take with no layer has no channels to write: it is left out
+        // whole, so that the blocks around it stay balanced.
+        if (!stack.GetLayer(0)) continue;
+        const FbxTakeDescriptor* stored = scene->GetTakeDescriptor(name);
+        if (stored && !stored->mSelect) continue;
+        // The document's descriptor stays as it is: a made one and computed
+        // spans serve the file only.
+        FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
+
+        c.StartField("Take");
+        c.PutString(name);
+        c.StartBlock();
+        c.WriteStringField("FileName", TakeFileName(name));
+        const FbxTimeSpan none;
+        if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
+            const FbxTimeSpan keys = TakeKeySpan(*scene, stack);
+            if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
+            if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
+        }
+        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+        if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+        {
+            const TimeWarpScope warps(mTimeWarpMap);
+            EmitTimeWarps(*scene, stack);
+            if (FbxDocumentInfo* info = scene->GetDocumentInfo()) EmitThumbnailField(info->GetSceneThumbnail());
+            EmitModelTakeBlocks(*scene, stack);
+        }
+        c.FinishBlock();
+        c.FinishField();
+        mWrittenTakes.push_back(take);
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return Check();
+}
+
+bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
+    const FbxTakeTimeWarpSet* warps = pScene.GetTakeTimeWarpSet(pStack.GetName());
+    if (!warps || warps->IsEmpty()) return true;
+    // The set holds curves by address: only those still in the scene count.
+    std::unordered_set<const FbxAnimCurve*> present;
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxAnimCurve>(); ++i) present.insert(pScene.GetSrcObject<FbxAnimCurve>(i));
+    FbxFieldContainer& c = Container();
+    c.StartField("TimeWarps");
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    int position = 0;
+    for (const auto& [id, curve] : *warps) {
+        const bool known = present.count(curve) != 0;
+        const FbxString name =
+            known && *curve->GetName() ? FbxString(curve->GetName()) : FbxString("TimeWarp") + FbxString(position);
+        ++position;
+        if (!known) continue;
+        auto* warp = new KeyCurveNode(name);
+        warp->SetUserName(name);
+        warp->SetKeyCurve(new KFCurve(*curve->GetKFCurve()));
+        if (const auto [slot, added] = mTimeWarpMap.emplace(id, warp); !added) {
+            slot->second->Destroy();
+            slot->second = warp;
+        }
+        KeyCurveNode::RegisterTimeWarp(id, warp);
+        c.StartField("TW");
+        c.PutInt(id);
+        c.StartBlock();
+        CurveNodeStore(*warp, c, false, false, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
+        c.FinishBlock();
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
+bool FbxWriterV6Engine::EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pStack) {
+    FbxFieldContainer& c = Container();
+    c.WriteComment("");
+    c.WriteComment("Models animation");
+    c.WriteComment(std::string(52, '-').c_str());
+    bool ok = true;
+    // The switcher's channels stand in the take block itself.
+    const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
+    FbxNode* switcherNode = switcher ? switcher->GetNode() : nullptr;
+    if (switcherNode) {
+        ok = EmitModelChannels(*switcherNode, pStack) && ok;
+        ok = EmitModelChannels(*const_cast<FbxCameraSwitcher*>(switcher), pStack) && ok;
+    }
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxNode>(); ++i) {
+        FbxNode* node = pScene.GetSrcObject<FbxNode>(i);
+        FbxNodeAttribute* attribute = node->GetNodeAttribute();
+        if (!HasAnimatedProperty(*node, pStack) && !(attribute && HasAnimatedProperty(*attribute, pStack))) continue;
+        c.StartField("Model");
+        c.PutString(node->GetTypePrefixedName());
+        c.StartBlock();
+        c.WriteDoubleField("Version", 1.1);
+        ok = EmitModelChannels(*node, pStack) && ok;
+        if (attribute) ok = EmitModelChannels(*attribute, pStack) && ok;
+        c.FinishBlock();
+        c.FinishField();
+    }
+    struct Group {
+        const char* mTitle;
+        const FbxClassId* mClass;
+        const char* mField;
+    };
+    const Group groups[] = {{"Generic nodes animation", &FbxGenericNode::ClassId, "GenericNode"},
+                            {"Textures animation", &FbxTexture::ClassId, "Texture"},
+                            {"Materials animation", &FbxSurfaceMaterial::ClassId, "Material"},
+                            {"Constraints animation", &FbxConstraint::ClassId, "Constraint"}};
+    for (const Group& group : groups) {
+        c.WriteComment("");
+        c.WriteComment(group.mTitle);
+        c.WriteComment(std::string(52, '-').c_str());
+        if (group.mClass == &FbxSurfaceMaterial::ClassId) c.WriteComment("");
+        for (int i = 0; i < pScene.GetSrcObjectCount(*group.mClass); ++i) {
+            FbxObject* object = pScene.GetSrcObject(*group.mClass, i);
+            if (!HasAnimatedProperty(*object, pStack)) continue;
+            c.StartField(group.mField);
+            c.PutString(object->GetTypePrefixedName());
+            c.StartBlock();
+            c.WriteDoubleField("Version", 1.1);
+            ok = EmitModelChannels(*object, pStack) && ok;
+            c.FinishBlock();
+            c.FinishField();
+        }
+    }
+    return ok;
+}
+
+bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pStack) {
+    FbxFieldContainer& c = Container();
+    FbxScene* scene = WrittenScene();
+    const FbxTakeTimeWarpSet* warps = scene ? scene->GetTakeTimeWarpSet(pStack.GetName()) : nullptr;
+    // The property's legacy tree: the first layer's curve node, the further
+    // layers' as its "LayerChannel" chain (a layer without one holds only
+    // the values, so that each layer keeps its depth).
+    auto legacyOf = [&](const FbxProperty& pProperty) -> KeyCurveNode* {
+        std::vector<FbxAnimCurveNode*> layers;
+        for (int l = 0; l < pStack.GetLayerCount(); ++l) layers.push_back(pProperty.GetCurveNode(pStack.GetLayer(l)));
+        while (!layers.empty() && !layers.back()) layers.pop_back();
+        if (layers.empty() || !layers[0]) return nullptr;
+        KeyCurveNode* top = GetLegacyCurveNode(*layers[0]);
+        top->SetName(pProperty.GetName());
+        top->SetUserName(pProperty.GetName());
+        if (warps && mTimeWarpMap.size() > 0)
+            for (int i = 0; i < layers[0]->GetSrcObjectCount<FbxAnimCurve>(); ++i)
+                if (const int id = warps->FindId(layers[0]->GetSrcObject<FbxAnimCurve>(i))) {
+                    const auto found = mTimeWarpMap.find(id);
+                    if (found != mTimeWarpMap.end()) top->SetTimeWarp(found->second);
+                }
+        KeyCurveNode* chain = top;
+        for (size_t l = 1; l < layers.size(); ++l) {
+            KeyCurveNode* layer = GetLegacyCurveNode(layers[l] ? *layers[l] : *layers[0]);
+            if (!layers[l]) {
+                for (int i = 0; i < layer->GetChildCount(); ++i)
+                    if (KFCurve* curve = layer->GetChild(i)->GetKeyCurve()) curve->ClearKeys();
+                if (KFCurve* curve = layer->GetKeyCurve()) curve->ClearKeys();
+            }
+            layer->SetName(pProperty.GetName());
+            layer->SetUserName(pProperty.GetName());
+            chain->SetLayerChannel(layer);
+            chain = layer;
+        }
+        return top;
+    };
+
+    WriteObjectChannels(c, pObject, legacyOf, [&](KeyCurveNode& pNode, const FbxProperty& pProperty) {
+        if (const auto* switcher = FbxCast<FbxCameraSwitcher>(&pObject);
+            switcher && scene && pProperty == switcher->CameraIndex)
+            RenumberSwitcherIndex(*scene, *switcher, pNode);
+        CurveNodeStore(pNode, c, false, true, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
+    });
+    return true;
+}
