@@ -3,14 +3,14 @@
 // then imports an FBX file through the exports and prints the scene: the node
 // tree with each node's attribute kind and local translation, rotation and
 // scaling, then how many meshes, materials, textures and animation stacks it
-// holds. A file that cannot be imported prints the reason and exits with 1.
+// holds, then the warnings the reader left (data it dropped or repaired).
 //
-// With --export it then writes the imported scene as an FBX 7 file, binary
-// unless --ascii is given, in the file version --version names (7100 to
-// 7700; 7700 when not given).
+// With --export it then writes the imported scene as an FBX file, binary
+// unless --ascii is given, in the file version --version names.
 //
-//   sample_host [file.fbx] [--export out.fbx [--version 7400] [--ascii]]
-//   (default file: the small scene in examples/data)
+// The tree and the counts go to standard output; errors and warnings go to
+// standard error. Exit codes: 0 done, 1 the file could not be opened,
+// imported or exported, 2 a usage error or a library that cannot be loaded.
 #include <dlfcn.h>
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <cstring>
 #include <set>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -163,35 +164,68 @@ bool HasProperties(Handle* pObject, std::initializer_list<const char*> pNames) {
 
 }  // namespace
 
-// The writers' version name of a file version; null for one they do not write.
-const char* VersionName(const char* pFileVersion) {
-    const std::pair<const char*, const char*> names[] = {{"7100", "FBX201100"}, {"7200", "FBX201200"},
-                                                         {"7300", "FBX201300"}, {"7400", "FBX201400"},
-                                                         {"7500", "FBX201600"}, {"7700", "FBX202000"}};
-    for (const auto& [number, name] : names)
-        if (std::strcmp(pFileVersion, number) == 0) return name;
+// The export targets the library's writers offer: a file version (or a
+// writer's version name) picks the writer family and the version name.
+struct ExportTarget {
+    const char* fileVersion;
+    const char* versionName;
+    bool fbx6;
+};
+constexpr ExportTarget kTargets[] = {
+    {"6100", "FBX201000", true},  {"6100", "FBX200900", true},  {"6100", "FBX200611", true},
+    {"7100", "FBX201100", false}, {"7200", "FBX201200", false}, {"7300", "FBX201300", false},
+    {"7400", "FBX201400", false}, {"7500", "FBX201600", false}, {"7500", "FBX201800", false},
+    {"7500", "FBX201900", false}, {"7700", "FBX202000", false},
+};
+
+// The target a --version value names: a file version gives the first
+// (newest) writer version that writes it.
+const ExportTarget* FindTarget(const char* pValue) {
+    for (const ExportTarget& target : kTargets)
+        if (std::strcmp(pValue, target.fileVersion) == 0 || std::strcmp(pValue, target.versionName) == 0) return &target;
     return nullptr;
+}
+
+void PrintUsage(std::FILE* pTo) {
+    std::fprintf(pTo,
+                 "usage: sample_host [file.fbx] [--export out.fbx [--version V] [--ascii]] [--help]\n"
+                 "\n"
+                 "Imports file.fbx (default: the small scene in examples/data) through Vantrel and prints\n"
+                 "its node tree and object counts; warnings the reader left follow on standard error.\n"
+                 "\n"
+                 "  --export out.fbx  then write the imported scene to out.fbx\n"
+                 "  --version V       the file version to write: 6100 (FBX 6), 7100, 7200, 7300, 7400,\n"
+                 "                    7500 or 7700 (default 7700); or a writer's version name:\n"
+                 "                    FBX200611, FBX200900, FBX201000 (6100), FBX201100, FBX201200,\n"
+                 "                    FBX201300, FBX201400, FBX201600, FBX201800, FBX201900, FBX202000\n"
+                 "  --ascii           write an ASCII file instead of a binary one\n"
+                 "  --help            show this text\n"
+                 "\n"
+                 "Exit codes: 0 done; 1 the file could not be opened, imported or exported;\n"
+                 "2 a usage error or a library that cannot be loaded.\n");
 }
 
 struct ExportRequest {
     const char* target = nullptr;
-    const char* version = "FBX202000";
+    const ExportTarget* version = &kTargets[std::size(kTargets) - 1];
     bool ascii = false;
 };
 
-// Writes the scene; false (with the reason printed) when it could not.
+// Writes the scene; false (with the reason on standard error) when it could not.
 bool ExportScene(Handle* pManager, Handle* pSettings, Handle* pScene, const ExportRequest& pRequest) {
     void* registry = Call<void*>("FbxManager_GetIOPluginRegistry", pManager);
-    const int32_t writer = Call<int32_t>("FbxIOPluginRegistry_FindWriterIDByDescription", registry,
-                                         pRequest.ascii ? "FBX ascii (*.fbx)" : "FBX binary (*.fbx)");
+    const char* description = pRequest.version->fbx6 ? (pRequest.ascii ? "FBX 6.0 ascii (*.fbx)" : "FBX 6.0 binary (*.fbx)")
+                                                      : (pRequest.ascii ? "FBX ascii (*.fbx)" : "FBX binary (*.fbx)");
+    const int32_t writer = Call<int32_t>("FbxIOPluginRegistry_FindWriterIDByDescription", registry, description);
     Handle* exporter = Call<Handle*>("FbxExporter_Create__SWIG_0", pManager, "");
     bool written = Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, pRequest.target, writer, pSettings) &&
-                   Call<int32_t>("FbxExporter_SetFileExportVersion", exporter, pRequest.version) &&
+                   Call<int32_t>("FbxExporter_SetFileExportVersion", exporter, pRequest.version->versionName) &&
                    Call<int32_t>("FbxExporter_Export", exporter, pScene);
     if (written)
-        std::printf("exported %s\n", pRequest.target);
+        std::printf("exported %s (FBX %s, %s)\n", pRequest.target, pRequest.version->fileVersion,
+                    pRequest.ascii ? "ASCII" : "binary");
     else
-        std::printf("cannot export %s: %s\n", pRequest.target, StatusText(exporter).c_str());
+        std::fprintf(stderr, "cannot export %s: %s\n", pRequest.target, StatusText(exporter).c_str());
     Release(exporter);
     return written;
 }
@@ -201,18 +235,30 @@ int main(int argc, char** argv) {
     ExportRequest request;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--ascii") {
+        if (argument == "--help" || argument == "-h") {
+            PrintUsage(stdout);
+            return 0;
+        } else if (argument == "--ascii") {
             request.ascii = true;
-        } else if ((argument == "--export" || argument == "--version") && i + 1 < argc) {
+        } else if (argument == "--export" || argument == "--version") {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "sample_host: %s needs a value\n", argument.c_str());
+                PrintUsage(stderr);
+                return 2;
+            }
             const char* value = argv[++i];
             if (argument == "--export") {
                 request.target = value;
-            } else if (!(request.version = VersionName(value))) {
-                std::printf("unknown FBX version %s (7100, 7200, 7300, 7400, 7500 or 7700)\n", value);
+            } else if (!(request.version = FindTarget(value))) {
+                std::fprintf(stderr,
+                             "sample_host: unknown FBX version %s (6100, 7100, 7200, 7300, 7400, 7500 or 7700; "
+                             "--help lists the version names)\n",
+                             value);
                 return 2;
             }
-        } else if (argument.starts_with("--")) {
-            std::printf("usage: sample_host [file.fbx] [--export out.fbx [--version 7400] [--ascii]]\n");
+        } else if (argument.starts_with("-")) {
+            std::fprintf(stderr, "sample_host: unknown option %s\n", argument.c_str());
+            PrintUsage(stderr);
             return 2;
         } else {
             fileName = argv[i];
@@ -230,7 +276,7 @@ int main(int argc, char** argv) {
 
     int exitCode = 0;
     if (!Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, fileName, -1, settings)) {
-        std::printf("cannot open %s: %s\n", fileName, StatusText(importer).c_str());
+        std::fprintf(stderr, "cannot open %s: %s\n", fileName, StatusText(importer).c_str());
         exitCode = 1;
     } else {
         int32_t major = 0, minor = 0, revision = 0;
@@ -238,7 +284,7 @@ int main(int argc, char** argv) {
         std::printf("importing %s (FBX %d.%d.%d)\n", fileName, major, minor, revision);
         scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
         if (!Call<int32_t>("FbxImporter_Import", importer, scene)) {
-            std::printf("cannot import %s: %s\n", fileName, StatusText(importer).c_str());
+            std::fprintf(stderr, "cannot import %s: %s\n", fileName, StatusText(importer).c_str());
             exitCode = 1;
         }
     }
@@ -263,6 +309,10 @@ int main(int argc, char** argv) {
         std::printf("materials: %d\n", Call<int32_t>("FbxScene_GetMaterialCount", scene));
         std::printf("textures: %d\n", textures);
         std::printf("animation stacks: %d\n", stacks);
+        // An import that succeeded may still have dropped or repaired data.
+        if (void* status = Call<void*>("FbxIOBase_GetStatus", importer); status && Call<int32_t>("FbxStatus_Error", status))
+            std::fprintf(stderr, "warning: %s\n", TakeString(Call<void*>("FbxStatus_GetErrorString", status)).c_str());
+        std::fflush(stdout);
         if (request.target && !ExportScene(manager, settings, scene, request)) exitCode = 1;
     }
 

@@ -471,6 +471,7 @@ void FbxFieldContainer::ResetContainerPaths() {
 bool FbxFieldContainer::IsBinary() const { return mImpl->mState->binary; }
 bool FbxFieldContainer::IsEncrypted() const { return mImpl->mState->encrypted; }
 int FbxFieldContainer::GetFileVersion() const { return mImpl->mState->fileVersion; }
+bool FbxFieldContainer::HasStatedVersion() const { return mImpl->mState->versionStated; }
 bool FbxFieldContainer::IsVersionAtLeast2000() const { return mImpl->mState->versionAtLeast2000; }
 void FbxFieldContainer::SetVersionAtLeast2000(bool pValue) { mImpl->mState->versionAtLeast2000 = pValue; }
 void FbxFieldContainer::SetCacheSize(int pKilobytes) { mImpl->mState->cacheSize = std::max(pKilobytes, 0); }

@@ -114,6 +114,9 @@ public:
     bool IsBinary() const;
     bool IsEncrypted() const;
     int GetFileVersion() const;
+    // Whether the open file stated its version (binary magic, ASCII banner or
+    // header extension); a relaxed open of anything else reads as version 1000.
+    bool HasStatedVersion() const;
     bool IsVersionAtLeast2000() const;
     void SetVersionAtLeast2000(bool pValue);
     void SetCacheSize(int pKilobytes);

@@ -49,6 +49,9 @@ struct FbxFieldContainerState {
     int compressLevel = 3;
     int tcDefinition = 127;
     int fileVersion = 7700;
+    // False while the version is the stand-in of a relaxed open: the file
+    // showed neither a binary magic, an ASCII banner nor a header extension.
+    bool versionStated = true;
     // 0 read, 1 created for writing, 2 read with writing possible.
     int openMode = 0;
 

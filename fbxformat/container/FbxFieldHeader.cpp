@@ -211,6 +211,7 @@ bool FbxFieldContainer::ReadHeaderExtension(int64_t* pPosition, FbxIOFileHeaderI
         if (s.binary || !s.asciiText->IsPartial() || (found && owned->GetEnd() < s.asciiText->Size())) break;
     }
     if (!found) return true;
+    s.versionStated = true;
     FbxFieldBlock& block = *owned;
     if (!block.ParseBlock()) {
         mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
@@ -288,6 +289,7 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
         pHeaderInfo->mCreationTimeStampPresent = false;
     }
     if (!s.FileOpen()) return false;
+    s.versionStated = true;
     if (!ReadBinaryMagic()) {
         if (!ParseAsciiBanner()) {
             if (pStrict) {
@@ -295,6 +297,7 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
                 return false;
             }
             s.fileVersion = 1000;
+            s.versionStated = false;
         }
         s.binary = false;
     }

@@ -112,8 +112,10 @@ private:
 };
 
 // The major version of the source as its header and section table tell it;
-// false when no container accepts the header. Only the reader that is
-// chosen reads the main section, once.
+// false when no container accepts the header, or when the source states no
+// version at all (an empty file, a text without banner or header extension,
+// a folder): that is not an FBX file, whatever a relaxed open makes of it.
+// Only the reader that is chosen reads the main section, once.
 bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor) {
     // Files before 7.5 have records of 4-byte numbers, later ones of 8.
     for (const bool wideRecords : {false, true}) {
@@ -122,11 +124,14 @@ bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor) {
         container.SetFbx7Mode(true);
         const bool opened = pSource.OpenHeader(container);
         int version = 0;
+        bool stated = true;
         if (opened) {
             version = container.GetSectionVersionAt(0);
+            stated = container.HasStatedVersion();
             container.CloseFile();
         }
         pSource.Restore();
+        if (opened && !stated) return false;
         if (opened) {
             FbxFieldContainer::SplitFileVersion(version, &pMajor, nullptr, nullptr);
             return true;

@@ -88,7 +88,7 @@ TEST_F(HandleTable, ReallocationInvalidatesOnlyWhenTheBlockMoves) {
         sawMove |= moved;
         EXPECT_EQ(handle->mObject, moved ? nullptr : block) << c.from << " -> " << c.to;
         EXPECT_EQ(FindWeakPointerHandle(block), moved ? nullptr : handle);
-        if (!moved) EXPECT_EQ(handle->mRefCount, 1);
+        if (!moved) { EXPECT_EQ(handle->mRefCount, 1); }
         CSharp_Globals_Release_WeakPointerHandle(handle);
         FbxFree(after);
     }

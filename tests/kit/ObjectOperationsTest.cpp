@@ -249,10 +249,10 @@ TEST_F(ObjectOperations, ClearingASceneDestroysItsObjectsAndLeavesAFreshRoot) {
     scene->SetCurrentAnimationStack(stack);
     FbxPose* pose = FbxPose::Create(manager, "pose");
     scene->AddPose(pose);
-    FbxSurfaceMaterial* material = FbxSurfaceMaterial::Create(scene, "material");
+    FbxSurfaceMaterial::Create(scene, "material");
     FbxDocument* nested = FbxDocument::Create(scene, "nested");
     FbxObject* insideNested = FbxObject::Create(nested, "inside");
-    FbxObject* outside = FbxObject::Create(manager, "outside");
+    FbxObject::Create(manager, "outside");
     (void)insideNested;
 
     scene->Clear();

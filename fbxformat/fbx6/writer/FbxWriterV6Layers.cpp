@@ -347,7 +347,7 @@ void EmitLayers(LayerWrite& w) {
 bool FbxWriterV6Engine::EmitGeometryLayers(FbxGeometry& pGeometry, const FbxArray<int>* pEdges,
                                            const FbxGeometry* pHeldBy) {
     FbxNode* node = CurrentNode() ? CurrentNode() : (pHeldBy ? pHeldBy : &pGeometry)->GetNode(0);
-    LayerWrite w{Container(), pGeometry, node, BooleanSmoothing(), pEdges};
+    LayerWrite w{Container(), pGeometry, node, BooleanSmoothing(), pEdges, {}, {}};
     w.c.WriteIntField("GeometryVersion", 124);
     if (pGeometry.Is<FbxMesh>()) {
         for (const ElementKind& kind : kMeshKinds) EmitKind(w, kind.mType, false, kind.mVersion, kind.mEmit);

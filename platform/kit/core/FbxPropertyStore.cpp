@@ -758,7 +758,10 @@ bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxProp
     using L = FbxPropertyNodeLinks;
     FbxLinkList* dstSide = dst->mLinks->Find(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
     FbxLinkList* srcSide = src->mLinks->Find(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
-    const bool removed = (srcSide && srcSide->Remove(toDst)) | (dstSide && dstSide->Remove(toSrc));
+    // Both sides lose the link, whichever of them held it.
+    const bool removedAtSource = srcSide && srcSide->Remove(toDst);
+    const bool removedAtDestination = dstSide && dstSide->Remove(toSrc);
+    const bool removed = removedAtSource || removedAtDestination;
     if (removed) FbxNoteKitChange();
     return removed;
 }

@@ -501,7 +501,7 @@ TEST(Fbx5Attributes, AttributeKindsWrittenAndReadBack) {
             ASSERT_NE(node(name)->GetNull(), nullptr);
             EXPECT_DOUBLE_EQ(node(name)->GetNull()->Size.Get(), 100);
         }
-        if (!withModels) ASSERT_NE(node("Mesh")->GetNull(), nullptr);
+        if (!withModels) { ASSERT_NE(node("Mesh")->GetNull(), nullptr); }
         ASSERT_NE(node("Null")->GetNull(), nullptr);
         EXPECT_DOUBLE_EQ(node("Null")->GetNull()->Size.Get(), 42);
         for (int i = 0; i < 4; ++i) {
@@ -522,7 +522,7 @@ TEST(Fbx5Attributes, AttributeKindsWrittenAndReadBack) {
             EXPECT_EQ(skeleton->GetSkeletonType(), skeletonTypes[i]);
             if (skeletonTypes[i] == FbxSkeleton::eEffector) continue;
             EXPECT_DOUBLE_EQ(skeleton->Size.Get(), 3 + i);
-            if (skeletonTypes[i] == FbxSkeleton::eLimb) EXPECT_DOUBLE_EQ(skeleton->LimbLength.Get(), 7);
+            if (skeletonTypes[i] == FbxSkeleton::eLimb) { EXPECT_DOUBLE_EQ(skeleton->LimbLength.Get(), 7); }
             if (skeletonTypes[i] != FbxSkeleton::eRoot) {
                 const FbxColor color = skeleton->GetLimbNodeColor();
                 EXPECT_DOUBLE_EQ(color.mRed, 0.1);

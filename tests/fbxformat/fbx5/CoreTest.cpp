@@ -598,7 +598,7 @@ TEST(Fbx5ReadSequence, AWrongPasswordLeavesTheDocumentAsItWas) {
     EXPECT_STREQ(result.mStatus.GetErrorString(), "Wrong password");
     EXPECT_EQ(fixture5::FindNode(scene, "Kept"), kept);
     EXPECT_EQ(fixture5::FindNode(scene, "Inside"), nullptr);
-    if (before) EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.utf8");
+    if (before) { EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.utf8"); }
     std::setlocale(LC_NUMERIC, "C");
 
     session.Settings()->SetStringProp("Import|AdvOptGrp|FileFormat|Fbx|Password", "secret");

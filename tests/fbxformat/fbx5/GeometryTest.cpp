@@ -205,7 +205,7 @@ TEST(Fbx5Geometry, MeshBlockCases) {
         SCOPED_TRACE(c.mName);
         readertest::KitSession session;
         const ReadBack read = ReadMeshText(session, c.mBody);
-        if (std::string(c.mName) != "a polygon naming a point the mesh lacks") EXPECT_TRUE(read.mAccepted);
+        if (std::string(c.mName) != "a polygon naming a point the mesh lacks") { EXPECT_TRUE(read.mAccepted); }
         c.mCheck(read);
     }
 }
@@ -346,13 +346,13 @@ Model: "Model::Patch" {
                 if (pIndices.GetAt(i) < -1 || pIndices.GetAt(i) >= pCount) return false;
             return true;
         };
-        if (const auto* e = layer->GetMaterials()) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
-        if (const auto* e = layer->GetTextures(kDiffuse)) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        if (const auto* e = layer->GetMaterials()) { EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount())); }
+        if (const auto* e = layer->GetTextures(kDiffuse)) { EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount())); }
         if (const auto* e = layer->GetUVs(kDiffuse)) {
             EXPECT_LE(e->GetDirectArray().GetCount(), 2);
             EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
         }
-        if (const auto* e = layer->GetVertexColors()) EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount()));
+        if (const auto* e = layer->GetVertexColors()) { EXPECT_TRUE(within(e->GetIndexArray(), e->GetDirectArray().GetCount())); }
     }
     EXPECT_EQ(mesh->GetDeformerCount(), 0) << "the only shape is refused";
 }
@@ -405,8 +405,8 @@ TEST(Fbx5Geometry, NurbFormsKnotsAndMessages) {
                                           [&](GeometryReader& pReader, FbxFieldContainer&) { ok = pReader.ParseNurb(*nurbs); }));
         EXPECT_EQ(ok, c.mErrorCode == 0);
         EXPECT_EQ(status.GetCode(), c.mErrorCode) << status.GetErrorString();
-        if (c.mErrorCode) EXPECT_STREQ(status.GetErrorString(), c.mError);
-        if (c.mTypeU >= 0) EXPECT_EQ(nurbs->GetNurbsUType(), c.mTypeU);
+        if (c.mErrorCode) { EXPECT_STREQ(status.GetErrorString(), c.mError); }
+        if (c.mTypeU >= 0) { EXPECT_EQ(nurbs->GetNurbsUType(), c.mTypeU); }
     }
 
     // A weight too small is told without a closing full stop.
@@ -620,7 +620,7 @@ TEST(Fbx5GeometryCorpus, MeshesPlacedByTheirModelsGiveTheObjPolygons) {
         const std::vector<Model5> models = ReadModels(session, kCorpus / name, status);
         EXPECT_FALSE(status.Error()) << status.GetErrorString();
         for (const Model5& model : models)
-            if (model.mMesh) EXPECT_TRUE(model.mAccepted) << model.mName;
+            if (model.mMesh) { EXPECT_TRUE(model.mAccepted) << model.mName; }
         FbxScene* scene = SceneOf(session, models);
         const ObjBeside beside = ReadObjBeside(name);
         std::vector<Polygon> faces;

@@ -62,17 +62,6 @@ void WithFixture(const std::string& pName, int pVersion, const std::string& pTex
     c.CloseFile();
 }
 
-FbxDouble3 Colour(const FbxObject& pObject, const char* pName) {
-    FbxDouble3 value(-1, -1, -1);
-    pObject.FindProperty(pName).Get(&value, eFbxDouble3);
-    return value;
-}
-
-double Number(const FbxObject& pObject, const char* pName) {
-    double value = -1;
-    pObject.FindProperty(pName).Get(&value, eFbxDouble);
-    return value;
-}
 
 class Fbx5Shading : public ::testing::Test {
 protected:

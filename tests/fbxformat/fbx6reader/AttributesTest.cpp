@@ -208,9 +208,10 @@ TEST(Fbx6NodeAttributes, SubTypesMakeTheirKinds) {
         }
         ASSERT_NE(attribute, nullptr) << c.mSubType;
         EXPECT_EQ(attribute->GetAttributeType(), c.mType) << c.mSubType;
-        if (auto* marker = FbxCast<FbxMarker>(attribute)) EXPECT_EQ(marker->GetMarkerType(), c.mKindType) << c.mSubType;
-        if (auto* skeleton = FbxCast<FbxSkeleton>(attribute))
+        if (auto* marker = FbxCast<FbxMarker>(attribute)) { EXPECT_EQ(marker->GetMarkerType(), c.mKindType) << c.mSubType; }
+        if (auto* skeleton = FbxCast<FbxSkeleton>(attribute)) {
             EXPECT_EQ(skeleton->GetSkeletonType(), c.mKindType) << c.mSubType;
+        }
     }
     // The switcher's node goes to the producer settings.
     ASSERT_NE(scene->GetProducerCameraSettings().CameraSwitcher(), nullptr);
@@ -581,7 +582,7 @@ TEST(Fbx6NodeAttributes, StereoPrecomputedFilesAreExtractedOnlyFromBinaryFiles) 
             }
         }
         EXPECT_EQ(files, c.mExtracted ? 1 : 0) << c.mName;
-        if (c.mExtracted) EXPECT_EQ(content, "precomputed stereo") << c.mName;
+        if (c.mExtracted) { EXPECT_EQ(content, "precomputed stereo") << c.mName; }
     }
 }
 

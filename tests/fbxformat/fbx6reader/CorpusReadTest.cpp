@@ -169,8 +169,9 @@ TEST(Fbx6CorpusRead, EveryFbx6FileImportsWithWhatItStates) {
         const auto frameRate = stated.mVersion5.mTexts.find("FrameRate");
         if (frameRate == stated.mVersion5.mTexts.end()) {
             const auto found = stated.mSettings.find("TimeMode");
-            if (found != stated.mSettings.end() && !found->second.empty())
+            if (found != stated.mSettings.end() && !found->second.empty()) {
                 EXPECT_EQ(static_cast<double>(settings.TimeMode.Get()), found->second[0]) << name;
+            }
         }
         for (const auto& [setting, value] : read) {
             const auto found = stated.mSettings.find(setting);

@@ -370,7 +370,7 @@ TEST(Fbx6Media, VideoContainerAndBindingFields) {
                 b.WriteIntField("Version", 100);
                 for (const char* entry : {"color", "diffuse"}) {
                     c.StartField("Entry");
-                    for (const std::string text : {std::string(entry), std::string("FbxPropertyEntry"), "shader." + std::string(entry), std::string("FbxSemanticEntry")})
+                    for (const std::string& text : {std::string(entry), std::string("FbxPropertyEntry"), "shader." + std::string(entry), std::string("FbxSemanticEntry")})
                         c.PutString(text.c_str());
                     c.FinishField();
                 }

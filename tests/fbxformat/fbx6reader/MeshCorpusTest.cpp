@@ -140,8 +140,9 @@ TEST(Fbx6MeshCorpus, MeshesPlacedByTheirNodesGiveTheObjPolygons) {
         const Matches matches = MatchPolygons(world, obj, faces);
         EXPECT_EQ(matches.mPolygons, int(faces.size()));
         EXPECT_EQ(matches.mUVs, matches.mUVsCompared) << "corners whose UV differs from the .obj's";
-        if (!kObjNormalsNotComparable.count(file))
+        if (!kObjNormalsNotComparable.count(file)) {
             EXPECT_EQ(matches.mNormals, matches.mNormalsCompared) << "corners whose normal differs from the .obj's";
+        }
 
         const fs::path written = readertest::TempDir() / ("peer_" + file);
         FbxStatus status;

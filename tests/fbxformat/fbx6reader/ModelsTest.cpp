@@ -209,8 +209,9 @@ TEST(Fbx6Models, CorpusAttributesHoldWhatTheirModelsState) {
             ASSERT_NE(attribute, nullptr) << what;
             ASSERT_TRUE(types.count(model.mSubType)) << what << " " << model.mSubType;
             EXPECT_EQ(attribute->GetAttributeType(), types.at(model.mSubType)) << what;
-            if (model.mSubType == "LimbNode")
+            if (model.mSubType == "LimbNode") {
                 EXPECT_EQ(static_cast<FbxSkeleton*>(attribute)->GetSkeletonType(), FbxSkeleton::eLimbNode) << what;
+            }
             for (const auto& [name, numbers] : model.mAttributeValues)
                 ExpectNumbers(attribute->RootProperty.FindDescendantByPath(name.c_str(), true, "|"), numbers,
                               what + " " + name);

@@ -138,7 +138,7 @@ TEST(Fbx6Settings, FrameRatesByNameByOlderNumberAndCustom) {
         });
         const FbxGlobalSettings& settings = scene->GetGlobalSettings();
         EXPECT_EQ(settings.GetTimeMode(), rate.mExpected);
-        if (rate.mCustomRate > 0) EXPECT_EQ(settings.GetCustomFrameRate(), rate.mCustomRate);
+        if (rate.mCustomRate > 0) { EXPECT_EQ(settings.GetCustomFrameRate(), rate.mCustomRate); }
         FbxTimeSpan timeline;
         settings.GetTimelineDefaultTimeSpan(timeline);
         EXPECT_EQ(timeline.GetStop().Get(), 141120000) << "raw ticks, as no field states otherwise";

@@ -176,7 +176,7 @@ inline int ExpectVersion5AsStated(const stated6::Version5& pStated, const FbxSce
     const FbxColor& fog = light.FogColor();
     const double fogRead[] = {fog.mRed, fog.mGreen, fog.mBlue};
     for (int i = 0; i < 3; ++i) expect("FogOptions|FogColor", fogRead[i], i);
-    if (number("FogOptions|FogColor")) EXPECT_EQ(fog.mAlpha, 1.0) << pName;
+    if (number("FogOptions|FogColor")) { EXPECT_EQ(fog.mAlpha, 1.0) << pName; }
     if (const auto camera = pStated.mTexts.find("DefaultCamera"); camera != pStated.mTexts.end()) {
         std::string expected = stated6::AfterPrefix(camera->second);
         if (expected.rfind("Model::", 0) == 0) expected = expected.substr(7);

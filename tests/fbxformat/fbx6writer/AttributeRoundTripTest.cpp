@@ -144,8 +144,9 @@ std::vector<double> Numbers(const FbxProperty& pProperty) {
 void ExpectSameAttribute(const FbxNodeAttribute& pRead, const FbxNodeAttribute& pWritten, const std::string& pWhat) {
     EXPECT_EQ(pRead.GetAttributeType(), pWritten.GetAttributeType()) << pWhat;
     // Optical references go out without a name field.
-    if (pWritten.GetAttributeType() != FbxNodeAttribute::eOpticalReference)
+    if (pWritten.GetAttributeType() != FbxNodeAttribute::eOpticalReference) {
         EXPECT_STREQ(pRead.GetName(), pWritten.GetName()) << pWhat;
+    }
     for (FbxProperty p = pWritten.GetFirstProperty(); p.IsValid(); p = pWritten.GetNextProperty(p)) {
         const std::vector<double> wanted = Numbers(p);
         if (wanted.empty()) continue;
@@ -233,8 +234,9 @@ TEST_P(AttributeRoundTrip, EveryKindComesBackWithItsValues) {
             continue;
         }
         ExpectSameAttribute(*node->GetNodeAttribute(), *written, row.mNode);
-        if (auto* marker = FbxCast<FbxMarker>(written))
+        if (auto* marker = FbxCast<FbxMarker>(written)) {
             EXPECT_EQ(static_cast<FbxMarker*>(node->GetNodeAttribute())->GetMarkerType(), marker->GetMarkerType());
+        }
         if (auto* skeleton = FbxCast<FbxSkeleton>(written)) {
             auto* readSkeleton = static_cast<FbxSkeleton*>(node->GetNodeAttribute());
             EXPECT_EQ(readSkeleton->GetSkeletonType(), skeleton->GetSkeletonType());

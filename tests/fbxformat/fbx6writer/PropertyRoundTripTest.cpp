@@ -107,8 +107,8 @@ TEST_P(PropertyRoundTrip, EveryValueTypeComesBack) {
         EXPECT_EQ(q.GetPropertyDataType().ToEnum(), p.GetPropertyDataType().ToEnum());
         EXPECT_TRUE(q.HasSameValueAs(p));
         EXPECT_EQ(static_cast<uint32_t>(q.GetFlags()) & kCarried, static_cast<uint32_t>(p.GetFlags()) & kCarried);
-        if (p.HasLowerLimit()) EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit());
-        if (p.HasUpperLimit()) EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit());
+        if (p.HasLowerLimit()) { EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit()); }
+        if (p.HasUpperLimit()) { EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit()); }
         ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount());
         for (int i = 0; i < p.GetEnumCount(); ++i) EXPECT_STREQ(q.GetEnumValue(i), p.GetEnumValue(i));
     }

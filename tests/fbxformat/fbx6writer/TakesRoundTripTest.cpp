@@ -269,7 +269,7 @@ TEST(TakesRoundTripRates, EveryFrameRateByItsShortNameAndACustomOne) {
         FbxScene* back = FbxScene::Create(session.Manager(), "Back");
         ASSERT_TRUE(session.Import(path, back).mImported);
         EXPECT_EQ(back->GetGlobalSettings().GetTimeMode(), mode) << settings->Child("FrameRate")->Value(0);
-        if (mode == FbxTime::eCustom) EXPECT_EQ(back->GetGlobalSettings().GetCustomFrameRate(), 12.5);
+        if (mode == FbxTime::eCustom) { EXPECT_EQ(back->GetGlobalSettings().GetCustomFrameRate(), 12.5); }
         scene->Destroy();
         back->Destroy();
     }

@@ -54,7 +54,7 @@ TEST(CorpusRead, EveryFbx7FileImportsWithWhatItStates) {
         EXPECT_TRUE(result.mImported) << name << ": " << result.mStatus.GetErrorString();
         const auto warning = corpusfiles::ImportWarning(name);
         EXPECT_EQ(result.mStatus.GetCode(), warning.first) << name << ": " << result.mStatus.GetErrorString();
-        if (warning.first) EXPECT_EQ(std::string(result.mStatus.GetErrorString()), warning.second) << name;
+        if (warning.first) { EXPECT_EQ(std::string(result.mStatus.GetErrorString()), warning.second) << name; }
 
         Stated stated;
         ASSERT_TRUE(ReadStated(path, stated)) << name;

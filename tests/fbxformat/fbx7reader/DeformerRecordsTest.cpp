@@ -527,7 +527,7 @@ TEST(DeformerRecords, CorpusConstraintsAndCachesReadWithTheirKinds) {
                     for (int k = 0; k < 3; ++k) EXPECT_EQ(offset[k], values[static_cast<size_t>(k)]) << name;
                 }
             }
-            if (stated[i]->mSubClass != "Single Chain IK") EXPECT_GT(perSource, 0);
+            if (stated[i]->mSubClass != "Single Chain IK") { EXPECT_GT(perSource, 0); }
         }
     }
     {
@@ -843,7 +843,7 @@ TEST(DeformerRecords, ParentConstraintOffsetsOfVersion101) {
         ASSERT_TRUE(rotation.IsValid());
         EXPECT_EQ(rotation.Get<FbxDouble3>(), at.mRotation);
         const FbxProperty translation = constraint->FindProperty("src.Offset T");
-        if (translation.IsValid()) EXPECT_EQ(translation.Get<FbxDouble3>(), at.mTranslation);
+        if (translation.IsValid()) { EXPECT_EQ(translation.Get<FbxDouble3>(), at.mTranslation); }
     }
 }
 

@@ -174,7 +174,7 @@ TEST(GeometryRecords, MeshPolygonsEdgesAndPoints) {
             const FbxMesh* mesh = file.Get<FbxMesh>();
             ASSERT_NE(mesh, nullptr);
             EXPECT_EQ(file.Code(), at.mCode) << file.Text();
-            if (at.mCode) EXPECT_EQ(file.Text(), "Polygon vertex index out of range (invalid data)");
+            if (at.mCode) { EXPECT_EQ(file.Text(), "Polygon vertex index out of range (invalid data)"); }
             EXPECT_EQ(mesh->GetControlPointsCount(), at.mPoints);
             EXPECT_EQ(Polygons(*mesh), at.mPolygons);
             EXPECT_EQ(std::vector<int>(mesh->GetEdgeArray(), mesh->GetEdgeArray() + mesh->GetMeshEdgeCount()),

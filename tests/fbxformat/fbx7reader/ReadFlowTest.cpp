@@ -127,7 +127,7 @@ TEST(ReadFlow, StatusTable) {
         SCOPED_TRACE(s.mName);
         const auto path = readertest::TempDir() / "status.fbx";
         readertest::WriteFbx(path, s.mForm, [&](FbxFieldContainer& c) {
-            if (s.mLock) ASSERT_TRUE(c.WritePasswordField(s.mLock));
+            if (s.mLock) { ASSERT_TRUE(c.WritePasswordField(s.mLock)); }
             WriteThreeObjects(c);
         });
         if (s.mDamage) DamageConnectionRecord(path);
@@ -382,7 +382,7 @@ TEST(ReadFlow, ANodeCycleFailsTheStrictCheckOnly) {
         FbxScene* scene = FbxScene::Create(session.Manager(), "");
         const auto result = session.Import(path, scene);
         EXPECT_EQ(result.mImported, relaxed);
-        if (!relaxed) EXPECT_STREQ(result.mStatus.GetErrorString(), "Cycle(s) detected in the scene graph");
+        if (!relaxed) { EXPECT_STREQ(result.mStatus.GetErrorString(), "Cycle(s) detected in the scene graph"); }
     }
 }
 

@@ -193,10 +193,12 @@ void ExpectSameElement(const E* pWritten, const E* pRead, const std::string& pWh
     EXPECT_EQ(pRead->GetMappingMode(), pWritten->GetMappingMode());
     EXPECT_EQ(pRead->GetReferenceMode(), WrittenReference(*pWritten));
     if (pWritten->GetType() != FbxLayerElement::eMaterial && pWritten->GetType() != FbxLayerElement::ePolygonGroup &&
-        pWritten->GetType() != FbxLayerElement::eTextureDiffuse)
+        pWritten->GetType() != FbxLayerElement::eTextureDiffuse) {
         EXPECT_EQ(Bytes(pRead->GetDirectArray()), Bytes(pWritten->GetDirectArray()));
-    if (WrittenReference(*pWritten) != FbxLayerElement::eDirect)
+    }
+    if (WrittenReference(*pWritten) != FbxLayerElement::eDirect) {
         EXPECT_EQ(Bytes(pRead->GetIndexArray()), Bytes(pWritten->GetIndexArray()));
+    }
 }
 
 void ExpectSameLayers(const FbxLayerContainer& pWritten, const FbxLayerContainer& pRead) {

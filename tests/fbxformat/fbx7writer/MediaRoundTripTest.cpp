@@ -277,7 +277,7 @@ TEST_P(MediaRoundTrip, ReadsBackEqual) {
     if (at.mEmbed) {
         EXPECT_EQ(videos.at("WoodClip").mContentBytes, int(media.mImageBytes.size()));
         EXPECT_EQ(videos.at("WoodAgain").mContentBytes, 0) << "a file is embedded once";
-        if (audio) EXPECT_EQ(ReadWritten(path, "Audio").at("Beep").mContentBytes, int(media.mSoundBytes.size()));
+        if (audio) { EXPECT_EQ(ReadWritten(path, "Audio").at("Beep").mContentBytes, int(media.mSoundBytes.size())); }
     } else {
         for (const auto& [name, record] : videos) EXPECT_EQ(record.mContentBytes, -1) << name;
     }
@@ -329,7 +329,7 @@ TEST_P(MediaRoundTrip, ReadsBackEqual) {
         EXPECT_EQ(extracted.parent_path(), root / "out" / "scene.fbm");
         EXPECT_EQ(Bytes(extracted), media.mImageBytes);
         EXPECT_EQ(again->GetFileName(), clip->GetFileName());
-        if (beep) EXPECT_EQ(Bytes(beep->GetFileName().Buffer()), media.mSoundBytes);
+        if (beep) { EXPECT_EQ(Bytes(beep->GetFileName().Buffer()), media.mSoundBytes); }
     } else {
         EXPECT_STREQ(clip->GetFileName().Buffer(), media.mImage.generic_string().c_str());
         EXPECT_STREQ(clip->GetRelativeFileName().Buffer(), "../source/maps/wood.png");

@@ -26,13 +26,13 @@ inline void Expect(FbxObject& pWritten, FbxObject& pRead) {
         ++compared;
         const EFbxType code = p.GetPropertyDataType().ToEnum();
         EXPECT_EQ(q.GetPropertyDataType().ToEnum(), code);
-        if (code != eFbxReference && code != eFbxUndefined) EXPECT_TRUE(q.HasSameValueAs(p));
+        if (code != eFbxReference && code != eFbxUndefined) { EXPECT_TRUE(q.HasSameValueAs(p)); }
         EXPECT_EQ(static_cast<uint32_t>(q.GetFlags()) & kCarried, static_cast<uint32_t>(p.GetFlags()) & kCarried);
         if (!p.GetFlag(Flags::eUserDefined)) continue;
         EXPECT_EQ(q.HasLowerLimit(), p.HasLowerLimit());
         EXPECT_EQ(q.HasUpperLimit(), p.HasUpperLimit());
-        if (p.HasLowerLimit()) EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit());
-        if (p.HasUpperLimit()) EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit());
+        if (p.HasLowerLimit()) { EXPECT_EQ(q.GetLowerLimit(), p.GetLowerLimit()); }
+        if (p.HasUpperLimit()) { EXPECT_EQ(q.GetUpperLimit(), p.GetUpperLimit()); }
         ASSERT_EQ(q.GetEnumCount(), p.GetEnumCount());
         for (int i = 0; i < p.GetEnumCount(); ++i) EXPECT_STREQ(q.GetEnumValue(i), p.GetEnumValue(i));
     }
