@@ -68,7 +68,7 @@ int64_t Lex(const unsigned char* d, int64_t n, int64_t p, bool& pLineStart, int6
             ++p;
             break;
         case kSemicolon:
-            if (lineStart) {
+            if (StartsComment(d, n, p, lineStart)) {
                 const void* lf = std::memchr(d + p, '\n', size_t(n - p));
                 p = lf ? static_cast<const unsigned char*>(lf) - d : n;
             } else {

@@ -90,6 +90,19 @@ extern const uint8_t kClass[256];
 
 inline bool IsBlankByte(unsigned char c) { return kClass[c] == kBlank || kClass[c] == kLineFeed; }
 
+// Whether the semicolon at p starts a comment that runs to the line's end:
+// at the start of a line, or where a token would start (after a blank or a
+// separator), as writers end value lines with comments. A lone semicolon
+// directly before a comma is a character value.
+inline bool StartsComment(const unsigned char* d, int64_t n, int64_t p, bool pLineStart) {
+    if (pLineStart) return true;
+    if (p > 0) {
+        const uint8_t before = kClass[d[p - 1]];
+        if (before != kBlank && before != kLineFeed && before != kComma && before != kColon) return false;
+    }
+    return !(p + 1 < n && d[p + 1] == ',');
+}
+
 // Calls pSink.Name(std::string_view), pSink.Value(offset, length) and
 // pSink.Block(open, close) for the names, values and nested blocks of the
 // level whose text begins at pStart, in text order; any of them answers
@@ -115,7 +128,7 @@ int64_t WalkLevel(FbxAsciiText& pText, int64_t pStart, Sink& pSink) {
         }
         if (p >= n) return n;
         const uint8_t k = kClass[d[p]];
-        if (lineStart && k == kSemicolon) {
+        if (k == kSemicolon && StartsComment(d, n, p, lineStart)) {
             while (p < n && d[p] != '\n') ++p;
             continue;
         }
@@ -164,7 +177,8 @@ int64_t WalkLevel(FbxAsciiText& pText, int64_t pStart, Sink& pSink) {
                         while (s < n) {
                             const uint8_t c = kClass[d[s]];
                             if (c == kLineFeed || c == kQuote || c == kComma || c == kAt || c == kColon ||
-                                c == kOpen || c == kClose || d[s] == '\r')
+                                c == kOpen || c == kClose || d[s] == '\r' ||
+                                (c == kSemicolon && StartsComment(d, n, s, false)))
                                 break;
                             ++s;
                         }

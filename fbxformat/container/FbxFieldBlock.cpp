@@ -108,14 +108,28 @@ const T* EmptyArray() {
 void Unescape(std::string& pToken) {
     if (pToken.find('&') == std::string::npos) return;
     static const struct {
-        const char* escape;
+        std::string_view escape;
         char character;
-    } kEscapes[] = {{"&quot;", '"'}, {"&lf;", '\n'}, {"&cr;", '\r'}};
-    for (const auto& e : kEscapes) {
-        const size_t length = std::strlen(e.escape);
-        for (size_t at = pToken.find(e.escape); at != std::string::npos; at = pToken.find(e.escape, at + 1))
-            pToken.replace(at, length, 1, e.character);
+    } kEscapes[] = {{"&quot;", '"'}, {"&lf;", '\n'}, {"&cr;", '\r'}, {"&amp;", '&'}};
+    // One pass from the left: what an escape gives is not read again.
+    std::string out;
+    out.reserve(pToken.size());
+    const std::string_view text(pToken);
+    for (size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&') {
+            for (const auto& e : kEscapes) {
+                if (text.substr(i).starts_with(e.escape)) {
+                    out += e.character;
+                    i += e.escape.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) out += text[i++];
     }
+    pToken = std::move(out);
 }
 
 // The text a number is read from: the token itself, unless it begins with

@@ -291,15 +291,30 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
     if (!s.FileOpen()) return false;
     s.versionStated = true;
     if (!ReadBinaryMagic()) {
-        if (!ParseAsciiBanner()) {
-            if (pStrict) {
-                mStatus->SetCode(FbxStatus::eFailure, "File is corrupted %s", s.fullPath.Buffer());
-                return false;
-            }
-            s.fileVersion = 1000;
-            s.versionStated = false;
-        }
         s.binary = false;
+        if (!ParseAsciiBanner()) {
+            // Without the leading comment, the header extension's "FBXVersion"
+            // tells the version of a text file.
+            const int64_t start = s.Tell();
+            char head[64];
+            const size_t got = s.topFile->Read(head, sizeof head);
+            s.Seek(start);
+            s.fileVersion = 0;
+            if (got > 0 && !std::memchr(head, 0, got)) {
+                s.headerOnly = true;
+                int64_t at = start;
+                if (!ReadHeaderExtension(&at, nullptr)) return false;
+                s.Seek(start);
+            }
+            if (s.fileVersion <= 0) {
+                if (pStrict) {
+                    mStatus->SetCode(FbxStatus::eFailure, "File is corrupted %s", s.fullPath.Buffer());
+                    return false;
+                }
+                s.fileVersion = 1000;
+                s.versionStated = false;
+            }
+        }
     }
     // Each record width reads its own versions; the caller may retry with
     // the other container, so this refusal says nothing.

@@ -58,11 +58,21 @@ std::string QuoteFieldName(std::string_view pName) {
 }
 
 void AppendEscaped(std::string& pOut, std::string_view pText) {
-    for (char c : pText) {
+    for (size_t i = 0; i < pText.size(); ++i) {
+        const char c = pText[i];
         switch (c) {
         case '"': pOut += "&quot;"; break;
         case '\n': pOut += "&lf;"; break;
         case '\r': pOut += "&cr;"; break;
+        case '&': {
+            // Only an ampersand that would read back as the start of an
+            // escape is escaped itself, so "&quot;" and '"' stay apart.
+            const std::string_view rest = pText.substr(i);
+            const bool escapeLike = rest.starts_with("&quot;") || rest.starts_with("&lf;") ||
+                                    rest.starts_with("&cr;") || rest.starts_with("&amp;");
+            pOut += escapeLike ? "&amp;" : "&";
+            break;
+        }
         default: pOut += c; break;
         }
     }

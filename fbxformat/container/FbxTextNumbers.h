@@ -4,6 +4,7 @@
 #pragma once
 
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -55,14 +56,36 @@ inline uint64_t ParseUnsigned(std::string_view pText, int pBits) {
     return d.negative ? (0 - magnitude) & largest : magnitude;
 }
 
+// Whether the text starts with the word, in any case.
+inline bool StartsWithNoCase(std::string_view pText, std::string_view pWord) {
+    if (pText.size() < pWord.size()) return false;
+    for (size_t i = 0; i < pWord.size(); ++i)
+        if ((pText[i] | 0x20) != pWord[i]) return false;
+    return true;
+}
+
 inline double ParseDouble(std::string_view pText) {
     size_t i = 0;
     while (i < pText.size() && IsBlank(pText[i])) ++i;
     if (i < pText.size() && pText[i] == '+') ++i;
     double value = 0;
     const char* first = pText.data() + i;
-    const auto result = std::from_chars(first, pText.data() + pText.size(), value);
-    if (result.ec == std::errc()) return value;
+    const char* last = pText.data() + pText.size();
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec == std::errc()) {
+        // Infinity and not-a-number as some runtimes print them: "1.#INF",
+        // "-1.#IND", "1.#QNAN", "1.#SNAN".
+        if (result.ptr < last && *result.ptr == '#') {
+            const std::string_view word(result.ptr + 1, size_t(last - result.ptr - 1));
+            const bool negative = std::signbit(value);
+            if (StartsWithNoCase(word, "inf"))
+                return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            if (StartsWithNoCase(word, "ind") || StartsWithNoCase(word, "qnan") || StartsWithNoCase(word, "snan") ||
+                StartsWithNoCase(word, "nan"))
+                return negative ? -std::numeric_limits<double>::quiet_NaN() : std::numeric_limits<double>::quiet_NaN();
+        }
+        return value;
+    }
     if (result.ec != std::errc::result_out_of_range) return 0.0;
     // Beyond the range of a double: infinity, or 0 below its smallest value.
     const std::string_view number(first, size_t(result.ptr - first));

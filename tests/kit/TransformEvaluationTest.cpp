@@ -113,6 +113,7 @@ struct LocalCase {
     V3 pre{0, 0, 0}, post{0, 0, 0};
     EFbxRotationOrder order = eEulerXYZ;
     bool rotationActive = false;
+    bool spaceForLimitOnly = false;
 };
 
 const char* OrderText(EFbxRotationOrder pOrder) {
@@ -121,9 +122,13 @@ const char* OrderText(EFbxRotationOrder pOrder) {
 }
 
 Mat ExpectedLocal(const LocalCase& c) {
+    // The rotation space (order, pre- and post-rotation) places the node
+    // only while rotation is active and the space is not for limits alone.
     const V3 none{0, 0, 0};
-    const V3 pre = c.rotationActive ? c.pre : none, post = c.rotationActive ? c.post : none;
-    return T(c.t) * T(c.rotationOffset) * T(c.rotationPivot) * R(pre) * R(c.r, OrderText(c.order)) * Rinv(post) *
+    const bool space = c.rotationActive && !c.spaceForLimitOnly;
+    const V3 pre = space ? c.pre : none, post = space ? c.post : none;
+    const char* order = space ? OrderText(c.order) : "XYZ";
+    return T(c.t) * T(c.rotationOffset) * T(c.rotationPivot) * R(pre) * R(c.r, order) * Rinv(post) *
            Tinv(c.rotationPivot) * T(c.scalingOffset) * T(c.scalingPivot) * S(c.s) * Tinv(c.scalingPivot);
 }
 
@@ -139,19 +144,23 @@ void Apply(FbxNode* pNode, const LocalCase& c) {
     pNode->SetPostRotation(FbxNode::eSourcePivot, V4(c.post));
     pNode->SetRotationOrder(FbxNode::eSourcePivot, c.order);
     pNode->SetRotationActive(c.rotationActive);
+    pNode->SetRotationSpaceForLimitOnly(FbxNode::eSourcePivot, c.spaceForLimitOnly);
 }
 
 TEST_F(TransformEvaluation, LocalTransformComposesEveryPart) {
     const V3 rot{30, -50, 70};
     const LocalCase cases[] = {
         {.name = "translation", .t = {1, -2, 3}},
-        {.name = "rotation XYZ", .r = rot, .order = eEulerXYZ},
-        {.name = "rotation XZY", .r = rot, .order = eEulerXZY},
-        {.name = "rotation YZX", .r = rot, .order = eEulerYZX},
-        {.name = "rotation YXZ", .r = rot, .order = eEulerYXZ},
-        {.name = "rotation ZXY", .r = rot, .order = eEulerZXY},
-        {.name = "rotation ZYX", .r = rot, .order = eEulerZYX},
-        {.name = "spheric XYZ", .r = rot, .order = eSphericXYZ},
+        {.name = "rotation XYZ", .r = rot, .order = eEulerXYZ, .rotationActive = true},
+        {.name = "rotation XZY", .r = rot, .order = eEulerXZY, .rotationActive = true},
+        {.name = "rotation YZX", .r = rot, .order = eEulerYZX, .rotationActive = true},
+        {.name = "rotation YXZ", .r = rot, .order = eEulerYXZ, .rotationActive = true},
+        {.name = "rotation ZXY", .r = rot, .order = eEulerZXY, .rotationActive = true},
+        {.name = "rotation ZYX", .r = rot, .order = eEulerZYX, .rotationActive = true},
+        {.name = "spheric XYZ", .r = rot, .order = eSphericXYZ, .rotationActive = true},
+        {.name = "order ignored while rotation inactive", .r = rot, .order = eEulerZYX},
+        {.name = "rotation space kept for the limits alone", .r = rot, .pre = {90, 0, 0}, .post = {0, 45, 0},
+         .order = eEulerZYX, .rotationActive = true, .spaceForLimitOnly = true},
         {.name = "scaling", .s = {2, 3, -0.5}},
         {.name = "rotation pivot", .r = {0, 0, 90}, .rotationPivot = {1, 0, 0}},
         {.name = "rotation offset", .r = {0, 0, 90}, .rotationOffset = {0, 5, 0}},

@@ -120,6 +120,10 @@ public:
     bool ParseTakeFile(FbxScene& pScene, FbxTakeDescriptor& pTake);
     bool ParseTakeContent(FbxFieldContainer& pContainer, FbxScene& pScene, FbxTakeDescriptor& pTake);
     void ParseObjectTakeData(FbxFieldContainer& pContainer, FbxObject& pObject);
+    // Without animation import: the nodes take the current take's values
+    // (where files keep a node's placement only there), without curves.
+    void ParseCurrentTakeValues(FbxScene& pScene);
+    FbxNode* FindTakeEntryNode(const FbxString& pWritten, bool pOldLayout) const;
     bool ApplyTakeTimeShift(FbxScene& pScene, FbxTakeDescriptor& pTake);
     void ParseVersion5Settings(FbxScene& pScene);
     void ParseTimelineSettings(FbxScene& pScene);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fbxformat/container/FbxCurveNodeFields.h"
@@ -315,28 +316,52 @@ void FbxReaderV5::ApplyChannelToProperty(KeyCurveNode& pChannels, FbxProperty& p
     }
     // Curves take over the keys (and the channel values the defaults).
     if (curveNode && keyed) CopyLegacyChannels(*channel, children == 0 ? 1 : count, *curveNode, nullptr);
+    // The curve node holds the channel's own values where no curve speaks:
+    // readers that honour curve-node values must find the node where the
+    // take puts it.
+    if (curveNode)
+        for (int i = 0; i < count && i < 16 && i < int(curveNode->GetChannelsCount()); ++i)
+            curveNode->SetChannelValue<double>(i, values[i]);
 }
 
 bool FbxReaderV5::CheckSceneGraph(FbxNode& pRootNode) {
     if (!Active() || !Active()->IsOldLayout()) return true;
+    // Children are named, and names may repeat (a hand under each arm).
+    // Models come each before its descendants, so walked from the last
+    // parent back, a parent's child is the first model of that name after
+    // it that no later parent took; a model placed nowhere else, or the
+    // first of the name, stands in for files written in another order.
+    const std::vector<std::pair<FbxString, FbxNode*>> inFileOrder = mNodeList;
     SortByName(mNodeList);
-    auto find = [this](const FbxString& pName) -> FbxNode* {
-        const auto at = std::lower_bound(mNodeList.begin(), mNodeList.end(), pName, [](const auto& pEntry, const FbxString& pKey) {
-            return std::strcmp(pEntry.first.Buffer(), pKey.Buffer()) < 0;
-        });
-        return at != mNodeList.end() && at->first == pName ? at->second : nullptr;
-    };
-    for (const auto& [name, node] : mNodeList) {
+    std::unordered_map<std::string, std::vector<size_t>> byName;
+    for (size_t i = 0; i < inFileOrder.size(); ++i) byName[inFileOrder[i].first.Buffer()].push_back(i);
+    std::vector<char> placed(inFileOrder.size(), 0);
+    std::vector<std::vector<FbxNode*>> children(inFileOrder.size());
+    for (size_t p = inFileOrder.size(); p-- > 0;) {
+        FbxNode* node = inFileOrder[p].second;
         for (int i = 0; i < node->PendingChildNameCount(); ++i) {
-            FbxNode* child = find(node->PendingChildNameAt(i));
-            if (!child) continue;
-            if (child == node) {
+            const auto found = byName.find(node->PendingChildNameAt(i).Buffer());
+            if (found == byName.end()) continue;
+            const std::vector<size_t>& positions = found->second;
+            size_t pick = positions.front();
+            const auto after = std::find_if(positions.begin(), positions.end(), [&](size_t q) { return q > p && !placed[q]; });
+            const auto anywhere = std::find_if(positions.begin(), positions.end(), [&](size_t q) { return q != p && !placed[q]; });
+            if (after != positions.end()) pick = *after;
+            else if (anywhere != positions.end()) pick = *anywhere;
+            if (inFileOrder[pick].second == node) {
                 GetStatus().SetCode(FbxStatus::eInvalidFile, "Malformed scene graph");
                 return false;
             }
-            // A child naming one of its ancestors is refused by the tree.
-            node->AddChild(child);
+            placed[pick] = 1;
+            children[p].push_back(inFileOrder[pick].second);
         }
+    }
+    // Attached in the order of the parents' names, as before.
+    std::unordered_map<const FbxNode*, size_t> positionOf;
+    for (size_t i = 0; i < inFileOrder.size(); ++i) positionOf.emplace(inFileOrder[i].second, i);
+    for (const auto& [name, node] : mNodeList) {
+        // A child naming one of its ancestors is refused by the tree.
+        for (FbxNode* child : children[positionOf[node]]) node->AddChild(child);
     }
     for (const auto& [name, node] : mNodeList)
         if (!node->GetParent()) pRootNode.AddChild(node);

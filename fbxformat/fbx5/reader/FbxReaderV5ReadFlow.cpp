@@ -147,7 +147,11 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ParseCharacterPersistence(*scene);
         if (ReadOption(kGlobalSettingsOption, true)) ParseGlobalSettingsSection(*scene);
         if (!oldLayout) ParseConnectionsSection();
-        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(*scene);
+        if (ReadOption(kAnimationOption, true)) {
+            if (mTakeList.GetCount() > 0) ok = ParseTakesSection(*scene);
+        } else {
+            ParseCurrentTakeValues(*scene);
+        }
     }
     if (ok && !ReadOption(kRelaxedCheckOption, false)) {
         FbxSceneValidator validator(scene, &GetStatus());

@@ -104,17 +104,10 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
         const FbxString written = c.TakeString();
         const FbxString name = FbxObject::StripPrefix(written);
         FbxNode* node = nullptr;
-        if (name == "Camera Switcher" || name == "Model::Camera Switcher") {
+        if (name == "Camera Switcher" || name == "Model::Camera Switcher")
             node = switcher ? switcher->GetNode() : nullptr;
-        } else {
-            // 5.8-layout files record objects under their full names: an
-            // entry finds its node as written (the form FBX 6 takes use) or
-            // with one prefix fewer; older files record bare node names.
-            auto found = mObjectMap.end();
-            if (!oldLayout) found = mObjectMap.find(written.Buffer());
-            if (found == mObjectMap.end()) found = mObjectMap.find(name.Buffer());
-            if (found != mObjectMap.end()) node = FbxCast<FbxNode>(found->second);
-        }
+        else
+            node = FindTakeEntryNode(written, oldLayout);
         if (node && c.FieldHasBlock() && c.EnterBlock()) {
             ParseObjectTakeData(c, *node);
             mergeLayers(*node);
@@ -160,6 +153,51 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
     return true;
 }
 
+FbxNode* FbxReaderV5::FindTakeEntryNode(const FbxString& pWritten, bool pOldLayout) const {
+    // 5.8-layout files record objects under their full names: an entry finds
+    // its node as written (the form FBX 6 takes use) or with one prefix
+    // fewer; older files record bare node names.
+    const FbxString name = FbxObject::StripPrefix(pWritten);
+    auto found = mObjectMap.end();
+    if (!pOldLayout) found = mObjectMap.find(pWritten.Buffer());
+    if (found == mObjectMap.end()) found = mObjectMap.find(name.Buffer());
+    return found != mObjectMap.end() ? FbxCast<FbxNode>(found->second) : nullptr;
+}
+
+void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
+    FbxFieldContainer& c = *Active();
+    if (!c.FindField("Takes")) return;
+    if (c.EnterBlock()) {
+        // The current take, or the first one when none is named.
+        const FbxString current = c.ReadStringField("Current", "");
+        bool done = false;
+        while (!done && c.FindField("Take")) {
+            const FbxString name = c.TakeString();
+            if ((current.IsEmpty() || name == current) && c.FieldHasBlock() && c.EnterBlock()) {
+                done = true;
+                FbxStatus ignored;
+                ReadTakeContentFrom(c, ignored, [this](FbxFieldContainer& pContainer) {
+                    const bool oldLayout = pContainer.IsOldLayout();
+                    mCurrentAnimLayer = nullptr;
+                    while (pContainer.FindField("Model")) {
+                        FbxNode* node = FindTakeEntryNode(pContainer.TakeString(), oldLayout);
+                        if (node && pContainer.FieldHasBlock() && pContainer.EnterBlock()) {
+                            ParseObjectTakeData(pContainer, *node);
+                            pContainer.ExitBlock();
+                        }
+                        pContainer.CloseField();
+                    }
+                    return true;
+                });
+                c.ExitBlock();
+            }
+            c.CloseField();
+        }
+        c.ExitBlock();
+    }
+    c.CloseField();
+}
+
 void FbxReaderV5::ParseObjectTakeData(FbxFieldContainer& c, FbxObject& pObject) {
     const LegacyTree channels = ReadEntryChannels(c);
     if (FbxCast<FbxSurfaceMaterial>(&pObject)) {
@@ -177,18 +215,23 @@ void FbxReaderV5::ParseObjectTakeData(FbxFieldContainer& c, FbxObject& pObject) 
     // Files of the older layout keep a shape's weight curve among the
     // channels of the node that holds the shape's geometry, under the
     // shape's name: it animates the weight of the shape's channel.
+    // Files name that channel "<shape> (Shape)" too, in either layout.
     auto* node = FbxCast<FbxNode>(&pObject);
     FbxGeometry* geometry = node ? FbxCast<FbxGeometry>(node->GetNodeAttribute()) : nullptr;
-    if (!geometry || !c.IsOldLayout()) return;
+    if (!geometry) return;
+    const bool oldLayout = c.IsOldLayout();
     for (int d = 0; d < geometry->GetDeformerCount(FbxDeformer::eBlendShape); ++d) {
         auto* blendShape = static_cast<FbxBlendShape*>(geometry->GetDeformer(d, FbxDeformer::eBlendShape));
         for (int ch = 0; ch < blendShape->GetBlendShapeChannelCount(); ++ch) {
             FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(ch);
             FbxShape* shape = channel ? channel->GetTargetShape(0) : nullptr;
+            if (!shape) continue;
             // Named after the shape, or after the channel that the shape's
-            // own name gave.
-            KeyCurveNode* weight = shape ? channels->FindChild(shape->GetName()) : nullptr;
-            if (!weight && shape) weight = channels->FindChild(channel->GetName());
+            // own name gave, with or without the " (Shape)" mark.
+            KeyCurveNode* weight = channels->FindChild(FbxString(shape->GetName()) + " (Shape)");
+            if (!weight) weight = channels->FindChild(FbxString(channel->GetName()) + " (Shape)");
+            if (!weight && oldLayout) weight = channels->FindChild(shape->GetName());
+            if (!weight && oldLayout) weight = channels->FindChild(channel->GetName());
             if (!weight) continue;
             const FbxString shapeName = weight->GetName();
             weight->SetName(channel->DeformPercent.GetName());

@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
@@ -14,6 +16,7 @@
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
@@ -102,7 +105,18 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
         c.CloseField();
         return true;
     }
-    for (const FbxString& type : pObjectTypes) {
+    // Records of types "Definitions" does not name are objects all the same,
+    // read after the named ones in the order they first appear.
+    std::vector<FbxString> types = pObjectTypes;
+    {
+        std::unordered_set<std::string> listed;
+        for (const FbxString& type : types) listed.insert(type.Buffer());
+        for (int i = 0, n = c.GetFieldCount(); i < n; ++i) {
+            const char* name = c.GetFieldName(i);
+            if (name && *name && listed.insert(name).second) types.push_back(name);
+        }
+    }
+    for (const FbxString& type : types) {
         while (c.FindField(type)) {
             ObjectHeader header;
             header.mDocument = pDocument;
@@ -291,7 +305,12 @@ bool FbxReaderV6::ParseGlobalSettings(FbxGlobalSettings& pSettings) {
 namespace {
 
 FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
-    return pObject ? pObject->RootProperty.FindDescendantByPath(pName, true, "|") : FbxProperty();
+    if (!pObject) return FbxProperty();
+    // Files link the single-chain IK constraint's pole vector to "Pole Vector
+    // Object"; the constraint holds it as "Pole Vector Objects".
+    if (pName && std::strcmp(pName, "Pole Vector Object") == 0 && pObject->Is<FbxConstraintSingleChainIK>())
+        pName = "Pole Vector Objects";
+    return pObject->RootProperty.FindDescendantByPath(pName, true, "|");
 }
 
 // Deformers, and textures of lights and cameras, link to what the node

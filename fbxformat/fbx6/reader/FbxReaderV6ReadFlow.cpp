@@ -141,6 +141,15 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     }
     if (ok) {
         ParseConnectionsSection(pDocument);
+        // Attributes that reach their models only through connections (NURBS
+        // curves and surfaces, trimmed surfaces) become the default one of a
+        // node that has none, as in later files.
+        for (const auto& [name, node] : mNodeList) {
+            const int count = node ? node->GetNodeAttributeCount() : 0;
+            if (count == 0 || node->GetDefaultNodeAttributeIndex() >= 0) continue;
+            const int stored = node->DefaultAttributeIndex.Get();
+            node->SetDefaultNodeAttributeIndex(stored >= 0 && stored < count ? stored : 0);
+        }
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());

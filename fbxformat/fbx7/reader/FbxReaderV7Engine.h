@@ -154,6 +154,8 @@ public:
     // The document's object through the generic path: resolved class,
     // properties, registration.
     bool ParseGenericObject(const FbxObjectRecord& pRecord);
+    // A record without a block: an object of its class with the class's defaults.
+    bool ParseBlocklessObject(const FbxObjectRecord& pRecord);
 
     // ---- models and node attributes
     bool ParseModel(FbxNode& pNode);

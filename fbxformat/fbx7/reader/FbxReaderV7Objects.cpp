@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginParameters.h"
@@ -293,6 +294,16 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
         c.CloseField();
         return !mStop;
     }
+    // Records of types "Definitions" does not name are objects all the same,
+    // read after the named ones in the order they first appear.
+    {
+        std::unordered_set<std::string> listed;
+        for (const FbxString& type : pObjectTypes) listed.insert(type.Buffer());
+        for (int i = 0, n = c.GetFieldCount(); i < n; ++i) {
+            const char* name = c.GetFieldName(i);
+            if (name && *name && listed.insert(name).second) pObjectTypes.push_back(name);
+        }
+    }
     OrderObjectTypes(pObjectTypes);
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;
@@ -304,6 +315,8 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
                 ParseObject(record);
                 if (mProgress && mProgress->IsCanceled()) mStop = true;
                 c.ExitBlock();
+            } else {
+                ParseBlocklessObject(record);
             }
             if (mStatus.GetCode() == FbxStatus::eInvalidFile) mStop = true;
             c.CloseField();
@@ -367,6 +380,28 @@ bool FbxReaderV7Engine::ReadPropertiesAndRegister(FbxObject* pObject, const FbxO
     if (!pObject) return false;
     ParseObjectProperties(pObject);
     RegisterObjectInDocument(pRecord.mId, pObject, pRecord.mOwner);
+    return true;
+}
+
+bool FbxReaderV7Engine::ParseBlocklessObject(const FbxObjectRecord& pRecord) {
+    static const char* const kNoObject[] = {"SceneInfo", "GlobalSettings", "PluginParameters", "Thumbnail"};
+    for (const char* type : kNoObject)
+        if (pRecord.mTypeName == type) return false;
+    if (pRecord.mTypeName == "Model") {
+        FbxNode* node = CreateTypedObject<FbxNode>(pRecord);
+        if (!node) return false;
+        AddModelName(pRecord.mName, node);
+        node->SyncPivotsAndLimitsFromProperties();
+        RegisterObjectInDocument(pRecord.mId, node, pRecord.mOwner);
+        return true;
+    }
+    const FbxClassId classId = pRecord.mTypeName == "NodeAttribute"
+                                   ? ResolveObjectClass("NodeAttribute", pRecord.mSubClass, mManager)
+                                   : ::ResolveObjectClass(pRecord.mTypeName, pRecord.mSubClass, mManager);
+    if (!classId.IsValid()) return false;
+    FbxObject* object = CreateTypedObject(classId, pRecord.mName, pRecord.mReferencedObject, "");
+    if (!object) return false;
+    RegisterObjectInDocument(pRecord.mId, object, pRecord.mOwner);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "fbxformat/fbx6/reader/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
+#include "kit/constraints/FbxConstraintSingleChainIK.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -216,7 +217,12 @@ FbxObject* FbxReaderV7Engine::CreateInstanceObject(const char* pName, FbxObject*
 namespace {
 
 FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
-    return pObject ? pObject->RootProperty.FindDescendantByPath(pName, true, "|") : FbxProperty();
+    if (!pObject) return FbxProperty();
+    // Files link the single-chain IK constraint's pole vector to "Pole Vector
+    // Object"; the constraint holds it as "Pole Vector Objects".
+    if (pName && std::strcmp(pName, "Pole Vector Object") == 0 && pObject->Is<FbxConstraintSingleChainIK>())
+        pName = "Pole Vector Objects";
+    return pObject->RootProperty.FindDescendantByPath(pName, true, "|");
 }
 
 // Repeated links that files may carry on purpose: the same texture twice in

@@ -142,14 +142,19 @@ public:
             parts.mScalingOffset = Vector(set, FbxNode::eScalingOffset);
             parts.mScalingPivot = Vector(set, FbxNode::eScalingPivot);
         }
-        if (rotationActive) {
+        // The rotation space (Euler order, pre- and post-rotation) places the
+        // node only while rotation is active and the space is not kept for
+        // the limits alone, as the writing tools' own exports of such nodes
+        // show; otherwise the node rotates in XYZ order without them.
+        const bool rotationSpace = rotationActive && !mNode.GetRotationSpaceForLimitOnly(set);
+        if (rotationSpace) {
             parts.mPreRotation = Vector(set, FbxNode::ePreRotation);
             parts.mPostRotation = Vector(set, FbxNode::ePostRotation);
+            if (set == FbxNode::eSourcePivot)
+                parts.mOrder = Read(mNode.RotationOrder);
+            else
+                mNode.GetRotationOrder(set, parts.mOrder);
         }
-        if (set == FbxNode::eSourcePivot)
-            parts.mOrder = Read(mNode.RotationOrder);
-        else
-            mNode.GetRotationOrder(set, parts.mOrder);
         if (parts.mOrder < eEulerXYZ || parts.mOrder > eSphericXYZ) parts.mOrder = eEulerXYZ;
         return parts;
     }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ContainerTestSupport.h"
@@ -39,10 +40,19 @@ struct Reader {
     bool opened = false;
 };
 
+// Whether the semicolon at p comments out the rest of its line: first on a
+// line (or first after a "{"), or after a blank, comma or colon, unless a
+// comma follows it at once.
+bool CommentAt(const std::string& t, size_t p, bool pLineStart) {
+    if (!pLineStart && p > 0 && std::string_view(" \t\r\v\f\n,:").find(t[p - 1]) == std::string_view::npos)
+        return false;
+    return pLineStart || p + 1 >= t.size() || t[p + 1] != ',';
+}
+
 // The structure rules, written out plainly: a quote runs to the next quote
-// or the line's end, a semicolon first on a line (or first after a "{")
-// comments out the rest of the line. Answers the closing brace of the block
-// whose text begins at pOpen, or the text's size.
+// or the line's end, a semicolon that starts a comment comments out the
+// rest of the line. Answers the closing brace of the block whose text
+// begins at pOpen, or the text's size.
 size_t ReferenceBlockEnd(const std::string& t, size_t pOpen) {
     int depth = 1;
     bool lineStart = true;
@@ -51,7 +61,7 @@ size_t ReferenceBlockEnd(const std::string& t, size_t pOpen) {
         if (c == '\n') {
             lineStart = true;
         } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
-        } else if (c == ';' && lineStart) {
+        } else if (c == ';' && CommentAt(t, p, lineStart)) {
             while (p + 1 < t.size() && t[p + 1] != '\n') ++p;
         } else if (c == '"') {
             lineStart = false;
@@ -81,7 +91,7 @@ std::vector<size_t> RealOpenings(const std::string& t) {
         if (c == '\n') {
             lineStart = true;
         } else if (c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
-        } else if (c == ';' && lineStart) {
+        } else if (c == ';' && CommentAt(t, p, lineStart)) {
             while (p + 1 < t.size() && t[p + 1] != '\n') ++p;
         } else if (c == '"') {
             lineStart = false;

@@ -871,3 +871,153 @@ TEST(Fbx5TakesRead, OlderLayoutShapeWeightsAnimateTheirBlendShapeChannel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fbx5TakesRead, ShapeWeightChannelsMarkedAsShapesAnimateTheirBlendShapeChannel) {
+    // Files name the weight channel "<shape> (Shape)".
+    for (const int version : {5000, 5800}) {
+        for (const char* entry : {"Face.Smile (Shape)", "Smile (Shape)"}) {
+            SCOPED_TRACE(std::string(entry) + " in " + std::to_string(version));
+            const std::string text =
+                Header(version) +
+                "Model: \"Model::Face\" {\n\tVersion: 194\n"
+                "\tShape: \"Shape::Face.Smile\" {\n\t\tIndexes: 2\n\t\tVertices: 0,0,2\n\t}\n"
+                "\tVertices: 0,0,0, 1,0,0, 1,1,0, 0,1,0\n\tPolygonVertexIndex: 0,1,-3, 0,2,-4, 1,2,-4\n}\n"
+                "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tModel: \"Model::Face\" {\n\t\t\tVersion: 1.1\n"
+                "\t\t\tChannel: \"" +
+                std::string(entry) +
+                "\" {\n\t\t\t\tDefault: 25\n\t\t\t\tKeyVer: 4004\n\t\t\t\tKeyCount: 2\n"
+                "\t\t\t\tKey: 0,0,L,46186158000,100,L\n\t\t\t}\n\t\t}\n\t}\n}\n";
+            readertest::KitSession session;
+            FbxScene* scene = FbxScene::Create(session.Manager(), "");
+            const DirectRead read = ReadWithTakes(session, fixture5::WriteText("shapemark.fbx", text), scene, {"T"});
+            ASSERT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+            const FbxNode* face = NodeNamed(*scene, "Face");
+            ASSERT_NE(face, nullptr);
+            auto* mesh = FbxCast<FbxGeometry>(face->GetNodeAttribute());
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->GetDeformerCount(FbxDeformer::eBlendShape), 1);
+            auto* blendShape = static_cast<FbxBlendShape*>(mesh->GetDeformer(0, FbxDeformer::eBlendShape));
+            ASSERT_EQ(blendShape->GetBlendShapeChannelCount(), 1);
+            const FbxAnimStack* stack = StackNamed(*scene, "T");
+            ASSERT_NE(stack, nullptr);
+            FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(0);
+            const FbxAnimCurveNode* weights = channel->DeformPercent.GetCurveNode(stack->GetLayer(0));
+            FbxAnimCurve* curve = weights ? weights->GetCurve(0) : nullptr;
+            ASSERT_NE(curve, nullptr);
+            ASSERT_EQ(curve->KeyGetCount(), 2);
+            EXPECT_FLOAT_EQ(curve->KeyGetValue(1), 100.0f);
+            EXPECT_DOUBLE_EQ(channel->DeformPercent.Get(), 25.0) << "the channel's default is the weight";
+        }
+    }
+}
+
+// Every node's global transform in both scenes at the time given.
+void ExpectSamePlacement(FbxScene& pExpected, FbxScene& pActual, const FbxTime& pTime, const std::string& pWhere) {
+    for (int i = 0; i < pExpected.GetNodeCount(); ++i) {
+        FbxNode* expected = pExpected.GetNode(i);
+        FbxNode* actual = NodeNamed(pActual, expected->GetName());
+        ASSERT_NE(actual, nullptr) << pWhere << " " << expected->GetName();
+        const FbxAMatrix a = expected->EvaluateGlobalTransform(pTime);
+        const FbxAMatrix b = actual->EvaluateGlobalTransform(pTime);
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(a.Get(r, c), b.Get(r, c), 1e-6) << pWhere << " " << expected->GetName() << " " << r << c;
+    }
+}
+
+TEST(Fbx5Takes, CorpusFileConvertedToFbx7PlacesEveryNodeAsBefore) {
+    readertest::KitSession session;
+    FbxScene* five = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(Corpus("b_cube_anim_5800_ascii.fbx"), five).mImported);
+    const fs::path path = readertest::TempDir() / "cube_anim_placed_5_to_7.fbx";
+    ASSERT_TRUE(ExportFbx7(session, five, path));
+    FbxScene* back = FbxScene::Create(session.Manager(), "");
+    const auto read = session.Import(path, back);
+    ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+    FbxNode* box = NodeNamed(*five, "Box01");
+    ASSERT_NE(box, nullptr);
+    // The file keeps the box's placement in its take alone: turned and
+    // scaled at rest, not at the origin.
+    EXPECT_DOUBLE_EQ(box->LclRotation.Get()[2], -146.25);
+    EXPECT_NEAR(box->LclScaling.Get()[0], 1.95312476158142, 1e-12);
+    ExpectSamePlacement(*five, *back, FBXKIT_TIME_INFINITE, "at rest");
+    ASSERT_GT(five->GetSrcObjectCount<FbxAnimStack>(), 0);
+    FbxAnimStack* fiveStack = five->GetSrcObject<FbxAnimStack>(0);
+    FbxAnimStack* backStack = StackNamed(*back, fiveStack->GetName());
+    ASSERT_NE(backStack, nullptr);
+    // The curve nodes the take made carry the take's values as their own,
+    // for readers that evaluate a curve node's values where no curve speaks.
+    for (FbxScene* scene : {five, back}) {
+        FbxAnimStack* stack = scene == five ? fiveStack : backStack;
+        FbxNode* node = NodeNamed(*scene, "Box01");
+        ASSERT_NE(node, nullptr);
+        FbxAnimCurveNode* rotation = node->LclRotation.GetCurveNode(stack->GetLayer(0));
+        FbxAnimCurveNode* scaling = node->LclScaling.GetCurveNode(stack->GetLayer(0));
+        ASSERT_TRUE(rotation && scaling);
+        EXPECT_DOUBLE_EQ(rotation->GetChannelValue<double>(2, 0.0), -146.25);
+        EXPECT_NEAR(scaling->GetChannelValue<double>(0, 0.0), 1.95312476158142, 1e-12);
+    }
+    five->SetCurrentAnimationStack(fiveStack);
+    back->SetCurrentAnimationStack(backStack);
+    const FbxTimeSpan span = fiveStack->GetLocalTimeSpan();
+    const FbxLongLong start = span.GetStart().Get(), stop = span.GetStop().Get();
+    for (const FbxLongLong at : {start, start + (stop - start) / 3, stop}) {
+        FbxTime time;
+        time.Set(at);
+        ExpectSamePlacement(*five, *back, time, "at " + std::to_string(at));
+    }
+    // Without animation import, the nodes still take the take's values.
+    session.Settings()->SetBoolProp("Import|IncludeGrp|Animation", false);
+    FbxScene* still = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(Corpus("b_cube_anim_5800_ascii.fbx"), still).mImported);
+    session.Settings()->SetBoolProp("Import|IncludeGrp|Animation", true);
+    EXPECT_EQ(still->GetSrcObjectCount<FbxAnimStack>(), 0);
+    ExpectSamePlacement(*five, *still, FBXKIT_TIME_INFINITE, "without animation");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Fbx5TakesRead, CurveNodesOfATakeCarryTheChannelValues) {
+    // "T" has no keys at all, "R" keys one component: every curve node the
+    // take makes holds the channel's values.
+    const std::string text =
+        Header(5800) +
+        "Model: \"Model::Box\" {\n\tVersion: 194\n}\n"
+        "Takes:  {\n\tCurrent: \"T\"\n\tTake: \"T\" {\n\t\tModel: \"Model::Box\" {\n\t\t\tVersion: 1.1\n"
+        "\t\t\tChannel: \"Transform\" {\n"
+        "\t\t\t\tChannel: \"T\" {\n"
+        "\t\t\t\t\tChannel: \"X\" {\n\t\t\t\t\t\tDefault: 5\n\t\t\t\t\t}\n"
+        "\t\t\t\t\tChannel: \"Y\" {\n\t\t\t\t\t\tDefault: 6\n\t\t\t\t\t}\n"
+        "\t\t\t\t\tChannel: \"Z\" {\n\t\t\t\t\t\tDefault: 7\n\t\t\t\t\t}\n"
+        "\t\t\t\t}\n"
+        "\t\t\t\tChannel: \"R\" {\n"
+        "\t\t\t\t\tChannel: \"X\" {\n\t\t\t\t\t\tDefault: 10\n\t\t\t\t\t}\n"
+        "\t\t\t\t\tChannel: \"Y\" {\n\t\t\t\t\t\tDefault: 20\n\t\t\t\t\t}\n"
+        "\t\t\t\t\tChannel: \"Z\" {\n\t\t\t\t\t\tDefault: 30\n\t\t\t\t\t\tKeyVer: 4004\n\t\t\t\t\t\tKeyCount: 2\n"
+        "\t\t\t\t\t\tKey: 0,30,L,46186158000,60,L\n\t\t\t\t\t}\n"
+        "\t\t\t\t}\n"
+        "\t\t\t}\n\t\t}\n\t}\n}\n";
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const DirectRead read = ReadWithTakes(session, fixture5::WriteText("curvenodevalues.fbx", text), scene, {"T"});
+    ASSERT_TRUE(read.mRead) << read.mStatus.GetErrorString();
+    FbxNode* box = NodeNamed(*scene, "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->LclTranslation.Get(), FbxDouble3(5, 6, 7));
+    EXPECT_EQ(box->LclRotation.Get(), FbxDouble3(10, 20, 30));
+    const FbxAnimStack* stack = StackNamed(*scene, "T");
+    ASSERT_NE(stack, nullptr);
+    for (const auto& [property, values] : {std::pair{&box->LclTranslation, FbxDouble3(5, 6, 7)},
+                                           std::pair{&box->LclRotation, FbxDouble3(10, 20, 30)}}) {
+        const FbxAnimCurveNode* node = property->GetCurveNode(stack->GetLayer(0));
+        if (!node) continue;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(node->GetChannelValue<double>(k, -1.0), values[k]) << property->GetName() << k;
+    }
+    ASSERT_NE(box->LclRotation.GetCurveNode(stack->GetLayer(0)), nullptr);
+}
+
+}  // namespace

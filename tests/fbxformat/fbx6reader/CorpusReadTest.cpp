@@ -181,11 +181,9 @@ TEST(Fbx6CorpusRead, EveryFbx6FileImportsWithWhatItStates) {
         }
 
         ASSERT_EQ(scene->GetTakeDescriptorCount(), int(stated.mTakes.size())) << name;
-        // A file without a creator counts as written before 2000: the spans of
-        // a take stored in a take file are not looked for in the file itself.
-        const bool spansInFile = !stated.mCreator.empty();
-        for (stated6::Take take : stated.mTakes) {
-            if (!spansInFile && take.mHasFileName) take.mStart = take.mStop = 0;
+        // Every take keeps its spans in the file, whether or not the file
+        // names its creator or opens with its version comment.
+        for (const stated6::Take& take : stated.mTakes) {
             const FbxTakeDescriptor* descriptor = scene->GetTakeDescriptor(take.mName.c_str());
             ASSERT_NE(descriptor, nullptr) << name << " " << take.mName;
             ++comparedTakes;

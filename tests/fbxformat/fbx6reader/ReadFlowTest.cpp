@@ -218,7 +218,7 @@ TEST(Fbx6ReadFlow, DefinitionsOrderTheObjectsAndCarryTemplates) {
         Object(c, "Texture", "Texture::Wood", "");
         Object(c, "Constraint", "Constraint::Aim", "Aim");
         Model(c, "Model::Owned", 1);
-        // Not listed in "Definitions": not read.
+        // Not listed in "Definitions": read all the same.
         Object(c, "Video", "Video::Clip", "Clip");
         readertest::EndBlockField(c);
     });
@@ -233,7 +233,7 @@ TEST(Fbx6ReadFlow, DefinitionsOrderTheObjectsAndCarryTemplates) {
     EXPECT_EQ(owned->FindProperty("FromTemplate").Get<int>(), 42);
     EXPECT_NE(FbxCast<FbxFileTexture>(Member(scene, "Wood")), nullptr);
     EXPECT_NE(FbxCast<FbxConstraint>(Member(scene, "Aim")), nullptr);
-    EXPECT_EQ(Member(scene, "Clip"), nullptr);
+    EXPECT_NE(Member(scene, "Clip"), nullptr);
     // Objects precede in the order of the types.
     EXPECT_LT(scene->RootProperty.GetSrcObjectCount(), 100);
 }

@@ -46,12 +46,6 @@ const std::map<std::string, const char*> kObjNotComparable = {
     {"b_geometry_transform_types_7700_binary.fbx", "the .obj holds points only, no faces"},
     {"d_y_up_7400_binary.fbx", "the .obj was written in another axis system than the file"},
     {"d_z_up_7400_binary.fbx", "the .obj was written in another axis system and holds one mesh of two"},
-    // Node placement, not geometry: some rotation orders and rotation
-    // spaces are not yet followed by the node evaluation (about 3 in 4
-    // polygons match).
-    {"g_rotation_order_7500_ascii.fbx", "rotation orders the node evaluation does not follow yet"},
-    {"g_rotation_space_7500_ascii.fbx", "rotation spaces the node evaluation does not follow yet"},
-    {"g_rotation_space_7500_binary.fbx", "rotation spaces the node evaluation does not follow yet"},
 };
 
 // Files whose .obj places the polygons as the file does but whose normals

@@ -68,7 +68,7 @@ TEST(ObjectClass, UnknownRecordsBecomeObjectsOfRuntimeClassesWithTheirProperties
             c.FinishBlock();
             c.FinishField();
         }
-        // Not among the object types of the definitions: never read.
+        // Not among the object types of the definitions: read all the same.
         c.StartField("Gizmo");
         c.PutLong(200);
         c.PutString("Gizmo::Three");
@@ -89,7 +89,9 @@ TEST(ObjectClass, UnknownRecordsBecomeObjectsOfRuntimeClassesWithTheirProperties
     EXPECT_TRUE(one->GetClassTag() == two->GetClassTag());
     EXPECT_EQ(one->FindProperty("Size").Get<double>(), 1.5);
     EXPECT_EQ(two->FindProperty("Size").Get<double>(), 2.5);
-    EXPECT_EQ(scene->FindSrcObject("Three"), nullptr);
+    FbxObject* three = scene->FindSrcObject("Three");
+    ASSERT_NE(three, nullptr);
+    EXPECT_STREQ(three->GetClassTag().GetName(), "Gizmo_");
 }
 
 }  // namespace
