@@ -15,6 +15,7 @@
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/geometry/FbxLine.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/shading/FbxMediaClip.h"
@@ -268,6 +269,57 @@ TEST(Fbx6PeerReadable, TexturesKeepOneVideoWrittenTwice) {
         for (int i = 0; i < back->GetSrcObjectCount<FbxFileTexture>(); ++i)
             EXPECT_EQ(back->GetSrcObject<FbxFileTexture>(i)->GetSrcObjectCount<FbxVideo>(), 1)
                 << back->GetSrcObject<FbxFileTexture>(i)->GetName();
+    }
+}
+
+// ---- lines
+
+TEST(Fbx6PeerReadable, LinesComeBackWithTheirPoints) {
+    for (const written6::Form& form : {kAscii, kBinary}) {
+        SCOPED_TRACE(form.mName);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxNode* node = AddNode(scene, "Wire");
+        FbxLine* line = FbxLine::Create(scene, "WireShape");
+        const double points[][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {-3, 0.5, 4}, {2.25, -1, 8}};
+        line->SetControlPointCount(5);
+        for (int i = 0; i < 5; ++i) line->GetControlPoints()[i] = FbxVector4(points[i][0], points[i][1], points[i][2]);
+        // Two runs: 0-1-2 and 3-4-0.
+        const int indexes[] = {0, 1, 2, 3, 4, 0};
+        for (int i = 0; i < 6; ++i) ASSERT_TRUE(line->SetPointIndexAt(indexes[i], i));
+        ASSERT_TRUE(line->AddEndPoint(2));
+        ASSERT_TRUE(line->AddEndPoint(5));
+        node->SetNodeAttribute(line);
+
+        const fs::path path = readertest::TempDir() / (std::string("line_") + form.mName + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, form);
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const written::Record file = written6::ReadFile(path);
+        const written::Record* model = written6::Object(file, "Model", "Model::Wire");
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(model->Value(1), "Line");
+        ASSERT_NE(model->Child("Points"), nullptr);
+        EXPECT_EQ(model->Child("Points")->mValues.size(), 15u);
+        ASSERT_NE(model->Child("PointsIndex"), nullptr);
+        EXPECT_EQ(model->Child("PointsIndex")->mValues,
+                  (std::vector<std::string>{"0", "1", "-3", "3", "4", "-1"}));
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(path, back);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        FbxNode* wire = Named<FbxNode>(back, "Wire");
+        ASSERT_NE(wire, nullptr);
+        auto* backLine = FbxCast<FbxLine>(wire->GetNodeAttribute());
+        ASSERT_NE(backLine, nullptr);
+        ASSERT_EQ(backLine->GetControlPointsCount(), 5);
+        for (int i = 0; i < 5; ++i)
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(backLine->GetControlPoints()[i][k], points[i][k]) << i;
+        ASSERT_EQ(backLine->GetIndexArraySize(), 6);
+        for (int i = 0; i < 6; ++i) EXPECT_EQ(backLine->GetPointIndexAt(i), indexes[i]) << i;
+        ASSERT_EQ(backLine->GetEndPointCount(), 2);
+        EXPECT_EQ(backLine->GetEndPointAt(0), 2);
+        EXPECT_EQ(backLine->GetEndPointAt(1), 5);
+        EXPECT_EQ(line->GetObjectFlags(FbxObject::eSavable), true) << "the scene's line stays as it was";
     }
 }
 
