@@ -8,14 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Fbx6Written.h"
+#include "SharedInputs.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLine.h"
+#include "kit/geometry/FbxNurbs.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/shading/FbxMediaClip.h"
@@ -320,6 +324,72 @@ TEST(Fbx6PeerReadable, LinesComeBackWithTheirPoints) {
         EXPECT_EQ(backLine->GetEndPointAt(0), 2);
         EXPECT_EQ(backLine->GetEndPointAt(1), 5);
         EXPECT_EQ(line->GetObjectFlags(FbxObject::eSavable), true) << "the scene's line stays as it was";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- NURBS models
+
+// The type of each "Model" of the file, by name.
+std::map<std::string, std::string> ModelTypes(const written::Record& pFile) {
+    std::map<std::string, std::string> types;
+    if (const written::Record* objects = pFile.Child("Objects"))
+        for (const written::Record* model : objects->Children("Model")) types[model->Value(0)] = model->Value(1);
+    return types;
+}
+
+TEST(Fbx6PeerReadable, NurbsModelsKeepTheirTypeWhereverTheirAttributeComesFrom) {
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    // One curve made the node's own attribute, one surface and one curve
+    // connected to their nodes alone, as some readers leave them.
+    FbxNode* own = AddNode(scene, "OwnCurve");
+    FbxNurbsCurve* ownCurve = FbxNurbsCurve::Create(scene, "OwnCurveShape");
+    own->SetNodeAttribute(ownCurve);
+    FbxNode* linked = AddNode(scene, "LinkedCurve");
+    linked->ConnectSrcObject(FbxNurbsCurve::Create(scene, "LinkedCurveShape"));
+    FbxNode* surface = AddNode(scene, "LinkedSurface");
+    surface->ConnectSrcObject(FbxNurbsSurface::Create(scene, "LinkedSurfaceShape"));
+    FbxNode* empty = AddNode(scene, "Empty");
+    (void)empty;
+
+    const fs::path path = readertest::TempDir() / "nurbs_models.fbx";
+    const written6::Result written = written6::Write(session, scene, path, kAscii);
+    ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+    const std::map<std::string, std::string> types = ModelTypes(written6::ReadFile(path));
+    EXPECT_EQ(types, (std::map<std::string, std::string>{{"Model::OwnCurve", "NurbsCurve"},
+                                                          {"Model::LinkedCurve", "NurbsCurve"},
+                                                          {"Model::LinkedSurface", "NurbsSurface"},
+                                                          {"Model::Empty", "Null"}}));
+
+    // NURBS files of the corpus, read and written again: every model holding
+    // a curve or surface is of its type.
+    for (const char* name : {"a_nurbs_curve_form_6100_binary.fbx", "a_nurbs_surface_plane_6100_ascii.fbx",
+                             "a_nurbs_curve_form_7700_ascii.fbx"}) {
+        SCOPED_TRACE(name);
+        FbxScene* read = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(fs::path(VANTREL_CORPUS_DIR) / name, read).mImported);
+        const fs::path again = readertest::TempDir() / (std::string("again_") + name);
+        ASSERT_TRUE(written6::Write(session, read, again, kAscii).mOk);
+        const std::map<std::string, std::string> written = ModelTypes(written6::ReadFile(again));
+        int nurbs = 0;
+        for (int i = 0; i < read->GetNodeCount(); ++i) {
+            FbxNode* node = read->GetNode(i);
+            if (node == read->GetRootNode()) continue;
+            for (int a = 0; a < node->GetNodeAttributeCount(); ++a) {
+                const FbxNodeAttribute* attribute = node->GetNodeAttributeByIndex(a);
+                if (!attribute->Is<FbxNurbsCurve>() && !attribute->Is<FbxNurbsSurface>()) continue;
+                ++nurbs;
+                const auto found = written.find(std::string("Model::") + node->GetName());
+                ASSERT_NE(found, written.end()) << node->GetName();
+                EXPECT_EQ(found->second, attribute->Is<FbxNurbsCurve>() ? "NurbsCurve" : "NurbsSurface")
+                    << node->GetName();
+            }
+        }
+        EXPECT_GT(nurbs, 0);
     }
 }
 

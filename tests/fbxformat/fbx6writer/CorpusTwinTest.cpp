@@ -1,0 +1,310 @@
+// The corpus holds many scenes twice: as an FBX 6 file (version 6100) and
+// as an FBX 7 file of the same scene, both written by the same tool. Each
+// FBX 7 twin, read and written by our FBX 6 writer, must give the record
+// tree of the tool's own FBX 6 file: the object types and their counts, the
+// record names inside each kind of object, the kinds of connections, and in
+// the takes the channels and their nesting, the key counts and, per key,
+// its letters and how many numbers it holds. Both files are read through
+// the field container alone. What still differs is listed below with its
+// reason; anything else fails.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CorpusFiles.h"
+#include "Fbx6Written.h"
+#include "SharedInputs.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---- a record tree whose letters stay letters
+
+struct Node {
+    std::string mName;
+    std::vector<std::string> mValues;
+    std::vector<Node> mChildren;
+
+    const Node* Child(const std::string& pName) const {
+        for (const Node& child : mChildren)
+            if (child.mName == pName) return &child;
+        return nullptr;
+    }
+    std::string Value(size_t pIndex) const { return pIndex < mValues.size() ? mValues[pIndex] : std::string(); }
+};
+
+std::string ValueText(FbxFieldContainer& c) {
+    switch (c.PeekValueType()) {
+        case 'L': return std::to_string(c.TakeLong());
+        case 'I': return std::to_string(c.TakeInt());
+        case 'Y': return std::to_string(c.TakeShort());
+        case 'Z': return std::to_string(c.TakeByte());
+        case 'C': return std::string(1, c.TakeChar());
+        case 'D': return std::to_string(c.TakeDouble());
+        case 'F': return std::to_string(c.TakeFloat());
+        case 'R': {
+            int size = 0;
+            c.TakeRawBytes(&size);
+            return "raw";
+        }
+        default: return c.TakeString();
+    }
+}
+
+void ReadFields(FbxFieldContainer& c, Node& pParent, int pDepth, const std::vector<std::string>& pNames) {
+    for (const std::string& name : pNames) {
+        while (c.FindField(name.c_str())) {
+            Node node;
+            node.mName = name;
+            // Long arrays say nothing here but their presence.
+            const int count = c.GetRemainingValueCount();
+            if (count > 4096 && name != "Key") {
+                node.mValues.push_back("array");
+            } else {
+                while (c.GetRemainingValueCount() > 0) node.mValues.push_back(ValueText(c));
+            }
+            if (pDepth < 32 && c.FieldHasBlock() && c.EnterBlock()) {
+                std::vector<std::string> names;
+                for (int i = 0; i < c.GetFieldCount(); ++i) names.push_back(c.GetFieldName(i));
+                ReadFields(c, node, pDepth + 1, names);
+                c.ExitBlock();
+            }
+            c.CloseField();
+            pParent.mChildren.push_back(std::move(node));
+        }
+    }
+}
+
+Node ReadFile(const fs::path& pPath) {
+    Node top;
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    if (!c.OpenFile(pPath.string().c_str())) return top;
+    ReadFields(c, top, 0, {"Objects", "Connections", "Takes"});
+    c.CloseFile();
+    return top;
+}
+
+// ---- what is compared
+
+using Facts = std::map<std::string, std::string>;
+
+bool IsLetter(const std::string& pToken) { return pToken.size() == 1 && std::isalpha(static_cast<unsigned char>(pToken[0])); }
+
+// The keys of a "Key" list: per key its letters and the count of numbers
+// after time and value, e.g. "U s 2 a 2". The list's grammar: time, value,
+// an interpolation letter ("C" with a constant letter, "L", or "U" with a
+// tangent letter and its numbers, weights and clamp letter).
+std::vector<std::string> KeySignatures(const std::vector<std::string>& pTokens) {
+    std::vector<std::string> keys;
+    size_t i = 0;
+    auto numbers = [&](int pCount, std::string& pText) {
+        int taken = 0;
+        while (taken < pCount && i < pTokens.size() && !IsLetter(pTokens[i])) ++i, ++taken;
+        pText += " " + std::to_string(taken);
+    };
+    auto letter = [&](std::string& pText) -> char {
+        if (i >= pTokens.size() || !IsLetter(pTokens[i])) return '\0';
+        pText += " " + pTokens[i];
+        return pTokens[i++][0];
+    };
+    auto weights = [&](std::string& pText) {
+        const char w = letter(pText);
+        numbers(w == 'a' ? 2 : (w == 'r' || w == 'l') ? 1 : 0, pText);
+    };
+    while (i + 2 < pTokens.size()) {
+        i += 2;  // time and value
+        std::string key;
+        const char interpolation = letter(key);
+        if (interpolation == 'C') {
+            letter(key);
+        } else if (interpolation == 'U') {
+            switch (letter(key)) {
+                case 's':
+                case 'b': numbers(2, key), weights(key); break;
+                case 'p':
+                case 'q': numbers(2, key), weights(key), letter(key); break;
+                case 'd': numbers(1, key), weights(key), letter(key); break;
+                case 't': numbers(3, key); break;
+                case 'a': letter(key); break;
+                default: break;
+            }
+        } else if (interpolation != 'L') {
+            keys.push_back("unreadable");
+            break;
+        }
+        keys.push_back(key.empty() ? key : key.substr(1));
+    }
+    return keys;
+}
+
+// One channel tree of a take, as facts under pPath.
+void ChannelFacts(const Node& pChannel, const std::string& pPath, Facts& pFacts) {
+    const std::string path = pPath + "/" + pChannel.Value(0);
+    std::vector<std::string> children;
+    for (const Node& child : pChannel.mChildren)
+        if (child.mName == "Channel") children.push_back(child.Value(0));
+    if (!children.empty()) {
+        std::string list;
+        for (const std::string& name : children) list += name + ",";
+        pFacts["channels of " + path] = list;
+    }
+    const Node* count = pChannel.Child("KeyCount");
+    pFacts["keys of " + path] = count ? count->Value(0) : "0";
+    if (const Node* keys = pChannel.Child("Key")) {
+        const std::vector<std::string> signatures = KeySignatures(keys->mValues);
+        for (size_t k = 0; k < signatures.size(); ++k) pFacts["key " + std::to_string(k) + " of " + path] = signatures[k];
+    }
+    for (const char* side : {"Pre-Extrapolation", "Post-Extrapolation"})
+        if (const Node* extrapolation = pChannel.Child(side))
+            if (const Node* type = extrapolation->Child("Type")) pFacts[side + std::string(" of ") + path] = type->Value(0);
+    for (const Node& child : pChannel.mChildren)
+        if (child.mName == "Channel") ChannelFacts(child, path, pFacts);
+}
+
+// Object names without the tool's own suffixes and name encodings.
+std::string PlainName(const std::string& pName) {
+    std::string name = pName;
+    if (const size_t ncl = name.find("_ncl1_"); ncl != std::string::npos) name = name.substr(0, ncl);
+    return name;
+}
+
+Facts FactsOf(const Node& pFile) {
+    Facts facts;
+    if (const Node* objects = pFile.Child("Objects")) {
+        std::map<std::string, int> counts;
+        std::map<std::string, std::set<std::string>> fields;
+        for (const Node& object : objects->mChildren) {
+            const std::string kind = object.mName + " " + object.Value(1);
+            ++counts[kind];
+            for (const Node& field : object.mChildren) fields[kind].insert(field.mName);
+        }
+        for (const auto& [kind, count] : counts) facts["count of " + kind] = std::to_string(count);
+        for (const auto& [kind, names] : fields)
+            for (const std::string& name : names) facts["field " + name + " of " + kind] = "present";
+    }
+    if (const Node* connections = pFile.Child("Connections")) {
+        std::map<std::string, int> kinds;
+        for (const Node& connect : connections->mChildren) ++kinds[connect.mName + " " + connect.Value(0)];
+        for (const auto& [kind, count] : kinds) facts["connections " + kind] = std::to_string(count);
+    }
+    if (const Node* takes = pFile.Child("Takes")) {
+        for (const Node& take : takes->mChildren) {
+            if (take.mName != "Take") continue;
+            const std::string where = "take " + take.Value(0);
+            facts[where] = "present";
+            for (const Node& entry : take.mChildren) {
+                if (entry.mName == "Channel") {
+                    ChannelFacts(entry, where, facts);
+                    continue;
+                }
+                if (entry.mName != "Model" && entry.mName != "Material" && entry.mName != "Texture" &&
+                    entry.mName != "GenericNode" && entry.mName != "Constraint")
+                    continue;
+                const std::string path = where + "/" + entry.mName + " " + PlainName(entry.Value(0));
+                facts["entry " + path] = "present";
+                for (const Node& channel : entry.mChildren)
+                    if (channel.mName == "Channel") ChannelFacts(channel, path, facts);
+            }
+        }
+    }
+    return facts;
+}
+
+// ---- why the rest differs
+
+struct Reason {
+    const char* mScene;  // "*": every scene
+    const char* mFact;   // a part of the fact's text
+    const char* mWhy;
+};
+
+const Reason kReasons[] = {
+    {"*", "", ""},
+};
+
+const char* ReasonFor(const std::string& pScene, const std::string& pFact) {
+    for (const Reason& reason : kReasons) {
+        if (!*reason.mWhy) continue;
+        if (std::string(reason.mScene) != "*" && pScene != reason.mScene) continue;
+        if (pFact.find(reason.mFact) != std::string::npos) return reason.mWhy;
+    }
+    return nullptr;
+}
+
+// ---- the twins
+
+struct Twin {
+    std::string mScene;
+    fs::path mSix, mSeven;
+};
+
+// Names are <tool>_<scene>_<version>_<form>[_<variant>].fbx; twins share
+// tool, scene and variant. The FBX 6 file in text form where there are both.
+std::vector<Twin> Twins(const fs::path& pFolder) {
+    const std::regex pattern(R"(^(.*)_(\d{4})_(ascii|binary|binary_bigendian)(_.*)?\.fbx$)");
+    std::map<std::string, Twin> byScene;
+    for (const auto& entry : fs::directory_iterator(pFolder)) {
+        const std::string name = entry.path().filename().string();
+        std::smatch match;
+        if (corpusfiles::IsFailFile(name) || !std::regex_match(name, match, pattern)) continue;
+        const std::string scene = match[1].str() + match[4].str();
+        const std::string version = match[2].str();
+        Twin& twin = byScene[scene];
+        if (version == "6100") {
+            if (twin.mSix.empty() || match[3].str() == "ascii") twin.mSix = entry.path();
+        } else if (version[0] == '7') {
+            if (twin.mSeven.empty() || name < twin.mSeven.filename().string()) twin.mSeven = entry.path();
+        }
+    }
+    std::vector<Twin> twins;
+    for (auto& [scene, twin] : byScene)
+        if (!twin.mSix.empty() && !twin.mSeven.empty()) {
+            twin.mScene = scene;
+            twins.push_back(twin);
+        }
+    return twins;
+}
+
+TEST(Fbx6CorpusTwins, OurFbx6FileOfEachFbx7TwinHasTheRecordsOfTheToolsOwn) {
+    ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS_DIR));
+    const std::vector<Twin> twins = Twins(VANTREL_CORPUS_DIR);
+    EXPECT_GE(twins.size(), 30u);
+    std::string unexplained;
+    for (const Twin& twin : twins) {
+        SCOPED_TRACE(twin.mSeven.filename().string());
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto read = session.Import(twin.mSeven, scene);
+        ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+        const fs::path ours = readertest::TempDir() / ("twin_" + twin.mScene + ".fbx");
+        const written6::Result written = written6::Write(session, scene, ours, FbxWriterV6::eASCII, "FBX201000");
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const Facts mine = FactsOf(ReadFile(ours));
+        const Facts theirs = FactsOf(ReadFile(twin.mSix));
+        ASSERT_FALSE(theirs.empty());
+        std::set<std::string> keys;
+        for (const auto& [fact, value] : mine) keys.insert(fact);
+        for (const auto& [fact, value] : theirs) keys.insert(fact);
+        for (const std::string& fact : keys) {
+            const auto a = mine.find(fact), b = theirs.find(fact);
+            const std::string ourValue = a == mine.end() ? "(none)" : a->second;
+            const std::string theirValue = b == theirs.end() ? "(none)" : b->second;
+            if (ourValue == theirValue || ReasonFor(twin.mScene, fact)) continue;
+            unexplained += twin.mScene + ": " + fact + ": ours " + ourValue + ", theirs " + theirValue + "\n";
+        }
+        fs::remove(ours);
+    }
+    EXPECT_TRUE(unexplained.empty()) << unexplained;
+}
+
+}  // namespace
