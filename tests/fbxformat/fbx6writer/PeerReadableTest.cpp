@@ -393,4 +393,55 @@ TEST(Fbx6PeerReadable, NurbsModelsKeepTheirTypeWhereverTheirAttributeComesFrom) 
     }
 }
 
+// ---- empty layer elements
+
+TEST(Fbx6PeerReadable, AnEmptyLayerElementKeepsItsArrayRecord) {
+    for (const written6::Form& form : {kAscii, kBinary}) {
+        SCOPED_TRACE(form.mName);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxNode* node = AddNode(scene, "Tri");
+        FbxMesh* mesh = FbxMesh::Create(scene, "TriShape");
+        mesh->SetControlPointCount(3);
+        mesh->GetControlPoints()[1] = FbxVector4(1, 0, 0);
+        mesh->GetControlPoints()[2] = FbxVector4(0, 1, 0);
+        mesh->BeginPolygon();
+        for (int i = 0; i < 3; ++i) mesh->AddPolygon(i);
+        mesh->EndPolygon();
+        // Normals by polygon vertex that hold no values yet, and tangents by
+        // index that hold neither values nor indexes.
+        FbxLayerElementNormal* normals = mesh->CreateElementNormal();
+        normals->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+        normals->SetReferenceMode(FbxLayerElement::eDirect);
+        FbxLayerElementTangent* tangents = mesh->CreateElementTangent();
+        tangents->SetMappingMode(FbxLayerElement::eByPolygonVertex);
+        tangents->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+        node->SetNodeAttribute(mesh);
+
+        const fs::path path = readertest::TempDir() / (std::string("empty_normals_") + form.mName + ".fbx");
+        const written6::Result written = written6::Write(session, scene, path, form);
+        ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        const written::Record file = written6::ReadFile(path);
+        const written::Record* model = written6::Object(file, "Model", "Model::Tri");
+        ASSERT_NE(model, nullptr);
+        const written::Record* element = model->Child("LayerElementNormal");
+        ASSERT_NE(element, nullptr);
+        const written::Record* array = element->Child("Normals");
+        ASSERT_NE(array, nullptr) << "the element's array, with no values";
+        EXPECT_TRUE(array->mValues.empty());
+        const written::Record* byIndex = model->Child("LayerElementTangent");
+        ASSERT_NE(byIndex, nullptr);
+        ASSERT_NE(byIndex->Child("Tangents"), nullptr);
+        ASSERT_NE(byIndex->Child("TangentsIndex"), nullptr) << "and its index array";
+        EXPECT_TRUE(byIndex->Child("TangentsIndex")->mValues.empty());
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, back).mImported);
+        FbxNode* tri = Named<FbxNode>(back, "Tri");
+        ASSERT_NE(tri, nullptr);
+        ASSERT_NE(tri->GetMesh(), nullptr) << "the mesh stays";
+        EXPECT_EQ(tri->GetMesh()->GetPolygonCount(), 1);
+    }
+}
+
 }  // namespace
