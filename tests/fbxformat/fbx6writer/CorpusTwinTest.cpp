@@ -223,20 +223,58 @@ Facts FactsOf(const Node& pFile) {
 // ---- why the rest differs
 
 struct Reason {
-    const char* mScene;  // "*": every scene
-    const char* mFact;   // a part of the fact's text
+    const char* mScene;   // "*": every scene
+    const char* mFact;    // a part of the fact's text
+    const char* mOurs;    // how our value starts ("" for any)
+    const char* mTheirs;  // how the tool's value starts ("" for any)
     const char* mWhy;
 };
 
+// "(none)" stands for a fact one of the files does not hold.
 const Reason kReasons[] = {
-    {"*", "", ""},
+    // Values the two writers set differently.
+    {"*", "key ", "U a", "U s",
+     "automatic tangents: the tool turns each into a user tangent with its slopes; ours stay automatic "
+     "(\"a\" without stored slopes), which readers compute again"},
+    {"*", "key ", "U p", "U s",
+     "automatic tangents with stored slopes: the tool writes them as user tangents, ours as automatic "
+     "ones with their slopes (\"p\")"},
+    {"*", "connections Connect OP", "", "(none)",
+     "textures feed the material property they are linked to (OP), as in the FBX 7 file; the tool links "
+     "them to the material object"},
+    {"a_texture_layers", "connections Connect OO", "13", "15", "the same textures, linked by OO in the tool's file"},
+    {"*", "of Video Clip", "(none)", "present",
+     "the tool's FBX 6 file is binary and embeds the media (Content, Version, OriginalFormat, "
+     "OriginalFilename); ours is written as text, which embeds nothing"},
+    // What the FBX 7 file does not hold.
+    {"*", "UV of Model Mesh", "(none)", "present",
+     "the tool adds a UV element per texture channel; the FBX 7 file holds the mesh's UV sets only"},
+    {"e_d20", "field LayerElementTexture of Model Mesh", "(none)", "present",
+     "the FBX 7 file links its texture to the material alone; the tool adds a texture element on export"},
+    {"d_edge_vertex", "Camera", "", "",
+     "the tool's FBX 6 file holds its producer cameras and camera switcher; its FBX 7 file has none"},
+    {"d_edge_vertex", "Material ", "(none)", "",
+     "the tool's FBX 6 file holds a default material (and its layer element) the FBX 7 file lacks"},
+    {"d_edge_vertex", "LayerElementMaterial", "(none)", "present", "the default material's layer element"},
+    {"d_edge_vertex", "BindPose", "(none)", "", "the tool's FBX 6 file holds a bind pose the FBX 7 file lacks"},
+    {"d_edge_vertex", "Default Take", "(none)", "",
+     "the tool's FBX 6 file holds a take with one key per channel; the FBX 7 file holds no animation"},
+    {"d_edge_vertex", "SceneInfo", "", "(none)",
+     "the FBX 7 file holds scene information that the tool's FBX 6 file leaves out"},
+    {"d_edge_vertex", "field Shading of Model Mesh", "(none)", "present",
+     "the tool states a shading mode that its FBX 7 file leaves at the default, which is not written"},
+    {"d_edge_vertex", "field NodeAttributeName of Model Mesh", "present", "(none)",
+     "the tool names no attribute of the mesh's model; ours names it, as other scenes' files do"},
+    {"d_edge_vertex", "connections Connect OO", "1", "2", "the default material's link"},
 };
 
-const char* ReasonFor(const std::string& pScene, const std::string& pFact) {
+const char* ReasonFor(const std::string& pScene, const std::string& pFact, const std::string& pOurs,
+                      const std::string& pTheirs) {
     for (const Reason& reason : kReasons) {
-        if (!*reason.mWhy) continue;
         if (std::string(reason.mScene) != "*" && pScene != reason.mScene) continue;
-        if (pFact.find(reason.mFact) != std::string::npos) return reason.mWhy;
+        if (pFact.find(reason.mFact) == std::string::npos) continue;
+        if (pOurs.rfind(reason.mOurs, 0) != 0 || pTheirs.rfind(reason.mTheirs, 0) != 0) continue;
+        return reason.mWhy;
     }
     return nullptr;
 }
@@ -299,7 +337,7 @@ TEST(Fbx6CorpusTwins, OurFbx6FileOfEachFbx7TwinHasTheRecordsOfTheToolsOwn) {
             const auto a = mine.find(fact), b = theirs.find(fact);
             const std::string ourValue = a == mine.end() ? "(none)" : a->second;
             const std::string theirValue = b == theirs.end() ? "(none)" : b->second;
-            if (ourValue == theirValue || ReasonFor(twin.mScene, fact)) continue;
+            if (ourValue == theirValue || ReasonFor(twin.mScene, fact, ourValue, theirValue)) continue;
             unexplained += twin.mScene + ": " + fact + ": ours " + ourValue + ", theirs " + theirValue + "\n";
         }
         fs::remove(ours);
