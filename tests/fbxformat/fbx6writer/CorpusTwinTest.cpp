@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -21,6 +22,11 @@
 #include "CorpusFiles.h"
 #include "Fbx6Written.h"
 #include "SharedInputs.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
+#include "kit/animation/FbxAnimStack.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
 
 namespace {
@@ -279,6 +285,44 @@ const char* ReasonFor(const std::string& pScene, const std::string& pFact, const
     return nullptr;
 }
 
+// ---- curves evaluated
+
+// Every curve of the scene's first layers, by stack, object, property and
+// channel, evaluated at 20 times from before its first key to after its
+// last.
+std::map<std::string, std::vector<float>> CurveSamples(FbxScene& pScene) {
+    std::map<std::string, std::vector<float>> samples;
+    for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
+        FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(s);
+        FbxAnimLayer* layer = stack->GetLayer(0);
+        if (!layer) continue;
+        for (int n = 0; n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
+            FbxAnimCurveNode* node = layer->GetMember<FbxAnimCurveNode>(n);
+            for (int d = 0; d < node->GetDstPropertyCount(); ++d) {
+                const FbxProperty property = node->GetDstProperty(d);
+                // Attributes by their node: files name them as they like.
+                FbxObject* owner = property.GetFbxObject();
+                std::string ownerName = owner->GetName();
+                if (const auto* attribute = FbxCast<FbxNodeAttribute>(owner); attribute && attribute->GetNode())
+                    ownerName = std::string(attribute->GetNode()->GetName()) + " attribute";
+                for (unsigned channel = 0; channel < node->GetChannelsCount(); ++channel) {
+                    FbxAnimCurve* curve = node->GetCurve(static_cast<int>(channel));
+                    if (!curve || curve->KeyGetCount() == 0) continue;
+                    const double first = curve->KeyGetTime(0).GetSecondDouble();
+                    const double last = curve->KeyGetTime(curve->KeyGetCount() - 1).GetSecondDouble();
+                    const double span = std::max(last - first, 1.0);
+                    std::vector<float>& values =
+                        samples[std::string(stack->GetName()) + " " + ownerName + "." +
+                                property.GetHierarchicalName().Buffer() + " " + std::to_string(channel)];
+                    for (int i = 0; i < 20; ++i)
+                        values.push_back(curve->Evaluate(FbxTime::FromSecondDouble(first - 0.25 * span + i * 1.5 * span / 19)));
+                }
+            }
+        }
+    }
+    return samples;
+}
+
 // ---- the twins
 
 struct Twin {
@@ -316,8 +360,10 @@ std::vector<Twin> Twins(const fs::path& pFolder) {
 TEST(Fbx6CorpusTwins, OurFbx6FileOfEachFbx7TwinHasTheRecordsOfTheToolsOwn) {
     ASSERT_TRUE(sharedinputs::Present(VANTREL_CORPUS_DIR));
     const std::vector<Twin> twins = Twins(VANTREL_CORPUS_DIR);
-    EXPECT_GE(twins.size(), 30u);
+    // Counted from the corpus listing.
+    EXPECT_EQ(twins.size(), 39u);
     std::string unexplained;
+    size_t curves = 0;
     for (const Twin& twin : twins) {
         SCOPED_TRACE(twin.mSeven.filename().string());
         readertest::KitSession session;
@@ -327,6 +373,22 @@ TEST(Fbx6CorpusTwins, OurFbx6FileOfEachFbx7TwinHasTheRecordsOfTheToolsOwn) {
         const fs::path ours = readertest::TempDir() / ("twin_" + twin.mScene + ".fbx");
         const written6::Result written = written6::Write(session, scene, ours, FbxWriterV6::eASCII, "FBX201000");
         ASSERT_TRUE(written.mOk) << written.mStatus.GetErrorString();
+        // Our own reader evaluates the written curves as the FBX 7 file's.
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(ours, back).mImported);
+        const auto before = CurveSamples(*scene), after = CurveSamples(*back);
+        EXPECT_EQ(after.size(), before.size());
+        for (const auto& [curve, values] : before) {
+            const auto found = after.find(curve);
+            if (found == after.end()) {
+                ADD_FAILURE() << curve << " is not read back";
+                continue;
+            }
+            for (size_t i = 0; i < values.size(); ++i)
+                EXPECT_NEAR(found->second[i], values[i], 1e-4 * std::max(1.0f, std::fabs(values[i])))
+                    << curve << " sample " << i;
+        }
+        ++curves;
         const Facts mine = FactsOf(ReadFile(ours));
         const Facts theirs = FactsOf(ReadFile(twin.mSix));
         ASSERT_FALSE(theirs.empty());
@@ -343,6 +405,7 @@ TEST(Fbx6CorpusTwins, OurFbx6FileOfEachFbx7TwinHasTheRecordsOfTheToolsOwn) {
         fs::remove(ours);
     }
     EXPECT_TRUE(unexplained.empty()) << unexplained;
+    EXPECT_EQ(curves, twins.size());
 }
 
 }  // namespace
