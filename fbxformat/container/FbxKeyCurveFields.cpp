@@ -32,8 +32,11 @@ constexpr ExtrapolationLetter kExtrapolationLetters[] = {
 };
 
 char LetterOfMode(int pMode, int pKeyVersion) {
-    // Before 4009 files know no relative repetition; constant is the closest.
-    if (pMode == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION && pKeyVersion < FbxKeyCurveFields::kLatestVersion)
+    // The first array version knows no relative repetition; constant is the
+    // closest. The per-key lists of FBX 6 and FBX 5 files and the later
+    // arrays hold its letter, which readers of every version accept.
+    if (pMode == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION && pKeyVersion >= FbxKeyCurveFields::kArrayVersion &&
+        pKeyVersion < FbxKeyCurveFields::kLatestVersion)
         return 'C';
     for (const ExtrapolationLetter& e : kExtrapolationLetters)
         if (e.mode == pMode) return e.letter;

@@ -8,6 +8,7 @@
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
+#include "kit/geometry/FbxLine.h"
 #include "kit/core/FbxDocument.h"
 
 namespace FbxGeometryFields {
@@ -225,6 +226,52 @@ bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocumen
     }
     blendShape->SetName(blendShapeName.Buffer());
     if (blendShape->GetBlendShapeChannelCount() == 0) blendShape->Destroy();
+    return true;
+}
+
+void WriteLinePointsIndex(FbxFieldContainer& c, const FbxLine& pLine) {
+    const int count = pLine.GetIndexArraySize();
+    std::vector<int> encoded(pLine.GetIndexArray(), pLine.GetIndexArray() + count);
+    for (int i = 0; i < pLine.GetEndPointCount(); ++i) {
+        int& value = encoded[static_cast<size_t>(pLine.GetEndPointAt(i))];
+        if (value >= 0) value = -value - 1;
+    }
+    c.StartField("PointsIndex");
+    for (const int value : encoded) c.PutInt(value);
+    c.FinishField();
+}
+
+bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
+    c.ReadIntField("LineVersion", 0);
+    if (c.FindField("Points")) {
+        const int count = c.GetValueCount();
+        if (count % 3 != 0) {
+            c.CloseField();
+            pStatus.SetCode(FbxStatus::eFailure, "Line points do not come in threes (invalid data)");
+            return false;
+        }
+        pLine.SetControlPointCount(count / 3);
+        FbxVector4* target = pLine.GetControlPoints();
+        for (int i = 0; i < count / 3; ++i)
+            for (int k = 0; k < 3; ++k) target[i][k] = c.TakeDouble();
+        c.CloseField();
+    }
+    if (c.FindField("PointsIndex")) {
+        const int count = c.GetValueCount();
+        pLine.SetIndexArraySize(0);
+        pLine.SetIndexArraySize(count);
+        bool inRange = true;
+        for (int i = 0; i < count; ++i) {
+            int value = c.TakeInt();
+            if (value < 0) {
+                pLine.AddEndPoint(i);
+                value = DecodePolygonEnd(value);
+            }
+            inRange = pLine.SetPointIndexAt(value, i) && inRange;
+        }
+        if (!inRange) pStatus.SetCode(FbxStatus::eFailure, "Line point index out of range (invalid data)");
+        c.CloseField();
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@ class FbxDocument;
 class FbxFieldContainer;
 class FbxManager;
 class FbxGeometry;
+class FbxLine;
 class FbxMesh;
 class FbxShape;
 class FbxStatus;
@@ -25,6 +26,15 @@ void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh);
 // when an index names no control point: code that walks the mesh later
 // trusts them.
 bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pStatus);
+
+// A line's "PointsIndex": its index array, each end point complemented.
+// Its points go before it as "Points", three doubles each.
+void WriteLinePointsIndex(FbxFieldContainer& c, const FbxLine& pLine);
+// Reads "LineVersion", "Points" and "PointsIndex"; an index naming no
+// control point stays unset, with code 1 in the status, the rest of the
+// line kept. False, with nothing built, when the points do not come in
+// threes.
+bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus);
 
 // One "Shape" block (the cursor on its field) into pShape: a complete copy
 // of pBase's control points with the offsets applied, and with pNormals,

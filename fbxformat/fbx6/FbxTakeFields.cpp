@@ -264,14 +264,43 @@ FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack) {
 
 void WriteObjectChannels(FbxFieldContainer& c, FbxObject& pObject,
                          const std::function<KeyCurveNode*(const FbxProperty&)>& pLegacyOf,
-                         const std::function<void(KeyCurveNode&, const FbxProperty&)>& pStore) {
+                         const std::function<void(KeyCurveNode&, const FbxProperty&)>& pStore, bool pWholeTransform) {
     static constexpr const char* kTransformProperties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
+    static constexpr KeyCurveNodeType kTransformTypes[] = {
+        KeyCurveNodeType::eLocalTranslation, KeyCurveNodeType::eLocalRotation, KeyCurveNodeType::eLocalScaling};
+    static constexpr int kTransformLayerTypes[] = {eLayerTranslation, eLayerRotation, eLayerScaling};
     KeyCurveNode* transform[3] = {};
     FbxProperty transformProperty[3];
     for (int i = 0; i < 3; ++i) {
         transformProperty[i] = pObject.FindProperty(kTransformProperties[i]);
         if (transformProperty[i].IsValid()) transform[i] = pLegacyOf(transformProperty[i]);
     }
+    // The transform's nodes are the local translation, rotation and scaling
+    // whatever their curve nodes are called, so that they go out as "T", "R"
+    // and "S", the names readers look for.
+    for (int i = 0; i < 3; ++i)
+        for (KeyCurveNode* layer = transform[i]; layer; layer = layer->GetLayerChannel()) {
+            layer->SetType(kTransformTypes[i]);
+            if (layer->GetLayerType() == eLayerNone) layer->SetLayerTypeNumber(kTransformLayerTypes[i]);
+        }
+    // A whole transform names all three, those without curves by their values.
+    if (pWholeTransform && (transform[0] || transform[1] || transform[2]))
+        for (int i = 0; i < 3; ++i) {
+            if (transform[i] || !transformProperty[i].IsValid()) continue;
+            const FbxDouble3 value = transformProperty[i].Get<FbxDouble3>();
+            auto* node = new KeyCurveNode(kTransformProperties[i]);
+            node->SetUserName(kTransformProperties[i]);
+            node->SetType(kTransformTypes[i]);
+            node->SetLayerTypeNumber(kTransformLayerTypes[i]);
+            for (int a = 0; a < 3; ++a) {
+                KeyCurveNode* channel = node->AddChild(new KeyCurveNode(a == 0 ? "X" : a == 1 ? "Y" : "Z"));
+                channel->SetUserName(channel->GetName());
+                auto* curve = KFCurve::Create();
+                curve->SetValue(static_cast<float>(value[a]));
+                channel->SetKeyCurve(curve);
+            }
+            transform[i] = node;
+        }
     if (transform[0] || transform[1] || transform[2]) {
         c.StartField("Channel");
         c.PutString("Transform");

@@ -85,10 +85,14 @@ FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack);
 // channel holding its local translation, rotation and scaling nodes, then
 // one channel per other property of its tree. pLegacyOf makes the legacy
 // node of a property (null: nothing to write) and pStore writes one; each
-// node is destroyed once written.
+// node is destroyed once written. The transform's nodes carry the local
+// translation, rotation and scaling types, so that short names give "T", "R"
+// and "S"; with pWholeTransform a transform holds all three, those without
+// curves by their property values.
 void WriteObjectChannels(FbxFieldContainer& pContainer, FbxObject& pObject,
                          const std::function<KeyCurveNode*(const FbxProperty&)>& pLegacyOf,
-                         const std::function<void(KeyCurveNode&, const FbxProperty&)>& pStore);
+                         const std::function<void(KeyCurveNode&, const FbxProperty&)>& pStore,
+                         bool pWholeTransform = false);
 
 // Multiplies the default value and every key value of the legacy node and
 // of its channels by pFactor.

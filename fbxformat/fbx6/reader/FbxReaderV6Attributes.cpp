@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryFields.h"
 #include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/scene/FbxCamera.h"
@@ -52,6 +54,7 @@ const AttributeKind kAttributeKinds[] = {
     {"Nurb", &FbxNurbs::ClassId, "", Body::eGeometry, -1, FbxSizeFields::eNull},
     {"Patch", &FbxPatch::ClassId, "", Body::eGeometry, -1, FbxSizeFields::eNull},
     {"Mesh", &FbxMesh::ClassId, "", Body::eGeometry, -1, FbxSizeFields::eNull},
+    {"Line", &FbxLine::ClassId, "", Body::eGeometry, -1, FbxSizeFields::eNull},
     {"Light", &FbxLight::ClassId, "ZODALightDefinition", Body::eLight, -1, FbxSizeFields::eNull},
     {"Camera", &FbxCamera::ClassId, "", Body::eCamera, -1, FbxSizeFields::eNull},
     {"CameraStereo", &FbxCameraStereo::ClassId, "", Body::eStereo, -1, FbxSizeFields::eNull},
@@ -111,6 +114,11 @@ FbxNodeAttribute* FbxReaderV6::ParseNodeAttribute(const FbxString& pSubType, con
                 ParseNurb(*nurbs);
             } else if (auto* patch = FbxCast<FbxPatch>(attribute)) {
                 ParsePatch(*patch);
+            } else if (auto* line = FbxCast<FbxLine>(attribute)) {
+                if (!FbxGeometryFields::ReadLine(c, *line, GetStatus())) {
+                    attribute->Destroy();
+                    return nullptr;
+                }
             }
             break;
         case Body::eNone: break;

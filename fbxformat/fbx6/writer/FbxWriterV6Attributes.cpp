@@ -6,6 +6,7 @@
 #include "fbxformat/fbx6/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/scene/FbxCamera.h"
@@ -72,6 +73,7 @@ bool FbxWriterV6Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
                 break;
             case FbxNodeAttribute::eLight: WriteLightFields(c); break;
             case FbxNodeAttribute::eMesh: EmitMesh(static_cast<FbxMesh&>(*pAttribute)); break;
+            case FbxNodeAttribute::eLine: EmitLine(static_cast<FbxLine&>(*pAttribute)); break;
             case FbxNodeAttribute::eNurbs: EmitNurb(static_cast<FbxNurbs&>(*pAttribute)); break;
             case FbxNodeAttribute::ePatch: EmitPatch(static_cast<FbxPatch&>(*pAttribute)); break;
             case FbxNodeAttribute::eSubDiv: EmitSubdivFields(static_cast<FbxSubDiv&>(*pAttribute)); break;

@@ -11,6 +11,7 @@
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/io/FbxIOSettings.h"
@@ -110,7 +111,8 @@ int FbxWriterV6Engine::PluginCount() const {
 }
 
 bool FbxWriterV6Engine::IsSeparateGeometry(const FbxObject& pObject) {
-    return pObject.Is<FbxGeometry>() && !pObject.Is<FbxMesh>() && !pObject.Is<FbxPatch>() && !pObject.Is<FbxNurbs>();
+    return pObject.Is<FbxGeometry>() && !pObject.Is<FbxMesh>() && !pObject.Is<FbxPatch>() && !pObject.Is<FbxNurbs>() &&
+           !pObject.Is<FbxLine>();
 }
 
 bool FbxWriterV6Engine::IsWrittenAsOwnObject(const FbxObject& pObject) {

@@ -33,6 +33,7 @@ class FbxCharacter;
 class FbxCharacterPose;
 class FbxDocument;
 class FbxGeometry;
+class FbxLine;
 class FbxMesh;
 class FbxSubDiv;
 class FbxDocumentInfo;
@@ -177,7 +178,7 @@ public:
     const char* TypeWordOf(const FbxObject& pObject) const;
 
     // A node attribute written as an object of its own: one that no node
-    // holds, or a geometry other than meshes, patches and NURBS.
+    // holds, or a geometry other than meshes, patches, NURBS and lines.
     static bool IsSeparateGeometry(const FbxObject& pObject);
     static bool IsWrittenAsOwnObject(const FbxObject& pObject);
     // Steps from the object through the objects it instances.
@@ -290,6 +291,7 @@ public:
     bool BooleanSmoothing() const { return mSettings.mBooleanSmoothing; }
     // Nothing for a mesh without control points.
     bool EmitMesh(FbxMesh& pMesh);
+    bool EmitLine(FbxLine& pLine);
     bool EmitPolygonVertexIndex(FbxMesh& pMesh);
     // "GeometryVersion", "LevelCount", "CurrentLevel" and "Smoothness".
     bool EmitSubdivFields(FbxSubDiv& pSubdiv);

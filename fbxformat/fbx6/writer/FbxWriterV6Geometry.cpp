@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxGeometryFields.h"
 #include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"
+#include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/math/FbxAMatrix.h"
 #include "kit/scene/FbxSubDiv.h"
@@ -69,6 +71,16 @@ bool FbxWriterV6Engine::EmitMesh(FbxMesh& pMesh) {
     }
     EmitGeometryLayers(pMesh, &edges);
     return EmitGeometryShapes(pMesh);
+}
+
+// A line's points, through its pivot as a mesh's, and the runs that join
+// them.
+bool FbxWriterV6Engine::EmitLine(FbxLine& pLine) {
+    FbxFieldContainer& c = Container();
+    c.WriteIntField("LineVersion", 100);
+    FbxGeometryWriting::WritePoints(c, "Points", pLine, false);
+    FbxGeometryFields::WriteLinePointsIndex(c, pLine);
+    return true;
 }
 
 // The last vertex of each polygon goes out complemented.

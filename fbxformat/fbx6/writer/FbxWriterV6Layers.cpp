@@ -93,8 +93,9 @@ void PutValues(FbxFieldContainer& c, const char* pField, const FbxLayerElementAr
 // Normals, binormals and tangents: x, y, z of each, no w.
 void EmitVectors(LayerWrite& w, const FbxLayerElementTemplate<FbxVector4>& pElement, const char* pData, const char* pIndex) {
     PutValues(w.c, pData, pElement.GetDirectArray(), [&](const FbxVector4& pV) { w.c.PutDoubles(&pV[0], 3); });
-    if (pElement.GetReferenceMode() != FbxLayerElement::eDirect && pElement.GetIndexArray().GetCount() > 0)
-        PutIndices(w.c, pIndex, pElement.GetIndexArray());
+    // Indexed elements state their index array, empty or not: readers that
+    // miss it drop the element, or the whole mesh.
+    if (pElement.GetReferenceMode() != FbxLayerElement::eDirect) PutIndices(w.c, pIndex, pElement.GetIndexArray());
 }
 
 void EmitLayerElementNormal(LayerWrite& w, FbxLayerElement& e) {

@@ -46,6 +46,9 @@ void FbxWriterV6Engine::AddVideosForTextures() {
     for (int i = 0, count = mDocument->GetSrcObjectCount<FbxFileTexture>(); i < count; ++i) {
         FbxFileTexture* texture = mDocument->GetSrcObject<FbxFileTexture>(i);
         mTextureMediaNames.emplace_back(texture, texture->MediaNameRef());
+        // The texture names its own video as it is written, which the name
+        // encoding may have renamed.
+        if (const FbxVideo* video = texture->GetSrcObject<FbxVideo>()) texture->AssignMediaName(video->GetName());
     }
     mDocument->CreateVideosForTextures(&mVideosForTextures);
 }

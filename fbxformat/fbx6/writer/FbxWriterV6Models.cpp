@@ -14,7 +14,12 @@ bool FbxWriterV6Engine::EmitModel(FbxObject& pObject) {
     auto* node = FbxCast<FbxNode>(&pObject);
     if (!node || !node->GetObjectFlags(FbxObject::eSavable)) return true;
     FbxFieldContainer& c = Container();
-    EmitObjectHeader(*node, "Model");
+    // The model's type is its attribute's, also for an attribute that
+    // reached the node by a connection alone, without being made its own.
+    const FbxNodeAttribute* typed = node->GetNodeAttribute();
+    if (!typed && node->GetNodeAttributeCount() > 0) typed = node->GetNodeAttributeByIndex(0);
+    const FbxString subType = typed ? typed->TypeNameText() : node->TypeNameText();
+    EmitObjectHeader(*node, "Model", subType.Buffer());
     c.StartBlock();
     c.WriteIntField("Version", 232);
     node->StorePivotsAndLimitsInProperties();

@@ -151,6 +151,8 @@ bool FbxWriterV6Engine::EmitParametricObject(FbxObject& pObject) {
         else if (auto* curve = FbxCast<FbxNurbsCurve>(&pObject)) EmitNurbsCurve(*curve);
         else if (auto* trim = FbxCast<FbxTrimNurbsSurface>(&pObject)) EmitTrimNurbsSurface(*trim);
         else if (auto* boundary = FbxCast<FbxBoundary>(&pObject)) EmitBoundary(*boundary);
+        // The geometry names itself, as an attribute in a "Model" block does.
+        c.WriteStringField("NodeAttributeName", pObject.GetTypePrefixedName());
         c.FinishBlock();
         c.FinishField();
     }

@@ -240,10 +240,11 @@ void FbxWriterV6ScenePreparation::ConvertBlendShapesToShapes() {
 }
 
 // FBX 6 has no objects of these kinds: blend shapes travel as shape fields
-// and weight properties of their geometry.
+// and weight properties of their geometry. (Lines go out inside their
+// node's "Model" block, as meshes do.)
 void FbxWriterV6ScenePreparation::HideObjectsOfClasses() {
     for (const FbxClassId* classId : {&FbxBlendShape::ClassId, &FbxBlendShapeChannel::ClassId, &FbxShape::ClassId,
-                                      &FbxLine::ClassId, &FbxProceduralTexture::ClassId})
+                                      &FbxProceduralTexture::ClassId})
         ForEachOf<FbxObject>(*mScene, *classId, [&](FbxObject& pObject) { HideObject(pObject); });
 }
 

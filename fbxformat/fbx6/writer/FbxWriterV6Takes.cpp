@@ -279,7 +279,8 @@ bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pSta
         if (const auto* switcher = FbxCast<FbxCameraSwitcher>(&pObject);
             switcher && scene && pProperty == switcher->CameraIndex)
             RenumberSwitcherIndex(*scene, *switcher, pNode);
-        CurveNodeStore(pNode, c, false, true, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
-    });
+        // Channels carry their display colour, as FBX 6 files do.
+        CurveNodeStore(pNode, c, false, true, true, "Channel", true, FbxKeyCurveFields::kPerKeyVersion);
+    }, true);
     return true;
 }

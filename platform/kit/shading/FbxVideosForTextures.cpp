@@ -11,6 +11,8 @@ int FbxDocument::CreateVideosForTextures(std::vector<FbxObject*>* pCreated) {
         textures.push_back(GetSrcObject<FbxFileTexture>(i));
     for (FbxFileTexture* texture : textures) {
         if (!*texture->GetFileName()) continue;
+        // A texture that has its video keeps it, whatever either is called.
+        if (texture->GetSrcObjectCount<FbxVideo>() > 0) continue;
         const FbxString mediaName = texture->MediaNameRef().IsEmpty() ? FbxString(texture->GetName()) : texture->MediaNameRef();
         bool found = false;
         for (int v = 0, count = GetSrcObjectCount<FbxVideo>(); v < count && !found; ++v)
