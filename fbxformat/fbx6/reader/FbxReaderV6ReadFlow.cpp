@@ -15,6 +15,7 @@
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -141,6 +142,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     }
     if (ok) {
         ParseConnectionsSection(pDocument);
+        if (ReadOption(kTextureOption, true) && ExtractMediaOptionOn() && !mActive->HasEmbeddedFileCallback())
+            FbxRepointTexturesAtMedia(*mActive, *pDocument);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());
