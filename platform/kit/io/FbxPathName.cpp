@@ -88,8 +88,7 @@ FbxString Format(const Parsed& pParsed) {
         if (i) text += '/';
         text += pParsed.mSteps[i];
     }
-    if (text.empty()) text = ".";
-    return FbxString(text.c_str());
+    return FbxString(text.empty() ? "." : text.c_str());
 }
 
 bool SameRoot(const Parsed& pFirst, const Parsed& pSecond) {

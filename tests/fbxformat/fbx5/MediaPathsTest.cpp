@@ -18,6 +18,7 @@
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxImporter.h"
+#include "kit/io/FbxPath.h"
 #include "kit/io/FbxPathName.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -289,6 +290,55 @@ TEST_P(MediaPaths, OpenFormsTimesStoredFormsTimesMediaStates) {
                     }
                 }
             }
+}
+
+// Names with no stored relative name: one on a local disk is made relative
+// to the written file's folder even when nothing is there; one on a drive or
+// a share has no relative form and is written whole, never joined to a
+// folder of this system.
+TEST_P(MediaPaths, NamesWithoutARelativeOne) {
+    const Generation generation = GetParam();
+    const fs::path root = fs::absolute(readertest::TempDir() / "paths" / (std::string("whole_") + Name(generation)));
+    fs::remove_all(root);
+    fs::create_directories(root / "out");
+    const std::string local = Generic(root / "gone" / "c.png");
+    const struct {
+        std::string mFile, mRelative;
+    } rows[] = {
+        {"D:\\Dev\\scene\\a.png", "D:/Dev/scene/a.png"},
+        {"\\\\server\\share\\b.png", "//server/share/b.png"},
+        {local, "../gone/c.png"},
+    };
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    FbxNode* node = FbxNode::Create(scene, "Holder");
+    scene->GetRootNode()->AddChild(node);
+    FbxMesh* mesh = FbxMesh::Create(scene, "mesh");
+    node->SetNodeAttribute(mesh);
+    mesh->InitControlPoints(3);
+    for (int p = 0; p < 3; ++p) mesh->SetControlPointAt(FbxVector4(p, p % 2, 0), p);
+    mesh->BeginPolygon();
+    for (int p = 0; p < 3; ++p) mesh->AddPolygon(p);
+    mesh->EndPolygon();
+    mesh->CreateLayer();
+    auto* diffuse = FbxLayerElementTexture::Create(mesh, "");
+    FbxSurfacePhong* material = FbxSurfacePhong::Create(scene, "Shiny");
+    node->AddMaterial(material);
+    std::set<std::string> expected;
+    for (const auto& row : rows) {
+        FbxFileTexture* texture = FbxFileTexture::Create(scene, FbxPathUtils::GetFileName(row.mRelative.c_str()));
+        texture->SetFileName(row.mFile.c_str());
+        material->Diffuse.ConnectSrcObject(texture);
+        diffuse->GetDirectArray().Add(texture);
+        expected.insert(row.mRelative);
+    }
+    mesh->GetLayer(0)->SetTextures(FbxLayerElement::eTextureDiffuse, diffuse);
+    FbxStatus status;
+    ASSERT_TRUE(Write(session, scene, (root / "out" / "out.fbx").string(), generation, false, status))
+        << status.GetErrorString();
+    const auto written = WrittenNames(root / "out" / "out.fbx");
+    ASSERT_TRUE(written.count("relative"));
+    EXPECT_EQ(written.at("relative"), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, MediaPaths, ::testing::Values(Generation::e7, Generation::e6, Generation::e5),
