@@ -17,6 +17,7 @@
 #include "kit/io/FbxEmbeddedFileCallback.h"
 #include "kit/io/FbxFile.h"
 #include "kit/io/FbxPath.h"
+#include "kit/io/FbxPathName.h"
 
 namespace fs = std::filesystem;
 
@@ -118,15 +119,21 @@ const char* FbxFieldContainer::GetMediaFolderPath() const { return mImpl->mState
 
 const char* FbxFieldContainer::MakeAbsolutePath(const char* pName) {
     FbxFieldContainerState& s = *mImpl->mState;
-    s.pathResult = FromPath((ToPath(s.folder.Buffer()) / ToPath(pName ? pName : "")).lexically_normal());
+    s.pathResult = FbxPathResolve(s.folder.Buffer(), pName ? pName : "");
     return s.pathResult.Buffer();
 }
 
 const char* FbxFieldContainer::MakeRelativePath(const char* pFilePath) {
     FbxFieldContainerState& s = *mImpl->mState;
-    const fs::path file = ToPath(pFilePath ? pFilePath : "");
-    const fs::path folder = file.parent_path().lexically_relative(ToPath(s.folder.Buffer()));
-    s.pathResult = FromPath(folder.empty() ? file.filename() : (folder / file.filename()).lexically_normal());
+    if (s.folder.IsEmpty()) {
+        // No folder to be relative to: a relative name as it is, else the name alone.
+        const FbxString clean = FbxPathClean(pFilePath ? pFilePath : "");
+        s.pathResult = FbxPathIsAbsolute(clean) ? FbxPathUtils::GetFileName(clean) : clean;
+        return s.pathResult.Buffer();
+    }
+    s.pathResult = FbxPathRelativeTo(pFilePath ? pFilePath : "", s.folder.Buffer());
+    // Another drive or share has no relative name: the name stays whole.
+    if (s.pathResult.IsEmpty()) s.pathResult = FbxPathClean(pFilePath ? pFilePath : "");
     return s.pathResult.Buffer();
 }
 

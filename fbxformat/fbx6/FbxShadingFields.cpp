@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
 #include "kit/io/FbxPath.h"
+#include "kit/io/FbxPathName.h"
 #include "kit/scene/FbxContainer.h"
 #include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxMediaClip.h"
@@ -24,8 +26,19 @@ namespace {
 
 FbxMediaProbeObserver gProbeObserver = nullptr;
 
+// A name on a Windows drive ("D:\\maps\\a.png") reaches nothing on other
+// systems: looked up there it would be a folder "D:" of the current folder.
+bool NamesForeignDrive(const char* pPath) {
+#ifdef _WIN32
+    (void)pPath;
+    return false;
+#else
+    return pPath && std::isalpha(static_cast<unsigned char>(pPath[0])) && pPath[1] == ':';
+#endif
+}
+
 bool Probe(const char* pPath, bool pAllowFolder) {
-    if (!FbxMayProbeMediaPath(pPath ? pPath : "")) return false;
+    if (!FbxMayProbeMediaPath(pPath ? pPath : "") || NamesForeignDrive(pPath)) return false;
     if (gProbeObserver) gProbeObserver(pPath);
     return FbxPathUtils::Exist(pPath) && (pAllowFolder || !FbxPathUtils::IsFolder(pPath));
 }
@@ -41,13 +54,13 @@ bool IsDeviceStem(std::string pStem) {
 }  // namespace
 
 FbxString FbxCleanMediaPath(const char* pPath) {
-    std::string text(pPath ? pPath : "");
-#ifndef _WIN32
-    std::replace(text.begin(), text.end(), '\\', '/');
-#endif
-    const fs::path path(std::u8string(reinterpret_cast<const char8_t*>(text.data()), text.size()));
-    const std::u8string normal = path.lexically_normal().generic_u8string();
-    return FbxString(std::string(reinterpret_cast<const char*>(normal.data()), normal.size()).c_str());
+    // A folder keeps its trailing separator: it names no file.
+    FbxString clean = FbxPathClean(pPath);
+    const size_t length = pPath ? std::strlen(pPath) : 0;
+    if (length > 0 && (pPath[length - 1] == '/' || pPath[length - 1] == '\\') && clean.GetLen() > 0 &&
+        clean[clean.GetLen() - 1] != '/')
+        clean += "/";
+    return clean;
 }
 
 bool FbxMayProbeMediaPath(std::string_view pPath) {
@@ -71,8 +84,10 @@ bool FbxMayProbeMediaPath(std::string_view pPath) {
 FbxString FbxRepairedMediaPath(FbxFieldContainer& pContainer, const char* pFileName, const char* pRelativeName,
                                bool pAllowFolder) {
     const std::string_view fileName(pFileName ? pFileName : "");
+    // A drive names nothing on this system: the file is missing here.
+    const bool foreign = NamesForeignDrive(pFileName);
     // A name that may not be looked up is left as the file states it.
-    if (!fileName.empty() && !FbxMayProbeMediaPath(fileName)) return {};
+    if (!fileName.empty() && !foreign && !FbxMayProbeMediaPath(fileName)) return {};
     if (!fileName.empty() && Probe(pFileName, true)) return {};
     // Without the file's own folder a relative name would be looked up in
     // the process's current folder: nothing is said then.
@@ -87,6 +102,29 @@ FbxString FbxRepairedMediaPath(FbxFieldContainer& pContainer, const char* pFileN
 bool FbxMediaPathExists(const char* pPath, bool pAllowFolder) { return Probe(pPath, pAllowFolder); }
 
 void FbxSetMediaProbeObserver(FbxMediaProbeObserver pObserver) { gProbeObserver = pObserver; }
+
+void FbxRepointTexturesAtMedia(FbxFieldContainer& pContainer, FbxDocument& pDocument) {
+    for (int i = 0, count = pDocument.GetSrcObjectCount<FbxFileTexture>(); i < count; ++i) {
+        FbxFileTexture* texture = pDocument.GetSrcObject<FbxFileTexture>(i);
+        const FbxString fileName(texture->GetFileName());
+        if (!fileName.IsEmpty() && Probe(fileName, false)) continue;
+        const FbxString beside = FbxRepairedMediaPath(pContainer, fileName, texture->GetRelativeFileName(), false);
+        if (!beside.IsEmpty()) {
+            texture->SetFileName(beside);
+            continue;
+        }
+        FbxVideo* video = texture->GetSrcObject<FbxVideo>(0);
+        for (int v = 0, videos = pDocument.GetSrcObjectCount<FbxVideo>(); !video && v < videos; ++v) {
+            FbxVideo* candidate = pDocument.GetSrcObject<FbxVideo>(v);
+            if (!texture->MediaNameRef().IsEmpty() && texture->MediaNameRef() == candidate->GetName()) video = candidate;
+        }
+        if (!video) continue;
+        const FbxString copy = video->GetFileName();
+        if (copy.IsEmpty() || FbxPathSameName(copy, fileName) || !Probe(copy, false)) continue;
+        texture->SetFileName(copy);
+        texture->SetRelativeFileName(pContainer.MakeRelativePath(copy));
+    }
+}
 
 // ---- textures
 

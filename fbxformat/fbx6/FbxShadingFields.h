@@ -62,6 +62,13 @@ FbxString FbxRepairedMediaPath(FbxFieldContainer& pContainer, const char* pFileN
 // is set (tests keep a log of the probes).
 using FbxMediaProbeObserver = void (*)(const char* pPath);
 void FbxSetMediaProbeObserver(FbxMediaProbeObserver pObserver);
+// After every object and connection of a file is read: a texture whose file
+// is found nowhere is pointed at its relative name beside the file read when
+// a file is there (its stored relative name kept), else at the file its
+// video clip was extracted to (the relative name then recomputed). Media
+// extracted earlier in the same read count; a folder left by an earlier
+// read gives the same answer, so two reads of one file give equal names.
+void FbxRepointTexturesAtMedia(FbxFieldContainer& pContainer, FbxDocument& pDocument);
 
 class FbxContainer;
 // The container's template files, from its "Content" fields: the first is

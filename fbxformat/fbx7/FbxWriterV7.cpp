@@ -11,6 +11,7 @@
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxPath.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/io/FbxPathName.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ bool FbxWriterV7::CreateByName(const char* pFileName) {
         GetStatus().SetCode(FbxStatus::eFailure, "No file name given");
         return false;
     }
-    mFileName = pFileName;
+    // Media names are written relative to the file's folder as it is now.
+    mFileName = FbxPathFromCurrentFolder(pFileName);
     return true;
 }
 

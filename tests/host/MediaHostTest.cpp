@@ -68,4 +68,54 @@ TEST_F(MediaHost, AnExportWithEmbeddingLeavesTheHostsSceneAsItWas) {
     std::filesystem::remove_all(folder);
 }
 
+// A file whose pictures are embedded only, copied alone into a folder: two
+// imports in a row name the same files, and those files are there; after
+// an export to another folder, the written file leads to the same files.
+TEST_F(MediaHost, EmbeddedPicturesAreNamedAlikeOnEveryImportAndAfterAnExport) {
+    const std::filesystem::path corpus = std::filesystem::path(VANTREL_CORPUS) / "a_textured_cube_7500_binary.fbx";
+    ASSERT_TRUE(sharedinputs::Present(corpus));
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "media-host-names";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "source");
+    std::filesystem::create_directories(folder / "elsewhere");
+    const std::filesystem::path source = folder / "source" / corpus.filename();
+    std::filesystem::copy_file(corpus, source);
+    Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", manager, "IOSRoot");
+    const auto import = [&](const std::filesystem::path& pPath) {
+        Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", manager, "");
+        Handle* scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
+        EXPECT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, pPath.string().c_str(), -1, settings));
+        EXPECT_TRUE(Call<int32_t>("FbxImporter_Import", importer, scene));
+        return scene;
+    };
+    const auto textureFiles = [&](Handle* pScene) {
+        std::vector<std::string> files;
+        for (const std::string& line : Snapshot(pScene))
+            if (line.rfind("    texture ", 0) == 0) files.push_back(line.substr(line.find(' ', 12) + 1));
+        return files;
+    };
+    Handle* first = import(source);
+    const std::vector<std::string> names = textureFiles(first);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(textureFiles(import(source)), names) << "a second import finds the media folder of the first";
+    for (const std::string& name : names) {
+        const std::string file = name.substr(0, name.find(" | "));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(std::u8string(file.begin(), file.end())))) << name;
+    }
+
+    const std::string target = (folder / "elsewhere" / "cube.fbx").string();
+    Handle* exporter = Call<Handle*>("FbxExporter_Create__SWIG_0", manager, "");
+    ASSERT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, target.c_str(), -1, settings));
+    ASSERT_TRUE(Call<int32_t>("FbxExporter_Export", exporter, first))
+        << Text(Call<void*>("FbxStatus_GetErrorString", Call<void*>("FbxIOBase_GetStatus", exporter)));
+    const std::vector<std::string> exported = textureFiles(import(target));
+    ASSERT_EQ(exported.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        // The same file, named relative to the written file's folder.
+        EXPECT_EQ(exported[i].substr(0, exported[i].find(" | ")), names[i].substr(0, names[i].find(" | ")));
+        EXPECT_EQ(exported[i].substr(exported[i].find(" | ") + 3).rfind("../source/", 0), 0u) << exported[i];
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace

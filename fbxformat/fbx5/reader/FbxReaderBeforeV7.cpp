@@ -3,6 +3,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"
+#include "kit/io/FbxPathName.h"
 
 namespace {
 constexpr const char* kCacheSizeOption = "Import|AdvOptGrp|Cache|CacheSize";
@@ -40,7 +41,10 @@ bool FbxReaderBeforeV7::OpenByName(const char* pFileName) {
         GetStatus().SetCode(FbxStatus::eFailure, "Unable to open file %s", "");
         return false;
     }
-    return Open(Container().OpenFile(pFileName, nullptr, false, OpensMainSection(), &mHeaderInfo));
+    // Resolved now: a later change of the current folder must not move the
+    // file's folder, against which media names are looked up.
+    const FbxString path = FbxPathFromCurrentFolder(pFileName);
+    return Open(Container().OpenFile(path, nullptr, false, OpensMainSection(), &mHeaderInfo));
 }
 
 bool FbxReaderBeforeV7::OpenFromKitFile(FbxDiskFile* pFile) {

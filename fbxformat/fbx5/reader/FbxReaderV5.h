@@ -174,7 +174,7 @@ public:
     bool ParseTexture(FbxFileTexture& pTexture);
     bool ParseVideo(FbxVideo& pVideo);
     bool ParseMedia(FbxScene& pScene);
-    FbxString ReadClipFileName();
+    FbxString ReadClipFileName(FbxString* pRelativeName = nullptr);
     FbxString ResolveClipFileName(const char* pFileName, const char* pRelativeFileName);
     static int FindNameIndex(const FbxArray<FbxString>& pNames, const char* pName);
     bool ParseCluster(FbxCluster& pCluster);

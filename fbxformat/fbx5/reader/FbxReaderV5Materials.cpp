@@ -83,7 +83,7 @@ FbxString FbxReaderV5::ResolveClipFileName(const char* pFileName, const char* pR
     return fbxshadingv5::ResolveClipFileName(*Active(), pFileName, pRelativeFileName);
 }
 
-FbxString FbxReaderV5::ReadClipFileName() {
+FbxString FbxReaderV5::ReadClipFileName(FbxString* pRelativeName) {
     FbxFieldContainer& c = *Active();
     if (c.ReadIntField("Version", 100) > 100) {
         c.ReadIntField("OriginalFormat", 0);
@@ -92,11 +92,15 @@ FbxString FbxReaderV5::ReadClipFileName() {
     FbxString fileName = c.ReadStringField("Filename", "");
     FbxString relativeName = c.ReadStringField("RelativeFilename", "");
     const bool extract = ReadOption(kExtractOption, true);
+    if (pRelativeName) *pRelativeName = relativeName;
     if (c.FindField("Content")) {
         // With extraction off the clip still names its file.
         const bool extracted = !extract || c.ExtractEmbeddedFile(fileName, relativeName, "", nullptr, nullptr);
         c.CloseField();
-        if (extracted) return fileName;
+        if (extracted) {
+            if (pRelativeName && extract) *pRelativeName = relativeName;
+            return fileName;
+        }
     }
     return extract ? ResolveClipFileName(fileName, relativeName) : fileName;
 }
@@ -104,7 +108,7 @@ FbxString FbxReaderV5::ReadClipFileName() {
 bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
     if (!c.IsOldLayout() || !c.FindField("Media")) return true;
-    FbxArray<FbxString> names, files;
+    FbxArray<FbxString> names, files, relatives;
     if (c.EnterBlock()) {
         if (c.FindField("Video")) {
             if (c.EnterBlock()) {
@@ -114,8 +118,9 @@ bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
                     // The first clip of a name is the one that counts.
                     if (!name.IsEmpty() && FindNameIndex(names, name) < 0 && c.EnterBlock()) {
                         if (FbxString(c.ReadStringField("Type", "")) == "Clip") {
-                            const FbxString file = ReadClipFileName();
-                            if (!file.IsEmpty()) names.Add(name), files.Add(file);
+                            FbxString relative;
+                            const FbxString file = ReadClipFileName(&relative);
+                            if (!file.IsEmpty()) names.Add(name), files.Add(file), relatives.Add(relative);
                         }
                         c.ExitBlock();
                     }
@@ -137,7 +142,12 @@ bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
         if (at < 0) continue;
         const FbxString file = FbxCleanMediaPath(files[at]);
         texture->SetFileName(file);
-        if (FbxString(texture->GetRelativeFileName()).IsEmpty()) texture->SetRelativeFileName(c.MakeRelativePath(file));
+        // A relative name is recomputed only from a file that is found; the
+        // clip's stored one holds when the file is found nowhere.
+        if (FbxString(texture->GetRelativeFileName()).IsEmpty())
+            texture->SetRelativeFileName(relatives[at].IsEmpty() || FbxMediaPathExists(file, false)
+                                             ? FbxString(c.MakeRelativePath(file))
+                                             : relatives[at]);
         if (!repair) continue;
         const FbxString repaired =
             FbxRepairedMediaPath(c, texture->GetFileName(), texture->GetRelativeFileName(), false);

@@ -20,6 +20,7 @@
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/io/FbxPathName.h"
 
 namespace {
 constexpr const char* kWholeFileTarget = "FBX53_MB55";
@@ -70,7 +71,8 @@ bool FbxWriterV5::Create(bool pOnStream, const char* pFileName, FbxStream* pStre
     header->mCreationTimeStampPresent = false;
     header->mFileVersion = kWholeFileVersion;
     if (pOnStream) return mContainer->CreateOnStream(pStream, pStreamData, this, WritesBinary(), WritesEnciphered(), header);
-    return mContainer->CreateFile(pFileName, this, WritesBinary(), WritesEnciphered(), header);
+    // Media names are written relative to the file's folder as it is now.
+    return mContainer->CreateFile(FbxPathFromCurrentFolder(pFileName), this, WritesBinary(), WritesEnciphered(), header);
 }
 
 bool FbxWriterV5::CreateByName(const char* pFileName) {

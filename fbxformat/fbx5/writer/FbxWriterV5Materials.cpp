@@ -4,12 +4,16 @@
 // clip; materials go out as one set of values each (colours times their
 // factors, alpha, shininess and reflectivity), whatever their class.
 
+#include <utility>
+#include <vector>
+
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/writer/FbxShadingRecords.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/io/FbxPathName.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -17,6 +21,9 @@
 #include "kit/shading/FbxTexture.h"
 
 namespace {
+
+// The separator between the steps of the media names this generation writes.
+constexpr char kNameSeparator = kFbxMediaNameSeparator;
 
 // The property's value, and whether the material has it.
 bool Double3Of(const FbxSurfaceMaterial& pMaterial, const char* pName, FbxDouble3& pValue) {
@@ -139,11 +146,20 @@ bool FbxWriterV5::EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount) {
     FbxFieldContainer& c = *Active();
     const bool embed = pEmbed && c.IsBinary();
     fbxshadingv5::ClipList clips;
+    // The relative name a texture stores for its file: kept when the file
+    // is found nowhere.
+    std::vector<std::pair<FbxString, FbxString>> storedRelative;
     for (int i = 0, count = pScene.GetSrcObjectCount<FbxFileTexture>(); i < count; ++i) {
         FbxFileTexture* texture = pScene.GetSrcObject<FbxFileTexture>(i);
         const FbxString name = clips.Add(texture->GetFileName(), false);
         if (!name.IsEmpty()) texture->AssignMediaName(name);
+        storedRelative.emplace_back(texture->GetFileName(), texture->GetRelativeFileName());
     }
+    auto relativeOf = [&](const FbxString& pPath) {
+        for (const auto& [path, relative] : storedRelative)
+            if (!relative.IsEmpty() && FbxPathSameName(path, pPath)) return relative;
+        return FbxString();
+    };
     // Backgrounds keep their extension in the clip name.
     for (int i = 0, count = pScene.GetSrcObjectCount<FbxCamera>(); i < count; ++i) {
         FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
@@ -157,7 +173,8 @@ bool FbxWriterV5::EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount) {
     c.StartBlock();
     for (int i = 0; i < clips.Count(); ++i) {
         const FbxString& path = clips.PathAt(i);
-        const FbxString relative = c.MakeRelativePath(path);
+        const FbxString relative = FbxWrittenRelativeName(c, path, relativeOf(path), kNameSeparator);
+        const FbxString written = FbxWrittenMediaName(path, kNameSeparator);
         c.StartField("Video");
         c.PutString(clips.NameAt(i));
         c.StartBlock();
@@ -167,7 +184,7 @@ bool FbxWriterV5::EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount) {
             c.WriteIntField("OriginalFormat", 1);
             c.WriteStringField("OriginalFilename", path);
         }
-        c.WriteStringField("Filename", path);
+        c.WriteStringField("Filename", written);
         c.WriteStringField("RelativeFilename", relative);
         // A picture found nowhere is named, not embedded: an empty content
         // would stand in for it when the file is read.

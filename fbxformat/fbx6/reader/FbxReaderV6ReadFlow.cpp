@@ -15,6 +15,7 @@
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -150,6 +151,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
             const int stored = node->DefaultAttributeIndex.Get();
             node->SetDefaultNodeAttributeIndex(stored >= 0 && stored < count ? stored : 0);
         }
+        if (ReadOption(kTextureOption, true) && ExtractMediaOptionOn() && !mActive->HasEmbeddedFileCallback())
+            FbxRepointTexturesAtMedia(*mActive, *pDocument);
         if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(scene, &GetStatus());

@@ -4,7 +4,9 @@
 #include <tuple>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
 #include "kit/io/FbxPath.h"
+#include "kit/io/FbxPathName.h"
 #include "kit/scene/FbxContainer.h"
 #include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -131,7 +133,7 @@ void EmitTextureFields(FbxFieldContainer& c, FbxFileTexture& pTexture, const Fbx
     if (!ref || !(pTexture.MediaNameRef() == ref->MediaNameRef()))
         c.WriteStringField("Media", (FbxString("Video::") + pTexture.MediaNameRef()).Buffer());
     if (!ref || !(FbxString(pTexture.GetFileName()) == ref->GetFileName()))
-        c.WriteStringField("FileName", pTexture.GetFileName());
+        c.WriteStringField("FileName", FbxWrittenMediaName(pTexture.GetFileName()).Buffer());
     if (!ref || !(pRelative == pReferenceRelative)) c.WriteStringField("RelativeFilename", pRelative.Buffer());
     for (const auto& [name, value, refValue] :
          {std::tuple{"ModelUVTranslation", pTexture.UVTranslationData(), ref ? ref->UVTranslationData() : FbxVector2()},
@@ -172,9 +174,20 @@ bool EmitContainerTemplates(FbxFieldContainer& c, FbxContainer& pObject) {
     return result;
 }
 
-FbxString FbxWrittenRelativeName(FbxFieldContainer& c, const char* pAbsolute, const char* pRelative) {
-    if (!pAbsolute || !*pAbsolute) return FbxString(pRelative ? pRelative : "");
-    return FbxString(c.MakeRelativePath(pAbsolute));
+FbxString FbxWrittenRelativeName(FbxFieldContainer& c, const char* pAbsolute, const char* pRelative,
+                                 char pSeparator) {
+    const bool hasAbsolute = pAbsolute && *pAbsolute;
+    const bool hasRelative = pRelative && *pRelative;
+    FbxString relative;
+    if (hasAbsolute && (!hasRelative || FbxMediaPathExists(pAbsolute, true)))
+        relative = c.MakeRelativePath(pAbsolute);
+    else
+        relative = pRelative ? pRelative : "";
+    return FbxPathWithSeparators(relative, pSeparator);
+}
+
+FbxString FbxWrittenMediaName(const char* pAbsolute, char pSeparator) {
+    return FbxPathWithSeparators(pAbsolute, pSeparator);
 }
 
 bool FbxMediaFileAvailable(FbxFieldContainer& c, const FbxString& pAbsolute, const FbxString& pRelative,

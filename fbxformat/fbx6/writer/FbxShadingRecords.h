@@ -50,9 +50,20 @@ void EmitTextureFields(FbxFieldContainer& pContainer, FbxFileTexture& pTexture, 
 // The container's template file, then each template it extends, as
 // "Content" fields; the result of the last write.
 bool EmitContainerTemplates(FbxFieldContainer& pContainer, FbxContainer& pObject);
-// A media file's name relative to the folder of the file written; a name
-// without an absolute one stays as it is.
-FbxString FbxWrittenRelativeName(FbxFieldContainer& pContainer, const char* pAbsolute, const char* pRelative);
+// The separator the writers of every generation put between the steps of
+// media names: '/', which every system's file calls take and every reader
+// of ours reads back (a stored '\\' is understood too).
+constexpr char kFbxMediaNameSeparator = '/';
+// A media file's name relative to the folder of the file written, with
+// pSeparator between its steps. It is recomputed only from a name that
+// resolves: when nothing is found at pAbsolute the stored relative name is
+// kept (a scene moved from another machine keeps the name that still
+// holds beside it). A name on another drive or share, which has no
+// relative form, is written whole.
+FbxString FbxWrittenRelativeName(FbxFieldContainer& pContainer, const char* pAbsolute, const char* pRelative,
+                                 char pSeparator = kFbxMediaNameSeparator);
+// An absolute media name as the file written states it, with pSeparator.
+FbxString FbxWrittenMediaName(const char* pAbsolute, char pSeparator = kFbxMediaNameSeparator);
 // Whether a media file can be embedded: a handler takes it, or it exists at
 // its name or at its relative name beside the file written (pBesideFile
 // receives that path, empty without a relative name or a folder).

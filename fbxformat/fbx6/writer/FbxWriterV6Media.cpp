@@ -76,7 +76,7 @@ bool FbxWriterV6Engine::EmitVideo(FbxObject& pObject) {
         EmitObjectProperties(video);
     } else {
         // A file name, or the relative one beside the file written.
-        FbxString fileName = video.GetFileName();
+        FbxString fileName = FbxWrittenMediaName(video.GetFileName());
         if (fileName.IsEmpty() && !video.GetRelativeFileName().IsEmpty())
             fileName = c.MakeAbsolutePath(video.GetRelativeFileName());
         const FbxString relative = FbxWrittenRelativeName(c, fileName, video.GetRelativeFileName());

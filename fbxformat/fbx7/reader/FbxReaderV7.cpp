@@ -13,6 +13,7 @@
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSystemUnit.h"
+#include "kit/io/FbxPathName.h"
 
 // ---- header information
 
@@ -100,7 +101,10 @@ bool FbxReaderV7::OpenByName(const char* pFileName) {
         GetStatus().SetCode(FbxStatus::eFailure, "Unable to open file %s", "");
         return false;
     }
-    return mEngine->Open(&OpenNamed, const_cast<char*>(pFileName));
+    // Resolved now: a later change of the current folder must not move the
+    // file's folder, against which media names are looked up.
+    FbxString path = FbxPathFromCurrentFolder(pFileName);
+    return mEngine->Open(&OpenNamed, const_cast<char*>(path.Buffer()));
 }
 
 bool FbxReaderV7::OpenFromKitFile(FbxDiskFile* pFile) {

@@ -3,6 +3,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
+#include "fbxformat/fbx6/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -119,6 +120,8 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
             CheckClusterIndexes(pDocument);
         }
         if (ok) ok = ParseEmbeddingSection(pDocument);
+        if (ok && ExtractMediaOptionOn() && !Active().HasEmbeddedFileCallback())
+            FbxRepointTexturesAtMedia(Active(), *pDocument);
         if (ok && !ReadOption(kRelaxedCheckOption, false)) {
             FbxSceneValidator validator(mScene, &mStatus);
             ok = validator.Validate(FbxSceneValidator::eCycleCheck);

@@ -88,7 +88,7 @@ bool FbxWriterV7Engine::EmitVideo(FbxObject& pObject) {
         const bool embed =
             ExportOption(kEmbedOption, false) && (!video.IsImageSequence() || c.HasEmbeddedFileCallback());
         c.WriteStringField("Type", video.TypeNameText().Buffer());
-        const FbxString absolute = video.GetFileName();
+        const FbxString absolute = FbxWrittenMediaName(video.GetFileName());
         const FbxString relative = WrittenRelativeName(absolute, video.GetRelativeFileName());
         const FbxKeptClipNames restore(video);
         video.FbxMediaClip::SetFileName(absolute);

@@ -15,6 +15,7 @@
 #include "ReaderTestSupport.h"
 #include "StatedFbx.h"
 #include "kit/core/FbxObject.h"
+#include "kit/io/FbxPathName.h"
 #include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
@@ -155,16 +156,27 @@ void CheckMaterial(const StatedRecord& pStated, FbxSurfaceMaterial& pMaterial) {
     }
 }
 
-void CheckTexture(const StatedRecord& pStated, FbxFileTexture& pTexture) {
+void CheckTexture(const StatedRecord& pStated, FbxFileTexture& pTexture, const fs::path& pFile,
+                  const fs::path& pFolder) {
     const auto text = [&](const char* pName) {
         return pStated.mTexts.count(pName) ? pStated.mTexts.at(pName) : std::string();
     };
     if (pStated.mTexts.count("TextureName")) {
         EXPECT_EQ(pTexture.GetName(), std::string(FbxObject::StripPrefix(text("TextureName").c_str(), true).Buffer()));
     }
-    // No image of the corpus lies beside its file: the names stay as stated.
-    EXPECT_EQ(pTexture.GetFileName(), text("FileName"));
-    EXPECT_EQ(pTexture.GetRelativeFileName(), text("RelativeFilename"));
+    // No image of the corpus lies beside its file: the names stay as stated,
+    // unless the texture's clip carried the picture, which it then names.
+    const std::string fileName = pTexture.GetFileName();
+    if (fileName != text("FileName") && Inside(pFolder, fileName)) {
+        EXPECT_TRUE(fs::exists(fileName)) << fileName;
+        const auto* video = pTexture.GetSrcObject<FbxVideo>(0);
+        EXPECT_TRUE(video && fileName == video->GetFileName().Buffer()) << fileName;
+        EXPECT_EQ(pTexture.GetRelativeFileName(),
+                  std::string(FbxPathRelativeTo(fileName.c_str(), pFile.parent_path().generic_string().c_str()).Buffer()));
+    } else {
+        EXPECT_EQ(fileName, text("FileName"));
+        EXPECT_EQ(pTexture.GetRelativeFileName(), text("RelativeFilename"));
+    }
     EXPECT_EQ(pTexture.MediaNameRef().Buffer(), std::string(FbxObject::StripPrefix(text("Media").c_str(), true).Buffer()));
     const auto numbers = [&](const char* pName, std::vector<double> pDefault) {
         return pStated.mNumbers.count(pName) ? pStated.mNumbers.at(pName) : pDefault;
@@ -242,7 +254,7 @@ TEST(MediaCorpus, MaterialsTexturesAndClipsAreWhatTheFilesState) {
         const auto statedTextures = stated("Texture");
         const auto sceneTextures = ObjectsOf<FbxFileTexture>(*scene);
         ASSERT_EQ(sceneTextures.size(), statedTextures.size());
-        for (size_t i = 0; i < sceneTextures.size(); ++i) CheckTexture(statedTextures[i], *sceneTextures[i]);
+        for (size_t i = 0; i < sceneTextures.size(); ++i) CheckTexture(statedTextures[i], *sceneTextures[i], file, folder);
         materials += int(sceneMaterials.size());
         textures += int(sceneTextures.size());
         extracted += CheckClips(stated("Video"), ObjectsOf<FbxVideo>(*scene), folder);
