@@ -112,7 +112,10 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         ChooseDefaultNodeAttributes();
         // Every stack gets its first layer and the scene its current stack.
         if (mScene) FinishAnimationAfterRead(*mScene);
-        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) {
+            ok = ParseTakesSection(pDocument);
+            if (ok && mScene) BindCurveNodesToPropertyTypes(*mScene);
+        }
         if (ok && mScene) {
             if (ReadOption(kShapeOption, true)) FinishShapeImport(pDocument);
             ApplyLegacyTextureAlphas(pDocument);

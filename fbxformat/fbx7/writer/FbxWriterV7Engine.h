@@ -164,6 +164,7 @@ public:
     // Animation, poses and selections (FbxWriterV7Animation.cpp).
     // Stacks, curve nodes and layers: header and properties.
     bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitGeometryWeightedMap(FbxObject& pObject);
     bool EmitAnimationCurve(FbxObject& pObject);
     // Entries name their nodes by the ids of the nodes' "Model" records.
     bool EmitPose(FbxObject& pObject);
