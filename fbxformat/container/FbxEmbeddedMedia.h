@@ -6,15 +6,9 @@
 #include <string_view>
 
 #include "kit/core/FbxString.h"
-
-// Maps project names to folders. The container asks for
-// "EmbeddedFileProject" and "TemporaryFileProject" when it places a media
-// folder; an empty answer means the project is not set.
-class FbxReferenceManager {
-public:
-    virtual ~FbxReferenceManager() = default;
-    virtual FbxString GetProjectPath(const char* pProjectName) const = 0;
-};
+// The container asks the reference manager for "EmbeddedFileProject" and
+// "TemporaryFileProject" when it places a media folder.
+#include "kit/io/FbxReferenceManager.h"
 
 // The file name under which a stored media path is written to disk: its last
 // component (either slash), without control characters, characters Windows

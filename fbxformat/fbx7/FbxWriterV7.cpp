@@ -6,7 +6,9 @@
 #include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
+#include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOEvents.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxPath.h"
@@ -22,6 +24,8 @@ constexpr const char* kCompressLevelOption = "Export|AdvOptGrp|Fbx|Compress_Leve
 constexpr const char* kPasswordEnableOption = "Export|AdvOptGrp|Fbx|Password_Enable";
 constexpr const char* kCollapseExternalsOption = "Export|AdvOptGrp|Fbx|COLLAPSE EXTERNALS";
 constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
+constexpr const char* kEmbeddedOption = "Export|AdvOptGrp|Fbx|EMBEDDED";
+constexpr const char* kSkippedPropertiesOption = "Export|AdvOptGrp|Fbx|Embedded_Skipped_Properties";
 
 }  // namespace
 
@@ -52,15 +56,47 @@ bool FbxWriterV7::CreateByName(const char* pFileName) {
     }
     // Media names are written relative to the file's folder as it is now.
     mFileName = FbxPathFromCurrentFolder(pFileName);
+    mStream = nullptr;
+    mStreamData = nullptr;
+    return true;
+}
+
+bool FbxWriterV7::CreateOnUserStream(FbxStream* pStream, void* pStreamData) {
+    if (!pStream) {
+        GetStatus().SetCode(FbxStatus::eFailure, "File not created");
+        return false;
+    }
+    mFileName.Clear();
+    mStream = pStream;
+    mStreamData = pStreamData;
     return true;
 }
 
 bool FbxWriterV7::CloseFile() {
-    if (mFileName.IsEmpty()) {
+    if (!HasOpenFile()) {
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
     mFileName.Clear();
+    mStream = nullptr;
+    mStreamData = nullptr;
+    return true;
+}
+
+bool FbxWriterV7::LoadWriteSettings() {
+    FbxIOSettings* settings = GetOptionSettings();
+    if (!settings) return false;
+    settings->SetBoolProp(kEmbeddedOption, true);
+    settings->SetBoolProp(kCollapseExternalsOption, true);
+    settings->SetBoolProp(kCompressArraysOption, true);
+    if (FbxIOOption* skipped = settings->FindOption(kSkippedPropertiesOption)) {
+        skipped->DestroyChildren();
+        const char* const names[] = {"thumbnail", "DescAbsoluteURL", "DescRelativeURL"};
+        for (int i = 0; i < 3; ++i) {
+            FbxIOOption* name = settings->AddStringOption(skipped, FbxString::Format("#%d", i).Buffer(), "", "");
+            if (name) name->SetString(names[i]);
+        }
+    }
     return true;
 }
 
@@ -69,7 +105,7 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
         return false;
     }
-    if (mFileName.IsEmpty()) {
+    if (!HasOpenFile()) {
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
@@ -77,25 +113,23 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
     if (GetStatus().Error()) return false;
     FbxNumericLocaleScope locale;
     auto* scene = FbxCast<FbxScene>(pDocument);
+    FbxManager* manager = pDocument->GetFbxManager();
+    if (manager) manager->BroadcastEvent(FbxEventPreExport{pDocument});
     // A scene is adapted to the target while written and goes back as it
-    // was however the write ends.
+    // was however the write ends; listeners hear of the end after that.
     PrepareSceneForWrite(scene);
     struct Restoration {
         FbxWriterV7& mWriter;
         FbxScene* mScene;
-        ~Restoration() { mWriter.RestoreSceneAfterWrite(mScene); }
-    } restoration{*this, scene};
+        FbxManager* mManager;
+        FbxDocument* mDocument;
+        ~Restoration() {
+            mWriter.RestoreSceneAfterWrite(mScene);
+            if (mManager) mManager->BroadcastEvent(FbxEventPostExport{mDocument});
+        }
+    } restoration{*this, scene, manager, pDocument};
     const int version = FileVersionOf(GetTargetVersion().Buffer());
     FbxIOSettings* settings = GetOptionSettings();
-    auto option = [&](const char* pName, bool pDefault) {
-        return settings ? settings->GetBoolProp(pName, pDefault) : pDefault;
-    };
-    auto number = [&](const char* pName, int pDefault) {
-        return settings ? settings->GetIntProp(pName, pDefault) : pDefault;
-    };
-    const FbxString password = option(kPasswordEnableOption, true) && settings
-                                   ? settings->GetStringProp(kPasswordOption, "")
-                                   : FbxString();
     FbxStatus status;
     bool written = false;
     FbxString createdPath;
@@ -105,38 +139,31 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         // per write keeps the width matched to the version.
         FbxFieldContainer container(&status, version >= FBX_FILE_VERSION_7500);
         container.SetFbx7Mode(true);
-        container.SetCacheSize(number(kCacheSizeOption, 8));
-        container.SetCompressArrays(option(kCompressArraysOption, true));
-        container.SetCompressMinSize(number(kCompressMinSizeOption, 1024));
-        container.SetCompressLevel(number(kCompressLevelOption, 1));
-        // The file the container makes: the name, with ".fbx" added unless
-        // it ends so (or in ".tmp").
-        FbxString target = mFileName;
-        const FbxString extension = FbxPathUtils::GetExtensionName(target.Buffer());
-        if (extension.CompareNoCase("fbx") != 0 && extension.CompareNoCase("tmp") != 0) target += ".fbx";
-        const bool existed = FbxPathUtils::Exist(target.Buffer());
-        if (container.CreateFileAt(mFileName.Buffer(), this, version, WritesBinary(), WritesEnciphered())) {
-            createdPath = target;
-            createdNew = !existed;
+        container.SetCacheSize(settings ? settings->GetIntProp(kCacheSizeOption, 8) : 8);
+        // A creation time the host stated makes the output reproducible.
+        if (const FbxIOFileHeaderInfo* header = mExporter.GetFileHeaderInfo(); header->mCreationTimeStampPresent)
+            container.SetCreationTime(header->mCreationTimeStamp);
+        bool created = false;
+        if (mStream) {
+            created = container.CreateStream(mStream, mStreamData, this, version, WritesBinary(), WritesEnciphered());
+        } else {
+            // The file the container makes: the name, with ".fbx" added
+            // unless it ends so (or in ".tmp").
+            FbxString target = mFileName;
+            const FbxString extension = FbxPathUtils::GetExtensionName(target.Buffer());
+            if (extension.CompareNoCase("fbx") != 0 && extension.CompareNoCase("tmp") != 0) target += ".fbx";
+            const bool existed = FbxPathUtils::Exist(target.Buffer());
+            created = container.CreateFileAt(mFileName.Buffer(), this, version, WritesBinary(), WritesEnciphered());
+            if (created) {
+                createdPath = target;
+                createdNew = !existed;
+            }
+        }
+        if (created) {
             container.SetEmbeddedFileCallback(mEmbeddedMediaHandler);
-            FbxWriterV7Engine::Settings engineSettings;
-            engineSettings.mFileVersion = version;
-            engineSettings.mIOSettings = settings;
-            engineSettings.mProgress = GetProgress();
-            engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
-            engineSettings.mWriter = this;
-            FbxWriterV7Engine engine(container, status, engineSettings);
-            mEngine = &engine;
             if (scene) NotifyPluginsWriteBegin(scene);
-            written = engine.EmitFileHeader(*pDocument);
-            // The file holds the outside objects its instances refer to; they
-            // go back to their documents however the write ends.
-            const bool collapse = written && option(kCollapseExternalsOption, true);
-            if (collapse) written = engine.BeginCollapse(*pDocument);
-            written = written && engine.WriteDocument(*pDocument);
-            if (collapse) engine.EndCollapse();
+            written = WriteInto(container, *pDocument, status, true);
             if (scene) NotifyPluginsWriteEnd(scene);
-            mEngine = nullptr;
             // A failed write must not put its partial file in place of
             // the one the user has: with an error in the container's status
             // the file written beside the target is dropped at close.
@@ -154,6 +181,55 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
         return false;
     }
     return true;
+}
+
+bool FbxWriterV7::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus,
+                            bool pWithHeader) {
+    FbxIOSettings* settings = GetOptionSettings();
+    auto option = [&](const char* pName, bool pDefault) {
+        return settings ? settings->GetBoolProp(pName, pDefault) : pDefault;
+    };
+    auto number = [&](const char* pName, int pDefault) {
+        return settings ? settings->GetIntProp(pName, pDefault) : pDefault;
+    };
+    pContainer.SetCompressArrays(option(kCompressArraysOption, true));
+    pContainer.SetCompressMinSize(number(kCompressMinSizeOption, 1024));
+    pContainer.SetCompressLevel(number(kCompressLevelOption, 1));
+    const FbxString password = option(kPasswordEnableOption, true) && settings
+                                   ? settings->GetStringProp(kPasswordOption, "")
+                                   : FbxString();
+    FbxWriterV7Engine::Settings engineSettings;
+    engineSettings.mFileVersion = FileVersionOf(GetTargetVersion().Buffer());
+    engineSettings.mIOSettings = settings;
+    engineSettings.mProgress = GetProgress();
+    engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
+    engineSettings.mWriter = this;
+    FbxWriterV7Engine engine(pContainer, pStatus, engineSettings);
+    mEngine = &engine;
+    bool written = !pWithHeader || engine.EmitFileHeader(pDocument);
+    // The file holds the outside objects its instances refer to; they go
+    // back to their documents however the write ends.
+    const bool collapse = written && option(kCollapseExternalsOption, true);
+    if (collapse) written = engine.BeginCollapse(pDocument);
+    written = written && engine.WriteDocument(pDocument);
+    if (collapse) engine.EndCollapse();
+    mEngine = nullptr;
+    return written;
+}
+
+// Into a container another writer has open (a document embedded in its
+// file): the sections only, no file of its own.
+bool FbxWriterV7::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pContainer) {
+    if (!pContainer) return WriteDocument(pDocument);
+    if (!pDocument) {
+        GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
+        return false;
+    }
+    FbxNumericLocaleScope locale;
+    FbxStatus status;
+    const bool written = WriteInto(*pContainer, *pDocument, status, false);
+    if (!written) GetStatus().SetCode(FbxStatus::eFailure, "%s", status.Error() ? status.GetErrorString() : "");
+    return written;
 }
 
 bool FbxWriterV7::WritePluginParameterObject(FbxObject* pObject) {

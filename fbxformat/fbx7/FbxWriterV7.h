@@ -18,9 +18,18 @@ public:
     ~FbxWriterV7() override;
 
     bool CreateByName(const char* pFileName) override;
+    // The host's stream takes the bytes a file would hold.
+    bool CreateOnUserStream(FbxStream* pStream, void* pStreamData) override;
+    bool AcceptsStreams() const override { return true; }
     bool CloseFile() override;
-    bool HasOpenFile() const override { return !mFileName.IsEmpty(); }
+    bool HasOpenFile() const override { return !mFileName.IsEmpty() || mStream; }
     bool WriteDocument(FbxDocument* pDocument) override;
+    // Into a container another writer has open: the sections, without a
+    // header of their own; a null container writes the writer's own file.
+    bool WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pContainer) override;
+    // Embedding on, external documents collapsed, arrays compressed, and the
+    // properties an embedding write leaves out listed.
+    bool LoadWriteSettings() override;
     // The scene adapted to the target version around the write, and put back.
     bool PrepareSceneForWrite(FbxScene* pScene) override;
     bool RestoreSceneAfterWrite(FbxScene* pScene) override;
@@ -42,7 +51,12 @@ private:
     FbxExporter& mExporter;
     int mFileMode;
     FbxString mFileName;
+    FbxStream* mStream = nullptr;
+    void* mStreamData = nullptr;
     FbxWriterV7ScenePreparation mPreparation;
     FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
     FbxWriterV7Engine* mEngine = nullptr;  // during a write
+
+    // The sections of the document into an open container.
+    bool WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus, bool pWithHeader);
 };

@@ -13,6 +13,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
 #include "fbxformat/fbx6/reader/FbxTakeSummaryReader.h"
+#include "kit/scene/FbxThumbnail.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
@@ -332,6 +333,19 @@ FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {
     return info;
 }
 
+// The image alone: the summary keeps no properties of it.
+bool FbxReaderV6::EmitThumbnailBlock(const FbxThumbnail* pThumbnail) {
+    if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
+    FbxFieldContainer& c = *Active();
+    c.StartField("Thumbnail");
+    c.StartBlock();
+    c.StartField("Version"), c.PutInt(100), c.FinishField();
+    FbxSummaryFields::PutThumbnailImage(c, *pThumbnail);
+    c.FinishBlock();
+    c.FinishField();
+    return true;
+}
+
 bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
     FbxFieldContainer& c = *Active();
     if (!c.AppendSection(pReplaceLast)) {
@@ -350,6 +364,7 @@ bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
         c.StartBlock();
         c.StartField("Type"), c.PutString("UserData"), c.FinishField();
         c.StartField("Version"), c.PutInt(100), c.FinishField();
+        EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
         FbxSummaryFields::WriteMetaData(c, *mSceneInfo);
         c.FinishBlock();
         c.FinishField();
@@ -370,6 +385,7 @@ bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
         c.StartField("ReferenceTime");
         c.PutTimeSpan(take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
         c.FinishField();
+        if (mSceneInfo) EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
         c.FinishBlock();
         c.FinishField();
     }

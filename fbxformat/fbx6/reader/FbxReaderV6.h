@@ -153,6 +153,8 @@ private:
     void PreReadGlobalSettings();
     void PreReadDefinitionCounts();
     bool RebuildSummary(bool pReplaceLast);
+    // A "Thumbnail" block of the image; nothing for a thumbnail without one.
+    bool EmitThumbnailBlock(const FbxThumbnail* pThumbnail);
     void ClearTakeList();
     void ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
 

@@ -22,6 +22,7 @@
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
+#include "kit/io/FbxReferenceManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -74,6 +75,11 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         ok = false;
     }
+    // The manager's project folders place the media this read extracts; the
+    // container's own reference manager comes back after the read.
+    FbxFieldContainer* const lent = mActive;
+    FbxReferenceManager* const ownReferences = lent ? lent->GetReferenceManager() : nullptr;
+    if (lent) lent->SetReferenceManager(&GetManager().GetReferenceManager());
     if (ok) {
         FbxFieldContainer& c = *mActive;
         bool opened = true;
@@ -179,6 +185,7 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     mActive = pContainer ? previous : GetContainer();
     if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
     if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
+    if (lent) lent->SetReferenceManager(ownReferences);
     return ok;
 }
 

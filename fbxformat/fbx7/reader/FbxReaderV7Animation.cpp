@@ -9,6 +9,7 @@
 #include "fbxformat/container/FbxKeyCurveFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOSettings.h"
@@ -72,4 +73,14 @@ void FbxReaderV7Engine::FinishAnimationAfterRead(FbxScene& pScene) {
         }
     }
     if (stackCount > 0) pScene.SetCurrentAnimationStack(pScene.GetSrcObject<FbxAnimStack>(0));
+}
+
+void FbxReaderV7Engine::BindCurveNodesToPropertyTypes(FbxScene& pScene) {
+    const int count = pScene.GetSrcObjectCount<FbxAnimCurveNode>();
+    for (int i = 0; i < count; ++i) {
+        FbxAnimCurveNode* curveNode = pScene.GetSrcObject<FbxAnimCurveNode>(i);
+        if (!curveNode || curveNode->RootProperty.GetDstPropertyCount() != 1) continue;
+        const FbxProperty driven = curveNode->RootProperty.GetDstProperty(0);
+        if (driven.IsValid()) curveNode->BindToPropertyType(driven);
+    }
 }

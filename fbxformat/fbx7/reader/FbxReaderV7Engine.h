@@ -119,10 +119,16 @@ public:
     // The value (and, for user properties, the limits or enumeration items)
     // of the current "P" record by the property's own value type.
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
+    // The current field's next value as bytes (or doubles) into a buffer of
+    // pCount: at most pCount are copied, the rest of the buffer is zero.
+    void TakeBytesInto(int pCount, uint8_t* pBuffer);
+    void TakeDoublesInto(int pCount, double* pBuffer);
 
     // ---- frame sections
     FbxDocumentInfo* ParseSceneInfo();
     FbxDocumentInfo* ParseSceneInfoFields(const char* pType);
+    // The "Thumbnail" block of a "SceneInfo"; null when it holds no image.
+    FbxThumbnail* ParseSceneInfoThumbnail();
     bool ParseGlobalSettings(FbxGlobalSettings& pSettings);
     bool ParseDocumentsSection(FbxDocument* pDocument);
     bool ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
@@ -255,6 +261,9 @@ public:
     // Once connections are read: a layer for every stack without one, and
     // the stack the file names current (else the first) drives evaluation.
     void FinishAnimationAfterRead(FbxScene& pScene);
+    // Once takes are read: every curve node driving exactly one property
+    // records which part of a transform that property is.
+    void BindCurveNodesToPropertyTypes(FbxScene& pScene);
     // ---- deformers, constraints, shapes and caches
     // The records of each kind, in a scene; false passes the record on.
     bool ReadDeformerRecord(const FbxObjectRecord& pRecord);

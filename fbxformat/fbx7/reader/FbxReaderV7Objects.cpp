@@ -14,6 +14,7 @@
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxAudioLayer.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/core/FbxCollection.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
@@ -34,6 +35,7 @@
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxImplementation.h"
 #include "kit/scene/FbxContainer.h"
+#include "kit/scene/FbxSceneReference.h"
 #include "kit/scene/FbxThumbnail.h"
 #include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxMediaClip.h"
@@ -140,6 +142,40 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     return true;
 }
 
+// Scene references are listed by the manager; they stay members of the
+// document they were read into, so that writing it again keeps them.
+bool ReadSceneReference(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* reference = pEngine.CreateTypedObject<FbxSceneReference>(pRecord);
+    if (!reference) return true;
+    pEngine.Active().ReadIntField("Version", 100);
+    pEngine.ParseObjectProperties(reference);
+    pEngine.GetManager().AddSceneReference(reference);
+    if (pRecord.mOwner) pRecord.mOwner->RootProperty.ConnectSrcObject(reference);
+    return true;
+}
+
+bool ReadGeometryWeightedMap(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
+    auto* map = pEngine.CreateTypedObject<FbxGeometryWeightedMap>(pRecord);
+    if (!map) return true;
+    FbxFieldContainer& c = pEngine.Active();
+    c.ReadIntField("Version", 100);
+    pEngine.ParseObjectProperties(map);
+    FbxIndexWeightTable table(c.ReadIntField("SourceCount", 0), c.ReadIntField("DestinationCount", 0));
+    while (c.FindField("IndexMapping")) {
+        const int source = c.TakeInt();
+        // A relation count beyond the values there are reads what is there;
+        // relations outside either side are passed over.
+        for (int count = c.TakeInt(); count > 0 && c.GetRemainingValueCount() >= 2; --count) {
+            const int destination = c.TakeInt();
+            table.AddRelation(source, destination, c.TakeDouble());
+        }
+        c.CloseField();
+    }
+    map->SetMappingTable(&table);
+    pEngine.RegisterObjectInDocument(pRecord.mId, map, pRecord.mOwner);
+    return true;
+}
+
 // ---- materials, textures and media
 
 bool ReadMaterial(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord) {
@@ -221,6 +257,8 @@ constexpr ObjectKind kObjectKinds[] = {
     {"Collection", nullptr, &ReadVersionedObject<FbxCollection>},
     {"Document", nullptr, &ReadVersionedObject<FbxDocument>},
     {"ObjectMetaData", nullptr, &ReadPlainObject<FbxObjectMetaData>},
+    {"SceneReference", nullptr, &ReadSceneReference},
+    {"GeometryWeightedMap", nullptr, &ReadGeometryWeightedMap},
     {"AudioLayer", nullptr, &ReadPlainObject<FbxAudioLayer>},
     {"AnimationStack", nullptr, &ReadPlainObject<FbxAnimStack>},
     {"AnimationLayer", nullptr, &ReadPlainObject<FbxAnimLayer>},

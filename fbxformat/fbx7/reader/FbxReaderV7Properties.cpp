@@ -1,6 +1,7 @@
 // "Properties70" blocks: one "P" record per property of an object or of a
 // property template.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -345,4 +346,24 @@ bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
     }
     c.ExitBlock();
     return ok;
+}
+
+// ---- array values into fixed buffers
+
+void FbxReaderV7Engine::TakeBytesInto(int pCount, uint8_t* pBuffer) {
+    if (pCount <= 0 || !pBuffer) return;
+    int count = 0;
+    const uint8_t* bytes = Active().TakeByteArray(&count);
+    const int taken = bytes ? std::min(std::max(count, 0), pCount) : 0;
+    if (taken > 0) std::memcpy(pBuffer, bytes, static_cast<size_t>(taken));
+    std::memset(pBuffer + taken, 0, static_cast<size_t>(pCount - taken));
+}
+
+void FbxReaderV7Engine::TakeDoublesInto(int pCount, double* pBuffer) {
+    if (pCount <= 0 || !pBuffer) return;
+    int count = 0;
+    const double* values = Active().TakeDoubleArray(&count);
+    const int taken = values ? std::min(std::max(count, 0), pCount) : 0;
+    if (taken > 0) std::memcpy(pBuffer, values, static_cast<size_t>(taken) * sizeof(double));
+    std::fill(pBuffer + taken, pBuffer + pCount, 0.0);
 }

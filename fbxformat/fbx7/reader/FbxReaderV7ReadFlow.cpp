@@ -10,6 +10,7 @@
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
+#include "kit/io/FbxReferenceManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -52,6 +53,11 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         mStatus.SetCode(FbxStatus::eFailure, "File not opened");
         ok = false;
     }
+    // The manager's project folders place the media this read extracts; the
+    // container's own reference manager comes back after the read.
+    FbxFieldContainer* const lent = mActive;
+    FbxReferenceManager* const ownReferences = lent ? lent->GetReferenceManager() : nullptr;
+    if (lent) lent->SetReferenceManager(&mManager.GetReferenceManager());
 
     if (ok) {
         FbxFieldContainer& c = Active();
@@ -113,7 +119,10 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         ChooseDefaultNodeAttributes();
         // Every stack gets its first layer and the scene its current stack.
         if (mScene) FinishAnimationAfterRead(*mScene);
-        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) ok = ParseTakesSection(pDocument);
+        if (ReadOption(kAnimationOption, true) && mTakeList.GetCount() > 0) {
+            ok = ParseTakesSection(pDocument);
+            if (ok && mScene) BindCurveNodesToPropertyTypes(*mScene);
+        }
         if (ok && mScene) {
             if (ReadOption(kShapeOption, true)) FinishShapeImport(pDocument);
             ApplyLegacyTextureAlphas(pDocument);
@@ -149,5 +158,6 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     mScene = nullptr;
     mDocument = nullptr;
     if (ok && !ReadOption(kRelaxedCheckOption, false) && mStatus.GetCode() == FbxStatus::eInvalidFile) ok = false;
+    if (lent) lent->SetReferenceManager(ownReferences);
     return ok;
 }

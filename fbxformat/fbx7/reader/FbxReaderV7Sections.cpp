@@ -22,6 +22,7 @@
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
 #include "kit/shading/FbxTexture.h"
 
@@ -53,8 +54,10 @@ FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
     FbxDocumentInfo* info = FbxDocumentInfo::Create(&mManager, "");
     if (!info) return nullptr;
     c.ReadIntField("Version", 0);
-    // A thumbnail image needs the thumbnail object of the media readers;
-    // until then its block is stepped over.
+    if (c.FindField("Thumbnail")) {
+        info->AttachThumbnail(ParseSceneInfoThumbnail());
+        c.CloseField();
+    }
     if (c.FindField("MetaData")) {
         if (c.EnterBlock()) {
             c.ReadIntField("Version", 0);
@@ -71,6 +74,32 @@ FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
     AdvanceProgress(info);
     ParsePropertiesBlock(info);
     return info;
+}
+
+FbxThumbnail* FbxReaderV7Engine::ParseSceneInfoThumbnail() {
+    FbxFieldContainer& c = Active();
+    if (!c.EnterBlock()) return nullptr;
+    FbxThumbnail* thumbnail = FbxThumbnail::Create(&mManager, "");
+    if (!thumbnail) {
+        c.ExitBlock();
+        return nullptr;
+    }
+    c.ReadIntField("Version", 100);
+    thumbnail->SetPixelFormatCode(c.ReadIntField("Format", 0));
+    // The properties before the size: a custom size takes the width and
+    // height they state, else the pixels would not fit.
+    AdvanceProgress(thumbnail);
+    ParsePropertiesBlock(thumbnail);
+    thumbnail->SetSizeCode(c.ReadIntField("Size", 0));
+    const bool kept = c.ReadIntField("ImageEncoding", 0) == 0 && thumbnail->SizeCode() != 0;
+    if (kept && c.FindField("ImageData")) {
+        TakeBytesInto(thumbnail->PixelByteCount(), thumbnail->PixelData());
+        c.CloseField();
+    }
+    c.ExitBlock();
+    if (kept) return thumbnail;
+    thumbnail->Destroy();
+    return nullptr;
 }
 
 // ---- global settings

@@ -7,8 +7,11 @@
 #include "fbxformat/fbx6/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimStack.h"
 #include "kit/deformers/FbxPose.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/core/FbxDocumentInfo.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSelectionNode.h"
 #include "kit/scene/FbxSelectionSet.h"
@@ -32,6 +35,10 @@ bool FbxWriterV7Engine::EmitPlainAnimationObject(FbxObject& pObject) {
     if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         c.StartBlock();
         EmitObjectPropertiesWithProgress(pObject);
+        // Files up to 7400 show the scene's preview image in every stack.
+        const FbxDocumentInfo* info = mScene ? mScene->GetDocumentInfo() : nullptr;
+        if (info && FileVersion() <= 7400 && pObject.Is(FbxAnimStack::ClassId))
+            EmitThumbnail(info->GetSceneThumbnail());
         c.FinishBlock();
     }
     c.FinishField();
@@ -129,6 +136,37 @@ bool FbxWriterV7Engine::EmitSelectionSet(FbxObject& pObject) {
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(set);
         WriteSelectionSetFields(c, set);
+        c.FinishBlock();
+    }
+    c.FinishField();
+    return true;
+}
+
+// The map's sides, then per source element with relations its destination
+// elements and weights.
+bool FbxWriterV7Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
+    auto& map = static_cast<FbxGeometryWeightedMap&>(pObject);
+    FbxFieldContainer& c = mContainer;
+    if (EmitObjectHeaderWithTypeName(map, "GeometryWeightedMap")) {
+        c.StartBlock();
+        Step(map);
+        const FbxIndexWeightTable* table = map.MappingTable();
+        c.WriteIntField("Version", 100);
+        c.WriteIntField("SourceCount", table ? table->ElementCount(FbxIndexWeightTable::eSource) : 0);
+        c.WriteIntField("DestinationCount", table ? table->ElementCount(FbxIndexWeightTable::eDestination) : 0);
+        for (const int source : table ? table->SourcesWithRelations() : std::vector<int>()) {
+            const int count = table->RelationCount(source);
+            if (count <= 0) continue;
+            c.StartField("IndexMapping");
+            c.PutInt(source);
+            c.PutInt(count);
+            for (int k = 0; k < count; ++k) {
+                const FbxIndexWeightTable::Relation* relation = table->RelationAt(source, k);
+                c.PutInt(relation->mIndex);
+                c.PutDouble(relation->mWeight);
+            }
+            c.FinishField();
+        }
         c.FinishBlock();
     }
     c.FinishField();

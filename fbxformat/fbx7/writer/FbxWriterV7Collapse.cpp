@@ -3,7 +3,9 @@
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
 #include "kit/core/FbxDocument.h"
+#include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObject.h"
+#include "kit/shading/FbxImplementation.h"
 
 namespace {
 
@@ -50,7 +52,64 @@ bool FbxWriterV7Engine::CollapseExternals(FbxDocument& pDocument, int pDepth) {
             !CollapseExternals(*reinterpret_cast<FbxDocument*>(source), pDepth + 1))
             return false;
     }
+    return pDepth > 0 || CollapseImplementations(pDocument);
+}
+
+bool FbxWriterV7Engine::CollapseImplementations(FbxDocument& pDocument) {
+    // Grouped by the document each lies in, groups in the order first met.
+    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> groups;
+    auto add = [&](FbxObject* pImplementation) {
+        if (!pImplementation || InChain(*pImplementation, &pDocument)) return;
+        FbxDocument* owner = pImplementation->OwningDocument();
+        auto group = std::find_if(groups.begin(), groups.end(), [&](const auto& pGroup) { return pGroup.first == owner; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {owner, {}});
+        if (std::find(group->second.begin(), group->second.end(), pImplementation) == group->second.end())
+            group->second.push_back(pImplementation);
+    };
+    const size_t moved = mMoved.size();  // moves below add to the list
+    for (size_t i = 0; i < moved; ++i) {
+        FbxObject* object = mMoved[i].first;
+        add(object->GetDefaultImplementation());
+        for (int k = 0; k < object->GetSrcObjectCount(FbxImplementation::ClassId); ++k)
+            add(object->GetSrcObject(FbxImplementation::ClassId, k));
+    }
+    for (auto& [owner, members] : groups) {
+        if (!owner) {
+            for (FbxObject* implementation : members) MoveIntoDocument(implementation, mExternals);
+            continue;
+        }
+        FbxDocument* mirror = MirrorDocument(owner);
+        if (!mirror) return false;
+        // In the order the document holds them.
+        std::vector<FbxObject*> ordered;
+        for (int k = 0; k < owner->GetSrcObjectCount(FbxImplementation::ClassId); ++k) {
+            FbxObject* implementation = owner->GetSrcObject(FbxImplementation::ClassId, k);
+            if (std::find(members.begin(), members.end(), implementation) != members.end())
+                ordered.push_back(implementation);
+        }
+        for (FbxObject* implementation : ordered) MoveIntoDocument(implementation, mirror);
+    }
     return true;
+}
+
+void FbxWriterV7Engine::RecordOriginalUrls(FbxDocument& pOutside, FbxDocument& pMirror) {
+    const FbxDocumentInfo* written = mCollapsedInto ? mCollapsedInto->GetDocumentInfo() : nullptr;
+    if (!written) return;
+    FbxDocumentInfo* info = pMirror.GetDocumentInfo();
+    if (!info) {
+        // The outside document's own information, where it has one.
+        info = FbxDocumentInfo::Create(pMirror.GetFbxManager(), "");
+        if (!info) return;
+        if (const FbxDocumentInfo* outside = pOutside.GetDocumentInfo()) info->CopyFrom(*outside);
+        pMirror.SetDocumentInfo(info);
+    }
+    for (FbxPropertyString* url : {&info->LastSavedUrl, &info->Url}) {
+        const FbxString name = FbxString("Original_") + url->GetName();
+        FbxProperty original = FbxProperty::Create(info, url->GetPropertyDataType(), name.Buffer(), "");
+        if (original.IsValid()) original.Set(url->Get());
+    }
+    info->LastSavedUrl.Set(written->LastSavedUrl.Get());
+    info->Url.Set(written->Url.Get());
 }
 
 FbxDocument* FbxWriterV7Engine::MirrorDocument(FbxDocument* pOutside, int pDepth) {
@@ -63,6 +122,7 @@ FbxDocument* FbxWriterV7Engine::MirrorDocument(FbxDocument* pOutside, int pDepth
     FbxDocument* mirror = FbxDocument::Create(parent, pOutside->GetName());
     if (!mirror) return nullptr;
     mMirrors.emplace_back(pOutside, mirror);
+    RecordOriginalUrls(*pOutside, *mirror);
     return mirror;
 }
 

@@ -159,6 +159,7 @@ void FbxWriterV7Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
     c.StartBlock();
     c.WriteStringField("Type", "UserData");
     c.WriteIntField("Version", 100);
+    EmitThumbnail(pInfo->GetSceneThumbnail());
     c.StartField("MetaData");
     c.StartBlock();
     c.WriteIntField("Version", 100);
@@ -573,6 +574,8 @@ bool FbxWriterV7Engine::EmitTakesSection() {
         c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
         const FbxString description = stack->Description.Get();
         if (!description.IsEmpty()) c.WriteStringField("Comments", description);
+        // Every take shows the scene's preview image.
+        if (const FbxDocumentInfo* info = mScene->GetDocumentInfo()) EmitThumbnail(info->GetSceneThumbnail());
         c.FinishBlock();
         c.FinishField();
     }

@@ -164,6 +164,7 @@ public:
     // Animation, poses and selections (FbxWriterV7Animation.cpp).
     // Stacks, curve nodes and layers: header and properties.
     bool EmitPlainAnimationObject(FbxObject& pObject);
+    bool EmitGeometryWeightedMap(FbxObject& pObject);
     bool EmitAnimationCurve(FbxObject& pObject);
     // Entries name their nodes by the ids of the nodes' "Model" records.
     bool EmitPose(FbxObject& pObject);
@@ -294,6 +295,11 @@ private:
     bool CollapseExternals(FbxDocument& pDocument, int pDepth);
     FbxDocument* MirrorDocument(FbxDocument* pOutside, int pDepth = 0);
     void MoveIntoDocument(FbxObject* pObject, FbxDocument* pMirror);
+    // The implementations of moved objects that still lie outside follow
+    // into the mirrors of their documents (or "Externals").
+    bool CollapseImplementations(FbxDocument& pDocument);
+    // The mirror's information says where its objects came from.
+    void RecordOriginalUrls(FbxDocument& pOutside, FbxDocument& pMirror);
 
     FbxDocument* mExternals = nullptr;
     FbxDocument* mCollapsedInto = nullptr;

@@ -126,10 +126,26 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
 }
 
 // Points go out straight from the kit's storage: three of each point's four
-// doubles, or all four with the weight.
+// doubles, or all four with the weight. A geometry's pivot is baked into the
+// points written (translation whole, the weight left as it is).
 void FbxWriterV7Engine::EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight) {
     const int count = pGeometry.GetControlPointsCount();
     if (count <= 0) return;
+    FbxAMatrix pivot;
+    if (const auto* geometry = FbxCast<FbxGeometry>(&pGeometry)) geometry->GetPivotMatrix(pivot);
+    if (!pivot.IsIdentity(1e-6)) {
+        const int width = pWithWeight ? 4 : 3;
+        std::vector<double> moved;
+        moved.reserve(static_cast<size_t>(count) * width);
+        const FbxVector4* points = pGeometry.GetControlPoints();
+        for (int i = 0; i < count; ++i) {
+            const FbxVector4 at = pivot.MultT(FbxVector4(points[i][0], points[i][1], points[i][2], 1.0));
+            moved.insert(moved.end(), {at[0], at[1], at[2]});
+            if (pWithWeight) moved.push_back(points[i][3]);
+        }
+        WriteDoubleArray(mContainer, pName, moved.data(), count, width, width * sizeof(double));
+        return;
+    }
     const double* first = &pGeometry.GetControlPoints()[0][0];
     WriteDoubleArray(mContainer, pName, first, count, pWithWeight ? 4 : 3, sizeof(FbxVector4));
 }

@@ -10,6 +10,7 @@
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
+#include "kit/animation/FbxAudioLayer.h"
 #include "kit/constraints/FbxCharacterPose.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxControlSetPlug.h"
@@ -23,6 +24,7 @@
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
@@ -32,6 +34,7 @@
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxContainer.h"
+#include "kit/scene/FbxSceneReference.h"
 #include "kit/scene/FbxThumbnail.h"
 #include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxMediaClip.h"
@@ -78,6 +81,7 @@ const Kind kObjectKinds[] = {
     {&FbxTrimNurbsSurface::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
     {&FbxBoundary::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
     {&FbxLine::ClassId, nullptr, &Row<&Engine::EmitGeometryRecord>, "Geometry"},
+    {&FbxGeometryWeightedMap::ClassId, nullptr, &Row<&Engine::EmitGeometryWeightedMap>, "GeometryWeightedMap"},
     {&FbxNode::ClassId, &Engine::WritesModel, &Row<&Engine::EmitModel>, "Model"},
     {&FbxGenericNode::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, nullptr},
     {&FbxPose::ClassId, nullptr, &Row<&Engine::EmitPose>, "Pose"},
@@ -108,11 +112,13 @@ const Kind kObjectKinds[] = {
     {&FbxSelectionSet::ClassId, nullptr, &Row<&Engine::EmitSelectionSet>, "Collection"},
     {&FbxCollection::ClassId, &IsPlainCollection, &Row<&Engine::EmitVersionedObject>, nullptr},
     // Scene references.
+    {&FbxSceneReference::ClassId, nullptr, &Row<&Engine::EmitVersionedObject>, "SceneReference"},
     {&FbxConstraint::ClassId, nullptr, &Row<&Engine::EmitConstraint>, "Constraint"},
     {&FbxAnimStack::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationStack"},
     {&FbxAnimCurve::ClassId, nullptr, &Row<&Engine::EmitAnimationCurve>, "AnimationCurve"},
     {&FbxAnimCurveNode::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationCurveNode"},
     {&FbxAnimLayer::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AnimationLayer"},
+    {&FbxAudioLayer::ClassId, nullptr, &Row<&Engine::EmitPlainAnimationObject>, "AudioLayer"},
 };
 constexpr size_t kKindCount = sizeof(kObjectKinds) / sizeof(kObjectKinds[0]);
 
@@ -231,7 +237,8 @@ void FbxWriterV7Engine::CollectObjects() {
             FbxObject* object = document->GetMember(i);
             if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;
             if (mWritten.count(object)) continue;  // a member of two documents
-            if (!attributes && object->Is(FbxNodeAttribute::ClassId)) continue;
+            if (!attributes && (object->Is(FbxNodeAttribute::ClassId) || object->Is(FbxGeometryWeightedMap::ClassId)))
+                continue;
             size_t row = 0;
             if (KindOf(*object, &row)) {
                 InsertByDepth(mRowObjects[row], rowDepths[row], object);

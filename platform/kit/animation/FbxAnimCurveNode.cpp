@@ -92,6 +92,18 @@ bool FbxAnimCurveNode::AddChannel(const char* pChannelName, const FbxDataType& p
 
 void FbxAnimCurveNode::ResetChannels() { mChannels.DestroyChildren(); }
 
+void FbxAnimCurveNode::BindToPropertyType(const FbxProperty& pProperty) {
+    mTransformKind = eNotTransform;
+    if (!pProperty.IsValid()) return;
+    const FbxDataType type = pProperty.GetPropertyDataType();
+    if (type.Is(FbxLocalTranslationDT) || type.Is(FbxTranslationDT))
+        mTransformKind = eTranslation;
+    else if (type.Is(FbxLocalRotationDT) || type.Is(FbxRotationDT))
+        mTransformKind = eRotation;
+    else if (type.Is(FbxLocalScalingDT) || type.Is(FbxScalingDT))
+        mTransformKind = eScaling;
+}
+
 namespace {
 // Curve connections name channels strictly: no fallback to the first one.
 FbxProperty ChannelAt(const FbxProperty& pChannels, int pChannelId) {

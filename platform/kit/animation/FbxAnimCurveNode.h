@@ -92,11 +92,18 @@ public:
     // The channel's value at a time: its first curve's, else its own value.
     double EvaluateChannel(int pChannelId, const FbxTime& pTime) const;
 
+    // Which part of a transform the node animates, by the data type of the
+    // property it drives; readers record it once the node is connected.
+    enum ETransformKind { eNotTransform = 0, eTranslation = 1, eRotation = 2, eScaling = 3 };
+    void BindToPropertyType(const FbxProperty& pProperty);
+    ETransformKind GetTransformKind() const { return mTransformKind; }
+
 private:
     // The node whose channels a curve-node name designates.
     const FbxAnimCurveNode* Target(const char* pCurveNodeName) const;
 
     FbxProperty mChannels;
+    ETransformKind mTransformKind = eNotTransform;
 };
 
 // Evaluation of properties at a time through their curve nodes: installed

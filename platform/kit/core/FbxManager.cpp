@@ -2,6 +2,7 @@
 
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/io/FbxIOPluginRegistry.h"
+#include "kit/io/FbxReferenceManager.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
 #include "kit/core/FbxPropertyStore.h"
@@ -26,6 +27,7 @@ FbxManager::FbxManager() : mIOPluginRegistry(new FbxIOPluginRegistry()) {}
 FbxManager::~FbxManager() {
     while (mLastObject) mLastObject->Destroy();
     delete mDefaultEvaluator;
+    delete mReferenceManager;
     for (auto& [info, root] : mClassRoots) {
         delete root.mStore;
         delete root.mLayout;
@@ -35,6 +37,26 @@ FbxManager::~FbxManager() {
     mRuntimeByType.clear();
     for (RuntimeClass* runtime : mRuntimeClasses) delete runtime;
     delete mIOPluginRegistry;
+}
+
+bool FbxManager::AddSceneReference(FbxSceneReference* pReference) {
+    if (!pReference || mSceneReferences.Find(pReference) >= 0) return false;
+    mSceneReferences.Add(pReference);
+    return true;
+}
+
+void FbxManager::RemoveSceneReference(FbxSceneReference* pReference) {
+    const int at = mSceneReferences.Find(pReference);
+    if (at >= 0) mSceneReferences.RemoveAt(at);
+}
+
+FbxSceneReference* FbxManager::GetSceneReference(int pIndex) const {
+    return mSceneReferences.IsValidIndex(pIndex) ? mSceneReferences[pIndex] : nullptr;
+}
+
+FbxReferenceManager& FbxManager::GetReferenceManager() {
+    if (!mReferenceManager) mReferenceManager = new FbxReferenceManager();
+    return *mReferenceManager;
 }
 
 FbxAnimEvaluator* FbxManager::GetDefaultAnimationEvaluator() {

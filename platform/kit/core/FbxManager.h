@@ -20,6 +20,8 @@ class FbxPropertyStore;
 struct FbxClassLayout;
 class FbxIOPluginRegistry;
 class FbxIOSettings;
+class FbxReferenceManager;
+class FbxSceneReference;
 
 class FbxManager {
     FBXKIT_ALLOCATED_CLASS
@@ -98,6 +100,17 @@ public:
         return root ? FbxProperty(root, 0) : FbxProperty();
     }
 
+    // The references to other scene files made in this manager, in the order
+    // added; a reference leaves the list when it is destroyed. Adding one
+    // twice (or null) is refused.
+    bool AddSceneReference(FbxSceneReference* pReference);
+    void RemoveSceneReference(FbxSceneReference* pReference);
+    int GetSceneReferenceCount() const { return mSceneReferences.GetCount(); }
+    FbxSceneReference* GetSceneReference(int pIndex) const;
+
+    // The folders of named projects that readers lend the files they read.
+    FbxReferenceManager& GetReferenceManager();
+
     // Evaluates nodes and properties that belong to no scene; made on first use.
     FbxAnimEvaluator* GetDefaultAnimationEvaluator();
 
@@ -113,6 +126,8 @@ private:
     FbxIOSettings* mIOSettings = nullptr;
     FbxEmitter mEvents;
     FbxAnimEvaluator* mDefaultEvaluator = nullptr;
+    FbxArray<FbxSceneReference*> mSceneReferences;
+    FbxReferenceManager* mReferenceManager = nullptr;
     FbxObject* mFirstObject = nullptr;
     FbxObject* mLastObject = nullptr;
     int mObjectCount = 0;
