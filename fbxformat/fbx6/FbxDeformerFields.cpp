@@ -1,9 +1,12 @@
 #include "fbxformat/fbx6/FbxDeformerFields.h"
 
+#include <string>
+
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxCache.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxPathProbe.h"
 #include "kit/math/FbxAMatrix.h"
@@ -201,6 +204,32 @@ void RepairCacheFileName(FbxFieldContainer& c, FbxCache& pCache) {
     name.ReplaceAll('\\', '/');
     const FbxString beside = c.MakeAbsolutePath(name.Buffer());
     if (FbxPathExistsLocally(beside.Buffer())) pCache.SetCacheFileName(relative.Buffer(), beside.Buffer());
+}
+
+void TakeCacheChannelTypes(FbxDocument& pDocument) {
+    for (int i = 0, count = pDocument.GetSrcObjectCount<FbxVertexCacheDeformer>(); i < count; ++i) {
+        FbxVertexCacheDeformer* deformer = pDocument.GetSrcObject<FbxVertexCacheDeformer>(i);
+        FbxCache* cache = deformer->GetCache();
+        if (!cache || !cache->OpenFileForRead()) continue;
+        const int channel = cache->GetChannelIndex(deformer->Channel.Get().Buffer());
+        FbxString interpretation;
+        if (channel >= 0 && cache->GetChannelInterpretation(channel, interpretation)) {
+            std::string text = interpretation.Buffer();
+            for (char& letter : text)
+                if (letter >= 'A' && letter <= 'Z') letter = static_cast<char>(letter - 'A' + 'a');
+            auto has = [&](const char* pWord) { return text.find(pWord) != std::string::npos; };
+            // The first rule that would change the type sets it.
+            const int type = deformer->Type.Get();
+            using Deformer = FbxVertexCacheDeformer;
+            const bool binormal = has("binormal");
+            if (has("position") && type != Deformer::ePositions) deformer->Type.Set(Deformer::ePositions);
+            else if (has("normal") && !binormal && type != Deformer::eNormals) deformer->Type.Set(Deformer::eNormals);
+            else if (has("uv") && type != Deformer::eUVs) deformer->Type.Set(Deformer::eUVs);
+            else if (has("tangent") && type != Deformer::eTangents) deformer->Type.Set(Deformer::eTangents);
+            else if (binormal && type != Deformer::eBinormals) deformer->Type.Set(Deformer::eBinormals);
+        }
+        cache->CloseFile();
+    }
 }
 
 void LinkLegacyClusters(FbxDocument& pDocument, const std::function<FbxNode*(const FbxString&)>& pModelNamed) {

@@ -82,6 +82,11 @@ void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument
 // file stands there. Network and device paths are never looked at.
 void RepairCacheFileName(FbxFieldContainer& c, FbxCache& pCache);
 
+// Each vertex-cache deformer of the document takes its channel type from
+// the interpretation its cache file gives its channel, when the file opens
+// and names the channel; otherwise the type stays as read.
+void TakeCacheChannelTypes(FbxDocument& pDocument);
+
 // Old "Link" clusters name their link and associate model; pModelNamed
 // gives the node of a name (or null), which the cluster is then linked to.
 void LinkLegacyClusters(FbxDocument& pDocument, const std::function<FbxNode*(const FbxString&)>& pModelNamed);

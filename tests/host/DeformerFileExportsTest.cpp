@@ -3,9 +3,16 @@
 // channel percentages and shape positions come back as built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "HostFixture.h"
+#include "SharedInputs.h"
 
 using host::Handle;
 using host::Text;
@@ -118,6 +125,75 @@ TEST_F(DeformerFileExports, ASkinnedBlendShapedMeshReadsBackAsBuilt) {
         }
     }
     Call("delete_FbxAMatrix", link);
+}
+
+// A corpus file whose vertex caches name their descriptions
+// "<file>_fpc\<shape>.xml": with a real cache folder copied to that name
+// (a normals channel added), each deformer the host reaches has the
+// channel type its channel's description gives; on Windows the system's
+// XML reader reads the description.
+TEST_F(DeformerFileExports, VertexCachesTakeTheirChannelTypesFromTheCacheFile) {
+    namespace fs = std::filesystem;
+    const char* name = "a_cache_sine_7500_ascii.fbx";
+    const fs::path source = fs::path(VANTREL_CORPUS) / name;
+    const fs::path cacheFolder = fs::path(VANTREL_CORPUS) / "caches" / "sine_mxsf_regular";
+    ASSERT_TRUE(sharedinputs::Present(source));
+    ASSERT_TRUE(sharedinputs::Present(cacheFolder));
+    const fs::path folder = fs::path(::testing::TempDir()) / "vantrel-cache-host";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    fs::copy_file(source, folder / name);
+    auto bytesOf = [](const fs::path& pPath) {
+        std::ifstream in(pPath, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string description = bytesOf(cacheFolder / "cache.xml");
+    const size_t close = description.find("</Channels>");
+    ASSERT_NE(close, std::string::npos);
+    description.insert(close, "<channel2 ChannelName=\"pCubeShape2_normals\" ChannelInterpretation=\"normals\"/>\n");
+    // The names as the file's own bytes give them.
+    const std::string bytes = bytesOf(source);
+    int described = 0;
+    for (size_t at = bytes.find("_fpc\\"); at != std::string::npos; at = bytes.find("_fpc\\", at + 1)) {
+        size_t begin = at;
+        while (begin > 0 && (std::isalnum(static_cast<unsigned char>(bytes[begin - 1])) || bytes[begin - 1] == '_'))
+            --begin;
+        const size_t end = bytes.find(".xml", at);
+        ASSERT_NE(end, std::string::npos);
+        const fs::path target = folder / bytes.substr(begin, at + 4 - begin);
+        fs::create_directories(target);
+        fs::copy(cacheFolder, target, fs::copy_options::overwrite_existing);
+        std::ofstream(target / bytes.substr(at + 5, end + 4 - at - 5), std::ios::binary) << description;
+        ++described;
+    }
+    ASSERT_GT(described, 0);
+
+    Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", manager, "IOSRoot");
+    Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", manager, "");
+    Handle* scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
+    const std::string file = (folder / name).string();
+    ASSERT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, file.c_str(), -1, settings));
+    ASSERT_TRUE(Call<int32_t>("FbxImporter_Import", importer, scene));
+    Handle* root = Call<Handle*>("FbxScene_GetRootNode", scene);
+    std::vector<std::string> types;
+    for (const char* nodeName : {"pCube2", "pCube1"}) {
+        Handle* node = Call<Handle*>("FbxNode_FindChild__SWIG_2", root, nodeName);
+        ASSERT_NE(node, nullptr) << nodeName;
+        Handle* geometry = Call<Handle*>("FbxNode_GetGeometry", node);
+        ASSERT_NE(geometry, nullptr) << nodeName;
+        const int count = Call<int32_t>("FbxGeometry_GetDeformerCount__SWIG_1", geometry, 3);
+        for (int i = 0; i < count; ++i) {
+            Handle* deformer = Call<Handle*>("FbxGeometry_GetDeformer__SWIG_3", geometry, i, 3);
+            void* channel = Call<void*>("FbxObject_FindProperty__SWIG_1", deformer, "ChannelName");
+            void* type = Call<void*>("FbxObject_FindProperty__SWIG_1", deformer, "ChannelType");
+            types.push_back(Text(Call<void*>("FbxProperty_GetString", channel)) + " " +
+                            std::to_string(Call<int32_t>("FbxProperty_GetInt", type)));
+        }
+    }
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"pCubeShape1 0", "pCubeShape1_normals 0", "pCubeShape2 0",
+                                               "pCubeShape2_normals 1"}));
+    fs::remove_all(folder);
 }
 
 }  // namespace

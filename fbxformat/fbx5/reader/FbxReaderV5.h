@@ -251,6 +251,8 @@ private:
     void ReadVideoRow(const ObjectEntry& pEntry);
     void ReadSkinRow(const ObjectEntry& pEntry);
     void ReadClusterRow(const ObjectEntry& pEntry);
+    void ReadVertexCacheDeformerRow(const ObjectEntry& pEntry);
+    void ReadCacheRow(const ObjectEntry& pEntry);
     void ReadCharacterPoseRow(const ObjectEntry& pEntry);
     void ReadPoseRow(const ObjectEntry& pEntry);
     void ReadGenericNodeRow(const ObjectEntry& pEntry);

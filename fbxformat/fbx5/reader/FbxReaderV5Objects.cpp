@@ -7,6 +7,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -15,7 +16,9 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
+#include "kit/deformers/FbxCache.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/deformers/FbxPose.h"
 #include "kit/scene/FbxGenericNode.h"
 #include "kit/scene/FbxNode.h"
@@ -34,6 +37,9 @@ const FbxReaderV5::DispatchRow FbxReaderV5::kDispatch[] = {
     {"Video", nullptr, &FbxReaderV5::ReadVideoRow},
     {"Deformer", "Skin", &FbxReaderV5::ReadSkinRow},
     {"Deformer", "Cluster", &FbxReaderV5::ReadClusterRow},
+    // Laid out as in FBX 6 files.
+    {"Deformer", "VertexCacheDeformer", &FbxReaderV5::ReadVertexCacheDeformerRow},
+    {"Cache", nullptr, &FbxReaderV5::ReadCacheRow},
     {"Pose", "CharacterPose", &FbxReaderV5::ReadCharacterPoseRow},
     {"Pose", "BindPose", &FbxReaderV5::ReadPoseRow},
     {"Pose", "RestPose", &FbxReaderV5::ReadPoseRow},
@@ -147,6 +153,25 @@ void FbxReaderV5::ReadClusterRow(const ObjectEntry& pEntry) {
     ParseCluster(*cluster);
     pEntry.mScene.ConnectSrcObject(cluster);
     Register(pEntry.mFullName, cluster);
+}
+
+void FbxReaderV5::ReadVertexCacheDeformerRow(const ObjectEntry& pEntry) {
+    auto* deformer = FbxCreateObject<FbxVertexCacheDeformer>(&GetManager(), pEntry.mName);
+    if (!deformer) return;
+    mActive->ReadIntField("Version", 100);
+    ParseProperties(*deformer);
+    pEntry.mScene.ConnectSrcObject(deformer);
+    Register(pEntry.mFullName, deformer);
+}
+
+void FbxReaderV5::ReadCacheRow(const ObjectEntry& pEntry) {
+    FbxCache* cache = FbxCreateObject<FbxCache>(&GetManager(), pEntry.mName);
+    if (!cache) return;
+    mActive->ReadIntField("Version", 100);
+    ParseProperties(*cache);
+    fbxdeformerfields::RepairCacheFileName(*mActive, *cache);
+    pEntry.mScene.ConnectSrcObject(cache);
+    Register(pEntry.mFullName, cache);
 }
 
 void FbxReaderV5::ReadCharacterPoseRow(const ObjectEntry& pEntry) {

@@ -9,6 +9,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxCamera.h"
@@ -252,6 +253,7 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     // reader takes them as they are.
     FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, false);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
+    fbxdeformerfields::TakeCacheChannelTypes(pScene);
     // A producer camera's node takes the camera's position, unless its
     // translation is animated. A copy, not a shared property: the node
     // outlives the camera when the settings drop it.

@@ -13,6 +13,7 @@
 #include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
@@ -214,6 +215,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
     FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, true);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
+    fbxdeformerfields::TakeCacheChannelTypes(pScene);
 }
 
 void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {

@@ -8,6 +8,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -50,6 +51,7 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
             pScene.GetSrcObject<FbxCharacter>(i)->UpgradeLegacyCharacter();
     }
     if (version <= 7400) RewireLegacyConstraints(pScene);
+    fbxdeformerfields::TakeCacheChannelTypes(pScene);
     PlaceProducerCameras(pScene);
 }
 
