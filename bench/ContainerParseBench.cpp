@@ -1,7 +1,8 @@
 // How fast the container walks a large file, binary and ASCII. Writes a mesh
 // of one million vertices (a compressed and a raw copy) in both forms, then
-// reads every record and value; the binary walk is set against inflating its
-// compressed arrays with zlib alone, the ASCII walk against the binary one.
+// reads every record and value; the binary walk is set against its floor --
+// reading the file's bytes plus inflating its compressed arrays alone with
+// the array codec -- and the ASCII walk against the binary one.
 // Peak memory of a walk is measured in a fresh process that reads the file
 // from disk. Two tables show that the cost grows linearly: ASCII walks of
 // files nested deeper and deeper, up to the nesting limit, at two sizes, and
@@ -11,7 +12,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <cmath>
@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldFile.h"
@@ -208,15 +209,14 @@ double BestWalk(const std::vector<uint8_t>& pFile, bool pWide, Totals& pTotals, 
     return best;
 }
 
-// zlib alone over the same compressed payloads, for the reference speed.
+// The array codec alone over the same compressed payloads, into fresh
+// memory: the inflating half of the floor.
 double InflateAlone(const Mesh& pMesh, int pRounds) {
     std::vector<std::vector<uint8_t>> streams;
     std::vector<size_t> sizes;
     auto deflateAll = [&](const void* pData, size_t pBytes) {
-        uLongf bound = compressBound(uLong(pBytes));
-        std::vector<uint8_t> out(bound);
-        compress2(out.data(), &bound, static_cast<const Bytef*>(pData), uLong(pBytes), 3);
-        out.resize(bound);
+        std::vector<uint8_t> out(fbxdeflate::CompressBound(pBytes));
+        out.resize(fbxdeflate::Compress(3, pData, pBytes, out.data(), out.size()));
         streams.push_back(std::move(out));
         sizes.push_back(pBytes);
     };
@@ -225,15 +225,31 @@ double InflateAlone(const Mesh& pMesh, int pRounds) {
     deflateAll(pMesh.normals.data(), pMesh.normals.size() * 8);
     deflateAll(pMesh.uvs.data(), pMesh.uvs.size() * 8);
     deflateAll(pMesh.materials.data(), pMesh.materials.size() * 4);
-    const auto start = Clock::now();
+    double best = 1e30;
     for (int round = 0; round < pRounds; ++round) {
+        const auto start = Clock::now();
         for (size_t i = 0; i < streams.size(); ++i) {
-            std::vector<uint8_t> out(sizes[i]);
-            uLongf size = uLongf(sizes[i]);
-            uncompress(out.data(), &size, streams[i].data(), uLong(streams[i].size()));
+            void* out = std::malloc(sizes[i]);
+            if (!out || !fbxdeflate::InflateExactly(streams[i].data(), streams[i].size(), out, sizes[i]))
+                std::fprintf(stderr, "a payload did not inflate\n");
+            std::free(out);
         }
+        best = std::min(best, Seconds(start));
     }
-    return Seconds(start) / pRounds;
+    return best;
+}
+
+// The other half: the file's bytes copied into fresh memory.
+double ReadAlone(const std::vector<uint8_t>& pFile, int pRounds) {
+    double best = 1e30;
+    for (int round = 0; round < pRounds; ++round) {
+        const auto start = Clock::now();
+        void* copy = std::malloc(pFile.size());
+        if (copy) std::memcpy(copy, pFile.data(), pFile.size());
+        std::free(copy);
+        best = std::min(best, Seconds(start));
+    }
+    return best;
 }
 
 // ---- peak memory, in a process of its own
@@ -348,8 +364,10 @@ int main(int argc, char** argv) {
         std::printf("  write: %.1f MB/s\n", binaryMegabytes / writeSeconds);
         std::printf("  parse and take every value: %.3f s, %.1f MB/s (open %.3f s)\n", binaryWalk,
                     binaryMegabytes / binaryWalk, open);
-        std::printf("  zlib inflate of the compressed half alone: %.3f s (the walk takes %.2fx that)\n", inflateSeconds,
-                    binaryWalk / inflateSeconds);
+        const double readSeconds = ReadAlone(binary, rounds);
+        std::printf("  floor: the bytes read %.3f s + the compressed half inflated alone %.3f s = %.3f s (the walk\n"
+                    "  takes %.2fx that)\n", readSeconds, inflateSeconds, readSeconds + inflateSeconds,
+                    binaryWalk / (readSeconds + inflateSeconds));
         binaryPath = SaveTemporary(binary, "containerparsebench-binary.fbx");
 
         start = Clock::now();

@@ -1,12 +1,13 @@
-// How fast a large mesh goes into a scene and out again. Writes a binary
-// FBX 7 file holding one mesh (points, polygon vertex indexes, normals and
-// one UV set, all by polygon vertex) of a million vertices, raw and with
-// compressed arrays, then for each: walks the file's geometry with the
-// field container alone (taking every array the reader takes), imports it
-// into a scene, and exports the scene again in the same form. Prints MB/s,
-// each time as a ratio to the container walk, and the peak memory of an
-// import (in a fresh process) against the file's uncompressed array bytes.
-//   geometryimportbench [vertex count]     (default 1000000)
+// How fast a large mesh goes into a scene and out again. Writes the
+// benchmarks' grid (GridMeshFile.h: side x side quads, default 1,000 x 1,000)
+// as a binary FBX 7.5 file, raw and with compressed arrays, then for each
+// measures the floor an import is held against -- reading the file's bytes,
+// and inflating its arrays alone with the array codec -- walks the file's
+// geometry with the field container alone, imports it into a scene through
+// the importer, and exports the scene again in the same form. Times are the
+// best of three warm runs. Also prints the peak memory of an import (in a
+// fresh process) against the file's uncompressed array bytes.
+//   geometryimportbench [side]     (default 1000)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,8 @@
 #include <tuple>
 #include <vector>
 
+#include "GridMeshFile.h"
+#include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
@@ -73,112 +76,52 @@ long ImportPeakKilobytes(const fs::path& pPath) {
     return grown;
 }
 
-void PutDoubles(FbxFieldContainer& w, const char* pName, const std::vector<double>& pValues) {
-    w.StartField(pName);
-    w.PutDoubleArray(int64_t(pValues.size()), pValues.data());
-    w.FinishField();
+// The floor: the file's bytes read into fresh memory.
+double ReadBytes(const fs::path& pPath) {
+    const auto start = Clock::now();
+    const size_t size = fs::file_size(pPath);
+    FILE* f = std::fopen(pPath.string().c_str(), "rb");
+    if (!f) return -1;
+    void* bytes = std::malloc(size);
+    const size_t got = bytes ? std::fread(bytes, 1, size, f) : 0;
+    std::fclose(f);
+    std::free(bytes);
+    if (got != size) return -1;
+    return Seconds(start);
 }
 
-void PutInts(FbxFieldContainer& w, const char* pName, const std::vector<int>& pValues) {
-    w.StartField(pName);
-    w.PutIntArray(int64_t(pValues.size()), pValues.data());
-    w.FinishField();
+// The floor's other half: the arrays' streams inflated alone into fresh memory.
+struct Streams {
+    std::vector<std::vector<uint8_t>> stored;
+    std::vector<size_t> sizes;
+};
+
+Streams CompressArrays(const benchgrid::Grid& pGrid) {
+    Streams streams;
+    auto add = [&](const void* pData, size_t pBytes) {
+        std::vector<uint8_t> out(fbxdeflate::CompressBound(pBytes));
+        out.resize(fbxdeflate::Compress(3, pData, pBytes, out.data(), out.size()));
+        streams.stored.push_back(std::move(out));
+        streams.sizes.push_back(pBytes);
+    };
+    add(pGrid.points.data(), pGrid.points.size() * sizeof(double));
+    add(pGrid.polygonVertices.data(), pGrid.polygonVertices.size() * sizeof(int));
+    add(pGrid.normals.data(), pGrid.normals.size() * sizeof(double));
+    add(pGrid.uvs.data(), pGrid.uvs.size() * sizeof(double));
+    return streams;
 }
 
-// The file: one model holding one mesh of quads. Answers its array bytes.
-size_t WriteMeshFile(const fs::path& pPath, int pVertices, bool pCompress) {
-    std::vector<double> points, normals, uvs;
-    std::vector<int> index;
-    for (int i = 0; i < pVertices; ++i) {
-        const double a = i * 0.001, b = i * 0.0007;
-        points.insert(points.end(), {std::cos(a) * 10, std::sin(b) * 10, double(i % 1000) * 0.01});
+double InflateAlone(const Streams& pStreams) {
+    const auto start = Clock::now();
+    bool good = true;
+    for (size_t i = 0; i < pStreams.stored.size(); ++i) {
+        void* out = std::malloc(pStreams.sizes[i]);
+        good = out && fbxdeflate::InflateExactly(pStreams.stored[i].data(), pStreams.stored[i].size(), out,
+                                                 pStreams.sizes[i]) && good;
+        std::free(out);
     }
-    for (int q = 0; q + 3 < pVertices; q += 4) index.insert(index.end(), {q, q + 1, q + 2, ~(q + 3)});
-    for (size_t k = 0; k < index.size(); ++k) {
-        const double a = k * 0.001;
-        normals.insert(normals.end(), {std::cos(a), std::sin(a), 0.0});
-        uvs.insert(uvs.end(), {std::fmod(a, 1.0), std::fmod(a * 0.7, 1.0)});
-    }
-    FbxStatus status;
-    FbxFieldContainer w(&status, true);
-    w.SetFbx7Mode(true);
-    w.SetCompressArrays(pCompress);
-    FbxIOFileHeaderInfo info;
-    info.mFileVersion = 7500;
-    w.CreateFile(pPath.string().c_str(), nullptr, true, false, &info);
-    w.StartField("Definitions");
-    w.StartBlock();
-    for (const char* type : {"Model", "Geometry"}) {
-        w.StartField("ObjectType");
-        w.PutString(type);
-        w.StartBlock();
-        w.WriteIntField("Count", 1);
-        w.FinishBlock();
-        w.FinishField();
-    }
-    w.FinishBlock();
-    w.FinishField();
-    w.StartField("Objects");
-    w.StartBlock();
-    w.StartField("Geometry");
-    w.PutLong(10);
-    w.PutString("Geometry::Big");
-    w.PutString("Mesh");
-    w.StartBlock();
-    PutDoubles(w, "Vertices", points);
-    PutInts(w, "PolygonVertexIndex", index);
-    w.WriteIntField("GeometryVersion", 124);
-    for (const auto& [block, field, values] :
-         {std::tuple{"LayerElementNormal", "Normals", &normals}, std::tuple{"LayerElementUV", "UV", &uvs}}) {
-        w.StartField(block);
-        w.PutInt(0);
-        w.StartBlock();
-        w.WriteIntField("Version", 101);
-        w.WriteStringField("MappingInformationType", "ByPolygonVertex");
-        w.WriteStringField("ReferenceInformationType", "Direct");
-        PutDoubles(w, field, *values);
-        w.FinishBlock();
-        w.FinishField();
-    }
-    w.StartField("Layer");
-    w.PutInt(0);
-    w.StartBlock();
-    for (const char* type : {"LayerElementNormal", "LayerElementUV"}) {
-        w.StartField("LayerElement");
-        w.StartBlock();
-        w.WriteStringField("Type", type);
-        w.WriteIntField("TypedIndex", 0);
-        w.FinishBlock();
-        w.FinishField();
-    }
-    w.FinishBlock();
-    w.FinishField();
-    w.FinishBlock();
-    w.FinishField();
-    w.StartField("Model");
-    w.PutLong(20);
-    w.PutString("Model::Big");
-    w.PutString("Mesh");
-    w.StartBlock();
-    w.WriteIntField("Version", 232);
-    w.FinishBlock();
-    w.FinishField();
-    w.FinishBlock();
-    w.FinishField();
-    w.StartField("Connections");
-    w.StartBlock();
-    for (const auto& [source, destination] : {std::pair<int64_t, int64_t>{10, 20}, {20, 0}}) {
-        w.StartField("C");
-        w.PutString("OO");
-        w.PutLong(source);
-        w.PutLong(destination);
-        w.FinishField();
-    }
-    w.FinishBlock();
-    w.FinishField();
-    w.CloseFile();
-    if (status.Error()) std::fprintf(stderr, "write failed: %s\n", status.GetErrorString());
-    return (points.size() + normals.size() + uvs.size()) * sizeof(double) + index.size() * sizeof(int);
+    if (!good) std::fprintf(stderr, "an array did not inflate\n");
+    return Seconds(start);
 }
 
 // What the reader takes of the file, through the container alone.
@@ -220,52 +163,81 @@ double WalkGeometry(const fs::path& pPath) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int vertices = argc > 1 ? std::atoi(argv[1]) : 1000000;
-    bool ok = true;
-    InstallFbxPluginEntries();
-    const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    std::printf("mesh of %d vertices: points, polygon vertex indexes, normals and one UV set\n", vertices);
-    std::printf("%-11s %9s %9s %8s %9s %8s %9s %8s %10s\n", "file", "MB", "walk MB/s", "import", "MB/s", "x walk",
-                "export", "x walk", "peak/array");
-    for (const bool compress : {false, true}) {
-        const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
-        const size_t arrayBytes = WriteMeshFile(path, vertices, compress);
-        const double megabytes = fs::file_size(path) / 1e6;
-        double walk = 1e9;
-        for (int round = 0; round < 3; ++round) walk = std::min(walk, WalkGeometry(path));
-
+    // geometryimportbench --import FILE: one import alone, for profiling.
+    if (argc == 3 && std::string(argv[1]) == "--import") {
+        InstallFbxPluginEntries();
         FbxManager* manager = FbxManager::Create();
         FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
         manager->SetIOSettings(settings);
         FbxScene* scene = FbxScene::Create(manager, "");
-        auto start = Clock::now();
+        const auto start = Clock::now();
         FbxImporter* importer = FbxImporter::Create(manager, "");
-        const bool imported = importer->Initialize(path.string().c_str(), -1, settings) && importer->Import(scene);
-        const double import = Seconds(start);
-        ok = ok && imported && scene->GetMemberCount<FbxMesh>() == 1 &&
-             scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == vertices;
-        if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
-        importer->Destroy();
-
-        // The scene goes out in the form it came in.
-        settings->SetBoolProp("Export|AdvOptGrp|Fbx|Compress_Arrays", compress);
-        start = Clock::now();
-        FbxExporter* exporter = FbxExporter::Create(manager, "");
-        const fs::path out = dir / "written.fbx";
-        const bool exported =
-            exporter->Initialize(out.string().c_str(), 0, settings) && exporter->Export(scene);
-        const double exportSeconds = Seconds(start);
-        ok = ok && exported;
-        if (!exported) std::fprintf(stderr, "export failed: %s\n", exporter->GetStatus().GetErrorString());
-        exporter->Destroy();
+        const bool imported = importer->Initialize(argv[2], -1, settings) && importer->Import(scene);
+        std::printf("import %s: %.3fs\n", imported ? "done" : "failed", Seconds(start));
         manager->Destroy();
-        const long peak = ImportPeakKilobytes(path);
-
-        std::printf("%-11s %9.1f %9.1f %7.3fs %9.1f %8.2f %8.3fs %8.2f %10.2f\n", compress ? "compressed" : "raw",
-                    megabytes, megabytes / walk, import, megabytes / import, import / walk, exportSeconds,
-                    exportSeconds / walk, peak * 1024.0 / double(arrayBytes));
+        return imported ? 0 : 1;
     }
-    fs::remove_all(dir);
+    const int side = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int rounds = 3;
+    bool ok = true;
+    InstallFbxPluginEntries();
+    const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const benchgrid::Grid grid = benchgrid::MakeGrid(side);
+    const int points = (side + 1) * (side + 1);
+    const Streams streams = CompressArrays(grid);
+    std::printf("grid of %d x %d quads (%d points): points, polygon vertex indexes, normals by polygon vertex, UVs by\n"
+                "point; best of %d warm runs. The floor is reading the file's bytes, plus (compressed file) inflating\n"
+                "its arrays alone with the array codec.\n", side, side, points, rounds);
+    std::printf("%-11s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %10s\n", "file", "MB", "read", "inflate", "floor",
+                "walk", "x floor", "import", "x floor", "export", "MB/s", "peak/array");
+    for (const bool compress : {false, true}) {
+        const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
+        ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
+        const size_t arrayBytes = grid.ArrayBytes();
+        const double megabytes = fs::file_size(path) / 1e6;
+        double read = 1e9, inflate = 0, walk = 1e9, import = 1e9, exportSeconds = 1e9;
+        for (int round = 0; round < rounds; ++round) read = std::min(read, ReadBytes(path));
+        if (compress) {
+            inflate = 1e9;
+            for (int round = 0; round < rounds; ++round) inflate = std::min(inflate, InflateAlone(streams));
+        }
+        for (int round = 0; round < rounds; ++round) walk = std::min(walk, WalkGeometry(path));
+        double written = 0;
+        for (int round = 0; round < rounds; ++round) {
+            FbxManager* manager = FbxManager::Create();
+            FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+            manager->SetIOSettings(settings);
+            FbxScene* scene = FbxScene::Create(manager, "");
+            auto start = Clock::now();
+            FbxImporter* importer = FbxImporter::Create(manager, "");
+            const bool imported = importer->Initialize(path.string().c_str(), -1, settings) && importer->Import(scene);
+            import = std::min(import, Seconds(start));
+            ok = ok && imported && scene->GetMemberCount<FbxMesh>() == 1 &&
+                 scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == points;
+            if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
+            importer->Destroy();
+
+            // The scene goes out in the form it came in.
+            settings->SetBoolProp("Export|AdvOptGrp|Fbx|Compress_Arrays", compress);
+            start = Clock::now();
+            FbxExporter* exporter = FbxExporter::Create(manager, "");
+            const fs::path out = dir / "written.fbx";
+            const bool exported = exporter->Initialize(out.string().c_str(), 0, settings) && exporter->Export(scene);
+            exporter->Destroy();
+            exportSeconds = std::min(exportSeconds, Seconds(start));
+            ok = ok && exported;
+            if (!exported) std::fprintf(stderr, "export failed\n");
+            written = fs::file_size(out) / 1e6;
+            manager->Destroy();
+        }
+        const long peak = ImportPeakKilobytes(path);
+        const double floor = read + inflate;
+        std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %7.3fs %8.2f %7.3fs %8.2f %7.3fs %8.1f %10.2f\n",
+                    compress ? "compressed" : "raw", megabytes, read, inflate, floor, walk, walk / floor, import,
+                    import / floor, exportSeconds, written / exportSeconds, peak * 1024.0 / double(arrayBytes));
+    }
+    if (!std::getenv("GEOMETRYBENCH_KEEP")) fs::remove_all(dir);
+    else std::printf("files kept in %s\n", dir.string().c_str());
     return ok ? 0 : 1;
 }

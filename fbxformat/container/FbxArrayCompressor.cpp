@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
+#include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldFile.h"
 #include "kit/core/FbxAlloc.h"
 
@@ -22,8 +24,6 @@ void ZlibFree(voidpf, voidpf pBlock) {
 
 // Largest slice handed to zlib at once: its counters are 32-bit.
 constexpr size_t kLargestSlice = 1u << 30;
-// Strided items of this size or more are fed one by one instead of staged.
-constexpr size_t kLargeItemBytes = 1024;
 }  // namespace
 
 int FbxFileByteSink::Write(const void* pBytes, int pCount) {
@@ -42,13 +42,11 @@ int FbxMemoryByteSink::Write(const void* pBytes, int pCount) {
 struct FbxArrayCompressor::Stream {
     z_stream z{};
     std::vector<uint8_t> window = std::vector<uint8_t>(kWindowBytes);
-    bool deflating = false;
-    ~Stream() {
-        if (deflating)
-            deflateEnd(&z);
-        else
-            inflateEnd(&z);
-    }
+    ~Stream() { inflateEnd(&z); }
+};
+
+struct FbxArrayCompressor::Staging {
+    std::vector<uint8_t> bytes;
 };
 
 FbxArrayCompressor::FbxArrayCompressor() = default;
@@ -75,107 +73,65 @@ void FbxArrayCompressor::Release() {
 
 bool FbxArrayCompressor::BeginDeflate() {
     if (mDeflate) return false;
-    auto stream = std::make_unique<Stream>();
-    stream->z.zalloc = ZlibAlloc;
-    stream->z.zfree = ZlibFree;
-    if (deflateInit(&stream->z, mLevel) != Z_OK) {
-        stream->z.state = nullptr;  // nothing to end
-        stream->deflating = false;
-        return false;
-    }
-    stream->deflating = true;
-    mDeflate = std::move(stream);
+    mDeflate = std::make_unique<Staging>();
     return true;
 }
 
 void FbxArrayCompressor::EndDeflate() { mDeflate.reset(); }
 void FbxArrayCompressor::EndInflate() { mInflate.reset(); }
 
-int FbxArrayCompressor::DeflateBytes(FbxByteSink& pSink, const void* pBytes, size_t pCount, bool pFinish) {
-    if (!mDeflate) return 0;
-    z_stream& z = mDeflate->z;
-    const auto* next = static_cast<const uint8_t*>(pBytes);
-    size_t left = pCount;
-    int64_t written = 0;
-    for (;;) {
-        const size_t slice = std::min(left, kLargestSlice);
-        z.next_in = const_cast<Bytef*>(next);
-        z.avail_in = static_cast<uInt>(slice);
-        const bool lastSlice = slice == left;
-        const int flush = pFinish && lastSlice ? Z_FINISH : Z_NO_FLUSH;
-        int code;
-        do {
-            z.next_out = mDeflate->window.data();
-            z.avail_out = static_cast<uInt>(kWindowBytes);
-            code = deflate(&z, flush);
-            if (code == Z_STREAM_ERROR) return static_cast<int>(-written);
-            const int produced = static_cast<int>(kWindowBytes - z.avail_out);
-            if (produced > 0) {
-                const int accepted = pSink.Write(mDeflate->window.data(), produced);
-                written += accepted > 0 ? accepted : 0;
-                if (accepted != produced || written > std::numeric_limits<int>::max())
-                    return static_cast<int>(-std::min<int64_t>(written, std::numeric_limits<int>::max()));
-            }
-        } while (z.avail_out == 0 || (flush == Z_FINISH && code != Z_STREAM_END));
-        next += slice;
-        left -= slice;
-        if (lastSlice) break;
+int FbxArrayCompressor::DeflateWhole(FbxByteSink& pSink, const void* pBytes, size_t pCount) {
+    const size_t room = fbxdeflate::CompressBound(pCount);
+    std::unique_ptr<uint8_t[]> out(new (std::nothrow) uint8_t[room]);
+    if (!out) return 0;
+    const size_t length = fbxdeflate::Compress(mLevel, pBytes, pCount, out.get(), room);
+    if (length == 0 || length > size_t(std::numeric_limits<int>::max())) return 0;
+    // The sink counts in int: hand the stream over in slices.
+    size_t written = 0;
+    while (written < length) {
+        const int slice = static_cast<int>(std::min(length - written, kLargestSlice));
+        const int accepted = pSink.Write(out.get() + written, slice);
+        written += size_t(accepted > 0 ? accepted : 0);
+        if (accepted != slice) return static_cast<int>(-int64_t(written));
     }
     return static_cast<int>(written);
 }
 
-int FbxArrayCompressor::FeedDeflate(FbxByteSink& pSink, const void* pData, int64_t pItemCount, int pElementsPerItem,
+int FbxArrayCompressor::FeedDeflate(FbxByteSink&, const void* pData, int64_t pItemCount, int pElementsPerItem,
                                     size_t pStride, int pElementSize) {
     if (!mDeflate || !pData || pItemCount <= 0 || pElementsPerItem <= 0 || pElementSize <= 0) return 0;
     const size_t itemBytes = size_t(pElementsPerItem) * size_t(pElementSize);
+    if (pStride == 0) pStride = itemBytes;
     const auto* items = static_cast<const uint8_t*>(pData);
-    if (pStride == 0 || pStride == itemBytes) return DeflateBytes(pSink, items, size_t(pItemCount) * itemBytes, false);
-
-    int64_t total = 0;
-    auto feed = [&](const void* pBytes, size_t pCount) {
-        const int result = DeflateBytes(pSink, pBytes, pCount, false);
-        if (result < 0) return false;
-        total += result;
-        return true;
-    };
-    bool good = true;
-    if (itemBytes >= kLargeItemBytes) {
-        for (int64_t i = 0; i < pItemCount && good; ++i) good = feed(items + size_t(i) * pStride, itemBytes);
+    std::vector<uint8_t>& staged = mDeflate->bytes;
+    const size_t first = staged.size();
+    staged.resize(first + size_t(pItemCount) * itemBytes);
+    if (pStride == itemBytes) {
+        std::memcpy(staged.data() + first, items, size_t(pItemCount) * itemBytes);
     } else {
-        // Small strided items travel through a staging area, whole items at a time.
-        uint8_t staging[kStagingBytes];
-        const int64_t perLoad = static_cast<int64_t>(kStagingBytes / itemBytes);
-        for (int64_t first = 0; first < pItemCount && good; first += perLoad) {
-            const int64_t count = std::min(perLoad, pItemCount - first);
-            for (int64_t i = 0; i < count; ++i)
-                std::memcpy(staging + size_t(i) * itemBytes, items + size_t(first + i) * pStride, itemBytes);
-            good = feed(staging, size_t(count) * itemBytes);
-        }
+        uint8_t* to = staged.data() + first;
+        for (int64_t i = 0; i < pItemCount; ++i, to += itemBytes) std::memcpy(to, items + size_t(i) * pStride, itemBytes);
     }
-    if (total > std::numeric_limits<int>::max()) return -std::numeric_limits<int>::max();
-    return good ? static_cast<int>(total) : static_cast<int>(-total);
+    return 0;
 }
 
 int FbxArrayCompressor::FinishDeflate(FbxByteSink& pSink) {
     if (!mDeflate) return 0;
-    const int result = DeflateBytes(pSink, nullptr, 0, true);
+    const std::vector<uint8_t> staged = std::move(mDeflate->bytes);
     EndDeflate();
-    return result;
+    return DeflateWhole(pSink, staged.data(), staged.size());
 }
 
 int FbxArrayCompressor::CompressArray(FbxByteSink& pSink, const void* pData, int64_t pItemCount, int pElementsPerItem,
                                       size_t pStride, int pElementSize) {
-    if (!pData || pItemCount <= 0) return 0;
+    if (!pData || pItemCount <= 0 || pElementsPerItem <= 0 || pElementSize <= 0) return 0;
+    if (mDeflate) return 0;
+    const size_t itemBytes = size_t(pElementsPerItem) * size_t(pElementSize);
+    // Packed items go out from where they lie; others are gathered first.
+    if (pStride == 0 || pStride == itemBytes) return DeflateWhole(pSink, pData, size_t(pItemCount) * itemBytes);
     if (!BeginDeflate()) return 0;
-    const int fed = FeedDeflate(pSink, pData, pItemCount, pElementsPerItem, pStride, pElementSize);
-    if (fed <= 0) {
-        EndDeflate();
-        return fed;
-    }
-    const int finished = FinishDeflate(pSink);
-    if (finished <= 0) return finished - fed;
-    if (int64_t(fed) + finished > std::numeric_limits<int>::max()) return -std::numeric_limits<int>::max();
-    return fed + finished;
+    FeedDeflate(pSink, pData, pItemCount, pElementsPerItem, pStride, pElementSize);
+    return FinishDeflate(pSink);
 }
 
 int FbxArrayCompressor::InflateAll(FbxByteSink& pSink, const void* pCompressed, int pLength) {

@@ -1,5 +1,6 @@
-// Deflates array payloads straight from the caller's items into a byte sink
-// and inflates stored payloads into a bounded buffer, through zlib.
+// Deflates array payloads from the caller's items into a byte sink, one
+// whole stream per array (see FbxDeflate.h), and inflates stored payloads
+// into a bounded buffer.
 //
 // Results follow one convention: a positive number counts the bytes the sink
 // accepted (deflate) or the compressed bytes consumed (inflate); 0 means
@@ -68,7 +69,9 @@ public:
     int CompressArray(FbxByteSink& pSink, const void* pData, int64_t pItemCount, int pElementsPerItem,
                       size_t pStride, int pElementSize);
 
-    // Piecewise deflate: begin, feed any number of times, finish.
+    // Piecewise deflate: begin, feed any number of times, finish. The items
+    // fed are gathered and go out as one stream when it finishes, so feeding
+    // answers 0 and finishing answers every byte the sink accepted.
     bool BeginDeflate();
     int FeedDeflate(FbxByteSink& pSink, const void* pData, int64_t pItemCount, int pElementsPerItem,
                     size_t pStride, int pElementSize);
@@ -83,11 +86,12 @@ public:
 
 private:
     struct Stream;
-    int DeflateBytes(FbxByteSink& pSink, const void* pBytes, size_t pCount, bool pFinish);
+    struct Staging;
+    int DeflateWhole(FbxByteSink& pSink, const void* pBytes, size_t pCount);
     void EndDeflate();
     void EndInflate();
 
-    std::unique_ptr<Stream> mDeflate;
+    std::unique_ptr<Staging> mDeflate;
     std::unique_ptr<Stream> mInflate;
     int mLevel = kDefaultLevel;
 };

@@ -8,6 +8,7 @@
 
 #include "fbxformat/container/FbxArrayCompressor.h"
 #include "fbxformat/container/FbxAsciiText.h"
+#include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldFile.h"
 #include "fbxformat/container/FbxTextNumbers.h"
 #include "kit/core/FbxAlloc.h"
@@ -431,38 +432,83 @@ const uint8_t* FbxFieldValueList::RawAt(int pIndex, int* pSize) {
     return payload + 4;
 }
 
+namespace {
+// An array value's header: element count, encoding (0 raw, 1 deflated) and
+// stored length, then the stored bytes.
+struct ArrayPayload {
+    uint32_t count = 0;
+    uint8_t encoding = 0;
+    uint32_t stored = 0;
+    const uint8_t* bytes = nullptr;
+};
+
+ArrayPayload ReadArrayPayload(const uint8_t* pPayload, bool pSwap) {
+    ArrayPayload a;
+    a.count = LoadNumber<uint32_t>(pPayload, pSwap);
+    a.encoding = pPayload[4];
+    a.stored = LoadNumber<uint32_t>(pPayload + 8, pSwap);
+    a.bytes = pPayload + 12;
+    return a;
+}
+
+// Reverses the bytes of each element in place.
+void SwapElements(uint8_t* pElements, size_t pCount, size_t pElementSize) {
+    for (size_t i = 0; i < pCount; ++i, pElements += pElementSize) std::reverse(pElements, pElements + pElementSize);
+}
+
+// Fills pRoom (count x element size bytes) from the stored bytes: a copy, or
+// the stream inflated straight into it, which must give exactly that much.
+bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* pRoom) {
+    const size_t total = size_t(pArray.count) * pElementSize;
+    if (pArray.encoding == 1) return fbxdeflate::InflateExactly(pArray.bytes, pArray.stored, pRoom, total);
+    std::memcpy(pRoom, pArray.bytes, total);
+    return true;
+}
+}  // namespace
+
+int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext,
+                                           void* (*pRoom)(void*, int)) {
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload || !IsArrayLetter(static_cast<char>(payload[-1])) || pElementSize == 0) return 0;
+    const ArrayPayload array = ReadArrayPayload(payload, mSwap);
+    const size_t total = size_t(array.count) * pElementSize;
+    if (array.encoding > 1 || array.count == 0 || array.count > uint32_t(INT32_MAX) / pElementSize) return 0;
+    if (array.encoding == 0 && array.stored != total) return 0;
+    // Refused unread: a payload that claims more than its stored bytes could
+    // ever inflate to.
+    if (array.encoding == 1 && !FbxArrayCompressor::InflatedSizeIsPlausible(total, array.stored)) return -1;
+    void* room = pRoom(pContext, static_cast<int>(array.count));
+    if (!room) return 0;
+    if (!DecodeArrayPayload(array, pElementSize, room)) return -1;
+    if (mSwap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
+    return array.count;
+}
+
 template <class T>
 const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount) {
     *pCount = 0;
     const uint8_t* payload = Payload(pIndex);
     if (!payload || !IsArrayLetter(static_cast<char>(payload[-1]))) return EmptyArray<T>();
-    const uint32_t count = LoadNumber<uint32_t>(payload, mSwap);
-    const uint8_t encoding = payload[4];
-    const uint32_t stored = LoadNumber<uint32_t>(payload + 8, mSwap);
-    const uint8_t* bytes = payload + 12;
-    if (encoding > 1 || int64_t(count) > ArrayTraits<T>::kLargestCount) return EmptyArray<T>();
+    const ArrayPayload array = ReadArrayPayload(payload, mSwap);
+    const uint32_t count = array.count;
+    if (array.encoding > 1 || int64_t(count) > ArrayTraits<T>::kLargestCount) return EmptyArray<T>();
     const size_t total = size_t(count) * sizeof(T);
-    T* elements = nullptr;
-    if (encoding == 1) {
-        if (count == 0) return EmptyArray<T>();
+    if (count == 0) return EmptyArray<T>();
+    if (array.encoding == 1) {
         // Refused unread: a payload that claims more than its stored bytes
         // could ever inflate to.
-        if (!FbxArrayCompressor::InflatedSizeIsPlausible(total, stored)) return nullptr;
-        elements = static_cast<T*>(NewDecodeBuffer(total));
-        if (!elements) return nullptr;
-        FbxMemoryByteSink sink(elements, total);
-        FbxArrayCompressor compressor;
-        const int consumed = compressor.InflateAll(sink, bytes, static_cast<int>(stored));
+        if (!FbxArrayCompressor::InflatedSizeIsPlausible(total, array.stored)) return nullptr;
+    } else if (array.stored != total) {
+        return EmptyArray<T>();
+    }
+    // The buffer is only reserved: its pages are taken as the payload fills
+    // them, so a stream that ends early costs what it gave, not its claim.
+    T* elements = static_cast<T*>(NewDecodeBuffer(total));
+    if (!elements) return array.encoding == 1 ? nullptr : EmptyArray<T>();
+    if (!DecodeArrayPayload(array, sizeof(T), elements)) {
         // A stream that ends short would leave elements undefined.
-        if (consumed != static_cast<int>(stored) || sink.Filled() != total) {
-            mDecodeBuffer.reset();
-            return nullptr;
-        }
-    } else {
-        if (count == 0 || stored != total) return EmptyArray<T>();
-        elements = static_cast<T*>(NewDecodeBuffer(total));
-        if (!elements) return EmptyArray<T>();
-        std::memcpy(elements, bytes, total);
+        mDecodeBuffer.reset();
+        return nullptr;
     }
     if (mSwap && sizeof(T) > 1)
         for (uint32_t i = 0; i < count; ++i) elements[i] = LoadNumber<T>(reinterpret_cast<const uint8_t*>(elements + i), true);

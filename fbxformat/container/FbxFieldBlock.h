@@ -60,6 +60,11 @@ public:
     template <class T>
     const T* ArrayAt(int pIndex, int* pCount);
 
+    // A binary array of pElementSize-byte elements decoded into the room
+    // pRoom gives (see FbxFieldContainer::TakeArrayInto): its count, 0 when
+    // absent, empty, refused or unusable, -1 when the payload did not decode.
+    int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int));
+
     int mValueCursor = 0;
 
 private:

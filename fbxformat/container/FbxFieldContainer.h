@@ -12,6 +12,8 @@
 // an empty array.
 #pragma once
 
+#include <type_traits>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -271,6 +273,18 @@ public:
     const int16_t* TakeShortArray(int* pCount);
     const uint16_t* TakeUShortArray(int* pCount);
 
+    // Arrays decoded straight into the caller's storage, each stored byte
+    // touched once: pRoom(count) is asked, once the payload's header checks
+    // out, for room for that many packed elements (or null to refuse). The
+    // answer is the count taken; 0 for a missing, empty or other-type value
+    // (the cursor then stays), -1 when the payload does not decode (the room
+    // then holds undefined elements). Types: double, float, int, int64_t.
+    template <class T, class Room>
+    int TakeArrayInto(Room&& pRoom) {
+        return TakeArrayInto(sizeof(T), LetterOf<T>(), &pRoom,
+                             [](void* pContext, int pCount) -> void* { return (*static_cast<Room*>(pContext))(pCount); });
+    }
+
     // ---- field read API: one-call readers
     char ReadCharField(const char* pName, char pDefault = 0);
     const char* ReadStringField(const char* pName, const char* pDefault = "");
@@ -421,6 +435,15 @@ public:
     FbxFieldContainerImpl& Impl() { return *mImpl; }
     FbxFieldBlock* CurrentBlock() const;
     FbxFieldValueList* CurrentValueList() const;
+    template <class T>
+    static constexpr char LetterOf() {
+        static_assert(sizeof(T) == 4 || sizeof(T) == 8, "arrays into storage hold 4- or 8-byte elements");
+        if constexpr (std::is_same_v<T, double>) return 'd';
+        else if constexpr (std::is_same_v<T, float>) return 'f';
+        else if constexpr (std::is_same_v<T, int>) return 'i';
+        else return 'l';
+    }
+    int TakeArrayInto(size_t pElementSize, char pLetter, void* pContext, void* (*pRoom)(void*, int));
     FbxFieldFile* TopFile() const;
 
 private:

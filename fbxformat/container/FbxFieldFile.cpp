@@ -1,9 +1,22 @@
 #include "fbxformat/container/FbxFieldFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "kit/core/FbxAlloc.h"
+#include "kit/io/FbxPath.h"
+
+#if defined(_WIN32)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <sys/mman.h>
+#include <sys/stat.h>
+#endif
 
 FbxFieldFile::FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
     : mBaseOffset(pBaseOffset), mInner(pInner), mState(pState), mOwnsInner(pOwnsInner) {}
@@ -45,6 +58,18 @@ bool FbxFieldFile::OpenOnStream(FbxStream* pStream, void* pStreamData, const cha
 
 bool FbxFieldFile::OpenPath(const char* pPath, FbxFile::EMode pMode, bool pBinary, int pCacheKilobytes) {
     if (mInner) return mInner->OpenPath(pPath, pMode, pBinary, pCacheKilobytes);
+    // A file read from disk is seen whole through one view: reading a record
+    // is then a memory access, never a system call.
+    if (pMode == FbxFile::eReadOnly) {
+        auto* mapped = new FbxMappedFile;
+        ReplaceTerminal(mapped, true);
+        if (!mapped->Open(pPath, pMode, pBinary)) {
+            mState = eClosed;
+            return false;
+        }
+        mState = eReading;
+        return true;
+    }
     FbxDiskFile* file = pCacheKilobytes > 0 ? new FbxBufferedDiskFile(static_cast<size_t>(pCacheKilobytes) * 1024)
                                             : new FbxDiskFile;
     ReplaceTerminal(file, true);
@@ -378,6 +403,97 @@ char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) 
     }
     pBuffer[taken] = '\0';
     return taken ? pBuffer : nullptr;
+}
+
+bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
+    Close();
+    if (pMode != FbxFile::eReadOnly || !pPath) return false;
+    std::FILE* handle = FbxOpenFile(pPath, "rb");
+    if (!handle) return false;
+    static const uint8_t kNoBytes[1] = {0};
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+#if defined(_WIN32)
+    const HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(handle)));
+    LARGE_INTEGER length{};
+    if (file != INVALID_HANDLE_VALUE && GetFileSizeEx(file, &length) && length.QuadPart > 0 &&
+        uint64_t(length.QuadPart) <= SIZE_MAX) {
+        if (HANDLE section = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr)) {
+            if (void* view = MapViewOfFile(section, FILE_MAP_READ, 0, 0, 0)) {
+                mMapping = view;
+                mMappedBytes = size = static_cast<size_t>(length.QuadPart);
+                data = static_cast<const uint8_t*>(view);
+            }
+            CloseHandle(section);  // the view keeps the mapping alive
+        }
+    }
+#else
+    struct stat status {};
+    if (fstat(fileno(handle), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        uint64_t(status.st_size) <= SIZE_MAX) {
+        const size_t length = static_cast<size_t>(status.st_size);
+        int flags = MAP_PRIVATE;
+#if defined(MAP_POPULATE)
+        flags |= MAP_POPULATE;  // the whole file is read anyway: fault it in at once
+#endif
+        void* view = mmap(nullptr, length, PROT_READ, flags, fileno(handle), 0);
+        if (view != MAP_FAILED) {
+            mMapping = view;
+            mMappedBytes = size = length;
+            data = static_cast<const uint8_t*>(view);
+        }
+    }
+#endif
+    if (!data) {
+        // Not mappable (empty, a pipe, a device...): read whole, in large steps.
+        size_t capacity = 0;
+        for (;;) {
+            if (size == capacity) {
+                const size_t grown = capacity ? capacity * 2 : size_t(1) << 20;
+                void* block = FbxGetReallocateHandler()(mHeapBlock, grown);
+                if (!block) {
+                    FbxFree(mHeapBlock);
+                    mHeapBlock = nullptr;
+                    std::fclose(handle);
+                    return false;
+                }
+                mHeapBlock = static_cast<uint8_t*>(block);
+                capacity = grown;
+            }
+            const size_t got = std::fread(mHeapBlock + size, 1, capacity - size, handle);
+            size += got;
+            if (got == 0) break;
+        }
+        const bool failed = std::ferror(handle) != 0;
+        if (failed) {
+            FbxFree(mHeapBlock);
+            mHeapBlock = nullptr;
+            std::fclose(handle);
+            return false;
+        }
+        data = size ? mHeapBlock : kNoBytes;
+    }
+    std::fclose(handle);  // a mapping outlives the handle it was made from
+    OpenOnMemory(data, size);
+    mPath = pPath;
+    return true;
+}
+
+bool FbxMappedFile::Close() {
+    FbxMemoryFile::Close();
+    if (mMapping) {
+#if defined(_WIN32)
+        UnmapViewOfFile(mMapping);
+#else
+        munmap(mMapping, mMappedBytes);
+#endif
+        mMapping = nullptr;
+        mMappedBytes = 0;
+    }
+    FbxFree(mHeapBlock);
+    mHeapBlock = nullptr;
+    mPath = "";
+    return true;
 }
 
 FbxGrowableMemoryFile::~FbxGrowableMemoryFile() { FbxGrowableMemoryFile::Close(); }

@@ -162,6 +162,25 @@ protected:
     size_t mPosition = 0;
 };
 
+// A file on disk opened for reading as one view of all its bytes: mapped
+// where the system can map it, else read whole into a heap block. Reads and
+// seeks are memory operations; View answers the stored bytes in place.
+class FbxMappedFile : public FbxMemoryFile {
+public:
+    FbxMappedFile() = default;
+    ~FbxMappedFile() override { FbxMappedFile::Close(); }
+
+    // Only eReadOnly opens; any other mode answers false.
+    bool Open(const char* pPath, FbxFile::EMode pMode, bool pBinary) override;
+    bool Close() override;
+    bool IsMapped() const { return mMapping != nullptr; }
+
+private:
+    void* mMapping = nullptr;  // the system's mapping, when mapped
+    size_t mMappedBytes = 0;
+    uint8_t* mHeapBlock = nullptr;  // the bytes, when read whole
+};
+
 // A read-write file over a heap block from the kit allocator that grows on
 // writes. The block is the file's until HandOverMemory gives it away; a block
 // never handed over is freed with the file.

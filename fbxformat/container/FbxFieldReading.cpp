@@ -241,6 +241,31 @@ const T* FbxFieldContainer::TakeArray(char pLetter, int* pCount) {
     return elements;
 }
 
+int FbxFieldContainer::TakeArrayInto(size_t pElementSize, char pLetter, void* pContext, void* (*pRoom)(void*, int)) {
+    FbxFieldValueList* values = CurrentValueList();
+    const char stored = values ? values->TypeAt(values->mValueCursor) : 0;
+    if (!values || !(stored == pLetter || (!values->IsBinary() && stored == 'a'))) return 0;
+    if (values->IsBinary()) {
+        const int64_t taken = values->BinaryArrayInto(values->mValueCursor++, pElementSize, pContext, pRoom);
+        return static_cast<int>(taken);
+    }
+    // Text: parsed into the occurrence's buffer first, then handed over.
+    int count = 0;
+    const void* elements = nullptr;
+    switch (pLetter) {
+        case 'd': elements = TakeArray<double>(pLetter, &count); break;
+        case 'f': elements = TakeArray<float>(pLetter, &count); break;
+        case 'i': elements = TakeArray<int32_t>(pLetter, &count); break;
+        default: elements = TakeArray<int64_t>(pLetter, &count); break;
+    }
+    if (!elements) return -1;
+    if (count <= 0) return 0;
+    void* room = pRoom(pContext, count);
+    if (!room) return 0;
+    std::memcpy(room, elements, size_t(count) * pElementSize);
+    return count;
+}
+
 const double* FbxFieldContainer::TakeDoubleArray(int* n) { return TakeArray<double>('d', n); }
 const float* FbxFieldContainer::TakeFloatArray(int* n) { return TakeArray<float>('f', n); }
 const int* FbxFieldContainer::TakeIntArray(int* n) { return TakeArray<int32_t>('i', n); }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "fbxformat/container/FbxArrayCompressor.h"
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -515,9 +516,27 @@ void WriteArrayValue(FbxFieldContainerImpl& pImpl, int64_t pItemCount, const T* 
     } else if (pStride == itemBytes) {
         written = int64_t(s.topFile->Write(pData, size_t(size)));
     } else {
+        // Strided items are gathered into a staging block and written a block
+        // at a time, not item by item.
+        constexpr size_t kStagingBytes = size_t(1) << 16;
         const auto* bytes = reinterpret_cast<const uint8_t*>(pData);
-        for (int64_t item = 0; item < pItemCount; ++item)
-            written += int64_t(s.topFile->Write(bytes + size_t(item) * pStride, itemBytes));
+        if (itemBytes > kStagingBytes) {
+            for (int64_t item = 0; item < pItemCount; ++item)
+                written += int64_t(s.topFile->Write(bytes + size_t(item) * pStride, itemBytes));
+        } else {
+            std::vector<uint8_t> staging(kStagingBytes);
+            const int64_t perBlock = int64_t(kStagingBytes / itemBytes);
+            for (int64_t first = 0; first < pItemCount; first += perBlock) {
+                const int64_t count = std::min(perBlock, pItemCount - first);
+                uint8_t* to = staging.data();
+                for (int64_t item = first; item < first + count; ++item, to += itemBytes)
+                    std::memcpy(to, bytes + size_t(item) * pStride, itemBytes);
+                const size_t blockBytes = size_t(count) * itemBytes;
+                const size_t put = s.topFile->Write(staging.data(), blockBytes);
+                written += int64_t(put);
+                if (put != blockBytes) break;
+            }
+        }
     }
     if (uint64_t(written) != size) {
         const int64_t resume = s.Tell();

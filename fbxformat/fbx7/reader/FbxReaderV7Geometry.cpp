@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxParametricFields.h"
@@ -30,6 +33,59 @@ constexpr long long kMostPaddedPatchPoints = 1 << 20;
 
 // The control-point index that a complemented (segment-ending) value stands for.
 int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1; }
+
+// Packed points of this many bytes or fewer are decoded into the kit's
+// points in place; larger ones go through a buffer whose pages are only taken
+// as the payload fills them, so a claim the stored stream does not keep
+// costs what the stream gave, not the claim.
+constexpr size_t kInPlacePointBytes = size_t(32) << 20;
+
+// "Vertices": x, y, z doubles into the kit's four-double points. False when
+// the array is there but does not decode.
+bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
+    static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
+    const int existing = pMesh.GetControlPointsCount();
+    std::unique_ptr<double[]> buffer;
+    bool inPlace = false;
+    const int taken = c.TakeArrayInto<double>([&](int pCount) -> double* {
+        if (existing == 0 && pCount % 3 == 0 && size_t(pCount) * sizeof(double) <= kInPlacePointBytes) {
+            pMesh.SetControlPointCount(pCount / 3);
+            inPlace = true;
+            return reinterpret_cast<double*>(pMesh.GetControlPoints());
+        }
+        buffer.reset(new (std::nothrow) double[size_t(pCount)]);
+        return buffer.get();
+    });
+    if (taken <= 0) {
+        if (inPlace) pMesh.SetControlPointCount(0);
+        return taken == 0;
+    }
+    const int points = taken / 3;
+    if (inPlace) {
+        // Spread from the last point down: each point's x, y, z lie at or
+        // before its own place, and after every point already spread.
+        FbxVector4* target = pMesh.GetControlPoints();
+        const double* packed = reinterpret_cast<const double*>(target);
+        for (int i = points - 1; i >= 0; --i) {
+            double xyz[3];
+            std::memcpy(xyz, packed + size_t(i) * 3, sizeof xyz);
+            target[i][0] = xyz[0];
+            target[i][1] = xyz[1];
+            target[i][2] = xyz[2];
+            target[i][3] = 1.0;
+        }
+        return true;
+    }
+    pMesh.SetControlPointCount(std::max(points, existing));
+    FbxVector4* target = pMesh.GetControlPoints();
+    const double* values = buffer.get();
+    for (int i = 0; i < points; ++i, values += 3) {
+        target[i][0] = values[0];
+        target[i][1] = values[1];
+        target[i][2] = values[2];
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -71,23 +127,19 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     ParseSubdivisionSettings(pMesh);
 
     if (c.FindField("Vertices")) {
-        int count = 0;
-        const double* values = c.TakeDoubleArray(&count);
-        const int points = values ? count / 3 : 0;
-        pMesh.SetControlPointCount(std::max(points, pMesh.GetControlPointsCount()));
-        FbxVector4* target = pMesh.GetControlPoints();
-        for (int i = 0; i < points; ++i, values += 3) {
-            target[i][0] = values[0];
-            target[i][1] = values[1];
-            target[i][2] = values[2];
-        }
+        if (!TakeControlPoints(c, pMesh))
+            mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
         c.CloseField();
     }
 
     if (c.FindField("PolygonVertexIndex")) {
-        int count = 0;
-        const int* values = c.TakeIntArray(&count);
-        if (!values) count = 0;
+        // The indexes go straight into the mesh's polygon vertices, and are
+        // checked and turned into polygons where they lie.
+        const int first = pMesh.GetPolygonVertexCount();
+        int* values = nullptr;
+        int count = c.TakeArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+        if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
+        if (count <= 0) count = 0;
         // Every vertex must name a control point: a mesh whose polygons point
         // outside them keeps its points and gets no polygons.
         const int pointCount = pMesh.GetControlPointsCount();
@@ -99,24 +151,22 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
             polygons += values[i] < 0;
         }
         if (!inRange) {
+            pMesh.TrimPolygonVertices(first);
             mStatus.SetCode(FbxStatus::eIndexOutOfRange,
                             "Polygon vertex index out of range (invalid data)");
         } else if (count > 0) {
             pMesh.ReservePolygonCount(pMesh.GetPolygonCount() + polygons + 1);
-            pMesh.ReservePolygonVertexCount(pMesh.GetPolygonVertexCount() + count);
-            pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
+            int start = 0;
             for (int i = 0; i < count; ++i) {
-                const int value = values[i];
-                if (value >= 0) {
-                    pMesh.AddPolygonUnchecked(value, -1);
-                    continue;
-                }
-                pMesh.AddPolygonUnchecked(DecodeEnd(value), -1);
-                pMesh.EndPolygonUnchecked();
-                if (i + 1 < count) pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
+                if (values[i] >= 0) continue;
+                values[i] = DecodeEnd(values[i]);
+                pMesh.AddPolygonOver(first + start, i + 1 - start);
+                start = i + 1;
             }
             // A last polygon without its end marker is still a polygon.
-            if (values[count - 1] >= 0) pMesh.EndPolygonUnchecked();
+            if (start < count) pMesh.AddPolygonOver(first + start, count - start);
+        } else {
+            pMesh.TrimPolygonVertices(first);
         }
         c.CloseField();
     }

@@ -26,18 +26,43 @@ namespace {
 using ElementList = std::vector<FbxLayerElement*>;
 using namespace FbxLayerElementKinds;
 
+void NoteUndecodedArray(FbxStatus& pStatus, const char* pField) {
+    pStatus.SetCode(FbxStatus::eInvalidParameter, "Array %s could not be decoded (invalid data)", pField);
+}
+
 // Three doubles per vector into four-double vectors with w = 0; from
 // version 102 a "...W" field gives the w of each.
 void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray, const char* pField,
                  int pVersion, FbxStatus& pStatus) {
     if (!c.FindField(pField)) return;
-    int count = 0;
-    const double* values = c.TakeDoubleArray(&count);
-    if (!values) count = 0;
-    const int vectors = count / 3;
-    pArray.SetCount(vectors);
+    // The packed x, y, z go straight into the array's room (a vector takes
+    // more room than its three stored doubles) and are spread in place.
+    bool inPlace = false;
+    std::vector<double> buffer;
+    const int taken = c.TakeArrayInto<double>([&](int pCount) -> double* {
+        if (pCount % 3 == 0) {
+            pArray.SetCountUninitialized(pCount / 3);
+            inPlace = true;
+            return reinterpret_cast<double*>(pArray.GetArray());
+        }
+        buffer.resize(size_t(pCount));
+        return buffer.data();
+    });
+    if (taken < 0) NoteUndecodedArray(pStatus, pField);
+    const int vectors = taken > 0 ? taken / 3 : 0;
+    if (!inPlace || taken <= 0) pArray.SetCountUninitialized(vectors);
     FbxVector4* target = pArray.GetArray();
-    for (int j = 0; j < vectors; ++j, values += 3) target[j] = FbxVector4(values[0], values[1], values[2], 0.0);
+    if (inPlace) {
+        const double* packed = reinterpret_cast<const double*>(target);
+        for (int j = vectors - 1; j >= 0; --j) {
+            double xyz[3];
+            std::memcpy(xyz, packed + size_t(j) * 3, sizeof xyz);
+            target[j] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
+        }
+    } else {
+        const double* values = buffer.data();
+        for (int j = 0; j < vectors; ++j, values += 3) target[j] = FbxVector4(values[0], values[1], values[2], 0.0);
+    }
     c.CloseField();
     const std::string wField = std::string(pField) + "W";
     if (pVersion < 102 || !c.FindField(wField.c_str())) return;
@@ -47,6 +72,18 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
     if (wCount != vectors) pStatus.SetCode(FbxStatus::eInvalidParameter, "Data array size mismatch (%s)", wField.c_str());
     for (int j = 0; j < std::min(vectors, wCount); ++j) target[j][3] = w[j];
     c.CloseField();
+}
+
+// An array whose stored elements are the kit's items, decoded straight into
+// the array.
+template <class T>
+void TakeDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, const char* pField, FbxStatus* pStatus) {
+    const int taken = c.TakeArrayInto<T>([&](int pCount) {
+        pArray.SetCountUninitialized(pCount);
+        return pArray.GetArray();
+    });
+    if (taken < 0 && pStatus) NoteUndecodedArray(*pStatus, pField);
+    if (taken <= 0) pArray.SetCount(0);
 }
 
 template <class T, class Source>
@@ -96,12 +133,16 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
             break;
         }
         case Data::eUV: {
-            const double* values = c.TakeDoubleArray(&count);
+            // Pairs of doubles are the kit's UVs as they lie; an odd count
+            // loses its last element.
             auto& array = As<FbxLayerElementUV>(pElement).GetDirectArray();
-            const int pairs = values ? count / 2 : 0;
-            array.SetCount(pairs);
-            FbxVector2* target = array.GetArray();
-            for (int j = 0; j < pairs; ++j, values += 2) target[j] = FbxVector2(values[0], values[1]);
+            static_assert(sizeof(FbxVector2) == 2 * sizeof(double), "UVs are two packed doubles");
+            const int taken = c.TakeArrayInto<double>([&](int pCount) {
+                array.SetCountUninitialized((pCount + 1) / 2);
+                return reinterpret_cast<double*>(array.GetArray());
+            });
+            if (taken < 0) NoteUndecodedArray(pStatus, pKind.mDataField);
+            array.SetCountUninitialized(taken > 0 ? taken / 2 : 0);
             break;
         }
         case Data::eSmoothing: {
@@ -132,12 +173,10 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
     c.CloseField();
 }
 
-void ReadIndices(FbxFieldContainer& c, FbxLayerElement& pElement, const char* pField) {
+void ReadIndices(FbxFieldContainer& c, FbxLayerElement& pElement, const char* pField, FbxStatus* pStatus = nullptr) {
     FbxLayerElementArrayTemplate<int>* indices = IndexArrayOf(pElement);
     if (!indices || !c.FindField(pField)) return;
-    int count = 0;
-    const int* values = c.TakeIntArray(&count);
-    FillArray(*indices, values, values ? count : 0);
+    TakeDirect(c, *indices, pField, pStatus);
     c.CloseField();
 }
 
@@ -168,7 +207,7 @@ void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind
             const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
             ReadData(c, *element, pKind, version, pStatus);
             const int referenceCode = FbxReaderV7Engine::ReferenceModeFromName(reference.c_str());
-            if (ReadsIndex(pKind, referenceCode)) ReadIndices(c, *element, pKind.mIndexField);
+            if (ReadsIndex(pKind, referenceCode)) ReadIndices(c, *element, pKind.mIndexField, &pStatus);
             c.ExitBlock();
         }
         c.CloseField();

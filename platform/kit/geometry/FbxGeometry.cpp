@@ -179,6 +179,12 @@ void FbxMesh::AddPolygon(int pIndex, int pTextureUVIndex) {
 
 void FbxMesh::EndPolygon() { mBuilding = false; }
 
+int* FbxMesh::GrowPolygonVertices(int pCount) {
+    const int first = mPolygonVertices.GetCount();
+    mPolygonVertices.Resize(first + std::max(pCount, 0));
+    return mPolygonVertices.GetArray() + first;
+}
+
 int FbxMesh::GetPolygonSize(int pPolygonIndex) const {
     return mPolygons.IsValidIndex(pPolygonIndex) ? mPolygons[pPolygonIndex].mSize : -1;
 }

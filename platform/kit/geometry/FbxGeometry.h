@@ -178,6 +178,16 @@ public:
     int GetPolygonVertexIndex(int pPolygonIndex) const;
     int* GetPolygonVertices() { return mPolygonVertices.GetArray(); }
     const int* GetPolygonVertices() const { return mPolygonVertices.GetArray(); }
+    // Bulk building: pCount more polygon vertices at the end (0 for a
+    // negative count), for the caller to write before adding their polygons;
+    // answers where they begin.
+    int* GrowPolygonVertices(int pCount);
+    // Drops polygon vertices past the first pCount (those no polygon uses yet).
+    void TrimPolygonVertices(int pCount) {
+        if (pCount >= 0 && pCount < mPolygonVertices.GetCount()) mPolygonVertices.Resize(pCount);
+    }
+    // A polygon over pSize polygon vertices already in place from pFirst.
+    void AddPolygonOver(int pFirst, int pSize, int pGroup = -1) { mPolygons.Add(Polygon{pFirst, pSize, pGroup}); }
     // Room for polygons and polygon vertices about to be added.
     void ReservePolygonCount(int pCount) { mPolygons.Reserve(pCount); }
     void ReservePolygonVertexCount(int pCount) { mPolygonVertices.Reserve(pCount); }

@@ -27,6 +27,11 @@ void FbxLayerElementArray::SetCount(int pCount) {
     mBytes.resize(static_cast<size_t>(pCount) * mStride, 0);
 }
 
+void FbxLayerElementArray::SetCountUninitialized(int pCount) {
+    if (pCount < 0) pCount = 0;
+    mBytes.resize(static_cast<size_t>(pCount) * mStride);
+}
+
 int FbxLayerElementArray::Add(const void* pItem, EFbxType pValueType) {
     if (!pItem || !Accepts(pValueType)) return -1;
     const auto* bytes = static_cast<const unsigned char*>(pItem);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "kit/core/FbxAlloc.h"
@@ -14,6 +16,27 @@
 class FbxSurfaceMaterial;
 class FbxTexture;
 
+// The kit allocator, leaving bytes a resize adds as they come, so that room
+// about to be overwritten is not filled first.
+template <class T>
+struct FbxUninitializedAllocator : FbxAllocator<T> {
+    template <class U>
+    struct rebind {
+        using other = FbxUninitializedAllocator<U>;
+    };
+    FbxUninitializedAllocator() noexcept = default;
+    template <class U>
+    FbxUninitializedAllocator(const FbxUninitializedAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* pWhere) noexcept {
+        ::new (static_cast<void*>(pWhere)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* pWhere, Args&&... pArgs) {
+        ::new (static_cast<void*>(pWhere)) U(std::forward<Args>(pArgs)...);
+    }
+};
+
 class FbxLayerElementArray {
 public:
     explicit FbxLayerElementArray(EFbxType pDataType);
@@ -23,6 +46,9 @@ public:
     int GetCount() const { return mStride ? static_cast<int>(mBytes.size() / mStride) : 0; }
     // Grows with zeroed items or shrinks; a negative count empties it.
     void SetCount(int pCount);
+    // Grows without filling: the items added are undefined until written
+    // (through GetData); for a caller about to write every one of them.
+    void SetCountUninitialized(int pCount);
     void Resize(int pCount) { SetCount(pCount); }
     void SetLength(int pCount) { SetCount(pCount); }
     void Clear() { mBytes.clear(); }
@@ -48,7 +74,7 @@ private:
 
     EFbxType mDataType;
     size_t mStride;
-    std::vector<unsigned char, FbxAllocator<unsigned char>> mBytes;
+    std::vector<unsigned char, FbxUninitializedAllocator<unsigned char>> mBytes;
 };
 
 // The value-type code under which layer-element arrays hold a C++ type.
