@@ -239,13 +239,19 @@ double InflateAlone(const Mesh& pMesh, int pRounds) {
     return best;
 }
 
+volatile uint8_t gReadBack = 0;
+
 // The other half: the file's bytes copied into fresh memory.
 double ReadAlone(const std::vector<uint8_t>& pFile, int pRounds) {
     double best = 1e30;
     for (int round = 0; round < pRounds; ++round) {
         const auto start = Clock::now();
-        void* copy = std::malloc(pFile.size());
-        if (copy) std::memcpy(copy, pFile.data(), pFile.size());
+        auto* copy = static_cast<uint8_t*>(std::malloc(pFile.size()));
+        if (copy) {
+            std::memcpy(copy, pFile.data(), pFile.size());
+            // Read back, so that the copy cannot be left out.
+            gReadBack = copy[pFile.size() / 2];
+        }
         std::free(copy);
         best = std::min(best, Seconds(start));
     }

@@ -456,6 +456,19 @@ void SwapElements(uint8_t* pElements, size_t pCount, size_t pElementSize) {
     for (size_t i = 0; i < pCount; ++i, pElements += pElementSize) std::reverse(pElements, pElements + pElementSize);
 }
 
+// A large claim far beyond what data usually deflates to is counted out
+// first, through a small window and kept nowhere: a stream that gives more
+// (or less) than its claim is refused before any room is taken for it.
+constexpr size_t kCountedClaimBytes = size_t(64) << 20;
+constexpr uint64_t kCountedClaimRatio = 256;
+
+bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
+    if (pArray.encoding != 1) return true;
+    if (!FbxArrayCompressor::InflatedSizeIsPlausible(pTotal, pArray.stored)) return false;
+    if (pTotal <= kCountedClaimBytes || pTotal / std::max<uint32_t>(pArray.stored, 1) <= kCountedClaimRatio) return true;
+    return fbxdeflate::MeasureInflated(pArray.bytes, pArray.stored, pTotal) == int64_t(pTotal);
+}
+
 // Fills pRoom (count x element size bytes) from the stored bytes: a copy, or
 // the stream inflated straight into it, which must give exactly that much.
 bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* pRoom) {
@@ -474,9 +487,9 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     const size_t total = size_t(array.count) * pElementSize;
     if (array.encoding > 1 || array.count == 0 || array.count > uint32_t(INT32_MAX) / pElementSize) return 0;
     if (array.encoding == 0 && array.stored != total) return 0;
-    // Refused unread: a payload that claims more than its stored bytes could
-    // ever inflate to.
-    if (array.encoding == 1 && !FbxArrayCompressor::InflatedSizeIsPlausible(total, array.stored)) return -1;
+    // Refused before any room is taken: a payload that claims more than its
+    // stored bytes could ever inflate to, or than they do inflate to.
+    if (!ClaimHolds(array, total)) return -1;
     void* room = pRoom(pContext, static_cast<int>(array.count));
     if (!room) return 0;
     if (!DecodeArrayPayload(array, pElementSize, room)) return -1;
@@ -495,9 +508,9 @@ const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount) {
     const size_t total = size_t(count) * sizeof(T);
     if (count == 0) return EmptyArray<T>();
     if (array.encoding == 1) {
-        // Refused unread: a payload that claims more than its stored bytes
-        // could ever inflate to.
-        if (!FbxArrayCompressor::InflatedSizeIsPlausible(total, array.stored)) return nullptr;
+        // Refused before any room is taken: a payload that claims more than
+        // its stored bytes could ever inflate to, or than they do inflate to.
+        if (!ClaimHolds(array, total)) return nullptr;
     } else if (array.stored != total) {
         return EmptyArray<T>();
     }

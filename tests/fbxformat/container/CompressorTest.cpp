@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "fbxformat/container/FbxArrayCompressor.h"
+#include "fbxformat/container/FbxDeflate.h"
 
 namespace {
 
@@ -142,6 +143,42 @@ TEST(ArrayCompressor, CorruptStreamsAreRefused) {
     FbxArrayCompressor compressor;
     EXPECT_EQ(compressor.InflateAll(sink, nullptr, 10), 0);
     EXPECT_EQ(compressor.InflateAll(sink, good.data(), 0), 0);
+}
+
+TEST(ArrayCodec, WholeStreamsInflateExactlyAndAreCountedWithoutKeepingThem) {
+    const auto values = Ramp(5000);
+    const size_t bytes = values.size() * sizeof(double);
+    std::vector<uint8_t> stream(fbxdeflate::CompressBound(bytes));
+    stream.resize(fbxdeflate::Compress(3, values.data(), bytes, stream.data(), stream.size()));
+    ASSERT_GT(stream.size(), 0u);
+    ExpectPythonInflatesTo(stream, values.data(), bytes);
+    std::vector<uint8_t> room(bytes + 8);
+    EXPECT_TRUE(fbxdeflate::InflateExactly(stream.data(), stream.size(), room.data(), bytes));
+    EXPECT_EQ(std::memcmp(room.data(), values.data(), bytes), 0);
+    struct Case {
+        const char* what;
+        size_t storedBytes;
+        size_t room;
+        bool inflates;
+        uint64_t limit;
+        int64_t counted;
+    };
+    const Case cases[] = {
+        {"whole", stream.size(), bytes, true, bytes, int64_t(bytes)},
+        {"room one byte short", stream.size(), bytes - 1, false, bytes - 1, int64_t(bytes)},
+        {"room one byte over", stream.size(), bytes + 1, false, bytes + 1, int64_t(bytes)},
+        {"counting stops past the limit", stream.size(), bytes, true, 1000, 1001},
+        {"stored bytes cut short", stream.size() / 2, bytes, false, bytes, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fbxdeflate::InflateExactly(stream.data(), c.storedBytes, room.data(), c.room), c.inflates) << c.what;
+        EXPECT_EQ(fbxdeflate::MeasureInflated(stream.data(), c.storedBytes, c.limit), c.counted) << c.what;
+    }
+    std::vector<uint8_t> trailing = stream;
+    trailing.push_back(0);
+    EXPECT_FALSE(fbxdeflate::InflateExactly(trailing.data(), trailing.size(), room.data(), bytes))
+        << "a byte after the stream's end";
+    EXPECT_EQ(fbxdeflate::MeasureInflated(trailing.data(), trailing.size(), bytes), -1);
 }
 
 TEST(ArrayCompressor, ImplausibleInflatedSizesAreRecognised) {
