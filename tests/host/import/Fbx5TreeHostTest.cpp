@@ -177,7 +177,9 @@ TEST(Fbx5TreeHost, EveryCorpusFileReadsTheTreeItStates) {
         // alone (those with twins here) give the take's values even without
         // animation import, as with it.
         EXPECT_EQ(Lines(tree, false), Lines(StatedTree(corpus / file.mName), false));
-        if (!file.mTwin) EXPECT_EQ(read[file.mName], Lines(StatedTree(corpus / file.mName)));
+        if (!file.mTwin) {
+            EXPECT_EQ(read[file.mName], Lines(StatedTree(corpus / file.mName)));
+        }
         if (file.mTwin) {
             Import twin(corpus / file.mTwin);
             ASSERT_TRUE(twin.mImported);
