@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -277,4 +278,8 @@ private:
     FbxArray<FbxTakeDescriptor*> mTakeList;
     FbxOwnedObject<FbxDocumentInfo> mSceneInfo;
     FbxAnimLayer* mCurrentAnimLayer = nullptr;
+    // The properties the models' own channels set, and whether the take
+    // read stays off them (the current take without animation import).
+    std::set<std::pair<const FbxObject*, std::string>> mModelChannelProperties;
+    bool mTakeSetsUnstatedOnly = false;
 };

@@ -289,6 +289,9 @@ bool FbxReaderV5::ParseModelPivots(FbxNode& pNode) {
 void FbxReaderV5::ApplyChannelToProperty(KeyCurveNode& pChannels, FbxProperty& pProperty, bool pDefaultsOnly) {
     KeyCurveNode* channel = FindChannel(pChannels, LegacyChannelName(pProperty.GetName()));
     if (!channel) return;
+    const std::pair<const FbxObject*, std::string> key(pProperty.GetFbxObject(), pProperty.GetName() ? pProperty.GetName() : "");
+    if (mTakeSetsUnstatedOnly && mModelChannelProperties.count(key)) return;
+    if (pDefaultsOnly && !mTakeSetsUnstatedOnly) mModelChannelProperties.insert(key);
     const int children = channel->GetChildCount();
     FbxAnimCurveNode* curveNode =
         pDefaultsOnly || !mCurrentAnimLayer ? nullptr : pProperty.GetCurveNode(mCurrentAnimLayer, true);

@@ -108,6 +108,7 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     // A read that cannot start leaves the document the host holds as it was.
     FbxScene* scene = FbxCast<FbxScene>(pDocument);
     mNodeList.clear();
+    mModelChannelProperties.clear();
     mLookAtTargetList.clear();
     mUpVectorTargetList.clear();
     mBackgroundTextureList.clear();

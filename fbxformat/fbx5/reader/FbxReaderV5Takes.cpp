@@ -176,6 +176,8 @@ void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
             if ((current.IsEmpty() || name == current) && c.FieldHasBlock() && c.EnterBlock()) {
                 done = true;
                 FbxStatus ignored;
+                // Values the models state themselves stay.
+                mTakeSetsUnstatedOnly = true;
                 ReadTakeContentFrom(c, ignored, [this](FbxFieldContainer& pContainer) {
                     const bool oldLayout = pContainer.IsOldLayout();
                     mCurrentAnimLayer = nullptr;
@@ -189,6 +191,7 @@ void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
                     }
                     return true;
                 });
+                mTakeSetsUnstatedOnly = false;
                 c.ExitBlock();
             }
             c.CloseField();

@@ -173,13 +173,20 @@ TEST(Fbx5TreeHost, EveryCorpusFileReadsTheTreeItStates) {
         read[file.mName] = Lines(tree);
         if (std::string(file.mName) == "b_skin_5000_binary.fbx")
             for (const Node& node : tree) skinParents.push_back(node.mName + " < " + node.mParent);
-        EXPECT_EQ(read[file.mName], Lines(StatedTree(corpus / file.mName)));
+        // Files whose models keep their placement in the current take
+        // alone (those with twins here) give the take's values even without
+        // animation import, as with it.
+        EXPECT_EQ(Lines(tree, false), Lines(StatedTree(corpus / file.mName), false));
+        if (!file.mTwin) {
+            EXPECT_EQ(read[file.mName], Lines(StatedTree(corpus / file.mName)));
+        }
         if (file.mTwin) {
             Import twin(corpus / file.mTwin);
             ASSERT_TRUE(twin.mImported);
             Import animated(corpus / file.mName);
             ASSERT_TRUE(animated.mImported);
             EXPECT_EQ(Lines(ReadTree(animated.mScene)), Lines(ReadTree(twin.mScene))) << file.mTwin;
+            EXPECT_EQ(read[file.mName], Lines(ReadTree(twin.mScene))) << file.mTwin;
         }
     }
     // What the scenes are, by hand: a root null turned a quarter about X
