@@ -75,17 +75,22 @@ TEST_F(MediaHost, EmbeddedPicturesAreNamedAlikeOnEveryImportAndAfterAnExport) {
     const std::filesystem::path corpus = std::filesystem::path(VANTREL_CORPUS) / "a_textured_cube_7500_binary.fbx";
     ASSERT_TRUE(sharedinputs::Present(corpus));
     const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "media-host-names";
-    std::filesystem::remove_all(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     std::filesystem::create_directories(folder / "source");
     std::filesystem::create_directories(folder / "elsewhere");
     const std::filesystem::path source = folder / "source" / corpus.filename();
     std::filesystem::copy_file(corpus, source);
+    // The shared inputs are read-only; the copy is ours to remove.
+    std::filesystem::permissions(source, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
     Handle* settings = Call<Handle*>("FbxIOSettings_Create__SWIG_0", manager, "IOSRoot");
     const auto import = [&](const std::filesystem::path& pPath) {
         Handle* importer = Call<Handle*>("FbxImporter_Create__SWIG_0", manager, "");
         Handle* scene = Call<Handle*>("FbxScene_Create__SWIG_0", manager, "");
         EXPECT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", importer, pPath.string().c_str(), -1, settings));
         EXPECT_TRUE(Call<int32_t>("FbxImporter_Import", importer, scene));
+        // Its file is closed: Windows removes no open file.
+        Call<void>("FbxObject_Destroy__SWIG_1", importer);
         return scene;
     };
     const auto textureFiles = [&](Handle* pScene) {
@@ -108,6 +113,7 @@ TEST_F(MediaHost, EmbeddedPicturesAreNamedAlikeOnEveryImportAndAfterAnExport) {
     ASSERT_TRUE(Call<int32_t>("FbxIOBase_Initialize__SWIG_0", exporter, target.c_str(), -1, settings));
     ASSERT_TRUE(Call<int32_t>("FbxExporter_Export", exporter, first))
         << Text(Call<void*>("FbxStatus_GetErrorString", Call<void*>("FbxIOBase_GetStatus", exporter)));
+    Call<void>("FbxObject_Destroy__SWIG_1", exporter);
     const std::vector<std::string> exported = textureFiles(import(target));
     ASSERT_EQ(exported.size(), names.size());
     for (size_t i = 0; i < names.size(); ++i) {
