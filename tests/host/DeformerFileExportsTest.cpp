@@ -140,7 +140,15 @@ TEST_F(DeformerFileExports, VertexCachesTakeTheirChannelTypesFromTheCacheFile) {
     ASSERT_TRUE(sharedinputs::Present(source));
     ASSERT_TRUE(sharedinputs::Present(cacheFolder));
     const fs::path folder = fs::path(::testing::TempDir()) / "vantrel-cache-host";
-    fs::remove_all(folder);
+    // The copies keep the corpus files' read-only mark, which Windows will
+    // not delete.
+    auto clear = [&folder] {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+            fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, error);
+        fs::remove_all(folder, error);
+    };
+    clear();
     fs::create_directories(folder);
     fs::copy_file(source, folder / name);
     auto bytesOf = [](const fs::path& pPath) {
@@ -193,7 +201,7 @@ TEST_F(DeformerFileExports, VertexCachesTakeTheirChannelTypesFromTheCacheFile) {
     std::sort(types.begin(), types.end());
     EXPECT_EQ(types, (std::vector<std::string>{"pCubeShape1 0", "pCubeShape1_normals 0", "pCubeShape2 0",
                                                "pCubeShape2_normals 1"}));
-    fs::remove_all(folder);
+    clear();
 }
 
 }  // namespace
