@@ -130,12 +130,21 @@ void Grow(const char* pTitle, const char* pColumns, const std::function<double(i
 
 void NodeCreation() {
     Grow("Node created in a scene (FbxNode_Create in the scene, handle released)",
-         "   us/node  allocs/node  bytes/node (live after)", [](int pCount) {
+         "   us/node  allocs/node  bytes/node (live after)   floor: us/block (plain blocks of that size)",
+         [](int pCount) {
              World world;
              const Measure measure;
              for (int i = 0; i < pCount; ++i) Drop(Call<Handle*>("FbxNode_Create__SWIG_1", world.mScene, "node"));
-             std::printf("%10d %10.2f %12.1f %11.0f\n", pCount, measure.Micros(pCount), measure.Allocations(pCount),
-                         measure.Bytes(pCount));
+             const double micros = measure.Micros(pCount), allocations = measure.Allocations(pCount);
+             const double bytes = measure.Bytes(pCount);
+             // The floor: as many blocks of the bytes a node keeps, from the
+             // same allocator, kept alive like the nodes.
+             std::vector<void*> blocks(size_t(pCount), nullptr);
+             const Measure floor;
+             for (void*& block : blocks) block = std::malloc(size_t(std::max(bytes, 1.0)));
+             const double floorMicros = floor.Micros(pCount);
+             for (void* block : blocks) std::free(block);
+             std::printf("%10d %10.2f %12.1f %11.0f %41.3f\n", pCount, micros, allocations, bytes, floorMicros);
              return 0.0;
          });
 }

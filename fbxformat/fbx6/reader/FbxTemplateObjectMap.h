@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 
 #include "kit/core/FbxClassId.h"
 
@@ -21,7 +22,9 @@ public:
     bool Insert(const FbxClassId& pClassId, FbxObject* pTemplate);
     // Gives the object the template's own values and modified flags, and the
     // properties the template has and the object lacks. False without a
-    // template for exactly the object's class.
+    // template for exactly the object's class. What a template passes on is
+    // gathered at its first application: a template is not changed once
+    // inserted.
     bool ApplyTemplate(FbxObject* pObject) const;
     FbxObject* Find(const FbxClassId& pClassId) const;
     void DestroyTemplates();
@@ -32,5 +35,11 @@ private:
     // the map.
     static void OnTemplateDestroying(void* pMap, int pEventId, const void* pObject);
 
-    std::map<const FbxClassIdInfo*, FbxObject*> mTemplates;
+    struct Plan;
+    struct Entry {
+        FbxObject* mTemplate;
+        mutable std::shared_ptr<const Plan> mPlan;  // made at the first application
+    };
+    static std::shared_ptr<const Plan> MakePlan(const FbxObject& pTemplate);
+    std::map<const FbxClassIdInfo*, Entry> mTemplates;
 };

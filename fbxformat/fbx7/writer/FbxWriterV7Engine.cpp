@@ -387,7 +387,9 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
     }
     for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
          property = property.NextInTree()) {
-        if (property.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
+        // Most properties have no sources: their names are never built.
+        const int sourceProperties = property.GetSrcPropertyCount(), sourceObjects = property.GetSrcObjectCount();
+        if ((sourceProperties == 0 && sourceObjects == 0) || property.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
         const FbxString name = property.GetHierarchicalName();
         for (int i = 0; i < property.GetSrcPropertyCount(); ++i) {
             const FbxProperty source = property.GetSrcProperty(i);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <new>
+#include <string_view>
+#include <unordered_map>
 
 // A registration: static for the kit's globals (never counted), or made at
 // run time by the constructors that name a new type (counted, freed with the
@@ -293,15 +295,26 @@ bool FbxDataType::operator==(const FbxDataType& pOther) const { return SameType(
 
 FbxDataType FbxDataTypeFromEnum(EFbxType pType) { return FbxDataType(pType); }
 
+namespace {
+// Every name a type goes by, hashed: the registered names first, then the
+// names files give basic types ("double", "Vector3D", ...); the first of a
+// name answers. Made on first use; the ordinary heap, never destroyed.
+const std::unordered_map<std::string_view, const Info*>& TypesByName() {
+    static const auto* table = [] {
+        auto* made = new std::unordered_map<std::string_view, const Info*>();
+        for (const Info* info : kRegistered) made->try_emplace(info->mName, info);
+        for (const IONameRow& row : kIONames) made->try_emplace(row.mIOName, row.mInfo);
+        return made;
+    }();
+    return *table;
+}
+}  // namespace
+
 FbxDataType FbxLookupDataType(const char* pName) {
     if (!pName || !*pName) return {};
-    for (const Info* info : kRegistered)
-        if (std::strcmp(info->mName, pName) == 0) return FbxDataType(info);
-    // Basic types also go by the names files give them where they are not
-    // animatable ("double", "Vector3D", ...).
-    for (const IONameRow& row : kIONames)
-        if (std::strcmp(row.mIOName, pName) == 0) return FbxDataType(row.mInfo);
-    return {};
+    const auto& table = TypesByName();
+    const auto found = table.find(std::string_view(pName));
+    return found == table.end() ? FbxDataType() : FbxDataType(found->second);
 }
 
 int FbxDoubleCountOf(EFbxType pType) {

@@ -1,5 +1,6 @@
 #include "kit/core/FbxProperty.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kit/core/FbxObject.h"
@@ -453,9 +454,10 @@ FbxProperty FbxProperty::GetSibling() const {
     const FbxPropertyNode* node = NodeOf(*this);
     const FbxPropertyNode* parent = node ? mStore->Node(node->mParent) : nullptr;
     if (!parent) return {};
+    // Children are listed in creation order, which is the order of their indices.
     const FbxArray<int>& siblings = mStore->Children(node->mParent);
-    const int position = siblings.Find(mIndex);
-    return siblings.IsValidIndex(position + 1) ? FbxProperty(mStore, siblings[position + 1]) : FbxProperty();
+    const auto next = std::upper_bound(siblings.begin(), siblings.end(), mIndex);
+    return next != siblings.end() ? FbxProperty(mStore, *next) : FbxProperty();
 }
 
 int FbxProperty::GetChildCount() const {

@@ -1,5 +1,6 @@
 #include "kit/core/FbxPropertyStore.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -84,6 +85,8 @@ thread_local PendingConstruction tPending;
 
 // Lists this long or longer keep a hash index and class indices.
 constexpr int kIndexedLength = 12;
+// Children looked up by name through an index from this many on.
+constexpr int kIndexedChildren = 24;
 constexpr int kClassIndices = 4;
 
 FbxObject* OwnerOf(const FbxConnectionLink& pLink) { return pLink.mStore->Owner(); }
@@ -512,7 +515,7 @@ int FbxPropertyStore::AddNode(int pParent, const char* pName, const FbxDataType&
     if (pParent >= 0 && !Node(pParent)) return -1;
     const int index = mShared + mNodes.Add(new FbxPropertyNode(pParent, pName ? pName : "", pType, pLabel ? pLabel : ""));
     if (pParent >= 0) EditChildren(pParent).Add(index);
-    if (mBatchDepth > 0) mBatchIndex->try_emplace(BatchKey(pParent, pName ? pName : ""), index);
+    if (mBatchIndex) mBatchIndex->try_emplace(BatchKey(pParent, pName ? pName : ""), index);
     return index;
 }
 
@@ -523,7 +526,7 @@ void FbxPropertyStore::RemoveNode(int pIndex) {
     DisconnectAll(pIndex);
     if (Node(node->mParent)) EditChildren(node->mParent).RemoveIt(pIndex);
     node->mAlive = false;
-    if (mBatchDepth > 0) {
+    if (mBatchIndex) {
         // Another child of the same name may stand in for the one gone.
         mBatchIndex->erase(BatchKey(node->mParent, node->mName.Buffer()));
         const int other = ScanChildren(node->mParent, node->mName.Buffer(), true);
@@ -622,33 +625,46 @@ std::string FbxPropertyStore::BatchKey(int pParent, const char* pName) {
     return key.append(pName);
 }
 
-void FbxPropertyStore::BeginBatch() {
-    if (mBatchDepth++ > 0) return;
-    if (!mBatchIndex) mBatchIndex = new std::unordered_map<std::string, int>();
-    mBatchIndex->clear();
-    for (int i = 1; i < NodeCount(); ++i)
-        if (const FbxPropertyNode* node = Node(i)) mBatchIndex->try_emplace(BatchKey(node->mParent, node->mName.Buffer()), i);
-}
+// Batches only nest: look-ups are indexed whenever a list is long.
+void FbxPropertyStore::BeginBatch() { ++mBatchDepth; }
 
 void FbxPropertyStore::EndBatch() {
-    if (mBatchDepth == 0 || --mBatchDepth > 0) return;
-    delete mBatchIndex;
-    mBatchIndex = nullptr;
+    if (mBatchDepth > 0) --mBatchDepth;
+}
+
+void FbxPropertyStore::BuildNameIndex() const {
+    mBatchIndex = new std::unordered_map<std::string, int>();
+    for (int i = 1; i < NodeCount(); ++i)
+        if (const FbxPropertyNode* node = Node(i)) mBatchIndex->try_emplace(BatchKey(node->mParent, node->mName.Buffer()), i);
 }
 
 int FbxPropertyStore::FindChild(int pParent, const char* pName, bool pCaseSensitive) const {
     const FbxPropertyNode* parent = Node(pParent);
     if (!parent || !pName) return -1;
-    if (mBatchDepth > 0 && pCaseSensitive) {
-        const auto found = mBatchIndex->find(BatchKey(pParent, pName));
-        return found == mBatchIndex->end() ? -1 : found->second;
-    }
-    // Children still as the class lays them out are found through its index.
-    if (pCaseSensitive && pParent < mShared && (IsShared(pParent) || parent->mSharedChildren)) {
+    if (!pCaseSensitive) return ScanChildren(pParent, pName, false);
+    const FbxArray<int>& children = Children(pParent);
+    int candidates = children.GetCount();
+    if (pParent < mShared) {
+        // Children the class lays out are found through its index; they
+        // come before any child the object added, and cannot go.
         const int found = mLayout->FindChild(pParent, pName);
-        return found >= 0 && Node(found) ? found : -1;
+        if (found >= 0 && Node(found)) return found;
+        if (IsShared(pParent) || parent->mSharedChildren) return -1;
+        candidates = 0;
+        for (int child : children) candidates += child >= mShared;
+        if (candidates == 0) return -1;
     }
-    return ScanChildren(pParent, pName, pCaseSensitive);
+    if (candidates < kIndexedChildren && !mBatchIndex) {
+        for (int child : children)
+            if (child >= mShared || pParent >= mShared)
+                if (Node(child)->mName.Compare(pName) == 0) return child;
+        return -1;
+    }
+    // Long lists: the first child of each name under each parent, kept up
+    // to date as nodes come and go once made.
+    if (!mBatchIndex) BuildNameIndex();
+    const auto found = mBatchIndex->find(BatchKey(pParent, pName));
+    return found == mBatchIndex->end() ? -1 : found->second;
 }
 
 int FbxPropertyStore::ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const {
@@ -670,8 +686,10 @@ int FbxPropertyStore::NextInTree(int pIndex) const {
         const int parentIndex = Node(at)->mParent;
         if (!Node(parentIndex)) return -1;
         const FbxArray<int>& siblings = Children(parentIndex);
-        const int position = siblings.Find(at);
-        if (position + 1 < siblings.GetCount()) return siblings[position + 1];
+        // Children are listed in creation order, which is the order of their
+        // indices: the node is found by halving.
+        const auto next = std::upper_bound(siblings.begin(), siblings.end(), at);
+        if (next != siblings.end()) return *next;
         at = parentIndex;
     }
     return -1;

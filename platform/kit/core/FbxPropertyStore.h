@@ -243,9 +243,11 @@ public:
     }
     bool Constructing() const { return mConstructing; }
 
+    // The first child of that name. Case-sensitive look-ups go through the
+    // class's index for the children it lays out, and through an index of
+    // the store for long lists of other children.
     int FindChild(int pParent, const char* pName, bool pCaseSensitive) const;
-    // While a batch is open, case-sensitive child look-ups go through an
-    // index of the whole tree, kept up to date as nodes come and go.
+    // Batches of look-ups (they nest); look-ups answer alike in and out of them.
     void BeginBatch();
     void EndBatch();
     // Pre-order successor within the tree, or -1.
@@ -277,6 +279,7 @@ public:
 private:
     static std::string BatchKey(int pParent, const char* pName);
     int ScanChildren(int pParent, const char* pName, bool pCaseSensitive) const;
+    void BuildNameIndex() const;
     FbxArray<int>& EditChildren(int pIndex);
     // Copies every shared node, leaving the store on its own.
     void Unshare();
@@ -303,5 +306,6 @@ private:
     };
     FbxArray<EditedNode> mEdited;
     int mBatchDepth = 0;
-    std::unordered_map<std::string, int>* mBatchIndex = nullptr;  // first child of a name under a parent
+    // First child of a name under a parent, made by the first look-up in a long list.
+    mutable std::unordered_map<std::string, int>* mBatchIndex = nullptr;
 };

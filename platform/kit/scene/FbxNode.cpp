@@ -112,11 +112,24 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
     Show.StaticInit(this, "Show", FbxBoolDT, true);
     DefaultAttributeIndex.StaticInit(this, "DefaultAttributeIndex", FbxIntDT, -1);
 
-    mDestination.mVectors[eGeometricScaling] = FbxVector4(1, 1, 1);
     // Limits and their properties start at the defaults; the first sync
     // (before evaluation or when the limits are asked for) takes whatever
     // properties differ by then.
+}
+
+FbxNode::Rare::Rare() {
+    mDestination.mVectors[eGeometricScaling] = FbxVector4(1, 1, 1);
     for (int kind = 0; kind < 3; ++kind) mSyncedLimits[kind] = FbxLimits();
+}
+
+const FbxNode::Rare& FbxNode::RareOrDefault() const {
+    static const Rare defaults;
+    return mRare ? *mRare : defaults;
+}
+
+FbxNode::Rare& FbxNode::EditRare() const {
+    if (!mRare) mRare = new Rare();
+    return *mRare;
 }
 
 // ---------------------------------------------------------------- hierarchy
@@ -388,14 +401,14 @@ FbxProperty FbxNode::GetPivotVectorProperty(EPivotVector pWhich) const {
 
 FbxVector4 FbxNode::GetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich) const {
     if (pWhich < 0 || pWhich >= ePivotVectorCount) return FbxVector4();
-    if (pPivotSet == eDestinationPivot) return mDestination.mVectors[pWhich];
+    if (pPivotSet == eDestinationPivot) return RareOrDefault().mDestination.mVectors[pWhich];
     return FbxVector4(FbxPropertyT<FbxDouble3>(GetPivotVectorProperty(pWhich)).Get());
 }
 
 void FbxNode::SetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich, const FbxVector4& pVector) {
     if (pWhich < 0 || pWhich >= ePivotVectorCount) return;
     if (pPivotSet == eDestinationPivot) {
-        mDestination.mVectors[pWhich] = pVector;
+        EditRare().mDestination.mVectors[pWhich] = pVector;
         FbxNoteKitChange();
     }
     else if (pPivotSet == eSourcePivot)
@@ -403,29 +416,29 @@ void FbxNode::SetPivotVector(EPivotSet pPivotSet, EPivotVector pWhich, const Fbx
 }
 
 void FbxNode::SetPivotState(EPivotSet pPivotSet, EPivotState pPivotState) {
-    (pPivotSet == eDestinationPivot ? mDestination.mState : mSourceState) = pPivotState;
+    (pPivotSet == eDestinationPivot ? EditRare().mDestination.mState : mSourceState) = pPivotState;
     FbxNoteKitChange();
 }
 
 void FbxNode::GetPivotState(EPivotSet pPivotSet, EPivotState& pPivotState) const {
-    pPivotState = pPivotSet == eDestinationPivot ? mDestination.mState : mSourceState;
+    pPivotState = pPivotSet == eDestinationPivot ? RareOrDefault().mDestination.mState : mSourceState;
 }
 
 void FbxNode::SetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder pRotationOrder) {
     if (pPivotSet == eDestinationPivot) {
-        mDestination.mRotationOrder = pRotationOrder;
+        EditRare().mDestination.mRotationOrder = pRotationOrder;
         FbxNoteKitChange();
     } else
         RotationOrder.Set(pRotationOrder);
 }
 
 void FbxNode::GetRotationOrder(EPivotSet pPivotSet, EFbxRotationOrder& pRotationOrder) const {
-    pRotationOrder = pPivotSet == eDestinationPivot ? mDestination.mRotationOrder : RotationOrder.Get();
+    pRotationOrder = pPivotSet == eDestinationPivot ? RareOrDefault().mDestination.mRotationOrder : RotationOrder.Get();
 }
 
 void FbxNode::SetRotationSpaceForLimitOnly(EPivotSet pPivotSet, bool pLimitOnly) {
     if (pPivotSet == eDestinationPivot) {
-        mDestination.mRotationSpaceForLimitOnly = pLimitOnly;
+        EditRare().mDestination.mRotationSpaceForLimitOnly = pLimitOnly;
         FbxNoteKitChange();
     } else if (pPivotSet == eSourcePivot) {
         FbxPropertyT<FbxBool>(FindProperty("RotationSpaceForLimitOnly")).Set(pLimitOnly);
@@ -433,7 +446,7 @@ void FbxNode::SetRotationSpaceForLimitOnly(EPivotSet pPivotSet, bool pLimitOnly)
 }
 
 bool FbxNode::GetRotationSpaceForLimitOnly(EPivotSet pPivotSet) const {
-    if (pPivotSet == eDestinationPivot) return mDestination.mRotationSpaceForLimitOnly;
+    if (pPivotSet == eDestinationPivot) return RareOrDefault().mDestination.mRotationSpaceForLimitOnly;
     return FbxPropertyT<FbxBool>(FindProperty("RotationSpaceForLimitOnly")).Get();
 }
 
@@ -452,13 +465,13 @@ FbxNode::LimitProperties FbxNode::LimitPropertiesOf(int pKind) const {
         case 0:
             return {&TranslationActive, &TranslationMin, &TranslationMax,
                     {&TranslationMinX, &TranslationMinY, &TranslationMinZ},
-                    {&TranslationMaxX, &TranslationMaxY, &TranslationMaxZ}, &mTransform.GetTranslationLimits()};
+                    {&TranslationMaxX, &TranslationMaxY, &TranslationMaxZ}, mRare ? &mRare->mTransform.GetTranslationLimits() : nullptr};
         case 1:
             return {&RotationActive, &RotationMin, &RotationMax, {&RotationMinX, &RotationMinY, &RotationMinZ},
-                    {&RotationMaxX, &RotationMaxY, &RotationMaxZ}, &mTransform.GetRotationLimits()};
+                    {&RotationMaxX, &RotationMaxY, &RotationMaxZ}, mRare ? &mRare->mTransform.GetRotationLimits() : nullptr};
         default:
             return {&ScalingActive, &ScalingMin, &ScalingMax, {&ScalingMinX, &ScalingMinY, &ScalingMinZ},
-                    {&ScalingMaxX, &ScalingMaxY, &ScalingMaxZ}, &mTransform.GetScalingLimits()};
+                    {&ScalingMaxX, &ScalingMaxY, &ScalingMaxZ}, mRare ? &mRare->mTransform.GetScalingLimits() : nullptr};
     }
 }
 
@@ -488,9 +501,17 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
             maxAxes[axis] = at.mMaxAxes[axis]->Get();
         }
         const FbxLimits fromProperties = ReadLimits(at.mActive->Get(), at.mMin->Get(), at.mMax->Get(), minAxes, maxAxes);
+        if (!at.mLimits) {
+            // No limits held yet: both sides stand at the defaults unless
+            // the properties moved.
+            if (!(fromProperties != FbxLimits())) continue;
+            EditRare();
+            at = LimitPropertiesOf(kind);
+        }
         FbxLimits& held = *at.mLimits;
-        const bool propertiesChanged = fromProperties != mSyncedLimits[kind];
-        const bool limitsChanged = held != mSyncedLimits[kind];
+        FbxLimits* const synced = mRare->mSyncedLimits;
+        const bool propertiesChanged = fromProperties != synced[kind];
+        const bool limitsChanged = held != synced[kind];
         // Whichever side changed alone wins, so no edit is lost; when both
         // did, the rule decides.
         const bool limitsWin = limitsChanged && (pRule == eLimitsWinConflicts || !propertiesChanged);
@@ -508,7 +529,7 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
         } else if (propertiesChanged) {
             held = fromProperties;
         }
-        mSyncedLimits[kind] = held;
+        synced[kind] = held;
     }
     mLimitsSyncedAt = FbxKitChangeCount();
 }
@@ -528,6 +549,7 @@ FbxLimits& FbxNode::HandOutLimits(int pKind) {
         mHandedOutSlot = static_cast<int>(HandedOut().size());
         HandedOut().push_back(this);
     }
+    EditRare();
     return *LimitPropertiesOf(pKind).mLimits;
 }
 
@@ -535,7 +557,11 @@ FbxLimits& FbxNode::GetTranslationLimits() { return HandOutLimits(0); }
 FbxLimits& FbxNode::GetRotationLimits() { return HandOutLimits(1); }
 FbxLimits& FbxNode::GetScalingLimits() { return HandOutLimits(2); }
 
-const FbxLimits& FbxNode::HeldLimits(int pKind) const { return *LimitPropertiesOf(pKind).mLimits; }
+const FbxLimits& FbxNode::HeldLimits(int pKind) const {
+    // A node that holds no limits yet holds the defaults.
+    static const FbxLimits defaults;
+    return mRare ? *LimitPropertiesOf(pKind).mLimits : defaults;
+}
 
 void FbxNode::SyncLimitsIfChanged() const {
     if (mHandedOutSlot < 0 && mLimitsSyncedAt == FbxKitChangeCount()) return;
@@ -547,13 +573,14 @@ void FbxNode::SyncHandedOutLimits() {
     // limits themselves are looked for here.
     for (FbxNode* node : HandedOut())
         for (int kind = 0; kind < 3; ++kind)
-            if (node->HeldLimits(kind) != node->mSyncedLimits[kind]) {
+            if (node->HeldLimits(kind) != node->mRare->mSyncedLimits[kind]) {
                 node->SyncLimits();
                 break;
             }
 }
 
 FbxNode::~FbxNode() {
+    delete mRare;
     if (mHandedOutSlot < 0) return;
     // The last node takes the slot of the one that goes.
     std::vector<FbxNode*>& nodes = HandedOut();
@@ -610,7 +637,7 @@ bool FbxNode::CopyFrom(const FbxObject& pSource) {
     if (&pSource == this) return true;
     if (!FbxObject::CopyFrom(pSource)) return false;
     if (const FbxNode* source = FbxCast<FbxNode>(&pSource)) {
-        mDestination = source->mDestination;
+        if (source->mRare || mRare) EditRare().mDestination = source->RareOrDefault().mDestination;
         mSourceState = source->mSourceState;
         FbxNoteKitChange();
         mShadingMode = source->mShadingMode;

@@ -142,10 +142,10 @@ public:
     FbxNode* FetchUpVectorTarget() const;
     // Rotations applied after aiming at the look-at target and at the up
     // target; files of older programs carry them beside the node.
-    void AssignPostTargetRotation(const FbxVector4& pRotation) { mPostTargetRotation = pRotation; }
-    FbxVector4 FetchPostTargetRotation() const { return mPostTargetRotation; }
-    void AssignUpTargetRotation(const FbxVector4& pRotation) { mUpTargetRotation = pRotation; }
-    FbxVector4 FetchUpTargetRotation() const { return mUpTargetRotation; }
+    void AssignPostTargetRotation(const FbxVector4& pRotation) { EditRare().mPostTargetRotation = pRotation; }
+    FbxVector4 FetchPostTargetRotation() const { return RareOrDefault().mPostTargetRotation; }
+    void AssignUpTargetRotation(const FbxVector4& pRotation) { EditRare().mUpTargetRotation = pRotation; }
+    FbxVector4 FetchUpTargetRotation() const { return RareOrDefault().mUpTargetRotation; }
 
     // ------------------------------------------------- legacy inherit type
     // Nodes read from files written before skeleton segments kept their own
@@ -297,15 +297,24 @@ private:
         EPivotState mState = ePivotActive;
         bool mRotationSpaceForLimitOnly = false;
     };
-    PivotSetValues mDestination;
+    // What few nodes use, kept apart (made when first changed) so that a
+    // node stays small: the destination pivots, the limits and the target
+    // rotations.
+    struct Rare {
+        FBXKIT_ALLOCATED_CLASS
+        Rare();
+        PivotSetValues mDestination;
+        FbxTransform mTransform;
+        FbxLimits mSyncedLimits[3];  // limits as they stood at the last sync
+        FbxVector4 mPostTargetRotation, mUpTargetRotation;
+    };
+    mutable Rare* mRare = nullptr;
+    const Rare& RareOrDefault() const;
+    Rare& EditRare() const;
     EPivotState mSourceState = ePivotActive;
-
-    mutable FbxTransform mTransform;
-    mutable FbxLimits mSyncedLimits[3];  // limits as they stood at the last sync
 
     EShadingMode mShadingMode = eHardShading;
     ECullingType mCullingType = eCullingOff;
-    FbxVector4 mPostTargetRotation, mUpTargetRotation;
     bool mLegacyInheritTypeMark = false;
     int mDefaultAttributeIndex = -1;
     FbxArray<FbxString> mPendingChildNames;
