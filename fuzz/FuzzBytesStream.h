@@ -1,4 +1,5 @@
-// A stream over the fuzzer's bytes, as a reader opens a user stream.
+// A stream over the fuzzer's bytes, as a reader opens a user stream; or,
+// made empty, the stream a writer writes into, read back afterwards.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +13,7 @@ namespace fuzzing {
 
 class BytesStream : public FbxStream {
 public:
+    BytesStream() = default;
     BytesStream(const uint8_t* pData, size_t pSize) : mBytes(reinterpret_cast<const char*>(pData), pSize) {}
     EState GetState() override { return mOpen ? eOpen : eClosed; }
     bool Open(void*) override {
@@ -23,7 +25,12 @@ public:
         return true;
     }
     bool Flush() override { return true; }
-    size_t Write(const void*, size_t) override { return 0; }
+    size_t Write(const void* pData, size_t pSize) override {
+        if (mPosition > mBytes.size()) mBytes.resize(mPosition);
+        mBytes.replace(mPosition, std::min(pSize, mBytes.size() - mPosition), static_cast<const char*>(pData), pSize);
+        mPosition += pSize;
+        return pSize;
+    }
     size_t Read(void* pData, size_t pSize) const override {
         const size_t count = mPosition < mBytes.size() ? std::min(pSize, mBytes.size() - mPosition) : 0;
         std::memcpy(pData, mBytes.data() + mPosition, count);

@@ -57,11 +57,12 @@ inline constexpr FailFile kFailFiles[] = {
     {"s_bad_inf_nan_fail_7700_ascii.fbx", kRead, kRead, kRead},
     // A geometry cache whose file is absent: well-formed fields.
     {"s_missing_cache_fail_7500_ascii.fbx", kRead, kRead, kRead},
-    // More nested records than the record table holds.
-    {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kNoReader, kNoReader},
+    // More nested records than the record table holds: a damaged file, not
+    // one of another kind.
+    {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kCorruptAtOpen, kCorruptAtOpen},
     {"s_node_depth_fail_7500_ascii.fbx", kCorruptInABlock, kRead, kRead},
-    // A quoted text that runs to the end of the file: a text token ends there.
-    {"s_truncated_quot_fail_7500_ascii.fbx", kRead, kRead, kRead},
+    // Cut short in a quoted text: its blocks never close.
+    {"s_truncated_quot_fail_7500_ascii.fbx", kCorruptAtOpen, kCorruptAtOpen, kCorruptAtOpen},
 };
 
 // Files that import whole but leave a warning in the status: what they state

@@ -584,6 +584,17 @@ const T* FbxFieldValueList::TextArrayAt(int pIndex, int* pCount) {
     return elements;
 }
 
+int64_t FbxFieldValueList::StatedArrayCount(int pIndex) const {
+    if (mBinary) {
+        const uint8_t* payload = Payload(pIndex);
+        if (!payload || !IsArrayLetter(static_cast<char>(payload[-1]))) return -1;
+        return LoadNumber<uint32_t>(payload, mSwap);
+    }
+    std::string_view token;
+    if (!TokenAt(pIndex, token) || token.size() < 2 || token[0] != '*') return -1;
+    return fbxtext::ParseSigned64(token.substr(1));
+}
+
 template <class T>
 const T* FbxFieldValueList::ArrayAt(int pIndex, int* pCount) {
     int ignored;
@@ -1044,8 +1055,11 @@ struct FieldSink {
     }
     bool Block(int64_t pOpen, int64_t pClose) {
         Occurrence()->SetSubBlock(pOpen, pClose);
+        unclosed = unclosed || pClose >= text->Size();
         return true;
     }
+    // A block that runs to the end of the text without its closing brace.
+    bool unclosed = false;
 };
 }  // namespace
 
@@ -1055,5 +1069,8 @@ bool FbxFieldBlock::ParseAsciiBlock() {
     FieldSink sink(*this, mText.get());
     mParsedEnd = fbxascii::WalkLevel(*mText, mPosition, sink);
     sink.HandOver();
-    return true;
+    // A brace never closed (a file cut short, or one that never ends its
+    // blocks) leaves the structure unknown: refused. Only a text read in
+    // full can tell.
+    return !sink.unclosed || mText->IsPartial();
 }

@@ -59,6 +59,8 @@ public:
     // is null only when a compressed payload failed to inflate.
     template <class T>
     const T* ArrayAt(int pIndex, int* pCount);
+    // The element count an array value states; -1 when it states none.
+    int64_t StatedArrayCount(int pIndex) const;
 
     // A binary array of pElementSize-byte elements decoded into the room
     // pRoom gives (see FbxFieldContainer::TakeArrayInto): its count, 0 when

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <limits>
 #include <random>
@@ -39,16 +40,32 @@ private:
     Cells mCells[kRecordDepths];
 };
 
+// The time written files are stamped with: now, in local time; or, when the
+// environment sets SOURCE_DATE_EPOCH (seconds since 1970, as reproducible
+// builds do), that moment in UTC, so that the same scene gives the same bytes.
 FbxLocalDateTime Now() {
     using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t seconds = system_clock::to_time_t(now);
+    auto now = system_clock::now();
+    std::time_t seconds = system_clock::to_time_t(now);
     std::tm local{};
+    const char* fixed = std::getenv("SOURCE_DATE_EPOCH");
+    char* end = nullptr;
+    const long long epoch = fixed && *fixed ? std::strtoll(fixed, &end, 10) : -1;
+    if (epoch >= 0 && end && *end == 0) {
+        seconds = static_cast<std::time_t>(epoch);
+        now = system_clock::from_time_t(seconds);
 #ifdef _WIN32
-    localtime_s(&local, &seconds);
+        gmtime_s(&local, &seconds);
 #else
-    localtime_r(&seconds, &local);
+        gmtime_r(&seconds, &local);
 #endif
+    } else {
+#ifdef _WIN32
+        localtime_s(&local, &seconds);
+#else
+        localtime_r(&seconds, &local);
+#endif
+    }
     FbxLocalDateTime time;
     time.mYear = local.tm_year + 1900;
     time.mMonth = local.tm_mon + 1;

@@ -262,6 +262,14 @@ public:
     // place; null when a compressed payload does not inflate. Elements stay
     // valid until the next decode in the same occurrence.
     const double* TakeDoubleArray(int* pCount);
+    // Arrays whose values could not be decoded (refused as undecodable or
+    // as holding other than they state) since the container was made: how
+    // many, and the field of the first. Readers report them.
+    int GetDroppedArrayCount() const;
+    const char* GetFirstDroppedArrayField() const;
+    // Sets the reader's status to say so when arrays were dropped, unless
+    // it already holds an error or warning of its own.
+    void ReportDroppedArrays(FbxStatus& pStatus) const;
     const float* TakeFloatArray(int* pCount);
     const int* TakeIntArray(int* pCount);
     const unsigned* TakeUIntArray(int* pCount);
@@ -457,6 +465,7 @@ private:
     bool ReplaceOnClose();
     template <class T>
     const T* TakeArray(char pLetter, int* pCount);
+    void NoteDroppedArray();
     template <class T>
     void PutArray(int64_t pItemCount, const T* pValues, int pElementsPerItem, size_t pStride);
     void CloseFieldAfterWrite();

@@ -36,6 +36,9 @@ struct FbxFieldContainerState {
     std::vector<int64_t> sectionStarts;
     std::vector<int> sectionVersions;
     int sectionIndex = -1;
+    // Arrays the reads could not decode, and the field of the first.
+    int droppedArrays = 0;
+    std::string firstDroppedArray;
     bool writing = false;
 
     bool versionAtLeast2000 = false;

@@ -219,6 +219,25 @@ void FbxFieldContainer::TakeDoubles(double* pValues, int pCount) {
     }
 }
 
+void FbxFieldContainer::NoteDroppedArray() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (s.droppedArrays++ == 0) {
+        const FbxField* field = CurrentBlock() ? CurrentBlock()->CurrentField() : nullptr;
+        s.firstDroppedArray = field ? field->Name() : std::string();
+    }
+}
+
+int FbxFieldContainer::GetDroppedArrayCount() const { return mImpl->mState->droppedArrays; }
+
+const char* FbxFieldContainer::GetFirstDroppedArrayField() const { return mImpl->mState->firstDroppedArray.c_str(); }
+
+void FbxFieldContainer::ReportDroppedArrays(FbxStatus& pStatus) const {
+    const FbxFieldContainerState& s = *mImpl->mState;
+    if (s.droppedArrays == 0 || pStatus.Error()) return;
+    pStatus.SetCode(FbxStatus::eInvalidParameter, "%d undecodable array%s dropped, the first in \"%s\" (invalid data)",
+                    s.droppedArrays, s.droppedArrays == 1 ? "" : "s", s.firstDroppedArray.c_str());
+}
+
 template <class T>
 const T* FbxFieldContainer::TakeArray(char pLetter, int* pCount) {
     int ignored;
@@ -233,11 +252,14 @@ const T* FbxFieldContainer::TakeArray(char pLetter, int* pCount) {
         FbxFieldValueList empty;
         return empty.ArrayAt<T>(0, &none);
     }
-    const T* elements = values->ArrayAt<T>(values->mValueCursor++, count);
+    const int index = values->mValueCursor++;
+    const T* elements = values->ArrayAt<T>(index, count);
     if (elements && reinterpret_cast<uintptr_t>(elements) % 16 != 0) {
         *count = 0;
-        return nullptr;
+        elements = nullptr;
     }
+    // An array that states elements and gives none could not be decoded.
+    if (*count == 0 && values->StatedArrayCount(index) != 0) NoteDroppedArray();
     return elements;
 }
 

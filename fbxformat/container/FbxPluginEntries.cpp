@@ -112,11 +112,13 @@ private:
 };
 
 // The major version of the source as its header and section table tell it;
-// false when no container accepts the header, or when the source states no
-// version at all (an empty file, a text without banner or header extension,
-// a folder): that is not an FBX file, whatever a relaxed open makes of it.
-// Only the reader that is chosen reads the main section, once.
-bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor) {
+// false when no container accepts the header, with in pRefusal why a
+// container that knew the file refused it (a damaged file rather than one of
+// another kind), or when the source states no version at all (an empty file,
+// a text without banner or header extension, a folder): that is not an FBX
+// file, whatever a relaxed open makes of it. Only the reader that is chosen
+// reads the main section, once.
+bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor, FbxStatus& pRefusal) {
     // Files before 7.5 have records of 4-byte numbers, later ones of 8.
     for (const bool wideRecords : {false, true}) {
         FbxStatus refusal;
@@ -136,6 +138,7 @@ bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor) {
             FbxFieldContainer::SplitFileVersion(version, &pMajor, nullptr, nullptr);
             return true;
         }
+        if (refusal.GetCode() == FbxStatus::eInvalidFile) pRefusal = refusal;
     }
     return false;
 }
@@ -170,7 +173,11 @@ FbxFormatReader* CreateFbxReader(FbxManager& pManager, FbxImporter& pImporter, i
     // The version family picks the reader; every container refuses 8.0 in
     // the header, so an 8 comes only from a section table.
     int major = 0;
-    if (!ProbeMajorVersion(source, major)) return nullptr;
+    FbxStatus refusal;
+    if (!ProbeMajorVersion(source, major, refusal)) {
+        if (refusal.Error()) status = refusal;
+        return nullptr;
+    }
     FbxFormatReader* reader = nullptr;
     if (major < 6)
         reader = NewFbx5Reader(pManager, pImporter, pPluginID, status);

@@ -141,6 +141,7 @@ public:
     bool EmitCameraBody(const FbxCamera& pCamera);
     static bool WritesNodeAttribute(const FbxObject& pObject);
     static bool WritesModel(const FbxObject& pObject);
+    static bool BranchSavable(const FbxNode& pNode, std::unordered_map<const FbxNode*, bool>& pDecided);
     // Geometry records and their layer elements.
     bool EmitGeometryRecord(FbxObject& pObject);
     bool EmitMesh(FbxMesh& pMesh);

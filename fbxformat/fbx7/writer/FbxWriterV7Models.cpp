@@ -2,6 +2,8 @@
 // are no geometry.
 
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxModelFields.h"
@@ -60,14 +62,31 @@ bool FbxWriterV7Engine::WritesNodeAttribute(const FbxObject& pObject) {
     return attribute && AttributeSubClass(*attribute);
 }
 
+// Only nodes whose whole branch is kept go out (CollectObjects decides that
+// once per node, from the top down).
+bool FbxWriterV7Engine::WritesModel(const FbxObject& pObject) { return FbxCast<FbxNode>(&pObject) != nullptr; }
+
 // A node kept out of files takes its branch with it: its children would
-// have no parent in the file.
-bool FbxWriterV7Engine::WritesModel(const FbxObject& pObject) {
-    const auto* node = FbxCast<FbxNode>(&pObject);
-    int depth = 0;
-    for (const FbxNode* at = node; at && depth < 1 << 20; at = at->GetParent(), ++depth)
-        if (!at->GetObjectFlags(FbxObject::eSavable)) return false;
-    return node != nullptr;
+// have no parent in the file. Each node's answer is kept, so that a node
+// costs one step whatever its depth: the chain above a node is walked only
+// up to the first node already decided.
+bool FbxWriterV7Engine::BranchSavable(const FbxNode& pNode, std::unordered_map<const FbxNode*, bool>& pDecided) {
+    std::vector<const FbxNode*> chain;
+    bool savable = true;
+    for (const FbxNode* at = &pNode; at; at = at->GetParent()) {
+        if (const auto known = pDecided.find(at); known != pDecided.end()) {
+            savable = known->second;
+            break;
+        }
+        chain.push_back(at);
+        if (chain.size() > size_t(1) << 20) break;  // a loop of parents
+    }
+    // From the top down: a node is savable when it is and its parent was.
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        savable = savable && (*at)->GetObjectFlags(FbxObject::eSavable);
+        pDecided[*at] = savable;
+    }
+    return savable;
 }
 
 void FbxWriterV7Engine::EmitTypeFlags(const FbxObject* pObject) { WriteTypeFlags(mContainer, pObject); }

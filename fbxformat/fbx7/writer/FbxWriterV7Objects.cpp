@@ -2,6 +2,7 @@
 // in which order, and through which record writer.
 
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -229,6 +230,7 @@ void FbxWriterV7Engine::CollectObjects() {
     for (FbxDocument* document : mDocuments) mWritten.insert(document);
     // Without models, a scene's attributes and geometry stay out; its nodes go.
     const bool attributes = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
+    std::unordered_map<const FbxNode*, bool> branchSavable;
     for (FbxDocument* document : mDocuments) {
         auto* scene = FbxCast<FbxScene>(document);
         const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
@@ -239,6 +241,7 @@ void FbxWriterV7Engine::CollectObjects() {
             if (mWritten.count(object)) continue;  // a member of two documents
             if (!attributes && (object->Is(FbxNodeAttribute::ClassId) || object->Is(FbxGeometryWeightedMap::ClassId)))
                 continue;
+            if (const auto* node = FbxCast<FbxNode>(object); node && !BranchSavable(*node, branchSavable)) continue;
             size_t row = 0;
             if (KindOf(*object, &row)) {
                 InsertByDepth(mRowObjects[row], rowDepths[row], object);

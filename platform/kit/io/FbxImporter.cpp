@@ -110,7 +110,8 @@ bool FbxImporter::OpenWithReader(int pFileFormat) {
     GetIOSettings();
     mReader = registry->MakeReader(*manager, *this, readerID);
     if (!mReader) {
-        mStatus.SetCode(FbxStatus::eFailure, kUnexpectedFileType);
+        // The reader entry's own reason (a damaged file) tells the host more.
+        if (!mStatus.Error()) mStatus.SetCode(FbxStatus::eFailure, kUnexpectedFileType);
         return false;
     }
     mReaderID = readerID;

@@ -143,7 +143,9 @@ bool FbxNode::IsAncestorOrSelf(const FbxNode* pNode) const {
 }
 
 bool FbxNode::AddChild(FbxNode* pNode) {
-    if (!pNode || IsAncestorOrSelf(pNode)) return false;
+    // Only a node with children of its own can be above this one: a leaf
+    // needs no walk up the (possibly very deep) chain.
+    if (!pNode || pNode == this || (pNode->GetChildCount() > 0 && IsAncestorOrSelf(pNode))) return false;
     if (FbxNode* former = pNode->GetParent()) former->RemoveChild(pNode);
     if (!ConnectSrcObject(pNode)) return false;
     JoinScene(pNode);

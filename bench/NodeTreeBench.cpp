@@ -1,0 +1,119 @@
+// How export and import time grow with the shape of a node tree: chains of
+// nested models (each the only child of the one before) and wide fans (every
+// model a child of the root), from 5,000 to 40,000 models, each written as
+// binary FBX 7 and FBX 6 and read back. A pass over a scene must cost the
+// same per node whatever the depth or fan-out: each doubling should about
+// double the time. Prints the seconds and each ratio to the size before.
+//   nodetreebench [largest count]     (default 40000)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "fbxformat/container/FbxPluginEntries.h"
+#include "kit/core/FbxManager.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+double Seconds(Clock::time_point pStart) { return std::chrono::duration<double>(Clock::now() - pStart).count(); }
+
+struct Form {
+    const char* mName;
+    int mWriter;  // the writer's index in the registry
+};
+const Form kForms[] = {{"FBX 7 binary", 0}, {"FBX 6 binary", 3}};
+
+// Builds the tree, writes it in the form, reads it back; answers the two
+// times, or false when either step fails or the models do not all come back.
+bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, double* pExport, double* pImport) {
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    manager->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "");
+    FbxNode* parent = scene->GetRootNode();
+    for (int i = 0; i < pCount; ++i) {
+        FbxNode* node = FbxNode::Create(scene, ("model" + std::to_string(i)).c_str());
+        parent->AddChild(node);
+        if (pChain) parent = node;
+    }
+    auto start = Clock::now();
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    bool ok = exporter->Initialize(pPath.string().c_str(), pForm.mWriter, settings) && exporter->Export(scene);
+    *pExport = Seconds(start);
+    if (!ok) std::fprintf(stderr, "export failed: %s\n", exporter->GetStatus().GetErrorString());
+    exporter->Destroy();
+    manager->Destroy();
+    if (!ok) return false;
+
+    manager = FbxManager::Create();
+    settings = FbxIOSettings::Create(manager, "IOSRoot");
+    manager->SetIOSettings(settings);
+    scene = FbxScene::Create(manager, "");
+    start = Clock::now();
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    ok = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
+    *pImport = Seconds(start);
+    if (!ok) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
+    importer->Destroy();
+    // The root and every model.
+    if (ok && scene->GetNodeCount() != pCount + 1) {
+        std::fprintf(stderr, "%d models came back of %d\n", scene->GetNodeCount() - 1, pCount);
+        ok = false;
+    }
+    manager->Destroy();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int largest = argc > 1 ? std::atoi(argv[1]) : 40000;
+    if (largest < 8) {
+        std::fprintf(stderr, "usage: nodetreebench [largest count, at least 8]\n");
+        return 2;
+    }
+    InstallFbxPluginEntries();
+    const fs::path dir = fs::temp_directory_path() / ("nodetreebench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<int> counts;
+    for (int count = largest; count >= largest / 8; count /= 2) counts.insert(counts.begin(), count);
+    bool ok = true;
+    double worst = 0;
+    std::printf("%-6s %-13s %7s %9s %7s %9s %7s\n", "shape", "form", "models", "export", "x prev", "import", "x prev");
+    for (const bool chain : {true, false}) {
+        for (const Form& form : kForms) {
+            double lastExport = 0, lastImport = 0;
+            for (const int count : counts) {
+                double exportSeconds = 0, importSeconds = 0;
+                ok = Measure(chain, count, form, dir / "tree.fbx", &exportSeconds, &importSeconds) && ok;
+                if (lastExport > 0) {
+                    const double exportRatio = exportSeconds / lastExport, importRatio = importSeconds / lastImport;
+                    worst = std::max({worst, exportRatio, importRatio});
+                    std::printf("%-6s %-13s %7d %8.3fs %7.2f %8.3fs %7.2f\n", chain ? "chain" : "fan", form.mName,
+                                count, exportSeconds, exportRatio, importSeconds, importRatio);
+                } else {
+                    std::printf("%-6s %-13s %7d %8.3fs %7s %8.3fs %7s\n", chain ? "chain" : "fan", form.mName, count,
+                                exportSeconds, "", importSeconds, "");
+                }
+                lastExport = exportSeconds;
+                lastImport = importSeconds;
+            }
+        }
+    }
+    std::printf("largest growth per doubling: %.2fx\n", worst);
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+}

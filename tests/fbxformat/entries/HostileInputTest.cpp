@@ -1,0 +1,211 @@
+// Files that hold less than they claim or never finish their structure: an
+// import either refuses them with a status that says why, or reads past
+// what it must drop and says what it dropped. Nothing goes without a word.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "SharedInputs.h"
+#include "StringStream.h"
+#include "fbxformat/container/FbxPluginEntries.h"
+#include "kit/core/FbxManager.h"
+#include "kit/geometry/FbxGeometry.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxImporter.h"
+#include "kit/scene/FbxScene.h"
+
+namespace {
+
+struct Outcome {
+    bool mImported = false;
+    int mCode = 0;
+    std::string mText;
+    int mMeshes = 0;
+    int mPoints = -1;  // of the first mesh
+};
+
+// Initialize and Import from a stream over the bytes, as a host would.
+Outcome ImportBytes(const std::string& pBytes) {
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    manager->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    testsupport::StringStream stream;
+    stream.mBytes = pBytes;
+    Outcome outcome;
+    outcome.mImported = importer->Initialize(&stream, nullptr, -1, settings) && importer->Import(scene);
+    outcome.mCode = importer->GetStatus().GetCode();
+    outcome.mText = importer->GetStatus().GetErrorString();
+    outcome.mMeshes = scene->GetMemberCount<FbxMesh>();
+    if (outcome.mMeshes > 0) outcome.mPoints = scene->GetMember<FbxMesh>(0)->GetControlPointsCount();
+    importer->Destroy();
+    manager->Destroy();
+    return outcome;
+}
+
+std::string ReadAll(const std::filesystem::path& pPath) {
+    std::ifstream file(pPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool StartsWith(const std::string& pText, const std::string& pStart) { return pText.rfind(pStart, 0) == 0; }
+
+const std::string kHeader7 = R"(; FBX 7.4.0 project file
+; ----------------------------------------------------
+
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+)";
+
+// One mesh on one model; the mesh's points are given by pVertices.
+std::string MeshFile(const std::string& pVertices) {
+    return kHeader7 + R"(Definitions:  {
+	Version: 100
+	Count: 2
+	ObjectType: "Geometry" {
+		Count: 1
+	}
+	ObjectType: "Model" {
+		Count: 1
+	}
+}
+Objects:  {
+	Geometry: 100, "Geometry::Tri", "Mesh" {
+		Vertices: )" + pVertices + R"(
+		GeometryVersion: 124
+	}
+	Model: 200, "Model::Tri", "Mesh" {
+		Version: 232
+	}
+}
+Connections:  {
+	C: "OO",100,200
+	C: "OO",200,0
+}
+)";
+}
+
+class HostileInput : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InstallFbxPluginEntries(); }
+};
+
+TEST_F(HostileInput, ArraysThatCannotBeDecodedAreDroppedWithAWarning) {
+    struct Case {
+        const char* mWhat;
+        std::string mVertices;
+        int mCode;
+        const char* mText;
+        int mPoints;
+    };
+    const char* const kDropped = "1 undecodable array dropped, the first in \"Vertices\" (invalid data)";
+    const Case cases[] = {
+        {"nine values, as stated", "*9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}", 0, "", 3},
+        {"an empty array states none", "*0 {\n\t\t\ta: \n\t\t}", 0, "", 0},
+        {"more values stated than the text can hold", "*900000 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}",
+         FbxStatus::eInvalidParameter, kDropped, 0},
+        {"fewer values than stated", "*12 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}", FbxStatus::eInvalidParameter,
+         kDropped, 0},
+        {"a negative count", "*-9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}", FbxStatus::eInvalidParameter, kDropped, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        const Outcome outcome = ImportBytes(MeshFile(c.mVertices));
+        EXPECT_TRUE(outcome.mImported) << outcome.mText;
+        EXPECT_EQ(outcome.mCode, c.mCode);
+        EXPECT_EQ(outcome.mText, c.mText);
+        EXPECT_EQ(outcome.mMeshes, 1);
+        EXPECT_EQ(outcome.mPoints, c.mPoints);
+    }
+}
+
+TEST_F(HostileInput, AFileWhoseBlocksNeverCloseIsCorrupted) {
+    std::string file = kHeader7 + "Objects:  {\n";
+    for (int i = 0; i < 100000; ++i) file += "\tModel: {\n";
+    const Outcome outcome = ImportBytes(file);
+    EXPECT_FALSE(outcome.mImported);
+    EXPECT_EQ(outcome.mCode, FbxStatus::eInvalidFile);
+    EXPECT_TRUE(StartsWith(outcome.mText, "File is corrupted")) << outcome.mText;
+}
+
+// The depth of blocks open at each byte of an ASCII file: what a cut there
+// leaves open. Quoted texts and comments hold no braces.
+std::vector<int> OpenDepths(const std::string& pText) {
+    std::vector<int> depths(pText.size() + 1, 0);
+    int depth = 0;
+    bool quoted = false, comment = false, lineStart = true;
+    for (size_t i = 0; i < pText.size(); ++i) {
+        depths[i] = depth;
+        const char c = pText[i];
+        if (c == '\n') {
+            quoted = comment = false;
+            lineStart = true;
+            continue;
+        }
+        if (comment) continue;
+        if (quoted) {
+            quoted = c != '"';
+            continue;
+        }
+        if (c == ';' && lineStart) comment = true;
+        else if (c == '"') quoted = true;
+        else if (c == '{') ++depth;
+        else if (c == '}') --depth;
+        if (c != ' ' && c != '\t' && c != '\r') lineStart = false;
+    }
+    depths[pText.size()] = depth;
+    return depths;
+}
+
+TEST_F(HostileInput, AnAsciiFileCutShortIsCorruptedInEveryVersion) {
+    const char* const files[] = {"b_cube_anim_5800_ascii.fbx", "a_absolute_texture_6100_ascii.fbx",
+                                 "a_axes_7700_ascii.fbx"};
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const char* name : files) {
+        const auto path = sharedinputs::CorpusFile(name);
+        ASSERT_TRUE(sharedinputs::Present(path));
+        texts.emplace_back(name, ReadAll(path));
+    }
+    texts.emplace_back("hand-written 7.4", MeshFile("*9 {\n\t\t\ta: 0,0,0,1,0,0,0,1,0\n\t\t}"));
+    for (const auto& [name, text] : texts) {
+        ASSERT_TRUE(ImportBytes(text).mImported) << name << " whole";
+        const std::vector<int> depths = OpenDepths(text);
+        // Cuts spread over the file, from just after the header on; a cut
+        // between top-level blocks leaves a shorter file that is whole,
+        // which no reader can tell from one written so.
+        const size_t from = text.find("FBXHeaderExtension");
+        ASSERT_NE(from, std::string::npos) << name;
+        constexpr int kCuts = 40;
+        int checked = 0;
+        for (int i = 1; i < kCuts; ++i) {
+            const size_t cut = from + (text.size() - from) * size_t(i) / kCuts;
+            if (depths[cut] == 0) continue;
+            ++checked;
+            const Outcome outcome = ImportBytes(text.substr(0, cut));
+            EXPECT_FALSE(outcome.mImported) << name << " cut at " << cut;
+            EXPECT_EQ(outcome.mCode, FbxStatus::eInvalidFile) << name << " cut at " << cut << ": " << outcome.mText;
+            EXPECT_TRUE(StartsWith(outcome.mText, "File is corrupted")) << name << " cut at " << cut << ": "
+                                                                          << outcome.mText;
+        }
+        EXPECT_GT(checked, kCuts / 2) << name;
+    }
+}
+
+// Records nested deeper than its writer could keep: their offsets point
+// past the file. A damaged file, not one of another kind.
+TEST_F(HostileInput, ABinaryFileNestedTooDeepIsCorrupted) {
+    const auto path = sharedinputs::CorpusFile("s_node_depth_fail_7400_binary.fbx");
+    ASSERT_TRUE(sharedinputs::Present(path));
+    const Outcome outcome = ImportBytes(ReadAll(path));
+    EXPECT_FALSE(outcome.mImported);
+    EXPECT_EQ(outcome.mCode, FbxStatus::eInvalidFile);
+    EXPECT_TRUE(StartsWith(outcome.mText, "File is corrupted")) << outcome.mText;
+}
+
+}  // namespace
