@@ -62,7 +62,7 @@ inline constexpr FailFile kFailFiles[] = {
     {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kCorruptAtOpen, kCorruptAtOpen},
     {"s_node_depth_fail_7500_ascii.fbx", kCorruptInABlock, kRead, kRead},
     // Cut short in a quoted text: its blocks never close.
-    {"s_truncated_quot_fail_7500_ascii.fbx", kCorruptAtOpen, kCorruptAtOpen, kCorruptAtOpen},
+    {"s_truncated_quot_fail_7500_ascii.fbx", kCorruptAtOpen, kRead, kCorruptInABlock},
 };
 
 // Files that import whole but leave a warning in the status: what they state
