@@ -90,8 +90,12 @@ bool FbxReaderV7Engine::Open(OpenOperation pOpen, void* pSource, void (*pReopen)
         FbxReaderV7HeaderInfo header(*this);
         if (pOpen(*mContainer, pSource, &header)) {
             mHeaderSceneInfo.Reset(header.ExchangeSceneInfo(nullptr));
+            // What the pre-reads find damaged, the read itself reports; the
+            // open answers for the header alone.
+            const FbxStatus opened = mStatus;
             if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings(GetTemporaryGlobalSettings(), true);
             if (mGatherStatisticsAtOpen) PreReadDefinitionCounts();
+            mStatus = opened;
             if (FbxIOFileHeaderInfo* target = mImporter.GetFileHeaderInfo()) {
                 target->mCurrentCameraResolution = header.mCurrentCameraResolution;
                 target->mFileVersion = header.mFileVersion;

@@ -156,7 +156,7 @@ TEST(WriterStreams, AStreamGetsTheBytesOfTheFileAndReadsBackTheSame) {
         const std::string bytes = FileBytes(path);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(stream.mBytes.size(), bytes.size());
-        if (target.mSameBytes) EXPECT_TRUE(stream.mBytes == bytes);
+        if (target.mSameBytes) { EXPECT_TRUE(stream.mBytes == bytes); }
 
         // Read back from the stream: the same scene as from the file.
         stream.mPosition = 0;
