@@ -95,7 +95,7 @@ std::string FbxSafeMediaFileName(std::string_view pStoredPath) {
         safe = safe.substr(0, kLongestName - extension.size()) + extension;
     }
     if (safe.empty()) return "media";
-    if (IsDeviceName(safe.substr(0, safe.find('.')))) safe.insert(0, "_");
+    if (IsDeviceName(safe.substr(0, safe.find('.')))) safe = std::string(1, '_').append(safe);
     return safe;
 }
 
@@ -237,7 +237,8 @@ const char* FbxFieldContainer::GetTemplateMediaFolder(const char* pDottedName, b
     size_t start = 0;
     for (size_t dot = name.find('.'); dot != std::string::npos; start = dot + 1, dot = name.find('.', start)) {
         if (dot == start) continue;
-        folder += ("/" + FbxSafeMediaFileName(name.substr(start, dot - start))).c_str();
+        folder += "/";
+        folder += FbxSafeMediaFileName(name.substr(start, dot - start)).c_str();
         if (pCreate) MakeFolder(folder);
     }
     s.pathResult = folder;

@@ -145,8 +145,12 @@ bool FbxReaderV6::ParseBindingTable(FbxBindingTable& pTable) {
             FbxString fileName = c.ReadStringField("Filename", "");
             FbxString relativeName = c.ReadStringField("RelativeFilename", "");
             if (c.FindField("Content") && ExtractContent(fileName, relativeName, MediaFolder(true), &pTable)) {
-                fileNames += (any ? "|" : "") + std::string(fileName.Buffer());
-                relativeNames += (any ? "|" : "") + std::string(relativeName.Buffer());
+                if (any) {
+                    fileNames += '|';
+                    relativeNames += '|';
+                }
+                fileNames += fileName.Buffer();
+                relativeNames += relativeName.Buffer();
                 any = true;
             }
             c.ExitBlock();

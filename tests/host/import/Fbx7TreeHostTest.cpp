@@ -42,7 +42,10 @@ std::string Number(double pValue) {
 
 std::string Numbers(const double* pValues, int pCount) {
     std::string text = "(";
-    for (int i = 0; i < pCount; ++i) text += (i ? "," : "") + Number(pValues[i]);
+    for (int i = 0; i < pCount; ++i) {
+        if (i) text += ',';
+        text += Number(pValues[i]);
+    }
     return text + ")";
 }
 
@@ -68,7 +71,7 @@ using Tree = std::vector<std::string>;
 std::string Line(const std::string& pName, const std::string& pParent, const std::string& pKind,
                  const std::vector<std::vector<double>>& pVectors, int pOrder, const std::string& pInherit, bool pVisible) {
     std::string line = pName + " < " + pParent + " [" + pKind + "]";
-    for (const auto& vector : pVectors) line += " " + Numbers(vector.data(), 3);
+    for (const auto& vector : pVectors) line.append(" ").append(Numbers(vector.data(), 3));
     line += " order " + std::to_string(pOrder) + " inherit " + pInherit + (pVisible ? " shown" : " hidden");
     return line;
 }
