@@ -107,8 +107,9 @@ TEST(Fbx6TolerantRead, TheIkPoleVectorLinkByTheNameFilesUse) {
 
 TEST(Fbx6TolerantRead, ARecordWithoutABlockIsAnObjectWithDefaults) {
     const std::string text = std::string(kHeader) +
-                             "Definitions:  {\n\tVersion: 100\n\tCount: 3\n"
-                             "\tObjectType: \"Model\" {\n\t\tCount: 2\n\t}\n\tObjectType: \"Material\" {\n\t\tCount: 1\n\t}\n}\n"
+                             "Definitions:  {\n\tVersion: 100\n\tCount: 4\n"
+                             "\tObjectType: \"Model\" {\n\t\tCount: 2\n\t}\n\tObjectType: \"Material\" {\n\t\tCount: 1\n\t}\n"
+                             "\tObjectType: \"Geometry\" {\n\t\tCount: 1\n\t}\n}\n"
                              "Objects:  {\n"
                              "\tModel: \"Model::pCube1\", \"Mesh\"\n"
                              "\tModel: \"Model::child\", \"Null\" {\n"
@@ -118,11 +119,13 @@ TEST(Fbx6TolerantRead, ARecordWithoutABlockIsAnObjectWithDefaults) {
                              "\t\t}\n"
                              "\t}\n"
                              "\tMaterial: \"Material::red\", \"\"\n"
+                             "\tGeometry: \"Geometry::cubeShape\", \"Mesh\"\n"
                              "}\n"
                              "Connections:  {\n"
                              "\tConnect: \"OO\", \"Model::pCube1\", \"Model::Scene\"\n"
                              "\tConnect: \"OO\", \"Model::child\", \"Model::pCube1\"\n"
                              "\tConnect: \"OO\", \"Material::red\", \"Model::pCube1\"\n"
+                             "\tConnect: \"OO\", \"Geometry::cubeShape\", \"Model::pCube1\"\n"
                              "}\n";
     readertest::KitSession session;
     FbxScene* scene = Import(session, "blockless6.fbx", text);
@@ -137,6 +140,8 @@ TEST(Fbx6TolerantRead, ARecordWithoutABlockIsAnObjectWithDefaults) {
     ASSERT_EQ(scene->GetSrcObjectCount<FbxSurfaceMaterial>(), 1) << "a material without a block";
     EXPECT_NE(FbxCast<FbxSurfacePhong>(scene->GetSrcObject<FbxSurfaceMaterial>(0)), nullptr) << "Phong by default";
     EXPECT_EQ(cube->GetMaterialCount(), 1);
+    ASSERT_NE(cube->GetMesh(), nullptr) << "a geometry without a block";
+    EXPECT_EQ(cube->GetMesh()->GetControlPointsCount(), 0);
 }
 
 }  // namespace
