@@ -8,6 +8,7 @@
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/io/FbxPathProbe.h"
 #include "kit/math/FbxAMatrix.h"
 #include "kit/scene/FbxNode.h"
@@ -326,6 +327,26 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
     }
     if (pCluster.IsTransformParentSet())
         PutMatrix(c, "TransformParent", pCluster.GetTransformParentMatrix(parent), pForm);
+}
+
+void WriteWeightedMapFields(FbxFieldContainer& c, const FbxIndexWeightTable* pTable) {
+    c.WriteIntField("Version", 100);
+    c.WriteIntField("SourceCount", pTable ? pTable->ElementCount(FbxIndexWeightTable::eSource) : 0);
+    c.WriteIntField("DestinationCount", pTable ? pTable->ElementCount(FbxIndexWeightTable::eDestination) : 0);
+    if (!pTable) return;
+    for (const int source : pTable->SourcesWithRelations()) {
+        const int count = pTable->RelationCount(source);
+        if (count <= 0) continue;
+        c.StartField("IndexMapping");
+        c.PutInt(source);
+        c.PutInt(count);
+        for (int k = 0; k < count; ++k) {
+            const FbxIndexWeightTable::Relation* relation = pTable->RelationAt(source, k);
+            c.PutInt(relation->mIndex);
+            c.PutDouble(relation->mWeight);
+        }
+        c.FinishField();
+    }
 }
 
 }  // namespace fbxdeformerfields

@@ -14,6 +14,7 @@ class FbxCache;
 class FbxCluster;
 class FbxDocument;
 class FbxGeometry;
+class FbxIndexWeightTable;
 class FbxNode;
 class FbxStatus;
 
@@ -108,5 +109,10 @@ enum class ListForm { eArrays, ePlainValues };
 // is given: old "Link" fields name it), "TransformParent" only once set.
 void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm,
                         const char* pAssociateName = nullptr);
+
+// A geometry weighted map's fields: its version and the sizes of its two
+// sides, then per source element with relations its destination elements
+// and weights ("IndexMapping"). A map without a table has empty sides.
+void WriteWeightedMapFields(FbxFieldContainer& c, const FbxIndexWeightTable* pTable);
 
 }  // namespace fbxdeformerfields

@@ -160,6 +160,7 @@ private:
 
     // ---- objects
     void ParseObject(const ObjectHeader& pHeader);
+    void ParseBlocklessObject(const ObjectHeader& pHeader);
     FbxObject* CreateObject(const FbxClassId& pClass, const ObjectHeader& pHeader, const char* pClassName = "");
     void Record(FbxObject* pObject, const ObjectHeader& pHeader, bool pConnect = true);
     bool ReadPluginParametersRow(const ObjectHeader& pHeader);

@@ -32,6 +32,7 @@
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSelectionSet.h"
 #include "kit/scene/FbxSubDiv.h"
+#include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxImplementation.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -130,9 +131,13 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
                 if (const FbxExternalReference* reference = pReferences.Find(c.TakeString()))
                     header.mReferenced = reference->mExternal ? reference->mObject : FindObject(reference->mObjectName);
             }
-            if (c.FieldHasBlock() && c.EnterBlock()) {
-                ParseObject(header);
-                c.ExitBlock();
+            if (c.FieldHasBlock()) {
+                if (c.EnterBlock()) {
+                    ParseObject(header);
+                    c.ExitBlock();
+                }
+            } else {
+                ParseBlocklessObject(header);
             }
             c.CloseField();
         }
@@ -157,6 +162,43 @@ void FbxReaderV6::ParseObject(const ObjectHeader& pHeader) {
         if ((this->*row.mParse)(pHeader)) return;
     }
     ReadGenericRow(pHeader);
+}
+
+// A record without a block is an object of its class with default values; a
+// model is a node that keeps the links "Connections" gives it.
+void FbxReaderV6::ParseBlocklessObject(const ObjectHeader& pHeader) {
+    static const char* const kNoObject[] = {"SceneInfo", "GlobalSettings", "PluginParameters", "Thumbnail"};
+    for (const char* type : kNoObject)
+        if (pHeader.mType == type) return;
+    const bool inScene = pHeader.mDocument && pHeader.mDocument->Is<FbxScene>();
+    if (!inScene && (pHeader.mType == "Deformer" || pHeader.mType == "Pose")) return;
+    if (pHeader.mType == "Model") {
+        auto* node = static_cast<FbxNode*>(CreateObject(FbxNode::ClassId, pHeader));
+        if (!node) return;
+        mNodeList.emplace_back(pHeader.mName, node);
+        node->ApplyPivotsAndLimitsFromProperties();
+        Record(node, pHeader);
+        return;
+    }
+    FbxManager& manager = GetManager();
+    FbxClassId classId;
+    if (pHeader.mType == "Material") {
+        // The shading model a material without a block would state is Phong.
+        const FbxString& model = pHeader.mSubType;
+        classId = model.CompareNoCase("Lambert") == 0 ? FbxSurfaceLambert::ClassId
+                  : model.IsEmpty() || model.CompareNoCase("Phong") == 0 || model.CompareNoCase("Blinn") == 0
+                      ? FbxSurfacePhong::ClassId
+                      : FbxSurfaceMaterial::ClassId;
+    } else if (pHeader.mType == "Texture") {
+        classId = FbxFileTexture::ClassId;
+    } else if (pHeader.mType == "Video") {
+        classId = FbxVideo::ClassId;
+    } else if (pHeader.mType == "Constraint") {
+        classId = manager.FindClassTagByFbxType("Constraint", pHeader.mSubType);
+        if (classId.IsValid() && !classId.Is(FbxConstraint::ClassId)) classId = FbxClassId();
+    }
+    if (!classId.IsValid()) classId = ResolveObjectClass(pHeader.mType, pHeader.mSubType, manager);
+    Record(CreateObject(classId, pHeader), pHeader);
 }
 
 FbxObject* FbxReaderV6::CreateObject(const FbxClassId& pClass, const ObjectHeader& pHeader, const char* pClassName) {

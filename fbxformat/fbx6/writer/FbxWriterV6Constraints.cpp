@@ -1,6 +1,7 @@
 // Constraints (characters included) and geometry weighted maps.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -45,24 +46,7 @@ bool FbxWriterV6Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(map, "GeometryWeightedMap")) return true;
     c.StartBlock();
-    const FbxIndexWeightTable* table = map.MappingTable();
-    c.WriteIntField("Version", 100);
-    c.WriteIntField("SourceCount", table ? table->ElementCount(FbxIndexWeightTable::eSource) : 0);
-    c.WriteIntField("DestinationCount", table ? table->ElementCount(FbxIndexWeightTable::eDestination) : 0);
-    if (table) {
-        for (int source : table->SourcesWithRelations()) {
-            const int count = table->RelationCount(source);
-            c.StartField("IndexMapping");
-            c.PutInt(source);
-            c.PutInt(count);
-            for (int k = 0; k < count; ++k) {
-                const FbxIndexWeightTable::Relation* relation = table->RelationAt(source, k);
-                c.PutInt(relation->mIndex);
-                c.PutDouble(relation->mWeight);
-            }
-            c.FinishField();
-        }
-    }
+    fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
     c.FinishBlock();
     c.FinishField();
     return true;

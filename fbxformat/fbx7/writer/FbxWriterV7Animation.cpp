@@ -4,6 +4,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxKeyCurveFields.h"
+#include "fbxformat/fbx6/FbxDeformerFields.h"
 #include "fbxformat/fbx6/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
@@ -150,23 +151,7 @@ bool FbxWriterV7Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
     if (EmitObjectHeaderWithTypeName(map, "GeometryWeightedMap")) {
         c.StartBlock();
         Step(map);
-        const FbxIndexWeightTable* table = map.MappingTable();
-        c.WriteIntField("Version", 100);
-        c.WriteIntField("SourceCount", table ? table->ElementCount(FbxIndexWeightTable::eSource) : 0);
-        c.WriteIntField("DestinationCount", table ? table->ElementCount(FbxIndexWeightTable::eDestination) : 0);
-        for (const int source : table ? table->SourcesWithRelations() : std::vector<int>()) {
-            const int count = table->RelationCount(source);
-            if (count <= 0) continue;
-            c.StartField("IndexMapping");
-            c.PutInt(source);
-            c.PutInt(count);
-            for (int k = 0; k < count; ++k) {
-                const FbxIndexWeightTable::Relation* relation = table->RelationAt(source, k);
-                c.PutInt(relation->mIndex);
-                c.PutDouble(relation->mWeight);
-            }
-            c.FinishField();
-        }
+        fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
         c.FinishBlock();
     }
     c.FinishField();

@@ -1,6 +1,7 @@
 // Hand-written FBX 6 text files as other writers leave them: value lists
 // ended by comments, attributes that reach their models only through
-// "Connections", the IK pole-vector link by the name files use.
+// "Connections", the IK pole-vector link by the name files use, object
+// records without a block.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/shading/FbxSurfaceMaterial.h"
 
 namespace {
 
@@ -101,6 +103,45 @@ TEST(Fbx6TolerantRead, TheIkPoleVectorLinkByTheNameFilesUse) {
     const FbxProperty poles = scene->GetSrcObject<FbxConstraintSingleChainIK>(0)->FindProperty("Pole Vector Objects");
     ASSERT_EQ(poles.GetSrcObjectCount(), 1);
     EXPECT_STREQ(poles.GetSrcObject(0)->GetName(), "pole");
+}
+
+TEST(Fbx6TolerantRead, ARecordWithoutABlockIsAnObjectWithDefaults) {
+    const std::string text = std::string(kHeader) +
+                             "Definitions:  {\n\tVersion: 100\n\tCount: 4\n"
+                             "\tObjectType: \"Model\" {\n\t\tCount: 2\n\t}\n\tObjectType: \"Material\" {\n\t\tCount: 1\n\t}\n"
+                             "\tObjectType: \"Geometry\" {\n\t\tCount: 1\n\t}\n}\n"
+                             "Objects:  {\n"
+                             "\tModel: \"Model::pCube1\", \"Mesh\"\n"
+                             "\tModel: \"Model::child\", \"Null\" {\n"
+                             "\t\tVersion: 232\n"
+                             "\t\tProperties60:  {\n"
+                             "\t\t\tProperty: \"Lcl Translation\", \"Lcl Translation\", \"A+\",0,5,0\n"
+                             "\t\t}\n"
+                             "\t}\n"
+                             "\tMaterial: \"Material::red\", \"\"\n"
+                             "\tGeometry: \"Geometry::cubeShape\", \"Mesh\"\n"
+                             "}\n"
+                             "Connections:  {\n"
+                             "\tConnect: \"OO\", \"Model::pCube1\", \"Model::Scene\"\n"
+                             "\tConnect: \"OO\", \"Model::child\", \"Model::pCube1\"\n"
+                             "\tConnect: \"OO\", \"Material::red\", \"Model::pCube1\"\n"
+                             "\tConnect: \"OO\", \"Geometry::cubeShape\", \"Model::pCube1\"\n"
+                             "}\n";
+    readertest::KitSession session;
+    FbxScene* scene = Import(session, "blockless6.fbx", text);
+    FbxNode* cube = NodeNamed(scene, "pCube1");
+    ASSERT_NE(cube, nullptr) << "a record without a block is an object";
+    EXPECT_EQ(cube->GetParent(), scene->GetRootNode());
+    EXPECT_EQ(FbxVector4(cube->LclTranslation.Get()), FbxVector4(0, 0, 0));
+    FbxNode* child = NodeNamed(scene, "child");
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->GetParent(), cube);
+    EXPECT_EQ(FbxVector4(child->LclTranslation.Get()), FbxVector4(0, 5, 0));
+    ASSERT_EQ(scene->GetSrcObjectCount<FbxSurfaceMaterial>(), 1) << "a material without a block";
+    EXPECT_NE(FbxCast<FbxSurfacePhong>(scene->GetSrcObject<FbxSurfaceMaterial>(0)), nullptr) << "Phong by default";
+    EXPECT_EQ(cube->GetMaterialCount(), 1);
+    ASSERT_NE(cube->GetMesh(), nullptr) << "a geometry without a block";
+    EXPECT_EQ(cube->GetMesh()->GetControlPointsCount(), 0);
 }
 
 }  // namespace
