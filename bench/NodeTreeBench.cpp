@@ -4,15 +4,19 @@
 // binary FBX 7 and FBX 6 and read back. A pass over a scene must cost the
 // same per node whatever the depth or fan-out: each doubling should about
 // double the time. Prints the seconds and each ratio to the size before.
-//   nodetreebench [largest count]     (default 40000)
+// The seconds are the process's processor time, the best of a few runs, so
+// that other work on the machine weighs as little as it can on the ratios.
+//   nodetreebench [largest count [runs]]   (default 40000, 3 runs)
+//   nodetreebench --one chain|fan 7|6 count
+//                                     (one tree, one form: for a profiler)
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "fbxformat/container/FbxPluginEntries.h"
@@ -25,10 +29,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-double Seconds(Clock::time_point pStart) { return std::chrono::duration<double>(Clock::now() - pStart).count(); }
+// Processor time of the whole process: waiting for a core does not count.
+double CpuNow() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+double Seconds(double pStart) { return CpuNow() - pStart; }
 
 struct Form {
     const char* mName;
@@ -49,7 +58,7 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
         parent->AddChild(node);
         if (pChain) parent = node;
     }
-    auto start = Clock::now();
+    double start = CpuNow();
     FbxExporter* exporter = FbxExporter::Create(manager, "");
     bool ok = exporter->Initialize(pPath.string().c_str(), pForm.mWriter, settings) && exporter->Export(scene);
     *pExport = Seconds(start);
@@ -62,7 +71,7 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
     settings = FbxIOSettings::Create(manager, "IOSRoot");
     manager->SetIOSettings(settings);
     scene = FbxScene::Create(manager, "");
-    start = Clock::now();
+    start = CpuNow();
     FbxImporter* importer = FbxImporter::Create(manager, "");
     ok = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
     *pImport = Seconds(start);
@@ -80,9 +89,24 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == "--one") {
+        const bool chain = std::string(argv[2]) == "chain";
+        const Form& form = kForms[std::string(argv[3]) == "6" ? 1 : 0];
+        const int count = std::atoi(argv[4]);
+        if (count < 1) return 2;
+        InstallFbxPluginEntries();
+        const fs::path path = fs::temp_directory_path() / ("nodetreebench-" + std::to_string(::getpid()) + ".fbx");
+        double exportSeconds = 0, importSeconds = 0;
+        const bool ok = Measure(chain, count, form, path, &exportSeconds, &importSeconds);
+        std::printf("%s %s %d: export %.3fs import %.3fs\n", chain ? "chain" : "fan", form.mName, count,
+                    exportSeconds, importSeconds);
+        fs::remove(path);
+        return ok ? 0 : 1;
+    }
     const int largest = argc > 1 ? std::atoi(argv[1]) : 40000;
-    if (largest < 8) {
-        std::fprintf(stderr, "usage: nodetreebench [largest count, at least 8]\n");
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    if (largest < 8 || runs < 1) {
+        std::fprintf(stderr, "usage: nodetreebench [largest count, at least 8 [runs, at least 1]]\n");
         return 2;
     }
     InstallFbxPluginEntries();
@@ -98,7 +122,12 @@ int main(int argc, char** argv) {
             double lastExport = 0, lastImport = 0;
             for (const int count : counts) {
                 double exportSeconds = 0, importSeconds = 0;
-                ok = Measure(chain, count, form, dir / "tree.fbx", &exportSeconds, &importSeconds) && ok;
+                for (int run = 0; run < runs; ++run) {
+                    double exportRun = 0, importRun = 0;
+                    ok = Measure(chain, count, form, dir / "tree.fbx", &exportRun, &importRun) && ok;
+                    exportSeconds = run == 0 ? exportRun : std::min(exportSeconds, exportRun);
+                    importSeconds = run == 0 ? importRun : std::min(importSeconds, importRun);
+                }
                 if (lastExport > 0) {
                     const double exportRatio = exportSeconds / lastExport, importRatio = importSeconds / lastImport;
                     worst = std::max({worst, exportRatio, importRatio});
