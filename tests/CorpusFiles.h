@@ -35,6 +35,14 @@ struct Outcome {
     }
 };
 
+// A message with every backslash made a slash: a full path in a message
+// joins the folder and the file name with a slash, on Windows too.
+inline std::string Slashed(std::string pText) {
+    for (char& c : pText)
+        if (c == '\\') c = '/';
+    return pText;
+}
+
 constexpr Outcome kRead{};
 constexpr Outcome kCorruptAtOpen{7, "File is corrupted ", Outcome::eFullPath};
 constexpr Outcome kCorruptInABlock{7, "File is corrupted ", Outcome::eFileName};

@@ -13,6 +13,7 @@
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "kit/io/FbxFile.h"
+#include "kit/io/FbxPathName.h"
 #include "kit/io/FbxImporter.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/core/FbxManager.h"
@@ -90,7 +91,9 @@ public:
 
     // Reads the file's header and section table, not its main section.
     bool OpenHeader(FbxFieldContainer& pContainer) const {
-        if (!mFileName.IsEmpty()) return pContainer.OpenFile(mFileName, nullptr, false, false);
+        // Named in full, as the readers name it, so that a refusal reads the same.
+        if (!mFileName.IsEmpty())
+            return pContainer.OpenFile(FbxPathFromCurrentFolder(mFileName.Buffer()), nullptr, false, false);
         if (mFile) return pContainer.OpenFileObject(mFile, nullptr, false, false);
         return pContainer.OpenStream(mStream, mStreamData, nullptr, false, false);
     }

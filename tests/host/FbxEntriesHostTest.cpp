@@ -90,7 +90,7 @@ TEST_F(FbxEntriesHost, EveryCorpusFileReportsTheVersionItsNameStates) {
         EXPECT_EQ(opened.mInitialized, expected.Read()) << name;
         // The readers that did not fit leave no trace on a file that opens.
         EXPECT_EQ(opened.mStatusCode, expected.code) << name;
-        EXPECT_EQ(opened.mStatusText, expected.Message(entry.path())) << name;
+        EXPECT_EQ(corpusfiles::Slashed(opened.mStatusText), corpusfiles::Slashed(expected.Message(entry.path()))) << name;
         if (!expected.Read()) continue;
         EXPECT_EQ(opened.mMajor, std::stoi(version[1])) << name;
         EXPECT_EQ(opened.mMinor, std::stoi(version[2])) << name;

@@ -71,7 +71,7 @@ TEST(Fbx7ImportHost, EveryCorpusFileImportsWithWhatItStates) {
         if (fail && !fail->import.Read()) {
             EXPECT_FALSE(imported);
             EXPECT_EQ(code, fail->import.code);
-            EXPECT_EQ(text, fail->import.Message(path));
+            EXPECT_EQ(corpusfiles::Slashed(text), corpusfiles::Slashed(fail->import.Message(path)));
         } else {
             EXPECT_TRUE(imported) << text;
             const auto warning = corpusfiles::ImportWarning(name);
