@@ -227,12 +227,13 @@ TEST(ArrayDecode, CompressedClaimBeyondItsStreamIsRefusedWithoutTakingTheClaimed
     const ChildImport claim = ImportInChild(hostile);
     ASSERT_GE(claim.grownKilobytes, 0);
     EXPECT_NE(claim.status.find("Array Vertices could not be decoded"), std::string::npos) << claim.status;
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's own bookkeeping of a large reservation is not the reader's memory";
-#endif
+    // Under the address sanitizer its own bookkeeping of a large reservation
+    // is not the reader's memory: the figure is checked in plain builds only.
+#if !defined(__SANITIZE_ADDRESS__)
     EXPECT_LT(claim.grownKilobytes, base.grownKilobytes + 64 * 1024)
         << "the refused claim took " << claim.grownKilobytes / 1024 << " MB, a plain import "
         << base.grownKilobytes / 1024 << " MB";
+#endif
 }
 #endif
 
