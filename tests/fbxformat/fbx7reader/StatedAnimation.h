@@ -49,14 +49,14 @@ struct StatedPose {
 };
 
 // A model's own "P" records, by name, as up to three numbers.
-struct StatedModel {
+struct StatedModelRecord {
     std::string mName;
     int64_t mParent = 0;  // 0: the root
     std::map<std::string, std::vector<double>> mProperties;
 };
 
 struct StatedAnimation {
-    std::map<int64_t, StatedModel> mModelRecords;
+    std::map<int64_t, StatedModelRecord> mModelRecords;
     std::vector<StatedCurve> mCurves;  // file order
     std::map<int64_t, size_t> mCurveIndex;
     std::map<int64_t, StatedCurveNode> mCurveNodes;
@@ -184,7 +184,7 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                         const bool block = c.FieldHasBlock() && c.EnterBlock();
                         if (type == "Model") {
                             pOut.mModels[id] = name;
-                            StatedModel& model = pOut.mModelRecords[id];
+                            StatedModelRecord& model = pOut.mModelRecords[id];
                             model.mName = name;
                             if (block && c.FindField("Properties70")) {
                                 if (c.EnterBlock()) {
@@ -341,7 +341,7 @@ inline M4 AxisTurn(int pAxis, double pDegrees) {
 
 // A model under the root whose records state no pivot, offset, pre or
 // post rotation, rotation order or inherit type.
-inline bool IsPlainModel(const StatedModel& pModel) {
+inline bool IsPlainModel(const StatedModelRecord& pModel) {
     const char* const pivots[] = {"PreRotation", "PostRotation", "RotationPivot", "ScalingPivot", "RotationOffset",
                                   "ScalingOffset", "RotationOrder", "InheritType"};
     bool plain = pModel.mParent == 0;
@@ -363,7 +363,7 @@ struct StatedChannels {
 inline StatedChannels ChannelsOf(const StatedAnimation& pStated, int64_t pModel) {
     StatedChannels channels;
     const char* const properties[] = {"Lcl Translation", "Lcl Rotation", "Lcl Scaling"};
-    const StatedModel& model = pStated.mModelRecords.at(pModel);
+    const StatedModelRecord& model = pStated.mModelRecords.at(pModel);
     for (int p = 0; p < 3; ++p) {
         const auto own = model.mProperties.find(properties[p]);
         if (own != model.mProperties.end())
