@@ -25,6 +25,7 @@
 #include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/core/FbxManager.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxExporter.h"
@@ -160,6 +161,49 @@ double WalkGeometry(const fs::path& pPath) {
     return Seconds(start);
 }
 
+// The grid's scene, imported from pSource, written again as a binary FBX 6.1
+// file through our FBX 6 writer (whose files hold each array element as a
+// value of its own).
+bool WriteFbx6File(const fs::path& pSource, const fs::path& pPath) {
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    manager->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    bool ok = importer->Initialize(pSource.string().c_str(), -1, settings) && importer->Import(scene);
+    importer->Destroy();
+    FbxExporter* exporter = FbxExporter::Create(manager, "");
+    FbxStatus status;
+    if (ok) {
+        FbxWriterV6 writer(*manager, *exporter, 3 + FbxWriterV6::eBinary, status);
+        writer.SetOptionSettings(settings);
+        writer.SetFileMode(FbxWriterV6::eBinary);
+        writer.SetTargetVersion("FBX200611");
+        ok = writer.CreateByName(pPath.string().c_str()) && writer.WriteDocument(scene);
+        writer.CloseFile();
+    }
+    exporter->Destroy();
+    manager->Destroy();
+    if (!ok) std::fprintf(stderr, "the FBX 6 file was not written: %s\n", status.GetErrorString());
+    return ok;
+}
+
+double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    manager->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "");
+    const auto start = Clock::now();
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    const bool imported = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
+    const double seconds = Seconds(start);
+    pOk = pOk && imported && scene->GetMemberCount<FbxMesh>() == 1 &&
+          scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == pPoints;
+    if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
+    manager->Destroy();
+    return seconds;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -236,6 +280,16 @@ int main(int argc, char** argv) {
         std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %7.3fs %8.2f %7.3fs %8.2f %7.3fs %8.1f %10.2f\n",
                     compress ? "compressed" : "raw", megabytes, read, inflate, floor, walk, walk / floor, import,
                     import / floor, exportSeconds, written / exportSeconds, peak * 1024.0 / double(arrayBytes));
+    }
+    {
+        // FBX 6.1 binary: no arrays, every element a value of its own.
+        const fs::path path = dir / "fbx6.fbx";
+        ok = WriteFbx6File(dir / "raw.fbx", path) && ok;
+        double read = 1e9, import = 1e9;
+        for (int round = 0; round < rounds; ++round) read = std::min(read, ReadBytes(path));
+        for (int round = 0; round < rounds; ++round) import = std::min(import, ImportSeconds(path, points, ok));
+        std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %8s %8s %7.3fs %8.2f\n", "fbx6 binary", fs::file_size(path) / 1e6,
+                    read, 0.0, read, "-", "-", import, import / read);
     }
     if (!std::getenv("GEOMETRYBENCH_KEEP")) fs::remove_all(dir);
     else std::printf("files kept in %s\n", dir.string().c_str());

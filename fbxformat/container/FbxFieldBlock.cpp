@@ -190,11 +190,29 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     mBinary = true;
     mSwap = pSwap;
     mOffsets.clear();
+    mValueCount = 0;
+    mUniformStride = 0;
     // Every value takes two bytes at least, so a larger count is a lie that
     // must not size an allocation.
     if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
     mData = pData;
     mValueBytes = pValueBytes;
+    // A run of scalars of one letter (an older file's array, stored value by
+    // value) needs no offset per value.
+    if (pValueCount > 0) {
+        const uint8_t letter = pData[0];
+        const int payload = ScalarPayload(static_cast<char>(letter));
+        const int64_t stride = 1 + payload;
+        if (payload && pValueCount <= pValueBytes / stride) {
+            int64_t i = 1;
+            for (const uint8_t* at = pData + stride; i < pValueCount && *at == letter; ++i, at += stride) {}
+            if (i == pValueCount) {
+                mUniformStride = stride;
+                mValueCount = pValueCount;
+                return true;
+            }
+        }
+    }
     mOffsets.resize(static_cast<size_t>(pValueCount));
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
@@ -216,6 +234,7 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
         if (size > pValueBytes - p) return false;
         p += size;
     }
+    mValueCount = pValueCount;
     return true;
 }
 
@@ -226,16 +245,17 @@ void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64
 }
 
 int FbxFieldValueList::CountValues() const {
-    return mBinary ? static_cast<int>(mOffsets.size()) : static_cast<int>(mTokens.size());
+    return mBinary ? static_cast<int>(mValueCount) : static_cast<int>(mTokens.size());
 }
 
 const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
-    if (!mBinary || pIndex < 0 || size_t(pIndex) >= mOffsets.size()) return nullptr;
+    if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
+    if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
     return mData + mOffsets[size_t(pIndex)];
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
-    return static_cast<size_t>(mValueBytes - mOffsets[size_t(pIndex)]);
+    return static_cast<size_t>(mValueBytes - (Payload(pIndex) - mData));
 }
 
 bool FbxFieldValueList::TokenAt(int pIndex, std::string_view& pToken) const {
@@ -371,6 +391,24 @@ double FbxFieldValueList::DoubleAt(int pIndex) const {
     if (payload[-1] == 'D') return WithoutTinyValue(LoadNumber<double>(payload, mSwap));
     if (payload[-1] == 'F') return WithoutTinyValue(static_cast<double>(LoadNumber<float>(payload, mSwap)));
     return 0;
+}
+
+bool FbxFieldValueList::DoublesAt(int pFirst, int pCount, double* pValues) const {
+    if (!mBinary || mUniformStride != 9 || pCount < 0 || pFirst < 0 || pCount > mValueCount - pFirst) return false;
+    if (pCount == 0) return true;
+    if (mData[0] != 'D') return false;
+    const uint8_t* at = mData + 1 + int64_t(pFirst) * 9;
+    for (int i = 0; i < pCount; ++i, at += 9) pValues[i] = WithoutTinyValue(LoadNumber<double>(at, mSwap));
+    return true;
+}
+
+bool FbxFieldValueList::Int32sAt(int pFirst, int pCount, int32_t* pValues) const {
+    if (!mBinary || mUniformStride != 5 || pCount < 0 || pFirst < 0 || pCount > mValueCount - pFirst) return false;
+    if (pCount == 0) return true;
+    if (mData[0] != 'I') return false;
+    const uint8_t* at = mData + 1 + int64_t(pFirst) * 5;
+    for (int i = 0; i < pCount; ++i, at += 5) pValues[i] = LoadNumber<int32_t>(at, mSwap);
+    return true;
 }
 
 const char* FbxFieldValueList::TextAt(int pIndex) {

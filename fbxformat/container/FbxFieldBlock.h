@@ -53,6 +53,11 @@ public:
     uint8_t UInt8At(int pIndex) const { return static_cast<uint8_t>(Int8At(pIndex)); }
     float FloatAt(int pIndex) const;
     double DoubleAt(int pIndex) const;
+    // pCount values from pFirst on, in one pass, when every one of them is a
+    // stored double (DoublesAt) or a stored 32-bit integer (Int32sAt); false,
+    // with nothing written, otherwise.
+    bool DoublesAt(int pFirst, int pCount, double* pValues) const;
+    bool Int32sAt(int pFirst, int pCount, int32_t* pValues) const;
     const uint8_t* RawAt(int pIndex, int* pSize);
 
     // Arrays. The count is 0 for an absent or undecodable value; the pointer
@@ -92,6 +97,10 @@ private:
     int64_t mValueBytes = 0;
     bool mBinary = false;
     bool mSwap = false;
+    int64_t mValueCount = 0;
+    // A list of scalars all of one letter is indexed by its stride (letter
+    // and payload) alone; any other list by each value's payload offset.
+    int64_t mUniformStride = 0;
     std::vector<int64_t> mOffsets;
     // Text form: where each value lies in the text, and the texts handed
     // out so far (kept while the list lives).

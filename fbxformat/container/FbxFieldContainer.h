@@ -252,6 +252,8 @@ public:
     void TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop);
     void TakeFloats(float* pValues, int pCount);
     void TakeDoubles(double* pValues, int pCount);
+    // pCount values taken as TakeInt takes each (null pValues skips them).
+    void TakeInts(int* pValues, int pCount);
     void TakeFloat3(float* pValues) { TakeFloats(pValues, 3); }
     void TakeFloat4(float* pValues) { TakeFloats(pValues, 4); }
     void TakeDouble3(double* pValues) { TakeDoubles(pValues, 3); }

@@ -213,8 +213,26 @@ void FbxFieldContainer::TakeFloats(float* pValues, int pCount) {
 }
 
 void FbxFieldContainer::TakeDoubles(double* pValues, int pCount) {
+    // A run of stored doubles is read in one pass.
+    FbxFieldValueList* values = CurrentValueList();
+    if (values && pValues && values->DoublesAt(values->mValueCursor, pCount, pValues)) {
+        values->mValueCursor += pCount;
+        return;
+    }
     for (int i = 0; i < pCount; ++i) {
         const double value = TakeDouble();
+        if (pValues) pValues[i] = value;
+    }
+}
+
+void FbxFieldContainer::TakeInts(int* pValues, int pCount) {
+    FbxFieldValueList* values = CurrentValueList();
+    if (values && pValues && values->Int32sAt(values->mValueCursor, pCount, pValues)) {
+        values->mValueCursor += pCount;
+        return;
+    }
+    for (int i = 0; i < pCount; ++i) {
+        const int value = TakeInt();
         if (pValues) pValues[i] = value;
     }
 }

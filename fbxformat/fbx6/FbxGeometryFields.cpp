@@ -1,6 +1,7 @@
 #include "fbxformat/fbx6/FbxGeometryFields.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -62,49 +63,62 @@ int DecodePolygonEnd(int pValue) {
 void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh) {
     if (!c.FindField("Vertices")) return;
     const int points = c.GetValueCount() / 3;
-    pMesh.SetControlPointCount(points);
+    if (pMesh.GetControlPointsCount() != 0) {
+        pMesh.SetControlPointCount(points);
+        FbxVector4* target = pMesh.GetControlPoints();
+        for (int i = 0; i < points; ++i) c.TakeDoubles(&target[i][0], 3);
+        c.CloseField();
+        return;
+    }
+    // Taken in one pass into the points' own room, packed, and spread in
+    // place from the last point down (each point's x, y, z lie at or before
+    // its own place, and after every point already spread).
+    static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
+    pMesh.SetControlPointCountUninitialized(points);
     FbxVector4* target = pMesh.GetControlPoints();
-    for (int i = 0; i < points; ++i) c.TakeDoubles(&target[i][0], 3);
+    auto* packed = reinterpret_cast<double*>(target);
+    c.TakeDoubles(packed, points * 3);
+    for (int i = points - 1; i >= 0; --i) {
+        double xyz[3];
+        std::memcpy(xyz, packed + size_t(i) * 3, sizeof xyz);
+        target[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 1.0);
+    }
     c.CloseField();
 }
 
-// First every index is checked against the control points, then the
-// polygons are built from the same values taken again.
+// The indexes are taken in one pass into the mesh's polygon vertices, all
+// checked against the control points, and turned into polygons where they
+// lie; a mesh with any index out of range keeps none of them.
 bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pStatus) {
     if (!c.FindField("PolygonVertexIndex")) return true;
     const int count = c.GetValueCount();
     const int pointCount = pMesh.GetControlPointsCount();
+    const int first = pMesh.GetPolygonVertexCount();
+    int* values = count > 0 ? pMesh.GrowPolygonVertices(count) : nullptr;
+    if (values) c.TakeInts(values, count);
     int polygons = 0;
     for (int i = 0; i < count; ++i) {
-        const int value = c.TakeInt();
-        const int index = value < 0 ? DecodePolygonEnd(value) : value;
+        const int index = values[i] < 0 ? DecodePolygonEnd(values[i]) : values[i];
         if (index >= pointCount) {
+            pMesh.TrimPolygonVertices(first);
             c.CloseField();
             pStatus.SetCode(FbxStatus::eFailure, "Polygon vertex index out of range in geometry \"%s\"",
                             pMesh.GetName());
             return false;
         }
-        polygons += value < 0;
+        polygons += values[i] < 0;
     }
     if (count > 0) {
-        c.FindField("PolygonVertexIndex");
         pMesh.ReservePolygonCount(pMesh.GetPolygonCount() + polygons + 1);
-        pMesh.ReservePolygonVertexCount(pMesh.GetPolygonVertexCount() + count);
-        pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
-        bool open = true;
+        int start = 0;
         for (int i = 0; i < count; ++i) {
-            const int value = c.TakeInt();
-            if (value >= 0) {
-                pMesh.AddPolygonUnchecked(value, -1);
-                continue;
-            }
-            pMesh.AddPolygonUnchecked(DecodePolygonEnd(value), -1);
-            pMesh.EndPolygonUnchecked();
-            open = i + 1 < count;
-            if (open) pMesh.BeginPolygonUnchecked(-1, -1, -1, true);
+            if (values[i] >= 0) continue;
+            values[i] = DecodePolygonEnd(values[i]);
+            pMesh.AddPolygonOver(first + start, i + 1 - start);
+            start = i + 1;
         }
         // A last polygon without its end mark is still a polygon.
-        if (open) pMesh.EndPolygonUnchecked();
+        if (start < count) pMesh.AddPolygonOver(first + start, count - start);
     }
     c.CloseField();
     return true;

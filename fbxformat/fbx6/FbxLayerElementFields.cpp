@@ -16,13 +16,20 @@
 
 namespace FbxLayerElementFields {
 
+// The x, y, z of every vector are taken in one pass into the array's own
+// room (a vector takes more room than its three doubles) and spread in place.
 void TakeVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray) {
+    static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "vectors are four packed doubles");
     const int count = c.GetValueCount() / 3;
-    pArray.SetCount(count);
+    pArray.SetCountUninitialized(count);
     FbxVector4* target = pArray.GetArray();
-    for (int j = 0; j < count; ++j) {
+    auto* packed = reinterpret_cast<double*>(target);
+    c.TakeDoubles(packed, count * 3);
+    // From the last vector down: each one's x, y, z lie at or before its own
+    // place, and after every vector already spread.
+    for (int j = count - 1; j >= 0; --j) {
         double v[3];
-        c.TakeDoubles(v, 3);
+        std::memcpy(v, packed + size_t(j) * 3, sizeof v);
         target[j] = FbxVector4(v[0], v[1], v[2], 0.0);
     }
 }
@@ -39,14 +46,10 @@ void TakeColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pA
 }
 
 void TakeUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray) {
+    static_assert(sizeof(FbxVector2) == 2 * sizeof(double), "UVs are two packed doubles");
     const int count = c.GetValueCount() / 2;
-    pArray.SetCount(count);
-    FbxVector2* target = pArray.GetArray();
-    for (int j = 0; j < count; ++j) {
-        double v[2];
-        c.TakeDoubles(v, 2);
-        target[j] = FbxVector2(v[0], v[1]);
-    }
+    pArray.SetCountUninitialized(count);
+    c.TakeDoubles(reinterpret_cast<double*>(pArray.GetArray()), count * 2);
 }
 
 namespace {
@@ -65,6 +68,13 @@ void TakeScalars(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, 
     for (int j = 0; j < count; ++j) target[j] = static_cast<T>(pTake());
 }
 
+// One integer per entry, taken in one pass.
+void TakeInts(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pArray) {
+    const int count = c.GetValueCount();
+    pArray.SetCountUninitialized(count);
+    c.TakeInts(pArray.GetArray(), count);
+}
+
 void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, const char* pField, int pVersion) {
     if (pKind.mData == Data::eNone || !c.FindField(pField)) return;
     switch (pKind.mData) {
@@ -78,7 +88,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
         case Data::eSmoothing:
             // Smoothing groups from version 102; hard or smooth before.
             if (pVersion > 101)
-                TakeScalars(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray(), [&] { return c.TakeInt(); });
+                TakeInts(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray());
             else
                 TakeScalars(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray(), [&] { return c.TakeBool() ? 1 : 0; });
             break;
@@ -89,7 +99,12 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
                         [&] { return c.TakeBool(); });
             break;
         case Data::eDouble:
-            TakeScalars(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), [&] { return c.TakeDouble(); });
+            {
+                auto& array = As<FbxLayerElementCrease>(pElement).GetDirectArray();
+                const int count = c.GetValueCount();
+                array.SetCountUninitialized(count);
+                c.TakeDoubles(array.GetArray(), count);
+            }
             break;
         default: break;
     }
@@ -100,7 +115,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
 // answers whether the field was there with at least one value.
 bool ReadIndices(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pIndices, const char* pField) {
     if (!c.FindField(pField)) return false;
-    TakeScalars(c, pIndices, [&] { return c.TakeInt(); });
+    TakeInts(c, pIndices);
     c.CloseField();
     return pIndices.GetCount() > 0;
 }

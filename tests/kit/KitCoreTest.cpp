@@ -62,6 +62,36 @@ TEST_F(CountingAllocator, ManagerDestroysWhatItOwns) {
     EXPECT_TRUE(gLive.empty());
 }
 
+// Growing without filling keeps the items there, takes its room from the
+// kit allocator, and shrinks as a plain resize does; large blocks too.
+TEST_F(CountingAllocator, ArraysGrowWithoutFillingKeepTheirItems) {
+    for (int grown : {5, 3 << 20}) {
+        FbxArray<int> items;
+        for (int i = 0; i < 3; ++i) items.Add(i * 10);
+        items.ResizeUninitialized(grown);
+        ASSERT_EQ(items.GetCount(), grown);
+        EXPECT_TRUE(gLive.count(items.GetArray()));
+        EXPECT_EQ(items[0], 0);
+        EXPECT_EQ(items[2], 20);
+        for (int i = 3; i < grown; ++i) items[i] = i;
+        EXPECT_EQ(items[grown - 1], grown - 1);
+        items.ResizeUninitialized(2);
+        EXPECT_EQ(items.GetCount(), 2);
+        EXPECT_EQ(items[1], 10);
+        items.ResizeUninitialized(-1);
+        EXPECT_TRUE(items.IsEmpty());
+    }
+    FbxArray<FbxVector4> points;
+    points.Add(FbxVector4(1, 2, 3, 4));
+    points.ResizeUninitialized(2);
+    points[1] = FbxVector4(5, 6, 7, 8);
+    EXPECT_EQ(points[0][3], 4.0);
+    EXPECT_EQ(points[1][0], 5.0);
+    // A plain resize still builds its new items.
+    points.Resize(3);
+    EXPECT_EQ(points[2][3], 1.0);
+}
+
 TEST(KitCore, ContainerWithoutObjectGivesNull) {
     EXPECT_EQ(FbxObject::Create(static_cast<FbxObject*>(nullptr), "x"), nullptr);
     EXPECT_EQ(FbxObject::Create(static_cast<FbxManager*>(nullptr), "x"), nullptr);

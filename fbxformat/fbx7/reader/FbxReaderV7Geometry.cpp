@@ -34,31 +34,36 @@ constexpr long long kMostPaddedPatchPoints = 1 << 20;
 // The control-point index that a complemented (segment-ending) value stands for.
 int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1; }
 
-// Packed points of this many bytes or fewer are decoded into the kit's
-// points in place; larger ones go through a buffer whose pages are only taken
-// as the payload fills them, so a claim the stored stream does not keep
-// costs what the stream gave, not the claim.
-constexpr size_t kInPlacePointBytes = size_t(32) << 20;
-
 // "Vertices": x, y, z doubles into the kit's four-double points. False when
-// the array is there but does not decode.
+// the array is there but does not decode, or there is no room for it.
+//
+// The packed points are decoded straight into the kit's points, left
+// unwritten until then (their pages are only taken as the payload fills
+// them, so a claim the stored stream does not keep costs what the stream
+// gave, not the claim), and spread in place.
 bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
     const int existing = pMesh.GetControlPointsCount();
     std::unique_ptr<double[]> buffer;
-    bool inPlace = false;
+    bool inPlace = false, noRoom = false;
     const int taken = c.TakeArrayInto<double>([&](int pCount) -> double* {
-        if (existing == 0 && pCount % 3 == 0 && size_t(pCount) * sizeof(double) <= kInPlacePointBytes) {
-            pMesh.SetControlPointCount(pCount / 3);
+        if (existing == 0 && pCount % 3 == 0) {
+            try {
+                pMesh.SetControlPointCountUninitialized(pCount / 3);
+            } catch (const std::bad_alloc&) {
+                noRoom = true;
+                return nullptr;
+            }
             inPlace = true;
             return reinterpret_cast<double*>(pMesh.GetControlPoints());
         }
         buffer.reset(new (std::nothrow) double[size_t(pCount)]);
+        noRoom = !buffer;
         return buffer.get();
     });
     if (taken <= 0) {
         if (inPlace) pMesh.SetControlPointCount(0);
-        return taken == 0;
+        return taken == 0 && !noRoom;
     }
     const int points = taken / 3;
     if (inPlace) {

@@ -181,7 +181,7 @@ void FbxMesh::EndPolygon() { mBuilding = false; }
 
 int* FbxMesh::GrowPolygonVertices(int pCount) {
     const int first = mPolygonVertices.GetCount();
-    mPolygonVertices.Resize(first + std::max(pCount, 0));
+    mPolygonVertices.ResizeUninitialized(first + std::max(pCount, 0));
     return mPolygonVertices.GetArray() + first;
 }
 

@@ -29,6 +29,9 @@ public:
     // Sizes the control points keeping those there; new ones are points at
     // the origin. A negative count empties them.
     void SetControlPointCount(int pCount) { mControlPoints.Resize(pCount); }
+    // As SetControlPointCount, but new points are left unwritten: for a
+    // reader about to write every one of them.
+    void SetControlPointCountUninitialized(int pCount) { mControlPoints.ResizeUninitialized(pCount); }
     bool CopyFrom(const FbxObject& pSource) override;
 
     // Each installs a new element on every layer that has none of its kind
@@ -179,8 +182,8 @@ public:
     int* GetPolygonVertices() { return mPolygonVertices.GetArray(); }
     const int* GetPolygonVertices() const { return mPolygonVertices.GetArray(); }
     // Bulk building: pCount more polygon vertices at the end (0 for a
-    // negative count), for the caller to write before adding their polygons;
-    // answers where they begin.
+    // negative count), left unwritten for the caller to write before adding
+    // their polygons; answers where they begin.
     int* GrowPolygonVertices(int pCount);
     // Drops polygon vertices past the first pCount (those no polygon uses yet).
     void TrimPolygonVertices(int pCount) {

@@ -212,6 +212,53 @@ TEST(BinaryRecords, TinyFloatingValuesReadAsZero) {
     EXPECT_EQ(r.TakeDouble(), 0.0);
 }
 
+// Runs of values taken together give what taking them one by one gives:
+// lists of one stored letter (read in one pass) and mixed lists alike, from
+// any place in the list, with 0 past its end.
+TEST(BinaryRecords, RunsOfValuesTakeAsValuesOneByOne) {
+    const Bytes file = testsupport::WriteToMemory({}, [](FbxFieldContainer& w) {
+        w.StartField("Doubles");
+        for (double d : {1.5, -2.0, 2.3e-308, 1e300, 0.0, 7.25}) w.PutDouble(d);
+        w.FinishField();
+        w.StartField("Ints");
+        for (int i : {3, -4, 2147483647, -2147483647 - 1, 0}) w.PutInt(i);
+        w.FinishField();
+        w.StartField("Mixed");
+        w.PutInt(9);
+        w.PutDouble(2.5);
+        w.PutFloat(-1.5f);
+        w.PutLong(int64_t(1) << 33 | 6);
+        w.FinishField();
+    });
+    struct Case {
+        const char* mField;
+        int mFirst, mCount;
+    };
+    const Case cases[] = {{"Doubles", 0, 6}, {"Doubles", 2, 3}, {"Doubles", 4, 5}, {"Ints", 0, 5}, {"Ints", 1, 2},
+                          {"Ints", 3, 4},    {"Mixed", 0, 4},   {"Mixed", 1, 6}};
+    for (const Case& c : cases) {
+        // The same field opened in four readers: value by value as doubles
+        // and as integers, and in one run as each.
+        FbxStatus status;
+        FbxFieldContainer readers[4] = {{&status, false}, {&status, false}, {&status, false}, {&status, false}};
+        for (FbxFieldContainer& r : readers) {
+            r.SetFbx7Mode(true);
+            ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+            ASSERT_TRUE(r.FindField(c.mField));
+            for (int i = 0; i < c.mFirst; ++i) r.TakeDouble();
+        }
+        std::vector<double> doubles(size_t(c.mCount), -99.0);
+        std::vector<int> ints(size_t(c.mCount), -99);
+        readers[2].TakeDoubles(doubles.data(), c.mCount);
+        readers[3].TakeInts(ints.data(), c.mCount);
+        for (int i = 0; i < c.mCount; ++i) {
+            EXPECT_EQ(doubles[size_t(i)], readers[0].TakeDouble()) << c.mField << " from " << c.mFirst << ", value " << i;
+            EXPECT_EQ(ints[size_t(i)], readers[1].TakeInt()) << c.mField << " from " << c.mFirst << ", value " << i;
+        }
+        for (int r = 1; r < 4; ++r) EXPECT_EQ(readers[r].GetRemainingValueCount(), readers[0].GetRemainingValueCount());
+    }
+}
+
 // ---- arrays
 
 // The stored array header of the first array value of the named record.
