@@ -227,6 +227,20 @@ const FbxAMatrix& FbxAnimEvaluator::CachedGlobal(FbxNode* pNode, const FbxTime& 
     const uint64_t at = FbxKitChangeCount();
     NodeResult& result = ResultOf(pNode);
     if (result.Holds(at, pTime, pPivotSet)) return result.mKeptGlobal;
+    // Nodes evaluated in hierarchy order find their parent's result held
+    // (or have no parent): one step, nothing else.
+    FbxNode* parent = pNode->GetParent();
+    const NodeResult* parentResult = parent ? &ResultOf(parent) : nullptr;
+    if (!parentResult || parentResult->Holds(at, pTime, pPivotSet)) {
+        const GlobalStep step = StepDown(*this, *pNode, pTime, pPivotSet, parentResult ? &parentResult->mKeptGlobal : nullptr,
+                                         parentResult ? parentResult->mKeptScaling : FbxVector4(1, 1, 1));
+        result.mKeptGlobal = step.mGlobal;
+        result.mKeptScaling = step.mScaling;
+        result.mTime = pTime;
+        result.mPivotSet = pPivotSet;
+        result.mAt = FbxKitChangeCount() == at ? at : 0;
+        return result.mKeptGlobal;
+    }
     // Up to the nearest ancestor whose result holds (or the top), then down,
     // keeping every result on the way: evaluated parents first, each node
     // costs its own local transform only.
