@@ -149,16 +149,22 @@ void NodeCreation() {
              // from the allocator the installed hooks call, kept alive like
              // the nodes. Kept blocks take fresh pages, whose first touch
              // (a page fault each) is most of their cost; the same blocks
-             // taken again once freed show the allocator alone.
+             // taken again once freed show the allocator alone (the last
+             // block stays, so that the heap keeps the freed pages).
              std::vector<void*> blocks(size_t(pCount), nullptr);
              const size_t blockSize = size_t(std::max(bytes, 1.0));
              double floorMicros[2];
              for (double& pass : floorMicros) {
                  const Measure floor;
-                 for (void*& block : blocks) block = std::malloc(blockSize);
-                 pass = floor.Micros(pCount);
-                 for (void*& block : blocks) std::free(block);
+                 for (void*& block : blocks)
+                     if (!block) block = std::malloc(blockSize);
+                 pass = floor.Micros(&pass == floorMicros ? pCount : std::max(pCount - 1, 1));
+                 for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+                     std::free(blocks[i]);
+                     blocks[i] = nullptr;
+                 }
              }
+             std::free(blocks.back());
              std::printf("%10d %10.2f %12.1f %11.0f %41.3f %20.3f\n", pCount, micros, allocations, bytes, floorMicros[0],
                          floorMicros[1]);
              return 0.0;

@@ -5,8 +5,17 @@
 
 struct FbxAnimEvaluator::NodeResult {
     FBXKIT_ALLOCATED_CLASS
+    NodeResult() = default;
+    NodeResult(const NodeResult&) = delete;
+    NodeResult& operator=(const NodeResult&) = delete;
+    ~NodeResult() { delete mLocal; }
     FbxAMatrix mGlobal;
-    FbxAMatrix mLocal;
+    // Made when the node's local transform is first asked for.
+    struct Local {
+        FBXKIT_ALLOCATED_CLASS
+        FbxAMatrix mMatrix;
+    };
+    Local* mLocal = nullptr;
     // The global transform kept for the node's children, with the local
     // scaling the node applied, good while nothing changed since mAt.
     FbxAMatrix mKeptGlobal;
@@ -51,8 +60,10 @@ FbxAMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxNode* pNode, const FbxTi
 
 FbxAMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxNode* pNode, const FbxTime& pTime, int pPivotSet, bool, bool) {
     NodeResult& result = ResultOf(pNode);
-    result.mLocal = ComputeLocalTransform(*pNode, pTime, pPivotSet);
-    return result.mLocal;
+    const FbxAMatrix local = ComputeLocalTransform(*pNode, pTime, pPivotSet);
+    if (!result.mLocal) result.mLocal = new NodeResult::Local();
+    result.mLocal->mMatrix = local;
+    return result.mLocal->mMatrix;
 }
 
 bool FbxAnimEvaluator::EvaluatePropertyValue(const FbxProperty& pProperty, const FbxTime& pTime, void* pValue,

@@ -505,8 +505,9 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
         const FbxLimits fromProperties = ReadLimits(at.mActive->Get(), at.mMin->Get(), at.mMax->Get(), minAxes, maxAxes);
         if (!at.mLimits) {
             // No limits held yet: both sides stand at the defaults unless
-            // the properties moved.
-            if (!(fromProperties != FbxLimits())) continue;
+            // the properties moved. Inactive limits change no evaluation:
+            // they are taken from the properties when first handed out.
+            if (!fromProperties.GetActive() || !(fromProperties != FbxLimits())) continue;
             EditRare();
             at = LimitPropertiesOf(kind);
         }
@@ -546,12 +547,13 @@ std::vector<FbxNode*>& HandedOut() {
 }  // namespace
 
 FbxLimits& FbxNode::HandOutLimits(int pKind) {
+    // Held first, so that the sync fills them from the properties.
+    EditRare();
     SyncLimits();
     if (mHandedOutSlot < 0) {
         mHandedOutSlot = static_cast<int>(HandedOut().size());
         HandedOut().push_back(this);
     }
-    EditRare();
     return *LimitPropertiesOf(pKind).mLimits;
 }
 
