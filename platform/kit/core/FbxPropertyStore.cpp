@@ -15,6 +15,10 @@ namespace {
 // destroyed: stores may go while the process exits.
 constexpr uint32_t kSlotBits = 26;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+// The store found last: look-ups come in runs on one object (its
+// constructor declaring its members, a reader filling them). One word, so
+// that threads reading stores side by side see a store or none.
+std::atomic<FbxPropertyStore*> gLastFound{nullptr};
 class StoreRegistry {
 public:
     uint32_t Add(FbxPropertyStore* pStore) {
@@ -36,6 +40,8 @@ public:
         return static_cast<uint32_t>(++mGenerations[slot]) << kSlotBits | slot;
     }
     void Remove(uint32_t pId) {
+        FbxPropertyStore* gone = mSlots[pId & kSlotMask];
+        if (gLastFound.load(std::memory_order_relaxed) == gone) gLastFound.store(nullptr, std::memory_order_relaxed);
         mSlots[pId & kSlotMask] = nullptr;
         mFree.push_back(pId & kSlotMask);
     }
@@ -85,7 +91,13 @@ bool OfClass(const FbxConnectionLink& pLink, const FbxClassIdInfo* pClass) {
 
 FbxPropertyStore* FbxPropertyStore::FromId(uint32_t pId) { return pId && gStores ? gStores->Find(pId) : nullptr; }
 
-FbxPropertyStore* FbxProperty::Store() const { return mStoreId && gStores ? gStores->Find(mStoreId) : nullptr; }
+FbxPropertyStore* FbxProperty::Store() const {
+    FbxPropertyStore* last = gLastFound.load(std::memory_order_relaxed);
+    if (last && last->Id() == mStoreId) return last;
+    FbxPropertyStore* found = mStoreId && gStores ? gStores->Find(mStoreId) : nullptr;
+    if (found) gLastFound.store(found, std::memory_order_relaxed);
+    return found;
+}
 
 uint32_t FbxProperty::IdOf(const FbxPropertyStore* pStore) { return pStore ? pStore->Id() : 0; }
 
