@@ -37,7 +37,7 @@ public:
             mGenerations.push_back(0);
         }
         mSlots[slot] = pStore;
-        return static_cast<uint32_t>(++mGenerations[slot]) << kSlotBits | slot;
+        return (static_cast<uint32_t>(++mGenerations[slot]) << kSlotBits) | slot;
     }
     void Remove(uint32_t pId) {
         FbxPropertyStore* gone = mSlots[pId & kSlotMask];
