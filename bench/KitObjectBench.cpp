@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "../tests/host/HostLibrary.h"
@@ -74,14 +75,21 @@ host::Vantrel& Lib() {
     return lib;
 }
 
+// Exports are looked up once per name (the host binds each once): what a
+// step measures is the export's own work, not the look-up of its name.
 template <class R = void, class... A>
 R Call(const char* pShortName, A... pArgs) {
-    return Lib().Call<R>(pShortName, pArgs...);
+    using Proc = R (*)(A...);
+    static std::unordered_map<const char*, Proc> resolved;  // by the name's address: the names are literals
+    Proc& proc = resolved[pShortName];
+    if (!proc) proc = Lib().Function<R(A...)>(host::Vantrel::FullName(pShortName));
+    return proc(pArgs...);
 }
 
 // A handle the host received and gives back at once.
 void Drop(Handle* pHandle) {
-    if (pHandle) Lib().Release(pHandle);
+    static auto* release = Lib().Function<void(void*)>("CSharp_Globals_Release_WeakPointerHandle");
+    if (pHandle) release(pHandle);
 }
 
 struct Measure {
@@ -130,21 +138,35 @@ void Grow(const char* pTitle, const char* pColumns, const std::function<double(i
 
 void NodeCreation() {
     Grow("Node created in a scene (FbxNode_Create in the scene, handle released)",
-         "   us/node  allocs/node  bytes/node (live after)   floor: us/block (plain blocks of that size)",
+         "   us/node  allocs/node  bytes/node (live after)   floor: us/block, fresh pages  (same blocks again)",
          [](int pCount) {
              World world;
              const Measure measure;
              for (int i = 0; i < pCount; ++i) Drop(Call<Handle*>("FbxNode_Create__SWIG_1", world.mScene, "node"));
              const double micros = measure.Micros(pCount), allocations = measure.Allocations(pCount);
              const double bytes = measure.Bytes(pCount);
-             // The floor: as many blocks of the bytes a node keeps, from the
-             // same allocator, kept alive like the nodes.
+             // The floor: as many plain blocks of the bytes a node keeps,
+             // from the allocator the installed hooks call, kept alive like
+             // the nodes. Kept blocks take fresh pages, whose first touch
+             // (a page fault each) is most of their cost; the same blocks
+             // taken again once freed show the allocator alone (the last
+             // block stays, so that the heap keeps the freed pages).
              std::vector<void*> blocks(size_t(pCount), nullptr);
-             const Measure floor;
-             for (void*& block : blocks) block = std::malloc(size_t(std::max(bytes, 1.0)));
-             const double floorMicros = floor.Micros(pCount);
-             for (void* block : blocks) std::free(block);
-             std::printf("%10d %10.2f %12.1f %11.0f %41.3f\n", pCount, micros, allocations, bytes, floorMicros);
+             const size_t blockSize = size_t(std::max(bytes, 1.0));
+             double floorMicros[2];
+             for (double& pass : floorMicros) {
+                 const Measure floor;
+                 for (void*& block : blocks)
+                     if (!block) block = std::malloc(blockSize);
+                 pass = floor.Micros(&pass == floorMicros ? pCount : std::max(pCount - 1, 1));
+                 for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+                     std::free(blocks[i]);
+                     blocks[i] = nullptr;
+                 }
+             }
+             std::free(blocks.back());
+             std::printf("%10d %10.2f %12.1f %11.0f %41.3f %20.3f\n", pCount, micros, allocations, bytes, floorMicros[0],
+                         floorMicros[1]);
              return 0.0;
          });
 }

@@ -297,6 +297,68 @@ TEST_F(Properties, TreeNamesCreationAndDestruction) {
     EXPECT_NE(FbxProperty(), compound);
 }
 
+TEST_F(Properties, ValuesOfAGoneObjectNameNoLaterObject) {
+    // Objects of a class lay out their properties alike, so a later object
+    // has the gone one's properties at the same places: values kept from
+    // the gone object must still name nothing, however many objects come
+    // and go after it.
+    FbxTestWidget* first = FbxTestWidget::Create(manager, "first");
+    FbxTestWidget* doomed = FbxTestWidget::Create(manager, "doomed");
+    FbxProperty weight = doomed->Weight, root = doomed->RootProperty;
+    FbxProperty added = FbxProperty::Create(doomed, FbxIntDT, "Added");
+    doomed->Weight.Set(5.0);
+    doomed->Destroy();
+    for (int i = 0; i < 5000; ++i) {
+        FbxTestWidget* later = FbxTestWidget::Create(manager, "later");
+        FbxProperty::Create(later, FbxIntDT, "Added");
+        if (i % 500 == 0) {
+            EXPECT_FALSE(weight.IsValid());
+            EXPECT_FALSE(root.IsValid());
+            EXPECT_FALSE(added.IsValid());
+            EXPECT_NE(weight, FbxProperty(later->Weight));
+            EXPECT_EQ(weight.Get<FbxDouble>(), 0.0);
+            EXPECT_FALSE(weight.Set(7.0));
+            EXPECT_EQ(later->Weight.Get(), 100.0);
+            EXPECT_EQ(root.GetSrcObjectCount(), 0);
+            EXPECT_FALSE(root.ConnectSrcObject(first));
+        }
+        later->Destroy();
+    }
+    EXPECT_EQ(first->GetDstObjectCount(), 0);
+    EXPECT_EQ(first->Weight.Get(), 100.0);
+}
+
+TEST_F(Properties, ObjectConnectionsOfObjectsSharingTheirClassLayout) {
+    // The first object of a class lays the class out; later ones share its
+    // nodes, the root among them, and still keep connections of their own.
+    FbxTestWidget* widgets[3];
+    for (FbxTestWidget*& widget : widgets) widget = FbxTestWidget::Create(manager, "w");
+    widgets[1]->ConnectSrcObject(widgets[2]);
+    widgets[2]->ConnectSrcObject(object);
+    widgets[2]->Weight.ConnectSrcObject(widgets[0]);
+    EXPECT_EQ(widgets[0]->GetSrcObjectCount(), 0);
+    EXPECT_EQ(widgets[0]->GetDstObjectCount(), 0);
+    EXPECT_EQ(widgets[0]->GetDstPropertyCount(), 1);
+    EXPECT_EQ(widgets[1]->GetSrcObject(0), widgets[2]);
+    EXPECT_TRUE(widgets[2]->IsConnectedDstObject(widgets[1]));
+    EXPECT_TRUE(widgets[2]->IsConnectedSrcObject(object));
+    EXPECT_EQ(widgets[2]->Weight.GetSrcObject(0), widgets[0]);
+    EXPECT_EQ(widgets[2]->GetSrcObjectCount(), 1);  // the property's source is not the object's
+    // The root still reads as the class laid it out.
+    EXPECT_EQ(widgets[2]->RootProperty.GetChildCount(), widgets[0]->RootProperty.GetChildCount());
+    EXPECT_EQ(widgets[2]->FindProperty("Weight"), FbxProperty(widgets[2]->Weight));
+
+    EXPECT_TRUE(widgets[2]->DisconnectSrcObject(object));
+    EXPECT_FALSE(widgets[2]->DisconnectSrcObject(object));
+    EXPECT_EQ(object->GetDstObjectCount(), 0);
+    widgets[1]->DisconnectAllSrcObject();
+    EXPECT_EQ(widgets[2]->GetDstObjectCount(), 0);
+    widgets[1]->ConnectSrcObject(widgets[2]);
+    widgets[2]->Destroy();
+    EXPECT_EQ(widgets[1]->GetSrcObjectCount(), 0);
+    EXPECT_EQ(widgets[0]->GetDstPropertyCount(), 0);
+}
+
 TEST_F(Properties, ReferencesTimesAndEvaluation) {
     FbxPropertyT<FbxReference> target = Make(FbxReferenceObjectDT, "Target");
     FbxObject* a = FbxObject::Create(manager, "a");

@@ -5,8 +5,17 @@
 
 struct FbxAnimEvaluator::NodeResult {
     FBXKIT_ALLOCATED_CLASS
+    NodeResult() = default;
+    NodeResult(const NodeResult&) = delete;
+    NodeResult& operator=(const NodeResult&) = delete;
+    ~NodeResult() { delete mLocal; }
     FbxAMatrix mGlobal;
-    FbxAMatrix mLocal;
+    // Made when the node's local transform is first asked for.
+    struct Local {
+        FBXKIT_ALLOCATED_CLASS
+        FbxAMatrix mMatrix;
+    };
+    Local* mLocal = nullptr;
     // The global transform kept for the node's children, with the local
     // scaling the node applied, good while nothing changed since mAt.
     FbxAMatrix mKeptGlobal;
@@ -51,8 +60,10 @@ FbxAMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxNode* pNode, const FbxTi
 
 FbxAMatrix& FbxAnimEvaluator::GetNodeLocalTransform(FbxNode* pNode, const FbxTime& pTime, int pPivotSet, bool, bool) {
     NodeResult& result = ResultOf(pNode);
-    result.mLocal = ComputeLocalTransform(*pNode, pTime, pPivotSet);
-    return result.mLocal;
+    const FbxAMatrix local = ComputeLocalTransform(*pNode, pTime, pPivotSet);
+    if (!result.mLocal) result.mLocal = new NodeResult::Local();
+    result.mLocal->mMatrix = local;
+    return result.mLocal->mMatrix;
 }
 
 bool FbxAnimEvaluator::EvaluatePropertyValue(const FbxProperty& pProperty, const FbxTime& pTime, void* pValue,
@@ -227,6 +238,20 @@ const FbxAMatrix& FbxAnimEvaluator::CachedGlobal(FbxNode* pNode, const FbxTime& 
     const uint64_t at = FbxKitChangeCount();
     NodeResult& result = ResultOf(pNode);
     if (result.Holds(at, pTime, pPivotSet)) return result.mKeptGlobal;
+    // Nodes evaluated in hierarchy order find their parent's result held
+    // (or have no parent): one step, nothing else.
+    FbxNode* parent = pNode->GetParent();
+    const NodeResult* parentResult = parent ? &ResultOf(parent) : nullptr;
+    if (!parentResult || parentResult->Holds(at, pTime, pPivotSet)) {
+        const GlobalStep step = StepDown(*this, *pNode, pTime, pPivotSet, parentResult ? &parentResult->mKeptGlobal : nullptr,
+                                         parentResult ? parentResult->mKeptScaling : FbxVector4(1, 1, 1));
+        result.mKeptGlobal = step.mGlobal;
+        result.mKeptScaling = step.mScaling;
+        result.mTime = pTime;
+        result.mPivotSet = pPivotSet;
+        result.mAt = FbxKitChangeCount() == at ? at : 0;
+        return result.mKeptGlobal;
+    }
     // Up to the nearest ancestor whose result holds (or the top), then down,
     // keeping every result on the way: evaluated parents first, each node
     // costs its own local transform only.

@@ -226,6 +226,11 @@ public:
     FbxImplementation* GetDefaultImplementation() const;
     bool HasDefaultImplementation() const { return GetDefaultImplementation() != nullptr; }
 
+private:
+    // Before RootProperty, which names it by its number.
+    FbxPropertyStore mProperties{this};
+
+public:
     // The root of the object's property tree; connections of the object are its connections.
     FbxProperty RootProperty{&mProperties, 0};
 
@@ -245,7 +250,6 @@ private:
     // object when the manager has none yet).
     void JoinClass();
 
-    FbxPropertyStore mProperties{this};
     const FbxClassIdInfo* mClassInfo = nullptr;
     FbxManager* mManager;
     FbxObject* mPrevInManager = nullptr;

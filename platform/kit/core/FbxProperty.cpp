@@ -11,12 +11,14 @@ namespace {
 FbxProperty::EvaluateProc gEvaluator = nullptr;
 
 const FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
-    return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Node(pProperty.Index()) : nullptr;
+    const FbxPropertyStore* store = pProperty.Store();
+    return store ? store->Node(pProperty.Index()) : nullptr;
 }
 
 // The object's own node, for a change (a node shared with the class is copied first).
 FbxPropertyNode* EditOf(const FbxProperty& pProperty) {
-    return FbxPropertyStore::IsLive(pProperty.Store()) ? pProperty.Store()->Edit(pProperty.Index()) : nullptr;
+    FbxPropertyStore* store = pProperty.Store();
+    return store ? store->Edit(pProperty.Index()) : nullptr;
 }
 
 // The template node a declared node inherits from, or null.
@@ -32,6 +34,22 @@ const FbxPropertyNode* ValueNodeOf(const FbxProperty& pProperty) {
     if (node && node->mDeclared && node->mValueInherited)
         if (const FbxPropertyNode* from = TemplateOf(pProperty)) return from;
     return node;
+}
+
+// The connections of a live node's property.
+const FbxPropertyNodeLinks& LinksOf(const FbxProperty& pProperty) {
+    static const FbxPropertyNodeLinks none;
+    const FbxPropertyNodeLinks* links = pProperty.Store()->LinksAt(pProperty.Index());
+    return links ? *links : none;
+}
+
+// The connections of a property (none made yet: empty lists), or null for an invalid property.
+const FbxPropertyNodeLinks* LiveLinksOf(const FbxProperty& pProperty) {
+    static const FbxPropertyNodeLinks none;
+    const FbxPropertyStore* store = pProperty.Store();
+    if (!store || !store->Node(pProperty.Index())) return nullptr;
+    const FbxPropertyNodeLinks* links = store->LinksAt(pProperty.Index());
+    return links ? links : &none;
 }
 
 FbxPropertyStore* StoreOf(const FbxObject* pObject) { return pObject ? pObject->RootProperty.Store() : nullptr; }
@@ -64,15 +82,15 @@ FbxProperty FbxProperty::Create(const FbxProperty& pCompound, const FbxDataType&
                                 const char* pLabel, bool pCheckForDup, bool* pWasFound) {
     if (pWasFound) *pWasFound = false;
     if (!pCompound.IsValid()) return {};
-    FbxPropertyStore* store = pCompound.mStore;
+    FbxPropertyStore* store = pCompound.Store();
     if (pCheckForDup) {
-        const int found = store->FindChild(pCompound.mIndex, pName ? pName : "", true);
+        const int found = store->FindChild(pCompound.Index(), pName ? pName : "", true);
         if (found >= 0) {
             if (pWasFound) *pWasFound = true;
             return FbxProperty(store, found);
         }
     }
-    return FbxProperty(store, store->AddNode(pCompound.mIndex, pName, pDataType, pLabel));
+    return FbxProperty(store, store->AddNode(pCompound.Index(), pName, pDataType, pLabel));
 }
 
 FbxProperty FbxProperty::Create(FbxObject* pObject, const FbxDataType& pDataType, const char* pName, const char* pLabel,
@@ -102,31 +120,32 @@ FbxProperty& FbxProperty::StaticInit(FbxObject* pObject, const char* pName, cons
 
 FbxProperty& FbxProperty::StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
                                      FbxPropertyFlags::EFlags pFlags) {
-    return DeclareIn(pCompound.IsValid() ? pCompound.mStore : nullptr, pCompound.mIndex, pName, pDataType, pFlags);
+    return DeclareIn(pCompound.IsValid() ? pCompound.Store() : nullptr, pCompound.Index(), pName, pDataType, pFlags);
 }
 
 FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const char* pName,
                                     const FbxDataType& pDataType, FbxPropertyFlags::EFlags pFlags) {
-    mStore = nullptr;
+    mStoreId = 0;
     mIndex = -1;
     if (!pStore) return *this;
     const int index = pStore->Declare(pParent, pName, pDataType, pFlags);
     if (index < 0) return *this;
-    mStore = pStore;
+    mStoreId = pStore->Id();
     mIndex = index;
     return *this;
 }
 
 bool FbxProperty::SetDeclaredDefault(const void* pValue, EFbxType pValueType) {
     // Called right after the declaration, on a store that lives.
-    if (pValueType != eFbxReference && mStore && mStore->IgnoresWrite(mIndex)) return true;
+    const FbxPropertyStore* store = Store();
+    if (pValueType != eFbxReference && store && store->IgnoresWrite(mIndex)) return true;
     return Set(pValue, pValueType, false);
 }
 
 bool FbxProperty::Destroy() {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || mIndex == 0 || node->mDeclared) return false;
-    mStore->RemoveNode(mIndex);
+    if (!node || Index() == 0 || node->mDeclared) return false;
+    Store()->RemoveNode(Index());
     return true;
 }
 
@@ -135,8 +154,8 @@ bool FbxProperty::DestroyRecursively() { return Destroy(); }
 bool FbxProperty::DestroyChildren() {
     if (!NodeOf(*this)) return false;
     bool all = true;
-    FbxArray<int> children = mStore->Children(mIndex);
-    for (int child : children) all = FbxProperty(mStore, child).Destroy() && all;
+    FbxArray<int> children = Store()->Children(Index());
+    for (int child : children) all = FbxProperty(Store(), child).Destroy() && all;
     return all;
 }
 
@@ -144,12 +163,12 @@ bool FbxProperty::DestroyChildren() {
 
 bool FbxProperty::IsValid() const { return NodeOf(*this) != nullptr; }
 
-FbxObject* FbxProperty::GetFbxObject() const { return IsValid() ? mStore->Owner() : nullptr; }
+FbxObject* FbxProperty::GetFbxObject() const { return IsValid() ? Store()->Owner() : nullptr; }
 
 bool FbxProperty::operator==(const FbxProperty& pOther) const {
     const bool valid = IsValid(), otherValid = pOther.IsValid();
     if (!valid || !otherValid) return valid == otherValid;
-    return mStore == pOther.mStore && mIndex == pOther.mIndex;
+    return mStoreId == pOther.mStoreId && mIndex == pOther.mIndex;
 }
 
 const char* FbxProperty::GetName() const {
@@ -160,9 +179,9 @@ const char* FbxProperty::GetName() const {
 FbxString FbxProperty::GetHierarchicalName() const {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node) return {};
-    if (mIndex == 0) return mStore->Owner() ? FbxString(mStore->Owner()->GetName()) : FbxString();
+    if (Index() == 0) return Store()->Owner() ? FbxString(Store()->Owner()->GetName()) : FbxString();
     FbxString name = node->mName;
-    for (const FbxPropertyNode* at = mStore->Node(node->mParent); at && at->mParent >= 0; at = mStore->Node(at->mParent))
+    for (const FbxPropertyNode* at = Store()->Node(node->mParent); at && at->mParent >= 0; at = Store()->Node(at->mParent))
         name = at->mName + "|" + name;
     return name;
 }
@@ -196,7 +215,7 @@ FbxProperty::EFlags FbxProperty::GetFlags() const {
 bool FbxProperty::GetFlag(EFlags pFlags) const { return (GetFlags() & pFlags) != 0; }
 
 bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
-    if (IsValid() && mStore->IgnoresWrite(mIndex)) return true;
+    if (IsValid() && Store()->IgnoresWrite(Index())) return true;
     FbxPropertyNode* node = EditOf(*this);
     if (!node) return false;
     if (pValue)
@@ -205,7 +224,7 @@ bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
         node->mFlags &= ~static_cast<uint32_t>(pFlags);
     node->mFlagsDeleted &= ~static_cast<uint32_t>(pFlags);
     // While the object is being built, what it sets is its class's default.
-    if (mStore->ClassRoot()) node->mFlagsOverridden |= pFlags;
+    if (Store()->ClassRoot()) node->mFlagsOverridden |= pFlags;
     return true;
 }
 
@@ -296,11 +315,11 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
         NotifyOwnerAfterSet();
         return connected;
     }
-    if (mStore->IgnoresWrite(mIndex)) return true;
+    if (Store()->IgnoresWrite(Index())) return true;
     const FbxPropertyNode* current = ValueNodeOf(*this);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
     const EFbxType type = current->mValue.Type();
-    if (current == node && !mStore->IsShared(mIndex) && node->mValue.HasValue() && FbxPropertyValue::IsPlain(type)) {
+    if (current == node && !Store()->IsShared(Index()) && node->mValue.HasValue() && FbxPropertyValue::IsPlain(type)) {
         // The node's own value changes in place. A partial write (fewer
         // components) keeps the rest of the value, and a refused one all of it.
         alignas(16) unsigned char scratch[FbxPropertyValue::kPlainSize];
@@ -316,7 +335,7 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
     if (!value.Set(pValue, pValueType) || !AskOwnerBeforeSet()) return false;
     FbxPropertyNode* own = EditOf(*this);
     own->mValue = std::move(value);
-    if (own->mDeclared && mStore->ClassRoot()) own->mValueInherited = false;
+    if (own->mDeclared && Store()->ClassRoot()) own->mValueInherited = false;
     FbxNoteKitChange();
     NotifyOwnerAfterSet();
     return true;
@@ -332,7 +351,7 @@ void FbxProperty::SetEvaluator(EvaluateProc pEvaluator) { gEvaluator = pEvaluato
 
 bool FbxProperty::IsValueInherited() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mDeclared && node->mValueInherited && mStore->Owner();
+    return node && node->mDeclared && node->mValueInherited && Store()->Owner();
 }
 
 bool FbxProperty::SetValueInheritType(EInheritType pType) {
@@ -445,74 +464,74 @@ const char* FbxProperty::GetEnumValue(int pIndex) const {
 
 FbxProperty FbxProperty::GetParent() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->mParent >= 0 ? FbxProperty(mStore, node->mParent) : FbxProperty();
+    return node && node->mParent >= 0 ? FbxProperty(Store(), node->mParent) : FbxProperty();
 }
 
 FbxProperty FbxProperty::GetChild() const { return GetChildAt(0); }
 
 FbxProperty FbxProperty::GetSibling() const {
     const FbxPropertyNode* node = NodeOf(*this);
-    const FbxPropertyNode* parent = node ? mStore->Node(node->mParent) : nullptr;
+    const FbxPropertyNode* parent = node ? Store()->Node(node->mParent) : nullptr;
     if (!parent) return {};
     // Children are listed in creation order, which is the order of their indices.
-    const FbxArray<int>& siblings = mStore->Children(node->mParent);
-    const auto next = std::upper_bound(siblings.begin(), siblings.end(), mIndex);
-    return next != siblings.end() ? FbxProperty(mStore, *next) : FbxProperty();
+    const FbxArray<int>& siblings = Store()->Children(node->mParent);
+    const auto next = std::upper_bound(siblings.begin(), siblings.end(), Index());
+    return next != siblings.end() ? FbxProperty(Store(), *next) : FbxProperty();
 }
 
 int FbxProperty::GetChildCount() const {
-    return NodeOf(*this) ? mStore->Children(mIndex).GetCount() : 0;
+    return NodeOf(*this) ? Store()->Children(Index()).GetCount() : 0;
 }
 
 FbxProperty FbxProperty::GetChildAt(int pIndex) const {
     if (!NodeOf(*this)) return {};
-    const FbxArray<int>& children = mStore->Children(mIndex);
-    return children.IsValidIndex(pIndex) ? FbxProperty(mStore, children[pIndex]) : FbxProperty();
+    const FbxArray<int>& children = Store()->Children(Index());
+    return children.IsValidIndex(pIndex) ? FbxProperty(Store(), children[pIndex]) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindChild(const char* pName, bool pCaseSensitive) const {
     if (!IsValid()) return {};
-    const int found = mStore->FindChild(mIndex, pName, pCaseSensitive);
-    return found >= 0 ? FbxProperty(mStore, found) : FbxProperty();
+    const int found = Store()->FindChild(Index(), pName, pCaseSensitive);
+    return found >= 0 ? FbxProperty(Store(), found) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindDescendantByPath(const char* pPath, bool pCaseSensitive, const char* pSeparator) const {
     if (!IsValid() || !pPath || !pSeparator || !*pSeparator) return {};
     const std::string_view path(pPath), separator(pSeparator);
-    int at = mIndex;
+    int at = Index();
     size_t begin = 0;
     while (at >= 0) {
         const size_t end = path.find(separator, begin);
         const FbxString name(path.substr(begin, end == std::string_view::npos ? std::string_view::npos : end - begin));
-        at = mStore->FindChild(at, name.Buffer(), pCaseSensitive);
+        at = Store()->FindChild(at, name.Buffer(), pCaseSensitive);
         if (end == std::string_view::npos) break;
         begin = end + separator.size();
     }
-    return at >= 0 ? FbxProperty(mStore, at) : FbxProperty();
+    return at >= 0 ? FbxProperty(Store(), at) : FbxProperty();
 }
 
 FbxProperty FbxProperty::NextInTree() const {
     if (!IsValid()) return {};
-    const int next = mStore->NextInTree(mIndex);
-    return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
+    const int next = Store()->NextInTree(Index());
+    return next >= 0 ? FbxProperty(Store(), next) : FbxProperty();
 }
 
 void FbxProperty::BeginPropertyBatch() const {
-    if (IsValid()) mStore->BeginBatch();
+    if (IsValid()) Store()->BeginBatch();
 }
 
 void FbxProperty::EndPropertyBatch() const {
-    if (IsValid()) mStore->EndBatch();
+    if (IsValid()) Store()->EndBatch();
 }
 
 FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }
 
 FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
-    if (!IsValid() || pAfter.mStore != mStore || !pAfter.IsValid()) return {};
-    const int next = mStore->NextInTree(pAfter.mIndex);
+    if (!IsValid() || pAfter.Store() != Store() || !pAfter.IsValid()) return {};
+    const int next = Store()->NextInTree(pAfter.Index());
     // Stay below this property: the walk ends where it would climb past it.
-    for (int at = next; at >= 0; at = mStore->Node(at)->mParent)
-        if (at == mIndex) return next == mIndex ? FbxProperty() : FbxProperty(mStore, next);
+    for (int at = next; at >= 0; at = Store()->Node(at)->mParent)
+        if (at == Index()) return next == Index() ? FbxProperty() : FbxProperty(Store(), next);
     return {};
 }
 
@@ -520,112 +539,112 @@ FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
 
 bool FbxProperty::ConnectSrcObject(FbxObject* pObject, int pConnectionType, bool pRepeat) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    if (!IsValid() || !store || (store == mStore && mIndex == 0)) return false;
-    FbxPropertyStore::Connect(store, 0, mStore, mIndex, pConnectionType, pRepeat);
+    if (!IsValid() || !store || (store == Store() && Index() == 0)) return false;
+    FbxPropertyStore::Connect(store, 0, Store(), Index(), pConnectionType, pRepeat);
     return true;
 }
 
 bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool pRepeat) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    if (!IsValid() || !store || (store == mStore && mIndex == 0)) return false;
-    FbxPropertyStore::Connect(mStore, mIndex, store, 0, pConnectionType, pRepeat);
+    if (!IsValid() || !store || (store == Store() && Index() == 0)) return false;
+    FbxPropertyStore::Connect(Store(), Index(), store, 0, pConnectionType, pRepeat);
     return true;
 }
 
 bool FbxProperty::IsConnectedSrcObject(const FbxObject* pObject) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().SrcObjects().ContainsObject(pObject);
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links && links->SrcObjects().ContainsObject(pObject);
 }
 
 bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().DstObjects().ContainsObject(pObject);
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links && links->DstObjects().ContainsObject(pObject);
 }
 
 bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    return IsValid() && store && FbxPropertyStore::Disconnect(store, 0, mStore, mIndex);
+    return IsValid() && store && FbxPropertyStore::Disconnect(store, 0, Store(), Index());
 }
 
 bool FbxProperty::DisconnectDstObject(FbxObject* pObject) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    return IsValid() && store && FbxPropertyStore::Disconnect(mStore, mIndex, store, 0);
+    return IsValid() && store && FbxPropertyStore::Disconnect(Store(), Index(), store, 0);
 }
 
 bool FbxProperty::DisconnectAllSrcObject() const {
     const FbxPropertyNode* shown = NodeOf(*this);
     if (!shown) return false;
-    if (!shown->mLinks) return true;
-    for (auto& sources = EditOf(*this)->EditLinks().Edit(FbxPropertyNodeLinks::eSrcObjects); !sources.IsEmpty();)
-        FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, mStore, mIndex); });
+    if (!Store()->LinksAt(Index())) return true;
+    for (auto& sources = Store()->EditLinksAt(Index())->Edit(FbxPropertyNodeLinks::eSrcObjects); !sources.IsEmpty();)
+        FbxPropertyStore::DropLast(sources, [&](const FbxConnectionLink& src) { FbxPropertyStore::Disconnect(src.mStore, 0, Store(), Index()); });
     return true;
 }
 
 bool FbxProperty::DisconnectAllDstObject() const {
     const FbxPropertyNode* shown = NodeOf(*this);
     if (!shown) return false;
-    if (!shown->mLinks) return true;
-    for (auto& destinations = EditOf(*this)->EditLinks().Edit(FbxPropertyNodeLinks::eDstObjects); !destinations.IsEmpty();)
+    if (!Store()->LinksAt(Index())) return true;
+    for (auto& destinations = Store()->EditLinksAt(Index())->Edit(FbxPropertyNodeLinks::eDstObjects); !destinations.IsEmpty();)
         FbxPropertyStore::DropLast(destinations,
-                                   [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(mStore, mIndex, dst.mStore, 0); });
+                                   [&](const FbxConnectionLink& dst) { FbxPropertyStore::Disconnect(Store(), Index(), dst.mStore, 0); });
     return true;
 }
 
 int FbxProperty::GetSrcObjectCount() const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().SrcObjects().GetCount() : 0;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->SrcObjects().GetCount() : 0;
 }
 
 int FbxProperty::GetDstObjectCount() const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().DstObjects().GetCount() : 0;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->DstObjects().GetCount() : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(int pIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().SrcObjects().IsValidIndex(pIndex) ? ObjectAt(node->Links().SrcObjects()[pIndex]) : nullptr;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links && links->SrcObjects().IsValidIndex(pIndex) ? ObjectAt(links->SrcObjects()[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(int pIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node && node->Links().DstObjects().IsValidIndex(pIndex) ? ObjectAt(node->Links().DstObjects()[pIndex]) : nullptr;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links && links->DstObjects().IsValidIndex(pIndex) ? ObjectAt(links->DstObjects()[pIndex]) : nullptr;
 }
 
 FbxObject* FbxProperty::FindSrcObject(const char* pName, int pStartIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->Links().SrcObjects(), pName, pStartIndex) : nullptr;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? FindObjectByName(links->SrcObjects(), pName, pStartIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::FindDstObject(const char* pName, int pStartIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindObjectByName(node->Links().DstObjects(), pName, pStartIndex) : nullptr;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? FindObjectByName(links->DstObjects(), pName, pStartIndex) : nullptr;
 }
 
 int FbxProperty::GetSrcObjectCount(const FbxClassId& pClassId) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().SrcObjects().CountOfClass(pClassId.GetInfo()) : 0;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->SrcObjects().CountOfClass(pClassId.GetInfo()) : 0;
 }
 
 int FbxProperty::GetDstObjectCount(const FbxClassId& pClassId) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().DstObjects().CountOfClass(pClassId.GetInfo()) : 0;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->DstObjects().CountOfClass(pClassId.GetInfo()) : 0;
 }
 
 FbxObject* FbxProperty::GetSrcObject(const FbxClassId& pClassId, int pIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().SrcObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->SrcObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
 }
 
 FbxObject* FbxProperty::GetDstObject(const FbxClassId& pClassId, int pIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().DstObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->DstObjects().NthOfClass(pClassId.GetInfo(), pIndex) : nullptr;
 }
 
 // ---------------------------------------------------------------- property connections
 
 bool FbxProperty::ConnectSrcProperty(const FbxProperty& pProperty, int pConnectionType) const {
     if (!IsValid() || !pProperty.IsValid() || pProperty == *this) return false;
-    FbxPropertyStore::Connect(pProperty.mStore, pProperty.mIndex, mStore, mIndex, pConnectionType);
+    FbxPropertyStore::Connect(pProperty.Store(), pProperty.Index(), Store(), Index(), pConnectionType);
     return true;
 }
 
@@ -636,8 +655,8 @@ bool FbxProperty::ConnectDstProperty(const FbxProperty& pProperty, int pConnecti
 bool FbxProperty::IsConnectedSrcProperty(const FbxProperty& pProperty) const {
     const FbxPropertyNode* node = NodeOf(*this);
     if (!node || !pProperty.IsValid()) return false;
-    const FbxConnectionLink link{pProperty.mStore, pProperty.mIndex, 0};
-    return node->Links().SrcProperties().Contains(link) || node->Links().SrcObjects().Contains(link);
+    const FbxConnectionLink link{pProperty.Store(), pProperty.Index(), 0};
+    return LinksOf(*this).SrcProperties().Contains(link) || LinksOf(*this).SrcObjects().Contains(link);
 }
 
 bool FbxProperty::IsConnectedDstProperty(const FbxProperty& pProperty) const {
@@ -646,39 +665,39 @@ bool FbxProperty::IsConnectedDstProperty(const FbxProperty& pProperty) const {
 
 bool FbxProperty::DisconnectSrcProperty(const FbxProperty& pProperty) const {
     if (!IsValid() || !pProperty.IsValid()) return false;
-    return FbxPropertyStore::Disconnect(pProperty.mStore, pProperty.mIndex, mStore, mIndex);
+    return FbxPropertyStore::Disconnect(pProperty.Store(), pProperty.Index(), Store(), Index());
 }
 
 bool FbxProperty::DisconnectDstProperty(const FbxProperty& pProperty) const { return pProperty.DisconnectSrcProperty(*this); }
 
 int FbxProperty::GetSrcPropertyCount() const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().SrcProperties().GetCount() : 0;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->SrcProperties().GetCount() : 0;
 }
 
 int FbxProperty::GetDstPropertyCount() const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? node->Links().DstProperties().GetCount() : 0;
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? links->DstProperties().GetCount() : 0;
 }
 
 FbxProperty FbxProperty::GetSrcProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Links().SrcProperties().IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->Links().SrcProperties()[pIndex].mStore, node->Links().SrcProperties()[pIndex].mIndex);
+    if (!node || !LinksOf(*this).SrcProperties().IsValidIndex(pIndex)) return {};
+    return FbxProperty(LinksOf(*this).SrcProperties()[pIndex].mStore, LinksOf(*this).SrcProperties()[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::GetDstProperty(int pIndex) const {
     const FbxPropertyNode* node = NodeOf(*this);
-    if (!node || !node->Links().DstProperties().IsValidIndex(pIndex)) return {};
-    return FbxProperty(node->Links().DstProperties()[pIndex].mStore, node->Links().DstProperties()[pIndex].mIndex);
+    if (!node || !LinksOf(*this).DstProperties().IsValidIndex(pIndex)) return {};
+    return FbxProperty(LinksOf(*this).DstProperties()[pIndex].mStore, LinksOf(*this).DstProperties()[pIndex].mIndex);
 }
 
 FbxProperty FbxProperty::FindSrcProperty(const char* pName, int pStartIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->Links().SrcProperties(), pName, pStartIndex) : FbxProperty();
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? FindPropertyByName(links->SrcProperties(), pName, pStartIndex) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindDstProperty(const char* pName, int pStartIndex) const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    return node ? FindPropertyByName(node->Links().DstProperties(), pName, pStartIndex) : FbxProperty();
+    const FbxPropertyNodeLinks* links = LiveLinksOf(*this);
+    return links ? FindPropertyByName(links->DstProperties(), pName, pStartIndex) : FbxProperty();
 }

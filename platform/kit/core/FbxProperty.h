@@ -35,7 +35,7 @@ public:
     using EInheritType = FbxPropertyFlags::EInheritType;
 
     FbxProperty() = default;
-    FbxProperty(FbxPropertyStore* pStore, int pIndex) : mStore(pStore), mIndex(pIndex) {}
+    FbxProperty(FbxPropertyStore* pStore, int pIndex) : mStoreId(IdOf(pStore)), mIndex(pIndex) {}
 
     // A child of a compound property, or a property directly on an object.
     // With pCheckForDup, an existing child of that name is returned as it is
@@ -244,16 +244,23 @@ public:
     FbxProperty FindSrcProperty(const char* pName, int pStartIndex = 0) const;
     FbxProperty FindDstProperty(const char* pName, int pStartIndex = 0) const;
 
-    FbxPropertyStore* Store() const { return mStore; }
+    // The store the property names, or null once it is gone.
+    FbxPropertyStore* Store() const;
     int Index() const { return mIndex; }
 
 protected:
     FbxProperty& DeclareIn(FbxPropertyStore* pStore, int pParent, const char* pName, const FbxDataType& pDataType,
                            FbxPropertyFlags::EFlags pFlags);
 
-    FbxPropertyStore* mStore = nullptr;
+    // A store is named by its number among the live stores (see
+    // FbxPropertyStore::Id), not by its address: a property member costs
+    // eight bytes, and one naming a store that is gone reads invalid.
+    static uint32_t IdOf(const FbxPropertyStore* pStore);
+    uint32_t mStoreId = 0;
     int mIndex = -1;
 };
+
+static_assert(sizeof(FbxProperty) == 8);
 
 // A property whose value type is fixed by the class.
 template <class T>

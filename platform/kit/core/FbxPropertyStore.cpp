@@ -8,73 +8,67 @@
 #include "kit/core/FbxObject.h"
 
 namespace {
-// The live stores: an index of the process, not a block of any object (the
-// ordinary heap, so that a manager's blocks are all gone with it). An open
-// table of addresses, so that a store made or gone takes no block of its
-// own. Never destroyed: stores may go while the process exits.
-class StoreSet {
+// The live stores by number: an index of the process, not a block of any
+// object (the ordinary heap, so that a manager's blocks are all gone with
+// it). A number is a slot and the generation of its use; a slot freed goes,
+// after a while, to a later store under the next generation. Never
+// destroyed: stores may go while the process exits.
+constexpr uint32_t kSlotBits = 26;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
+// The store found last: look-ups come in runs on one object (its
+// constructor declaring its members, a reader filling them). One word, so
+// that threads reading stores side by side see a store or none.
+std::atomic<FbxPropertyStore*> gLastFound{nullptr};
+class StoreRegistry {
 public:
-    bool Contains(const FbxPropertyStore* pStore) const {
-        if (mSlots.empty()) return false;
-        return mSlots[Probe(pStore)] == pStore;
-    }
-    void Insert(const FbxPropertyStore* pStore) {
-        if ((mUsed + 1) * 2 > mSlots.size()) Grow();
-        const size_t at = Probe(pStore);
-        if (mSlots[at] == pStore) return;
-        mSlots[at] = pStore;
-        ++mUsed;
-    }
-    void Erase(const FbxPropertyStore* pStore) {
-        if (mSlots.empty()) return;
-        size_t hole = Probe(pStore);
-        if (mSlots[hole] != pStore) return;
-        // Backward-shift deletion keeps every probe sequence unbroken.
-        const size_t mask = mSlots.size() - 1;
-        for (size_t next = (hole + 1) & mask; mSlots[next]; next = (next + 1) & mask) {
-            const size_t home = Hash(mSlots[next]) & mask;
-            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
-            if (stays) continue;
-            mSlots[hole] = mSlots[next];
-            hole = next;
+    uint32_t Add(FbxPropertyStore* pStore) {
+        uint32_t slot;
+        if (mFree.size() - mFreeHead > kReuseDelay) {
+            // The slot freed longest ago.
+            slot = mFree[mFreeHead++];
+            if (mFreeHead * 2 > mFree.size()) {
+                mFree.erase(mFree.begin(), mFree.begin() + static_cast<std::ptrdiff_t>(mFreeHead));
+                mFreeHead = 0;
+            }
+        } else {
+            if (mSlots.size() > kSlotMask) throw std::bad_alloc();
+            slot = static_cast<uint32_t>(mSlots.size());
+            mSlots.push_back(nullptr);
+            mGenerations.push_back(0);
         }
-        mSlots[hole] = nullptr;
-        --mUsed;
+        mSlots[slot] = pStore;
+        return (static_cast<uint32_t>(++mGenerations[slot]) << kSlotBits) | slot;
+    }
+    void Remove(uint32_t pId) {
+        FbxPropertyStore* gone = mSlots[pId & kSlotMask];
+        if (gLastFound.load(std::memory_order_relaxed) == gone) gLastFound.store(nullptr, std::memory_order_relaxed);
+        mSlots[pId & kSlotMask] = nullptr;
+        mFree.push_back(pId & kSlotMask);
+    }
+    // A slot in use holds a live store, which knows its own number.
+    FbxPropertyStore* Find(uint32_t pId) const {
+        const uint32_t slot = pId & kSlotMask;
+        FbxPropertyStore* store = slot < mSlots.size() ? mSlots[slot] : nullptr;
+        return store && store->Id() == pId ? store : nullptr;
     }
 
 private:
-    static size_t Hash(const FbxPropertyStore* pStore) {
-        uint64_t h = reinterpret_cast<uintptr_t>(pStore);
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
-    }
-    size_t Probe(const FbxPropertyStore* pStore) const {
-        const size_t mask = mSlots.size() - 1;
-        size_t at = Hash(pStore) & mask;
-        while (mSlots[at] && mSlots[at] != pStore) at = (at + 1) & mask;
-        return at;
-    }
-    void Grow() {
-        std::vector<const FbxPropertyStore*> old(mSlots.empty() ? 1024 : mSlots.size() * 2, nullptr);
-        old.swap(mSlots);
-        mUsed = 0;
-        for (const FbxPropertyStore* store : old)
-            if (store) Insert(store);
-    }
-    std::vector<const FbxPropertyStore*> mSlots;
-    size_t mUsed = 0;
+    // Slot 0 stays unused: number 0 names no store.
+    std::vector<FbxPropertyStore*> mSlots{nullptr};
+    std::vector<uint8_t> mGenerations{0};  // of each slot's latest use, in the number's top bits
+    // Freed slots, oldest first from mFreeHead. A slot waits until this
+    // many others were freed after it: a number comes back only after many
+    // stores came and went.
+    static constexpr size_t kReuseDelay = 1024;
+    std::vector<uint32_t> mFree;
+    size_t mFreeHead = 0;
 };
-StoreSet& LiveStores() {
-    static StoreSet* stores = new StoreSet();
-    return *stores;
+// Made with the first store (a plain pointer: every property look-up reads it).
+StoreRegistry* gStores = nullptr;
+StoreRegistry& Stores() {
+    if (!gStores) gStores = new StoreRegistry();
+    return *gStores;
 }
-// Counts stores gone, so that a thread may remember the last store it found
-// live for as long as none went.
-std::atomic<uint64_t> gStoresGone{0};
-thread_local const FbxPropertyStore* tLastLive = nullptr;
-thread_local uint64_t tLastLiveEpoch = 0;
 
 // What the next object's store takes from FbxClassId::Create.
 struct PendingConstruction {
@@ -95,15 +89,17 @@ bool OfClass(const FbxConnectionLink& pLink, const FbxClassIdInfo* pClass) {
 }
 }  // namespace
 
-bool FbxPropertyStore::IsLive(const FbxPropertyStore* pStore) {
-    if (!pStore) return false;
-    const uint64_t epoch = gStoresGone.load(std::memory_order_relaxed);
-    if (pStore == tLastLive && epoch == tLastLiveEpoch) return true;
-    if (!LiveStores().Contains(pStore)) return false;
-    tLastLive = pStore;
-    tLastLiveEpoch = epoch;
-    return true;
+FbxPropertyStore* FbxPropertyStore::FromId(uint32_t pId) { return pId && gStores ? gStores->Find(pId) : nullptr; }
+
+FbxPropertyStore* FbxProperty::Store() const {
+    FbxPropertyStore* last = gLastFound.load(std::memory_order_relaxed);
+    if (last && last->Id() == mStoreId) return last;
+    FbxPropertyStore* found = mStoreId && gStores ? gStores->Find(mStoreId) : nullptr;
+    if (found) gLastFound.store(found, std::memory_order_relaxed);
+    return found;
 }
+
+uint32_t FbxProperty::IdOf(const FbxPropertyStore* pStore) { return pStore ? pStore->Id() : 0; }
 
 // ---------------------------------------------------------------- link lists
 
@@ -152,7 +148,7 @@ struct FbxLinkList::Index {
     }
     // A new link in pSlot: counted, or entered as the first.
     void Insert(const void* pKey, int pNode, int pSlot) {
-        if ((mUsed + 1) * 2 > mTable.GetCount()) Resize(mTable.GetCount() * 2);
+        if ((mUsed + 1) * 10 > mTable.GetCount() * 7) Resize(mTable.GetCount() * 2);
         Entry& entry = mTable[Probe(pKey, pNode)];
         if (entry.mKey) {
             ++entry.mCount;
@@ -412,8 +408,7 @@ int FbxClassLayout::FindChild(int pParent, const char* pName) const {
 
 void FbxPropertyStore::PrepareConstruction(const FbxClassLayout* pLayout, bool pArm) { tPending = {pArm, pArm ? pLayout : nullptr}; }
 
-FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
-    LiveStores().Insert(this);
+FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner), mId(Stores().Add(this)) {
     if (pOwner && tPending.mArmed) {
         mConstructing = true;
         mLayout = tPending.mLayout;
@@ -422,14 +417,21 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner) {
             mShared = mLayout->mShape->NodeCount();
             return;
         }
-        mRecording = new FbxArray<int>();
     }
-    AddNode(-1, "", FbxCompoundDT, "");
+    try {
+        if (mConstructing) mRecording = new FbxArray<int>();
+        AddNode(-1, "", FbxCompoundDT, "");
+    } catch (...) {
+        // No destructor runs: the number must not outlive the store.
+        delete mRecording;
+        for (FbxPropertyNode* node : mNodes) delete node;
+        Stores().Remove(mId);
+        throw;
+    }
 }
 
 FbxPropertyStore::~FbxPropertyStore() {
-    LiveStores().Erase(this);
-    gStoresGone.fetch_add(1, std::memory_order_relaxed);
+    Stores().Remove(mId);
     DisconnectEverything();
     for (FbxPropertyNode* node : mNodes) delete node;
     for (const EditedNode& edited : mEdited) delete edited.mNode;
@@ -468,6 +470,19 @@ FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
         mEdited.InsertAt(at, {pIndex, node});
     }
     return node->mAlive ? node : nullptr;
+}
+
+const FbxPropertyNodeLinks* FbxPropertyStore::LinksAt(int pIndex) const {
+    if (pIndex == 0) return &mRootLinks;
+    // Only own nodes hold links.
+    const FbxPropertyNode* node = OwnAt(pIndex);
+    return node && node->mAlive ? node->mLinks : nullptr;
+}
+
+FbxPropertyNodeLinks* FbxPropertyStore::EditLinksAt(int pIndex) {
+    if (pIndex == 0) return &mRootLinks;
+    FbxPropertyNode* node = Edit(pIndex);
+    return node ? &node->EditLinks() : nullptr;
 }
 
 const FbxArray<int>& FbxPropertyStore::Children(int pIndex) const {
@@ -541,9 +556,11 @@ void FbxPropertyStore::RemoveNode(int pIndex) {
 }
 
 void FbxPropertyStore::DisconnectAll(int pIndex) {
-    FbxPropertyNode* node = OwnAt(pIndex);
-    if (!node || !node->mLinks) return;
-    FbxPropertyNodeLinks& links = *node->mLinks;
+    if (pIndex < 0 || pIndex >= NodeCount()) return;
+    const FbxPropertyNode* node = OwnAt(pIndex);
+    FbxPropertyNodeLinks* found = pIndex == 0 ? &mRootLinks : node ? node->mLinks : nullptr;
+    if (!found) return;
+    FbxPropertyNodeLinks& links = *found;
     using L = FbxPropertyNodeLinks;
     for (FbxLinkList* list : {links.Find(L::eSrcObjects), links.Find(L::eSrcProperties)})
         while (list && !list->IsEmpty()) DropLast(*list, [&](const FbxConnectionLink& src) { Disconnect(src.mStore, src.mIndex, this, pIndex); });
@@ -560,7 +577,8 @@ void FbxPropertyStore::DropLast(FbxLinkList& pLinks, const std::function<void(co
 }
 
 void FbxPropertyStore::DisconnectEverything() {
-    // Only own nodes hold links.
+    // Only the root and own nodes hold links.
+    DisconnectAll(0);
     for (int i = 0; i < mEdited.GetCount(); ++i) DisconnectAll(mEdited[i].mIndex);
     for (int i = 0; i < mNodes.GetCount(); ++i) DisconnectAll(mShared + i);
 }
@@ -754,28 +772,28 @@ bool IsObjectEnd(const FbxPropertyStore* pStore, int pIndex) { return pIndex == 
 
 void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst, int pType,
                                bool pRepeat) {
-    FbxPropertyNode* src = pSrcStore->Edit(pSrc);
-    FbxPropertyNode* dst = pDstStore->Edit(pDst);
+    FbxPropertyNodeLinks* src = pSrcStore->EditLinksAt(pSrc);
+    FbxPropertyNodeLinks* dst = src ? pDstStore->EditLinksAt(pDst) : nullptr;
     if (!src || !dst) return;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, pType}, toDst{pDstStore, pDst, pType};
     using L = FbxPropertyNodeLinks;
-    auto& dstSide = dst->EditLinks().Edit(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
-    auto& srcSide = src->EditLinks().Edit(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
+    auto& dstSide = dst->Edit(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
+    auto& srcSide = src->Edit(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
     if (pRepeat || !dstSide.Contains(toSrc)) dstSide.Add(toSrc);
     if (pRepeat || !srcSide.Contains(toDst)) srcSide.Add(toDst);
     FbxNoteKitChange();
 }
 
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
-    // Only own nodes hold links.
+    // Only the root and own nodes hold links.
     if (pSrc < 0 || pDst < 0) return false;
-    FbxPropertyNode* src = pSrcStore->OwnAt(pSrc);
-    FbxPropertyNode* dst = pDstStore->OwnAt(pDst);
-    if (!src || !dst || !src->mAlive || !dst->mAlive || !src->mLinks || !dst->mLinks) return false;
+    const FbxPropertyNodeLinks* src = pSrcStore->LinksAt(pSrc);
+    const FbxPropertyNodeLinks* dst = pDstStore->LinksAt(pDst);
+    if (!src || !dst) return false;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
     using L = FbxPropertyNodeLinks;
-    FbxLinkList* dstSide = dst->mLinks->Find(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
-    FbxLinkList* srcSide = src->mLinks->Find(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
+    FbxLinkList* dstSide = dst->Find(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
+    FbxLinkList* srcSide = src->Find(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
     // Both sides lose the link, whichever of them held it.
     const bool removedAtSource = srcSide && srcSide->Remove(toDst);
     const bool removedAtDestination = dstSide && dstSide->Remove(toSrc);

@@ -213,9 +213,13 @@ public:
     static void PrepareConstruction(const FbxClassLayout* pLayout, bool pArm = true);
 
     FbxObject* Owner() const { return mOwner; }
-    // Whether a store lives: property values kept beyond their object's
-    // life name a store that is gone, and then read invalid.
-    static bool IsLive(const FbxPropertyStore* pStore);
+    // The store's number among the live stores, which FbxProperty values
+    // keep: a number names one store only while it lives (a store gone
+    // frees its number for a later one, under another generation), so that
+    // values kept beyond their object's life read invalid.
+    uint32_t Id() const { return mId; }
+    // The live store of a number, or null.
+    static FbxPropertyStore* FromId(uint32_t pId);
     // The live node of an index (an object's own, or the layout's it shares), or null.
     const FbxPropertyNode* Node(int pIndex) const;
     // The object's own node of an index, copied from the layout when it was
@@ -226,6 +230,15 @@ public:
     int NodeCount() const { return mShared + mNodes.GetCount(); }
     // The children of a live node, in creation order.
     const FbxArray<int>& Children(int pIndex) const;
+
+    // The connections of a live node, or null while it has none. The
+    // root's (the object's own connections) are kept by the store itself,
+    // so that an object connects without a node of its own; another node's
+    // are its own node's.
+    const FbxPropertyNodeLinks* LinksAt(int pIndex) const;
+    // The same, made when missing (a shared node is copied first); null for
+    // an index without a live node.
+    FbxPropertyNodeLinks* EditLinksAt(int pIndex);
 
     int AddNode(int pParent, const char* pName, const FbxDataType& pType, const char* pLabel);
     // Removes a node and everything below it, with their connections.
@@ -289,10 +302,13 @@ private:
     FbxObject* mOwner;
     FbxPropertyStore* mClassRoot = nullptr;
     const FbxClassLayout* mLayout = nullptr;
+    uint32_t mId;
     int mShared = 0;                        // leading indices laid out by mLayout
     int mCursor = 0;                        // next declaration of the constructor
-    FbxArray<int>* mRecording = nullptr;    // declarations of a class's first object
+    int mBatchDepth = 0;
     bool mConstructing = false;
+    FbxArray<int>* mRecording = nullptr;    // declarations of a class's first object
+    FbxPropertyNodeLinks mRootLinks;
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;
     const FbxPropertyNode* SharedAt(int pIndex) const { return mLayout->mShape->mNodes[pIndex]; }
@@ -305,7 +321,6 @@ private:
         FbxPropertyNode* mNode;
     };
     FbxArray<EditedNode> mEdited;
-    int mBatchDepth = 0;
     // First child of a name under a parent, made by the first look-up in a long list.
     mutable std::unordered_map<std::string, int>* mBatchIndex = nullptr;
 };

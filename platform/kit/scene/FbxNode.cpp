@@ -58,28 +58,32 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
 
     // Limits: an active flag, a minimum and a maximum vector, six axis flags.
     struct LimitDeclaration {
-        const char* mPrefix;
+        // Active, Min, Max, then the axis flags MinX..MaxZ.
+        const char* mNames[9];
         FbxPropertyT<FbxBool>* mActive;
         FbxPropertyT<FbxDouble3>*mMin, *mMax;
         FbxPropertyT<FbxBool>* mAxes[6];
         FbxDouble3 mMaxDefault;
     };
     const LimitDeclaration limits[] = {
-        {"Translation", &TranslationActive, &TranslationMin, &TranslationMax,
+        {{"TranslationActive", "TranslationMin", "TranslationMax", "TranslationMinX", "TranslationMinY", "TranslationMinZ",
+          "TranslationMaxX", "TranslationMaxY", "TranslationMaxZ"},
+         &TranslationActive, &TranslationMin, &TranslationMax,
          {&TranslationMinX, &TranslationMinY, &TranslationMinZ, &TranslationMaxX, &TranslationMaxY, &TranslationMaxZ}, zero},
-        {"Rotation", &RotationActive, &RotationMin, &RotationMax,
+        {{"RotationActive", "RotationMin", "RotationMax", "RotationMinX", "RotationMinY", "RotationMinZ", "RotationMaxX",
+          "RotationMaxY", "RotationMaxZ"},
+         &RotationActive, &RotationMin, &RotationMax,
          {&RotationMinX, &RotationMinY, &RotationMinZ, &RotationMaxX, &RotationMaxY, &RotationMaxZ}, zero},
-        {"Scaling", &ScalingActive, &ScalingMin, &ScalingMax,
+        {{"ScalingActive", "ScalingMin", "ScalingMax", "ScalingMinX", "ScalingMinY", "ScalingMinZ", "ScalingMaxX", "ScalingMaxY",
+          "ScalingMaxZ"},
+         &ScalingActive, &ScalingMin, &ScalingMax,
          {&ScalingMinX, &ScalingMinY, &ScalingMinZ, &ScalingMaxX, &ScalingMaxY, &ScalingMaxZ}, one},
     };
-    static const char* const kAxisSuffixes[6] = {"MinX", "MinY", "MinZ", "MaxX", "MaxY", "MaxZ"};
     for (const LimitDeclaration& limit : limits) {
-        const FbxString prefix(limit.mPrefix);
-        if (limit.mActive != &RotationActive) limit.mActive->StaticInit(this, prefix + "Active", FbxBoolDT, false);
-        limit.mMin->StaticInit(this, prefix + "Min", FbxDouble3DT, zero);
-        limit.mMax->StaticInit(this, prefix + "Max", FbxDouble3DT, limit.mMaxDefault);
-        for (int axis = 0; axis < 6; ++axis)
-            limit.mAxes[axis]->StaticInit(this, prefix + kAxisSuffixes[axis], FbxBoolDT, false);
+        if (limit.mActive != &RotationActive) limit.mActive->StaticInit(this, limit.mNames[0], FbxBoolDT, false);
+        limit.mMin->StaticInit(this, limit.mNames[1], FbxDouble3DT, zero);
+        limit.mMax->StaticInit(this, limit.mNames[2], FbxDouble3DT, limit.mMaxDefault);
+        for (int axis = 0; axis < 6; ++axis) limit.mAxes[axis]->StaticInit(this, limit.mNames[3 + axis], FbxBoolDT, false);
     }
 
     // The rest of what files carry for a node, in their order of appearance.
@@ -505,8 +509,9 @@ void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
         const FbxLimits fromProperties = ReadLimits(at.mActive->Get(), at.mMin->Get(), at.mMax->Get(), minAxes, maxAxes);
         if (!at.mLimits) {
             // No limits held yet: both sides stand at the defaults unless
-            // the properties moved.
-            if (!(fromProperties != FbxLimits())) continue;
+            // the properties moved. Inactive limits change no evaluation:
+            // they are taken from the properties when first handed out.
+            if (!fromProperties.GetActive() || !(fromProperties != FbxLimits())) continue;
             EditRare();
             at = LimitPropertiesOf(kind);
         }
@@ -546,12 +551,13 @@ std::vector<FbxNode*>& HandedOut() {
 }  // namespace
 
 FbxLimits& FbxNode::HandOutLimits(int pKind) {
+    // Held first, so that the sync fills them from the properties.
+    EditRare();
     SyncLimits();
     if (mHandedOutSlot < 0) {
         mHandedOutSlot = static_cast<int>(HandedOut().size());
         HandedOut().push_back(this);
     }
-    EditRare();
     return *LimitPropertiesOf(pKind).mLimits;
 }
 
