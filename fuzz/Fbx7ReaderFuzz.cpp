@@ -8,8 +8,6 @@
 #include <string>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "FuzzBytesStream.h"
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
@@ -28,9 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t pSize) {
     FbxImporter* importer = FbxImporter::Create(manager, "");
     importer->SetIOSettings(settings);
     // Media the input embeds are extracted into a folder of the fuzzer's
-    // own, emptied after each input.
-    static const std::filesystem::path media =
-        std::filesystem::temp_directory_path() / ("fbx7_reader_fuzz_media_" + std::to_string(getpid()));
+    // own, emptied after each input: the one FUZZ_MEDIA_FOLDER names (a
+    // fixed-seed run gives one path every run, so that the same input reads
+    // the same path), else one named after the process.
+    static const std::filesystem::path media = fuzzing::MediaFolder("fbx7_reader_fuzz");
     settings->SetStringProp("Import|IncludeGrp|EmbedTexture|ExtractFolder", media.string().c_str());
     {
         FbxStatus status;

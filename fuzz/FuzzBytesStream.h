@@ -1,11 +1,16 @@
 // A stream over the fuzzer's bytes, as a reader opens a user stream; or,
-// made empty, the stream a writer writes into, read back afterwards.
+// made empty, the stream a writer writes into, read back afterwards. Also
+// the folder a target extracts embedded media into.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include <unistd.h>
 
 #include "kit/io/FbxStream.h"
 
@@ -53,5 +58,14 @@ private:
     mutable size_t mPosition = 0;
     bool mOpen = false;
 };
+
+// The folder a target extracts embedded media into: FUZZ_MEDIA_FOLDER when
+// the environment sets it, else one in the temporary folder named after the
+// target and the process.
+inline std::filesystem::path MediaFolder(const char* pTarget) {
+    const char* named = std::getenv("FUZZ_MEDIA_FOLDER");
+    if (named && *named) return named;
+    return std::filesystem::temp_directory_path() / (std::string(pTarget) + "_media_" + std::to_string(getpid()));
+}
 
 }  // namespace fuzzing

@@ -19,19 +19,20 @@ constexpr int kFbx7Files = 187;  // versions 7000 to 7999
 constexpr int kFbx6Files = 78;   // versions 6000 to 6999
 
 // How a stage ends for a file: read (code 0), or refused with a status code
-// and a message; the message ends in the file's full path or its name where
-// the stage reports one.
+// and a message; the message goes on with the file's full path or its name
+// where the stage reports one, then with what it says of the fault.
 struct Outcome {
     enum Tail { eNone, eFullPath, eFileName };
     int code = 0;
     const char* message = "";
     Tail tail = eNone;
+    const char* reason = "";
 
     bool Read() const { return code == 0; }
     std::string Message(const std::filesystem::path& pFile) const {
-        if (tail == eFullPath) return message + pFile.string();
-        if (tail == eFileName) return message + pFile.filename().string();
-        return message;
+        if (tail == eFullPath) return message + pFile.string() + reason;
+        if (tail == eFileName) return message + pFile.filename().string() + reason;
+        return message + std::string(reason);
     }
 };
 
@@ -46,6 +47,8 @@ inline std::string Slashed(std::string pText) {
 constexpr Outcome kRead{};
 constexpr Outcome kCorruptAtOpen{7, "File is corrupted ", Outcome::eFullPath};
 constexpr Outcome kCorruptInABlock{7, "File is corrupted ", Outcome::eFileName};
+constexpr Outcome kNestedTooDeepInABlock{7, "File is corrupted ", Outcome::eFileName,
+                                         ": blocks nested deeper than 200 levels"};
 constexpr Outcome kNoReader{1, "Unexpected file type"};
 
 struct FailFile {
@@ -68,7 +71,9 @@ inline constexpr FailFile kFailFiles[] = {
     // More nested records than the record table holds: a damaged file, not
     // one of another kind.
     {"s_node_depth_fail_7400_binary.fbx", kCorruptAtOpen, kCorruptAtOpen, kCorruptAtOpen},
-    {"s_node_depth_fail_7500_ascii.fbx", kCorruptInABlock, kRead, kRead},
+    // Blocks nested deeper than the walk of every block goes: refused with
+    // a word on why; an import does not go that deep.
+    {"s_node_depth_fail_7500_ascii.fbx", kNestedTooDeepInABlock, kRead, kRead},
     // Cut short in a quoted text: its blocks never close.
     {"s_truncated_quot_fail_7500_ascii.fbx", kCorruptAtOpen, kRead, kCorruptInABlock},
 };

@@ -272,6 +272,10 @@ public:
     // Sets the reader's status to say so when arrays were dropped, unless
     // it already holds an error or warning of its own.
     void ReportDroppedArrays(FbxStatus& pStatus) const;
+    // When a block nested deeper than FbxFieldBlock::kMaxDepth was met since
+    // the container was made, sets the status to say so (the code of a
+    // corrupted file) and answers true: readers refuse such a file.
+    bool ReportNestedTooDeep(FbxStatus& pStatus) const;
     const float* TakeFloatArray(int* pCount);
     const int* TakeIntArray(int* pCount);
     const unsigned* TakeUIntArray(int* pCount);

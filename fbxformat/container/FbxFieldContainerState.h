@@ -39,6 +39,8 @@ struct FbxFieldContainerState {
     // Arrays the reads could not decode, and the field of the first.
     int droppedArrays = 0;
     std::string firstDroppedArray;
+    // A block was met nested deeper than the reader goes.
+    bool nestedTooDeep = false;
     bool writing = false;
 
     bool versionAtLeast2000 = false;

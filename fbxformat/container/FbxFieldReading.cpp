@@ -88,7 +88,12 @@ bool FbxFieldContainer::EnterBlock() {
     FbxFieldBlock* child = block->EnterChildBlock(*values);
     s.currentBlock = child;
     if (!child->ParseBlock()) {
-        mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fileName.Buffer());
+        if (child->Depth() >= FbxFieldBlock::kMaxDepth) {
+            s.nestedTooDeep = true;
+            ReportNestedTooDeep(*mStatus);
+        } else {
+            mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fileName.Buffer());
+        }
         ExitBlock();
         return false;
     }
@@ -254,6 +259,15 @@ void FbxFieldContainer::ReportDroppedArrays(FbxStatus& pStatus) const {
     if (s.droppedArrays == 0 || pStatus.Error()) return;
     pStatus.SetCode(FbxStatus::eInvalidParameter, "%d undecodable array%s dropped, the first in \"%s\" (invalid data)",
                     s.droppedArrays, s.droppedArrays == 1 ? "" : "s", s.firstDroppedArray.c_str());
+}
+
+bool FbxFieldContainer::ReportNestedTooDeep(FbxStatus& pStatus) const {
+    const FbxFieldContainerState& s = *mImpl->mState;
+    if (!s.nestedTooDeep) return false;
+    const char* name = s.fileName.Buffer();
+    pStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted%s%s: blocks nested deeper than %d levels",
+                    name && *name ? " " : "", name ? name : "", FbxFieldBlock::kMaxDepth);
+    return true;
 }
 
 template <class T>

@@ -160,6 +160,7 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ok = validator.Validate(FbxSceneValidator::eCycleCheck);
     }
     if (ok) FinishScene(*scene);
+    if (ok && mActive && mActive->ReportNestedTooDeep(GetStatus())) ok = false;
     if (ok && mActive) mActive->ReportDroppedArrays(GetStatus());
     if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
     return ok;

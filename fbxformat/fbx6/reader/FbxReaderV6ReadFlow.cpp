@@ -182,6 +182,7 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
     if (ok) FinishObjectNames(pDocument);
+    if (ok && mActive && mActive->ReportNestedTooDeep(GetStatus())) ok = false;
     if (ok && mActive) mActive->ReportDroppedArrays(GetStatus());
 
     mActive = pContainer ? previous : GetContainer();

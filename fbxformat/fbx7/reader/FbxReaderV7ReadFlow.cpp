@@ -153,6 +153,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         StripDocumentNamePrefixes(pDocument);
     }
 
+    if (ok && Active().ReportNestedTooDeep(mStatus)) ok = false;
     if (ok) Active().ReportDroppedArrays(mStatus);
     mActive = own;
     if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});

@@ -208,4 +208,104 @@ TEST_F(HostileInput, ABinaryFileNestedTooDeepIsCorrupted) {
     EXPECT_TRUE(StartsWith(outcome.mText, "File is corrupted")) << outcome.mText;
 }
 
+
+// A binary FBX 7.4 file written record by record: each record's end offset
+// is where it truly ends, so the file is whole however deep it nests.
+struct Record {
+    std::string mName;
+    std::string mValues;  // typed values, as stored
+    int mValueCount = 0;
+    std::vector<Record> mChildren;
+};
+
+std::string IntValue(int32_t pValue) {
+    std::string bytes(1, 'I');
+    for (int i = 0; i < 4; ++i) bytes += char((uint32_t(pValue) >> (8 * i)) & 0xff);
+    return bytes;
+}
+
+void AppendUint32(std::string& pOut, uint32_t pValue) {
+    for (int i = 0; i < 4; ++i) pOut += char((pValue >> (8 * i)) & 0xff);
+}
+
+void AppendRecord(std::string& pOut, const Record& pRecord) {
+    const size_t start = pOut.size();
+    AppendUint32(pOut, 0);  // end, set below
+    AppendUint32(pOut, uint32_t(pRecord.mValueCount));
+    AppendUint32(pOut, uint32_t(pRecord.mValues.size()));
+    pOut += char(pRecord.mName.size());
+    pOut += pRecord.mName + pRecord.mValues;
+    for (const Record& child : pRecord.mChildren) AppendRecord(pOut, child);
+    if (!pRecord.mChildren.empty()) pOut.append(13, '\0');
+    const uint32_t end = uint32_t(pOut.size());
+    for (int i = 0; i < 4; ++i) pOut[start + size_t(i)] = char((end >> (8 * i)) & 0xff);
+}
+
+std::string BinaryFile(const std::vector<Record>& pTop) {
+    std::string out("Kaydara FBX Binary  ", 20);
+    out += std::string("\0\x1a\0", 3);
+    AppendUint32(out, 7400);
+    for (const Record& record : pTop) AppendRecord(out, record);
+    out.append(13, '\0');
+    return out;
+}
+
+std::string StringValue(const std::string& pText) {
+    std::string bytes(1, 'S');
+    AppendUint32(bytes, uint32_t(pText.size()));
+    return bytes + pText;
+}
+
+// A reference whose document path nests one "Document" block per level,
+// pLevels of them: as binary FBX 7.4, or as text of the given version.
+std::string DeepReferenceBinary(int pLevels) {
+    Record top{"Document", StringValue("d0"), 1, {}};
+    Record* last = &top;
+    for (int i = 1; i < pLevels; ++i) {
+        last->mChildren.push_back(Record{"Document", StringValue("d" + std::to_string(i)), 1, {}});
+        last = &last->mChildren.back();
+    }
+    const Record header{"FBXHeaderExtension", "", 0,
+                        {Record{"FBXHeaderVersion", IntValue(1003), 1, {}}, Record{"FBXVersion", IntValue(7400), 1, {}}}};
+    const Record reference{"Reference", StringValue("r") + StringValue("External"), 2,
+                           {Record{"Object", StringValue("o"), 1, {}}, top}};
+    return BinaryFile({header, Record{"References", "", 0, {reference}}});
+}
+
+std::string DeepReferenceText(int pLevels, const char* pVersion, int pVersionNumber) {
+    std::string file = std::string("; FBX ") + pVersion + " project file\n\nFBXHeaderExtension:  {\n" +
+                       "\tFBXHeaderVersion: 1003\n\tFBXVersion: " + std::to_string(pVersionNumber) +
+                       "\n}\nReferences:  {\n\tReference: \"r\", \"External\" {\n\t\tObject: \"o\"\n";
+    for (int i = 0; i < pLevels; ++i) file += "Document: \"d" + std::to_string(i) + "\" {\n";
+    for (int i = 0; i < pLevels; ++i) file += "}\n";
+    return file + "\t}\n}\n";
+}
+
+// A whole file whose blocks nest deeper than the readers go, where a reader
+// walks them: refused as corrupted, with a text that says why. The same
+// path within the limit reads.
+TEST_F(HostileInput, AFileNestedDeeperThanTheReaderGoesSaysSo) {
+    struct Case {
+        const char* mWhat;
+        std::string (*mFile)(int);
+    };
+    const Case cases[] = {
+        {"binary 7.4", DeepReferenceBinary},
+        {"ASCII 7.4", [](int pLevels) { return DeepReferenceText(pLevels, "7.4.0", 7400); }},
+        {"ASCII 6.1", [](int pLevels) { return DeepReferenceText(pLevels, "6.1.0", 6100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mWhat);
+        const Outcome within = ImportBytes(c.mFile(150));
+        EXPECT_TRUE(within.mImported) << within.mText;
+        EXPECT_EQ(within.mText.find("nested"), std::string::npos) << within.mText;
+        for (const int levels : {300, 5000}) {
+            const Outcome outcome = ImportBytes(c.mFile(levels));
+            EXPECT_FALSE(outcome.mImported) << levels;
+            EXPECT_EQ(outcome.mCode, FbxStatus::eInvalidFile) << levels;
+            EXPECT_EQ(outcome.mText, "File is corrupted: blocks nested deeper than 200 levels") << levels;
+        }
+    }
+}
+
 }  // namespace
