@@ -193,6 +193,21 @@ FbxProperty::EFlags FbxProperty::GetFlags() const {
     return static_cast<EFlags>(flags & ~node->mFlagsDeleted);
 }
 
+bool FbxProperty::GetState(State& pState) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    uint32_t flags = node->mFlags;
+    if (const FbxPropertyNode* from = TemplateOf(*this))
+        flags = (node->mFlags & node->mFlagsOverridden) | (from->mFlags & ~node->mFlagsOverridden);
+    pState.mFlags = static_cast<EFlags>(flags & ~node->mFlagsDeleted);
+    pState.mModifiedFlags = node->mFlagsOverridden;
+    pState.mValueInherited = node->mDeclared && node->mValueInherited && mStore->Owner();
+    const FbxPropertyNodeLinks& links = node->Links();
+    pState.mSrcObjectCount = links.SrcObjects().GetCount();
+    pState.mSrcPropertyCount = links.SrcProperties().GetCount();
+    return true;
+}
+
 bool FbxProperty::GetFlag(EFlags pFlags) const { return (GetFlags() & pFlags) != 0; }
 
 bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
@@ -492,7 +507,8 @@ FbxProperty FbxProperty::FindDescendantByPath(const char* pPath, bool pCaseSensi
 }
 
 FbxProperty FbxProperty::NextInTree() const {
-    if (!IsValid()) return {};
+    // The store answers -1 for an index without a live node.
+    if (!FbxPropertyStore::IsLive(mStore)) return {};
     const int next = mStore->NextInTree(mIndex);
     return next >= 0 ? FbxProperty(mStore, next) : FbxProperty();
 }
