@@ -494,7 +494,13 @@ FbxLimits ReadLimits(const FbxBool& pActive, const FbxDouble3& pMin, const FbxDo
 
 void FbxNode::SyncLimits() const { SyncLimitsFrom(ePropertiesWinConflicts); }
 
-void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
+void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule, bool pDeferUnheld) const {
+    // Limits never held never changed: the properties stand as they are,
+    // and the next sync that does not defer takes the limits from them.
+    if (pDeferUnheld && !mRare) {
+        mLimitsSyncedAt = 0;
+        return;
+    }
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties at = LimitPropertiesOf(kind);
         bool minAxes[3], maxAxes[3];
