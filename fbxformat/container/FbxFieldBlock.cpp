@@ -189,18 +189,26 @@ void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
 bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap) {
     mBinary = true;
     mSwap = pSwap;
-    mOffsets.clear();
+    mOffsetCount = 0;
+    mMoreOffsets.reset();
     // Every value takes two bytes at least, so a larger count is a lie that
     // must not size an allocation.
     if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
     mData = pData;
     mValueBytes = pValueBytes;
-    mOffsets.resize(static_cast<size_t>(pValueCount));
+    int64_t* offsets = mInlineOffsets;
+    if (pValueCount > kInlineOffsets) {
+        mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]());
+        offsets = mMoreOffsets.get();
+    } else {
+        std::fill(offsets, offsets + kInlineOffsets, int64_t(0));
+    }
+    mOffsetCount = pValueCount;
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
         if (p < 0 || p >= pValueBytes) return false;
         const char letter = static_cast<char>(pData[p]);
-        mOffsets[size_t(i)] = p + 1;
+        offsets[size_t(i)] = p + 1;
         int64_t size;
         if (int payload = ScalarPayload(letter)) {
             size = 1 + payload;
@@ -226,16 +234,16 @@ void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64
 }
 
 int FbxFieldValueList::CountValues() const {
-    return mBinary ? static_cast<int>(mOffsets.size()) : static_cast<int>(mTokens.size());
+    return mBinary ? static_cast<int>(mOffsetCount) : static_cast<int>(mTokens.size());
 }
 
 const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
-    if (!mBinary || pIndex < 0 || size_t(pIndex) >= mOffsets.size()) return nullptr;
-    return mData + mOffsets[size_t(pIndex)];
+    if (!mBinary || pIndex < 0 || pIndex >= mOffsetCount) return nullptr;
+    return mData + Offsets()[pIndex];
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
-    return static_cast<size_t>(mValueBytes - mOffsets[size_t(pIndex)]);
+    return static_cast<size_t>(mValueBytes - Offsets()[pIndex]);
 }
 
 bool FbxFieldValueList::TokenAt(int pIndex, std::string_view& pToken) const {
@@ -617,13 +625,14 @@ template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*);
 // ---- field
 
 int FbxField::AddOccurrence() {
-    mOccurrences.push_back(std::make_unique<FbxFieldValueList>());
-    mLastAdded = static_cast<int>(mOccurrences.size()) - 1;
+    if (mCount > 0) mMore.push_back(std::make_unique<FbxFieldValueList>());
+    mLastAdded = mCount++;
     return mLastAdded;
 }
 
 FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
-    return pIndex >= 0 && size_t(pIndex) < mOccurrences.size() ? mOccurrences[size_t(pIndex)].get() : nullptr;
+    if (pIndex < 0 || pIndex >= mCount) return nullptr;
+    return pIndex == 0 ? const_cast<FbxFieldValueList*>(&mFirst) : mMore[size_t(pIndex) - 1].get();
 }
 
 FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }
@@ -714,6 +723,11 @@ public:
     }
 
     bool Hashed() const { return !mSlots.empty(); }
+    void Reset() {
+        mSlots.clear();
+        mMask = 0;
+        last = nullptr;
+    }
     FbxField* last = nullptr;
 
 private:
@@ -730,7 +744,12 @@ void FbxFieldBlock::BeginParse() {
     mFields.clear();
     mLastLookup = -1;
     mCurrentField = 0;
-    mParseNames = std::make_unique<ParseNames>();
+    // Kept from one parse of the block to the next.
+    if (mParseNames)
+        mParseNames->Reset();
+    else
+        mParseNames = std::make_unique<ParseNames>();
+    mParsing = true;
 }
 
 namespace {
@@ -748,26 +767,33 @@ uint64_t OrderKey(std::string_view pName) {
 }  // namespace
 
 void FbxFieldBlock::EndParse() {
-    mParseNames.reset();
+    mParsing = false;
     mLastLookup = -1;
     if (mFields.size() < 2) return;
     struct Keyed {
         uint64_t key;
         FbxField* field;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(mFields.size());
-    for (auto& field : mFields) keyed.push_back({OrderKey(field->Name()), field.release()});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    // Short levels (most) sort on the stack.
+    constexpr size_t kOnStack = 32;
+    Keyed onStack[kOnStack];
+    std::vector<Keyed> onHeap;
+    Keyed* keyed = onStack;
+    if (mFields.size() > kOnStack) {
+        onHeap.resize(mFields.size());
+        keyed = onHeap.data();
+    }
+    for (size_t i = 0; i < mFields.size(); ++i) keyed[i] = {OrderKey(mFields[i]->Name()), mFields[i].release()};
+    std::sort(keyed, keyed + mFields.size(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;
         return CompareIgnoringCase(a.field->Name(), b.field->Name()) < 0;
     });
-    for (size_t i = 0; i < keyed.size(); ++i) mFields[i].reset(keyed[i].field);
+    for (size_t i = 0; i < mFields.size(); ++i) mFields[i].reset(keyed[i].field);
 }
 
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
     FbxField* field = nullptr;
-    if (mParseNames) {
+    if (mParsing) {
         // Records of one name tend to follow each other.
         ParseNames& names = *mParseNames;
         if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) {

@@ -92,7 +92,12 @@ private:
     int64_t mValueBytes = 0;
     bool mBinary = false;
     bool mSwap = false;
-    std::vector<int64_t> mOffsets;
+    // Where each value's payload starts: most lists are short and keep them inline.
+    static constexpr int64_t kInlineOffsets = 8;
+    int64_t mOffsetCount = 0;
+    int64_t mInlineOffsets[kInlineOffsets] = {};
+    std::unique_ptr<int64_t[]> mMoreOffsets;
+    const int64_t* Offsets() const { return mMoreOffsets ? mMoreOffsets.get() : mInlineOffsets; }
     // Text form: where each value lies in the text, and the texts handed
     // out so far (kept while the list lives).
     struct TextToken {
@@ -118,7 +123,7 @@ public:
     explicit FbxField(std::string_view pName) : mName(pName) {}
 
     const std::string& Name() const { return mName; }
-    int OccurrenceCount() const { return static_cast<int>(mOccurrences.size()); }
+    int OccurrenceCount() const { return mCount; }
     int AddOccurrence();
     FbxFieldValueList* LastAddedOccurrence() const;
     void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
@@ -130,7 +135,10 @@ public:
 
 private:
     std::string mName;
-    std::vector<std::unique_ptr<FbxFieldValueList>> mOccurrences;
+    // Most names occur once in a block: the first occurrence is kept inline.
+    FbxFieldValueList mFirst;
+    std::vector<std::unique_ptr<FbxFieldValueList>> mMore;
+    int mCount = 0;
     int mLastAdded = -1;
     int mCursor = 0;
 };
@@ -208,4 +216,5 @@ private:
     FbxFieldBlock* mParent = nullptr;
     std::shared_ptr<FbxAsciiText> mText;
     std::unique_ptr<ParseNames> mParseNames;
+    bool mParsing = false;
 };
