@@ -6,6 +6,7 @@
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxManager.h"
+#include "kit/core/FbxPointerMap.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxSkeleton.h"
 #include "kit/scene/FbxScene.h"
@@ -347,12 +348,12 @@ void FbxNode::CorrectLegacyInheritType() {
     // Iterative: hierarchies from files can be deeper than the stack. A
     // damaged file may link nodes into a cycle: each node is visited once.
     FbxArray<FbxNode*> pending;
-    std::unordered_set<const FbxNode*> visited;
+    FbxPointerMap<bool> visited;
     pending.Add(this);
     while (pending.GetCount() > 0) {
         FbxNode* node = pending[pending.GetCount() - 1];
         pending.RemoveAt(pending.GetCount() - 1);
-        if (!visited.insert(node).second) continue;
+        if (!visited.Insert(node, true).second) continue;
         if (node->mLegacyInheritTypeMark) {
             node->mLegacyInheritTypeMark = false;
             const FbxNode* parent = node->GetParent();
