@@ -8,6 +8,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
@@ -346,8 +347,8 @@ private:
     FbxIOSettings* mIOSettings = nullptr;
     FbxProgressTracker* mProgress = nullptr;
 
-    std::map<int64_t, FbxObject*> mIdToObject;
-    std::map<const FbxObject*, int64_t> mObjectToId;
+    std::unordered_map<int64_t, FbxObject*> mIdToObject;
+    std::unordered_map<const FbxObject*, int64_t> mObjectToId;
     // Nodes read for "Model" records, by name.
     std::multimap<std::string, FbxNode*> mModelNames;
 
