@@ -179,6 +179,15 @@ void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
 
 FbxFieldValueList::~FbxFieldValueList() = default;
 
+char* FbxFieldValueList::TextBuffer(size_t pBytes) {
+    // Each text is valid until the next: one buffer serves them all.
+    if (mTextBuffer && pBytes <= mTextCapacity) return mTextBuffer.get();
+    const size_t capacity = std::max<size_t>(pBytes, 64);
+    mTextBuffer.reset(new (std::nothrow) char[capacity]);
+    mTextCapacity = mTextBuffer ? capacity : 0;
+    return mTextBuffer.get();
+}
+
 void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
     mDecodeBuffer.reset();
     void* block = ::operator new[](std::max<size_t>(pBytes, 1), std::align_val_t(16), std::nothrow);
@@ -398,19 +407,23 @@ const char* FbxFieldValueList::TextAt(int pIndex) {
     const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
     if (length == 0) return "";
     std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
-    std::string text;
     // "Name::Class" is stored as Class, 0x00, 0x01, Name.
     const size_t mark = stored.find(std::string_view("\0\1", 2));
+    std::string_view first = stored.substr(0, stored.find('\0')), second;
     if (mark != std::string_view::npos) {
-        std::string_view name = stored.substr(mark + 2);
-        name = name.substr(0, name.find('\0'));
-        text.append(name).append("::").append(stored.substr(0, mark));
-    } else {
-        text.assign(stored.substr(0, stored.find('\0')));
+        first = stored.substr(mark + 2);
+        first = first.substr(0, first.find('\0'));
+        second = stored.substr(0, mark);
     }
-    char* buffer = static_cast<char*>(NewDecodeBuffer(text.size() + 1));
+    const size_t size = first.size() + (mark != std::string_view::npos ? 2 + second.size() : 0);
+    char* buffer = TextBuffer(size + 1);
     if (!buffer) return "";
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    std::memcpy(buffer, first.data(), first.size());
+    if (mark != std::string_view::npos) {
+        std::memcpy(buffer + first.size(), "::", 2);
+        std::memcpy(buffer + first.size() + 2, second.data(), second.size());
+    }
+    buffer[size] = '\0';
     return buffer;
 }
 

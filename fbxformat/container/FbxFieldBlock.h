@@ -80,6 +80,7 @@ private:
     // unescaped).
     bool NumberTokenAt(int pIndex, std::string_view& pToken, std::string& pScratch) const;
     void* NewDecodeBuffer(size_t pBytes);
+    char* TextBuffer(size_t pBytes);
     template <class T>
     const T* BinaryArrayAt(int pIndex, int* pCount);
     template <class T>
@@ -115,6 +116,8 @@ private:
         void operator()(void* pBlock) const;
     };
     std::unique_ptr<uint8_t[], AlignedFree> mDecodeBuffer;
+    std::unique_ptr<char[]> mTextBuffer;
+    size_t mTextCapacity = 0;
 };
 
 // All occurrences of one name within a block.
