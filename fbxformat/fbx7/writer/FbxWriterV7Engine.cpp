@@ -68,6 +68,11 @@ bool FbxWriterV7Engine::ExportOption(const char* pName, bool pDefault) const {
     return mSettings.mIOSettings ? mSettings.mIOSettings->GetBoolProp(pName, pDefault) : pDefault;
 }
 
+bool FbxWriterV7Engine::ExportsModels() {
+    if (mExportsModels < 0) mExportsModels = ExportOption(kModelOption, true) ? 1 : 0;
+    return mExportsModels != 0;
+}
+
 int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
     int64_t& id = pObject ? mObjects[pObject].mId : mNullId;
     if (id < 0) id = mNextId++;
@@ -109,6 +114,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mMissingMedia.clear();
     mCancelled = false;
     mHoldProgress = true;
+    mExportsModels = -1;
     CollectDocuments(pDocument, mDocuments);
     CollectObjects();
 
@@ -374,7 +380,7 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         c.FinishField();
         return;
     }
-    const bool models = ExportOption(kModelOption, true);
+    const bool models = ExportsModels();
     const int64_t id = IdOf(&pObject);
     // Links to objects of other documents are written too: the ids are
     // unique across the whole file.

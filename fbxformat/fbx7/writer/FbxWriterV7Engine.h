@@ -115,6 +115,8 @@ public:
     int FileVersion() const { return mSettings.mFileVersion; }
     // An export option of the IO settings, or pDefault without settings.
     bool ExportOption(const char* pName, bool pDefault) const;
+    // The "Model" export option, read once per write.
+    bool ExportsModels();
     // The id the object has in this file (the written scene's root node: 0).
     int64_t IdOf(const FbxObject* pObject);
     // Whether the object has a record (or, for the root node, an id) here.
@@ -294,6 +296,7 @@ private:
     FbxScene* mScene = nullptr;
     bool mCancelled = false;
     bool mHoldProgress = true;
+    int mExportsModels = -1;  // -1: not read yet
 
     // Per object met: its id (-1 until asked for) and whether it has a record.
     struct ObjectEntry {
