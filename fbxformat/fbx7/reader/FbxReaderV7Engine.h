@@ -15,6 +15,7 @@
 #include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
+#include "kit/core/FbxPointerMap.h"
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 
@@ -348,7 +349,12 @@ private:
     FbxProgressTracker* mProgress = nullptr;
 
     std::unordered_map<int64_t, FbxObject*> mIdToObject;
-    std::unordered_map<const FbxObject*, int64_t> mObjectToId;
+    // Per object its first id; an entry forgotten stays as a dead slot.
+    struct ObjectId {
+        int64_t mId = 0;
+        bool mLive = false;
+    };
+    FbxPointerMap<ObjectId> mObjectToId;
     // Nodes read for "Model" records, by name.
     std::multimap<std::string, FbxNode*> mModelNames;
 
