@@ -390,6 +390,17 @@ double FbxFieldValueList::DoubleAt(int pIndex) const {
     return 0;
 }
 
+bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const {
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload || payload[-1] != 'S') return false;
+    const size_t room = PayloadRoom(pIndex) - 4;
+    const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
+    const std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
+    if (stored.find(std::string_view("\0\1", 2)) != std::string_view::npos) return false;
+    pText = stored.substr(0, stored.find('\0'));
+    return true;
+}
+
 const char* FbxFieldValueList::TextAt(int pIndex) {
     std::string_view token;
     if (TokenAt(pIndex, token)) {

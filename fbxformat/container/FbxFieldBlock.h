@@ -43,6 +43,10 @@ public:
     char CharAt(int pIndex) const;
     // Valid until the next text, raw or array decode of this list.
     const char* TextAt(int pIndex);
+    // The text as it lies in the stored values where it can be shown so
+    // (binary, without a class mark), valid while the block lives; false
+    // otherwise (TextAt gives it then).
+    bool StoredTextAt(int pIndex, std::string_view& pText) const;
     int64_t Int64At(int pIndex) const;
     uint64_t UInt64At(int pIndex) const;
     int32_t Int32At(int pIndex) const { return static_cast<int32_t>(UInt32At(pIndex)); }

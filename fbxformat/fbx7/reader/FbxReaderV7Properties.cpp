@@ -113,10 +113,10 @@ bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
     for (int i = 0; i < count; ++i) {
         const bool current = c.FindFieldOccurrence("P", i);
         if (!current) continue;
-        name = c.TakeString();
-        type = c.TakeString();
-        label = c.TakeString();
-        flagText = c.TakeString();
+        name = c.TakeStringView();
+        type = c.TakeStringView();
+        label = c.TakeStringView();
+        flagText = c.TakeStringView();
         const RecordFlags flags = DecodeFlags(flagText.c_str());
         const FbxDataType recordType = ResolveRecordType(mManager, type.c_str(), label.c_str());
         FbxProperty property;
