@@ -4,7 +4,8 @@
 // fresh scene. Each figure is printed beside its floor: the export beside
 // the time to write the file's bytes, the import beside the time to read
 // them and to create as many plain nodes with the same allocator.
-//   nodefilebench [node count] [rounds]     (default 100000 nodes, 3 rounds)
+//   nodefilebench [node count] [rounds] [copy of the file]
+//                                   (default 100000 nodes, 3 rounds, no copy)
 #include <unistd.h>
 
 #include <algorithm>
@@ -134,6 +135,7 @@ int main(int argc, char** argv) {
     std::printf("  floors: file bytes read %.3f s (%.2f us/node); plain nodes created %.3f s (%.2f us/node)\n",
                 readSeconds, perNode(readSeconds), plainSeconds, perNode(plainSeconds));
     std::printf("  import / (bytes read + plain nodes) = %.2fx\n", importSeconds / (readSeconds + plainSeconds));
+    if (argc > 3) fs::copy_file(path, argv[3], fs::copy_options::overwrite_existing);
     fs::remove_all(dir);
     return 0;
 }

@@ -179,6 +179,15 @@ void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
 
 FbxFieldValueList::~FbxFieldValueList() = default;
 
+char* FbxFieldValueList::TextBuffer(size_t pBytes) {
+    // Each text is valid until the next: one buffer serves them all.
+    if (mTextBuffer && pBytes <= mTextCapacity) return mTextBuffer.get();
+    const size_t capacity = std::max<size_t>(pBytes, 64);
+    mTextBuffer.reset(new (std::nothrow) char[capacity]);
+    mTextCapacity = mTextBuffer ? capacity : 0;
+    return mTextBuffer.get();
+}
+
 void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
     mDecodeBuffer.reset();
     void* block = ::operator new[](std::max<size_t>(pBytes, 1), std::align_val_t(16), std::nothrow);
@@ -189,9 +198,9 @@ void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
 bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap) {
     mBinary = true;
     mSwap = pSwap;
-    mOffsets.clear();
     mValueCount = 0;
     mUniformStride = 0;
+    mMoreOffsets.reset();
     // Every value takes two bytes at least, so a larger count is a lie that
     // must not size an allocation.
     if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
@@ -213,12 +222,18 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
             }
         }
     }
-    mOffsets.resize(static_cast<size_t>(pValueCount));
+    int64_t* offsets = mInlineOffsets;
+    if (pValueCount > kInlineOffsets) {
+        mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]());
+        offsets = mMoreOffsets.get();
+    } else {
+        std::fill(offsets, offsets + kInlineOffsets, int64_t(0));
+    }
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
         if (p < 0 || p >= pValueBytes) return false;
         const char letter = static_cast<char>(pData[p]);
-        mOffsets[size_t(i)] = p + 1;
+        offsets[size_t(i)] = p + 1;
         int64_t size;
         if (int payload = ScalarPayload(letter)) {
             size = 1 + payload;
@@ -251,7 +266,7 @@ int FbxFieldValueList::CountValues() const {
 const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
     if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
     if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
-    return mData + mOffsets[size_t(pIndex)];
+    return mData + Offsets()[pIndex];
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
@@ -411,6 +426,17 @@ bool FbxFieldValueList::Int32sAt(int pFirst, int pCount, int32_t* pValues) const
     return true;
 }
 
+bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const {
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload || payload[-1] != 'S') return false;
+    const size_t room = PayloadRoom(pIndex) - 4;
+    const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
+    const std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
+    if (stored.find(std::string_view("\0\1", 2)) != std::string_view::npos) return false;
+    pText = stored.substr(0, stored.find('\0'));
+    return true;
+}
+
 const char* FbxFieldValueList::TextAt(int pIndex) {
     std::string_view token;
     if (TokenAt(pIndex, token)) {
@@ -428,19 +454,23 @@ const char* FbxFieldValueList::TextAt(int pIndex) {
     const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
     if (length == 0) return "";
     std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
-    std::string text;
     // "Name::Class" is stored as Class, 0x00, 0x01, Name.
     const size_t mark = stored.find(std::string_view("\0\1", 2));
+    std::string_view first = stored.substr(0, stored.find('\0')), second;
     if (mark != std::string_view::npos) {
-        std::string_view name = stored.substr(mark + 2);
-        name = name.substr(0, name.find('\0'));
-        text.append(name).append("::").append(stored.substr(0, mark));
-    } else {
-        text.assign(stored.substr(0, stored.find('\0')));
+        first = stored.substr(mark + 2);
+        first = first.substr(0, first.find('\0'));
+        second = stored.substr(0, mark);
     }
-    char* buffer = static_cast<char*>(NewDecodeBuffer(text.size() + 1));
+    const size_t size = first.size() + (mark != std::string_view::npos ? 2 + second.size() : 0);
+    char* buffer = TextBuffer(size + 1);
     if (!buffer) return "";
-    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    std::memcpy(buffer, first.data(), first.size());
+    if (mark != std::string_view::npos) {
+        std::memcpy(buffer + first.size(), "::", 2);
+        std::memcpy(buffer + first.size() + 2, second.data(), second.size());
+    }
+    buffer[size] = '\0';
     return buffer;
 }
 
@@ -655,13 +685,14 @@ template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*);
 // ---- field
 
 int FbxField::AddOccurrence() {
-    mOccurrences.push_back(std::make_unique<FbxFieldValueList>());
-    mLastAdded = static_cast<int>(mOccurrences.size()) - 1;
+    if (mCount > 0) mMore.push_back(std::make_unique<FbxFieldValueList>());
+    mLastAdded = mCount++;
     return mLastAdded;
 }
 
 FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
-    return pIndex >= 0 && size_t(pIndex) < mOccurrences.size() ? mOccurrences[size_t(pIndex)].get() : nullptr;
+    if (pIndex < 0 || pIndex >= mCount) return nullptr;
+    return pIndex == 0 ? const_cast<FbxFieldValueList*>(&mFirst) : mMore[size_t(pIndex) - 1].get();
 }
 
 FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }
@@ -752,6 +783,11 @@ public:
     }
 
     bool Hashed() const { return !mSlots.empty(); }
+    void Reset() {
+        mSlots.clear();
+        mMask = 0;
+        last = nullptr;
+    }
     FbxField* last = nullptr;
 
 private:
@@ -768,7 +804,12 @@ void FbxFieldBlock::BeginParse() {
     mFields.clear();
     mLastLookup = -1;
     mCurrentField = 0;
-    mParseNames = std::make_unique<ParseNames>();
+    // Kept from one parse of the block to the next.
+    if (mParseNames)
+        mParseNames->Reset();
+    else
+        mParseNames = std::make_unique<ParseNames>();
+    mParsing = true;
 }
 
 namespace {
@@ -786,26 +827,33 @@ uint64_t OrderKey(std::string_view pName) {
 }  // namespace
 
 void FbxFieldBlock::EndParse() {
-    mParseNames.reset();
+    mParsing = false;
     mLastLookup = -1;
     if (mFields.size() < 2) return;
     struct Keyed {
         uint64_t key;
         FbxField* field;
     };
-    std::vector<Keyed> keyed;
-    keyed.reserve(mFields.size());
-    for (auto& field : mFields) keyed.push_back({OrderKey(field->Name()), field.release()});
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    // Short levels (most) sort on the stack.
+    constexpr size_t kOnStack = 32;
+    Keyed onStack[kOnStack];
+    std::vector<Keyed> onHeap;
+    Keyed* keyed = onStack;
+    if (mFields.size() > kOnStack) {
+        onHeap.resize(mFields.size());
+        keyed = onHeap.data();
+    }
+    for (size_t i = 0; i < mFields.size(); ++i) keyed[i] = {OrderKey(mFields[i]->Name()), mFields[i].release()};
+    std::sort(keyed, keyed + mFields.size(), [](const Keyed& a, const Keyed& b) {
         if (a.key != b.key) return a.key < b.key;
         return CompareIgnoringCase(a.field->Name(), b.field->Name()) < 0;
     });
-    for (size_t i = 0; i < keyed.size(); ++i) mFields[i].reset(keyed[i].field);
+    for (size_t i = 0; i < mFields.size(); ++i) mFields[i].reset(keyed[i].field);
 }
 
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
     FbxField* field = nullptr;
-    if (mParseNames) {
+    if (mParsing) {
         // Records of one name tend to follow each other.
         ParseNames& names = *mParseNames;
         if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) {

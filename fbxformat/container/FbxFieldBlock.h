@@ -43,6 +43,10 @@ public:
     char CharAt(int pIndex) const;
     // Valid until the next text, raw or array decode of this list.
     const char* TextAt(int pIndex);
+    // The text as it lies in the stored values where it can be shown so
+    // (binary, without a class mark), valid while the block lives; false
+    // otherwise (TextAt gives it then).
+    bool StoredTextAt(int pIndex, std::string_view& pText) const;
     int64_t Int64At(int pIndex) const;
     uint64_t UInt64At(int pIndex) const;
     int32_t Int32At(int pIndex) const { return static_cast<int32_t>(UInt32At(pIndex)); }
@@ -85,6 +89,7 @@ private:
     // unescaped).
     bool NumberTokenAt(int pIndex, std::string_view& pToken, std::string& pScratch) const;
     void* NewDecodeBuffer(size_t pBytes);
+    char* TextBuffer(size_t pBytes);
     template <class T>
     const T* BinaryArrayAt(int pIndex, int* pCount);
     template <class T>
@@ -99,9 +104,13 @@ private:
     bool mSwap = false;
     int64_t mValueCount = 0;
     // A list of scalars all of one letter is indexed by its stride (letter
-    // and payload) alone; any other list by each value's payload offset.
+    // and payload) alone; any other list by each value's payload offset,
+    // kept inline for the short lists most are.
     int64_t mUniformStride = 0;
-    std::vector<int64_t> mOffsets;
+    static constexpr int64_t kInlineOffsets = 8;
+    int64_t mInlineOffsets[kInlineOffsets] = {};
+    std::unique_ptr<int64_t[]> mMoreOffsets;
+    const int64_t* Offsets() const { return mMoreOffsets ? mMoreOffsets.get() : mInlineOffsets; }
     // Text form: where each value lies in the text, and the texts handed
     // out so far (kept while the list lives).
     struct TextToken {
@@ -119,6 +128,8 @@ private:
         void operator()(void* pBlock) const;
     };
     std::unique_ptr<uint8_t[], AlignedFree> mDecodeBuffer;
+    std::unique_ptr<char[]> mTextBuffer;
+    size_t mTextCapacity = 0;
 };
 
 // All occurrences of one name within a block.
@@ -127,7 +138,7 @@ public:
     explicit FbxField(std::string_view pName) : mName(pName) {}
 
     const std::string& Name() const { return mName; }
-    int OccurrenceCount() const { return static_cast<int>(mOccurrences.size()); }
+    int OccurrenceCount() const { return mCount; }
     int AddOccurrence();
     FbxFieldValueList* LastAddedOccurrence() const;
     void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
@@ -139,7 +150,10 @@ public:
 
 private:
     std::string mName;
-    std::vector<std::unique_ptr<FbxFieldValueList>> mOccurrences;
+    // Most names occur once in a block: the first occurrence is kept inline.
+    FbxFieldValueList mFirst;
+    std::vector<std::unique_ptr<FbxFieldValueList>> mMore;
+    int mCount = 0;
     int mLastAdded = -1;
     int mCursor = 0;
 };
@@ -217,4 +231,5 @@ private:
     FbxFieldBlock* mParent = nullptr;
     std::shared_ptr<FbxAsciiText> mText;
     std::unique_ptr<ParseNames> mParseNames;
+    bool mParsing = false;
 };

@@ -231,6 +231,9 @@ public:
     char PeekValueType() const;
     char TakeChar();
     const char* TakeString();
+    // As TakeString, without a copy where the stored text can be shown as
+    // it lies; valid until the next value taken or the block left.
+    std::string_view TakeStringView();
     bool TakeBool();
     int TakeInt();
     unsigned TakeUInt();

@@ -144,6 +144,16 @@ const char* FbxFieldContainer::TakeString() {
     if (!values) return "";
     return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
 }
+std::string_view FbxFieldContainer::TakeStringView() {
+    FbxFieldValueList* values = CurrentValueList();
+    if (!values) return "";
+    std::string_view text;
+    if (values->StoredTextAt(values->mValueCursor, text)) {
+        ++values->mValueCursor;
+        return text;
+    }
+    return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
+}
 bool FbxFieldContainer::TakeBool() { return TakeInt() != 0; }
 int FbxFieldContainer::TakeInt() {
     return Take<int>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int32At(i); });

@@ -44,10 +44,14 @@ void ReadModelFields(FbxFieldContainer& c, FbxNode& pNode) {
     pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));
     const double zero[3] = {0, 0, 0};
     double rotation[3];
+    // What the node holds already is not assigned again: a node keeps
+    // these in a block of its own, made only when they are set.
     c.ReadDouble3Field("PostTargetRotation", rotation, zero);
-    pNode.AssignPostTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
+    if (const FbxVector4 post(rotation[0], rotation[1], rotation[2]); post != pNode.FetchPostTargetRotation())
+        pNode.AssignPostTargetRotation(post);
     c.ReadDouble3Field("UpTargetRotation", rotation, zero);
-    pNode.AssignUpTargetRotation(FbxVector4(rotation[0], rotation[1], rotation[2]));
+    if (const FbxVector4 up(rotation[0], rotation[1], rotation[2]); up != pNode.FetchUpTargetRotation())
+        pNode.AssignUpTargetRotation(up);
 }
 
 char ModelShadingLetter(FbxNode::EShadingMode pMode) {

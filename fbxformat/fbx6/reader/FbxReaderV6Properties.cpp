@@ -69,10 +69,10 @@ bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttribu
     std::string name, type, label, flags;
     for (int i = 0; i < count; ++i) {
         if (!c.FindFieldOccurrence("Property", i)) continue;
-        name = c.TakeString();
-        type = c.TakeString();
-        label = labelled ? c.TakeString() : "";
-        flags = c.TakeString();
+        name = c.TakeStringView();
+        type = c.TakeStringView();
+        label = labelled ? c.TakeStringView() : std::string_view();
+        flags = c.TakeStringView();
         const bool forAttribute = flags.find('N') != std::string::npos;
         if (forAttribute && !pReadNodeAttributeProperties) {
             c.CloseField();

@@ -16,6 +16,7 @@
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxControlSetPlug.h"
+#include "kit/core/FbxPropertyStore.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
@@ -348,7 +349,9 @@ void FbxWriterV6Engine::EmitConnectionList(FbxObject& pObject) {
         if (!source || !IsWritten(source) || source->OwningDocument() != mDocument) continue;
         EmitObjectLink(source, pObject);
     }
-    for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
+    // Most objects have no property with sources: their trees are not walked.
+    const bool walk = pObject.RootProperty.IsValid() && pObject.RootProperty.Store()->HasPropertySources();
+    for (FbxProperty property = walk ? pObject.RootProperty.FirstInTree() : FbxProperty(); property.IsValid();
          property = property.NextInTree()) {
         if (property.GetFlag(Flags::eNotSavable)) continue;
         const FbxString name = property.GetHierarchicalName();

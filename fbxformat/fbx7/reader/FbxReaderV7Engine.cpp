@@ -134,7 +134,8 @@ bool FbxReaderV7Engine::CloseFile() {
 void FbxReaderV7Engine::RegisterObjectId(int64_t pId, FbxObject* pObject) {
     if (!pObject) return;
     mIdToObject.emplace(pId, pObject);
-    mObjectToId.emplace(pObject, pId);
+    const auto [entry, made] = mObjectToId.Insert(pObject, {pId, true});
+    if (!made && !entry->mLive) *entry = {pId, true};
 }
 
 void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner) {
@@ -150,11 +151,11 @@ FbxObject* FbxReaderV7Engine::FindObjectById(int64_t pId) const {
 }
 
 void FbxReaderV7Engine::ForgetObjectId(FbxObject* pObject) {
-    const auto found = mObjectToId.find(pObject);
-    if (found == mObjectToId.end()) return;
-    const auto byId = mIdToObject.find(found->second);
+    ObjectId* found = mObjectToId.Find(pObject);
+    if (!found || !found->mLive) return;
+    const auto byId = mIdToObject.find(found->mId);
     if (byId != mIdToObject.end() && byId->second == pObject) mIdToObject.erase(byId);
-    mObjectToId.erase(found);
+    found->mLive = false;
 }
 
 // ---- summary of the file

@@ -8,12 +8,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
 #include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
+#include "kit/core/FbxPointerMap.h"
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 
@@ -346,8 +348,13 @@ private:
     FbxIOSettings* mIOSettings = nullptr;
     FbxProgressTracker* mProgress = nullptr;
 
-    std::map<int64_t, FbxObject*> mIdToObject;
-    std::map<const FbxObject*, int64_t> mObjectToId;
+    std::unordered_map<int64_t, FbxObject*> mIdToObject;
+    // Per object its first id; an entry forgotten stays as a dead slot.
+    struct ObjectId {
+        int64_t mId = 0;
+        bool mLive = false;
+    };
+    FbxPointerMap<ObjectId> mObjectToId;
     // Nodes read for "Model" records, by name.
     std::multimap<std::string, FbxNode*> mModelNames;
 

@@ -343,6 +343,14 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
         }
     }
     OrderObjectTypes(pObjectTypes);
+    {
+        // Every record is an object with an id: the tables are sized once.
+        size_t records = 0;
+        for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
+            if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
+        mIdToObject.reserve(mIdToObject.size() + records);
+        mObjectToId.Reserve(mObjectToId.Size() + records);
+    }
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;
         while (!mStop && c.FindField(type)) {

@@ -41,25 +41,30 @@ RecordFlags DecodeFlags(const char* pFlags) {
                        MemberSet(pFlags, 'L') << 7, MemberSet(pFlags, 'M') << 11};
 }
 
-void MatchFlag(FbxProperty& pProperty, Flags::EFlags pFlag, bool pValue) {
-    if (pProperty.GetFlag(pFlag) != pValue) pProperty.ModifyFlag(pFlag, pValue);
+// The flags are read once, and again only after a change.
+void MatchFlag(FbxProperty& pProperty, uint32_t& pCurrent, Flags::EFlags pFlag, bool pValue) {
+    if (((pCurrent & pFlag) != 0) == pValue) return;
+    pProperty.ModifyFlag(pFlag, pValue);
+    pCurrent = static_cast<uint32_t>(pProperty.GetFlags());
 }
 
-void MatchMemberFlags(FbxProperty& pProperty, uint32_t pMask, uint32_t pWanted) {
-    if ((static_cast<uint32_t>(pProperty.GetFlags()) & pMask) == pWanted) return;
+void MatchMemberFlags(FbxProperty& pProperty, uint32_t& pCurrent, uint32_t pMask, uint32_t pWanted) {
+    if ((pCurrent & pMask) == pWanted) return;
     for (int bit = 0; bit < 32; ++bit) {
         const uint32_t flag = 1u << bit;
         if (pMask & flag) pProperty.ModifyFlag(static_cast<Flags::EFlags>(flag), (pWanted & flag) != 0);
     }
+    pCurrent = static_cast<uint32_t>(pProperty.GetFlags());
 }
 
 void ApplyFlags(FbxProperty& pProperty, const RecordFlags& pFlags) {
-    MatchFlag(pProperty, Flags::eAnimatable, pFlags.mAnimatable);
-    MatchFlag(pProperty, Flags::eUserDefined, pFlags.mUser);
-    MatchFlag(pProperty, Flags::eAnimated, pFlags.mAnimated);
-    MatchFlag(pProperty, Flags::eHidden, pFlags.mHidden);
-    MatchMemberFlags(pProperty, Flags::eLockedAll, pFlags.mLocked);
-    MatchMemberFlags(pProperty, Flags::eMutedAll, pFlags.mMuted);
+    uint32_t current = static_cast<uint32_t>(pProperty.GetFlags());
+    MatchFlag(pProperty, current, Flags::eAnimatable, pFlags.mAnimatable);
+    MatchFlag(pProperty, current, Flags::eUserDefined, pFlags.mUser);
+    MatchFlag(pProperty, current, Flags::eAnimated, pFlags.mAnimated);
+    MatchFlag(pProperty, current, Flags::eHidden, pFlags.mHidden);
+    MatchMemberFlags(pProperty, current, Flags::eLockedAll, pFlags.mLocked);
+    MatchMemberFlags(pProperty, current, Flags::eMutedAll, pFlags.mMuted);
 }
 
 FbxDataType ResolveRecordType(const FbxManager& pManager, const char* pType, const char* pLabel) {
@@ -71,9 +76,11 @@ FbxDataType ResolveRecordType(const FbxManager& pManager, const char* pType, con
 }
 
 FbxProperty FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType) {
-    FbxProperty property = pObject.RootProperty.FindDescendantByPath(pName, true, "|");
-    if (property.IsValid()) return property;
     const char* bar = std::strrchr(pName, '|');
+    // A name without separator is a child of the root.
+    FbxProperty property = bar ? pObject.RootProperty.FindDescendantByPath(pName, true, "|")
+                               : pObject.RootProperty.FindChild(pName, true);
+    if (property.IsValid()) return property;
     if (!bar) {
         property = FbxProperty::Create(&pObject, pType, pName, "", false);
     } else {
@@ -106,10 +113,10 @@ bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
     for (int i = 0; i < count; ++i) {
         const bool current = c.FindFieldOccurrence("P", i);
         if (!current) continue;
-        name = c.TakeString();
-        type = c.TakeString();
-        label = c.TakeString();
-        flagText = c.TakeString();
+        name = c.TakeStringView();
+        type = c.TakeStringView();
+        label = c.TakeStringView();
+        flagText = c.TakeStringView();
         const RecordFlags flags = DecodeFlags(flagText.c_str());
         const FbxDataType recordType = ResolveRecordType(mManager, type.c_str(), label.c_str());
         FbxProperty property;

@@ -273,7 +273,7 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
         return true;
     }
     while (c.FindField("C")) {
-        const std::string kind = std::string(c.TakeString()).substr(0, 31);
+        const std::string kind(c.TakeStringView().substr(0, 31));
         FbxObject* sourceObject = nullptr;
         FbxObject* destinationObject = nullptr;
         FbxProperty sourceProperty, destinationProperty;

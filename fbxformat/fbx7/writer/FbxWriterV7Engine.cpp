@@ -10,6 +10,7 @@
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
+#include "kit/core/FbxPropertyStore.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/geometry/FbxLayerElementArray.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
@@ -67,10 +68,15 @@ bool FbxWriterV7Engine::ExportOption(const char* pName, bool pDefault) const {
     return mSettings.mIOSettings ? mSettings.mIOSettings->GetBoolProp(pName, pDefault) : pDefault;
 }
 
+bool FbxWriterV7Engine::ExportsModels() {
+    if (mExportsModels < 0) mExportsModels = ExportOption(kModelOption, true) ? 1 : 0;
+    return mExportsModels != 0;
+}
+
 int64_t FbxWriterV7Engine::IdOf(const FbxObject* pObject) {
-    auto [at, added] = mIds.emplace(pObject, mNextId);
-    if (added) ++mNextId;
-    return at->second;
+    int64_t& id = pObject ? mObjects[pObject].mId : mNullId;
+    if (id < 0) id = mNextId++;
+    return id;
 }
 
 // A failure is reported as what it is; pFailure only names one that came
@@ -99,12 +105,16 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mManager = pDocument.GetFbxManager();
     mDocument = &pDocument;
     mScene = FbxCast<FbxScene>(&pDocument);
-    mIds.clear();
+    mObjects.Clear();
+    mNullId = -1;
+    mSharedDecisions.clear();
+    mLastShared = nullptr;
     mDocuments.clear();
     mTemplatesWritten.clear();
     mMissingMedia.clear();
     mCancelled = false;
     mHoldProgress = true;
+    mExportsModels = -1;
     CollectDocuments(pDocument, mDocuments);
     CollectObjects();
 
@@ -370,7 +380,7 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         c.FinishField();
         return;
     }
-    const bool models = ExportOption(kModelOption, true);
+    const bool models = ExportsModels();
     const int64_t id = IdOf(&pObject);
     // Links to objects of other documents are written too: the ids are
     // unique across the whole file.
@@ -385,11 +395,16 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         c.PutLong(id);
         c.FinishField();
     }
-    for (FbxProperty property = pObject.RootProperty.FirstInTree(); property.IsValid();
+    // Most objects have no property with sources: their trees are not walked.
+    const FbxPropertyStore* store = pObject.RootProperty.Store();
+    const bool walk = pObject.RootProperty.IsValid() && store->HasPropertySources();
+    FbxProperty::State state;
+    for (FbxProperty property = walk ? pObject.RootProperty.FirstInTree() : FbxProperty(); property.GetState(state);
          property = property.NextInTree()) {
         // Most properties have no sources: their names are never built.
-        const int sourceProperties = property.GetSrcPropertyCount(), sourceObjects = property.GetSrcObjectCount();
-        if ((sourceProperties == 0 && sourceObjects == 0) || property.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
+        if ((state.mSrcPropertyCount == 0 && state.mSrcObjectCount == 0) ||
+            (state.mFlags & FbxPropertyFlags::eNotSavable))
+            continue;
         const FbxString name = property.GetHierarchicalName();
         for (int i = 0; i < property.GetSrcPropertyCount(); ++i) {
             const FbxProperty source = property.GetSrcProperty(i);

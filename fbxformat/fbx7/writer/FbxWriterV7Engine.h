@@ -11,12 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
+#include "kit/core/FbxPointerMap.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 #include "fbxformat/fbx6/writer/FbxWriterV7ReferenceNames.h"
@@ -49,6 +52,7 @@ class FbxNode;
 class FbxNodeAttribute;
 class FbxObject;
 class FbxProgressTracker;
+class FbxPropertyStore;
 class FbxScene;
 class FbxStatus;
 class FbxThumbnail;
@@ -111,10 +115,15 @@ public:
     int FileVersion() const { return mSettings.mFileVersion; }
     // An export option of the IO settings, or pDefault without settings.
     bool ExportOption(const char* pName, bool pDefault) const;
+    // The "Model" export option, read once per write.
+    bool ExportsModels();
     // The id the object has in this file (the written scene's root node: 0).
     int64_t IdOf(const FbxObject* pObject);
     // Whether the object has a record (or, for the root node, an id) here.
-    bool IsWritten(const FbxObject* pObject) const { return mWritten.count(pObject) != 0; }
+    bool IsWritten(const FbxObject* pObject) const {
+        const ObjectEntry* entry = mObjects.Find(pObject);
+        return entry && entry->mWritten;
+    }
     bool Stopped() const { return mCancelled; }
 
     // Starts the object's field: id, type-prefixed name, sub-class text,
@@ -267,8 +276,17 @@ private:
     int PluginCount() const;
     bool EmitReferencesSection();
     bool TemplateWritten(const FbxClassId& pClass) const;
-    bool PropertyGoesOut(const FbxObject& pObject, const FbxProperty& pProperty,
-                         const FbxProperty& pTemplateRoot) const;
+    // pReferenced: the object the written one is an instance of, when its
+    // name is written; pState: the property's (read once per property).
+    // The nodes of a property tree below its root, in the order of a walk
+    // by NextInTree, into mTreeOrder.
+    void CollectTreeOrder(const FbxPropertyStore& pStore);
+    // Per class template (and whether the class's template is written):
+    // for each node index, whether a property an object shares with its
+    // class goes out (1), stays out (0) or was not asked yet (-1).
+    std::vector<int8_t>* SharedDecisions(const FbxPropertyStore* pClassRoot, bool pWithTemplate);
+    bool PropertyGoesOut(const FbxObject* pReferenced, const FbxProperty& pProperty,
+                         const FbxProperty::State& pState, const FbxProperty& pTemplateRoot) const;
 
     FbxFieldContainer& mContainer;
     FbxStatus& mStatus;
@@ -278,14 +296,30 @@ private:
     FbxScene* mScene = nullptr;
     bool mCancelled = false;
     bool mHoldProgress = true;
+    int mExportsModels = -1;  // -1: not read yet
 
-    std::unordered_map<const FbxObject*, int64_t> mIds;
+    // Per object met: its id (-1 until asked for) and whether it has a record.
+    struct ObjectEntry {
+        int64_t mId = -1;
+        bool mWritten = false;
+    };
+    FbxPointerMap<ObjectEntry> mObjects;
+    using SharedKey = std::pair<const FbxPropertyStore*, bool>;
+    std::map<SharedKey, std::vector<int8_t>> mSharedDecisions;
+    SharedKey mLastSharedKey{nullptr, false};
+    std::vector<int8_t>* mLastShared = nullptr;
+    struct TreeFrame {
+        const FbxArray<int>* mChildren;
+        int mNext;
+    };
+    std::vector<TreeFrame> mTreeFrames;
+    std::vector<int> mTreeOrder;
+    int64_t mNullId = -1;
     int64_t mNextId = 1000000;
     std::vector<FbxDocument*> mDocuments;
     // Per table row, then the plain records: the objects in file order.
     std::vector<std::vector<FbxObject*>> mRowObjects;
     std::vector<FbxObject*> mGenericObjects;
-    std::unordered_set<const FbxObject*> mWritten;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
     // Media files embedding asked for and could not have.

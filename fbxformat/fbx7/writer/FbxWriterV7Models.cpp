@@ -21,12 +21,6 @@
 #include "kit/scene/FbxOpticalReference.h"
 #include "kit/scene/FbxSkeleton.h"
 
-namespace {
-
-constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
-
-}  // namespace
-
 const char* FbxWriterV7Engine::AttributeSubClass(const FbxNodeAttribute& pAttribute) {
     if (const auto* marker = FbxCast<FbxMarker>(&pAttribute)) {
         switch (marker->GetType()) {
@@ -141,7 +135,7 @@ bool FbxWriterV7Engine::EmitNodeAttribute(FbxNodeAttribute* pAttribute) {
     // Content loaded for the write only goes again after it: what the host
     // had loaded (and may have changed) stays.
     const bool loadedHere = !pAttribute->HasContentLoaded() && pAttribute->LoadContentOnDemand() != 0;
-    const bool models = ExportOption(kModelOption, true);
+    const bool models = ExportsModels();
     switch (pAttribute->GetAttributeType()) {
         case FbxNodeAttribute::eNull:
             EmitTypeFlags(pAttribute);

@@ -221,13 +221,11 @@ void FbxWriterV7Engine::CollectObjects() {
     std::vector<std::vector<int>> rowDepths(kKindCount);
     std::vector<int> genericDepths;
     mGenericObjects.clear();
-    mWritten.clear();
     mTally.Clear();
     if (mScene && mScene->GetRootNode()) {
-        mIds[mScene->GetRootNode()] = 0;
-        mWritten.insert(mScene->GetRootNode());
+        mObjects[mScene->GetRootNode()] = {0, true};
     }
-    for (FbxDocument* document : mDocuments) mWritten.insert(document);
+    for (FbxDocument* document : mDocuments) mObjects[document].mWritten = true;
     // Without models, a scene's attributes and geometry stay out; its nodes go.
     const bool attributes = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
     std::unordered_map<const FbxNode*, bool> branchSavable;
@@ -235,10 +233,11 @@ void FbxWriterV7Engine::CollectObjects() {
         auto* scene = FbxCast<FbxScene>(document);
         const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
         const int count = document->GetMemberCount();
+        mObjects.Reserve(mObjects.Size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             FbxObject* object = document->GetMember(i);
             if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;
-            if (mWritten.count(object)) continue;  // a member of two documents
+            if (IsWritten(object)) continue;  // a member of two documents
             if (!attributes && (object->Is(FbxNodeAttribute::ClassId) || object->Is(FbxGeometryWeightedMap::ClassId)))
                 continue;
             if (const auto* node = FbxCast<FbxNode>(object); node && !BranchSavable(*node, branchSavable)) continue;
@@ -250,7 +249,7 @@ void FbxWriterV7Engine::CollectObjects() {
             } else {
                 continue;
             }
-            mWritten.insert(object);
+            mObjects[object].mWritten = true;
         }
     }
     // Definitions list the types in the order their records come.

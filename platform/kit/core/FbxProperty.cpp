@@ -212,6 +212,21 @@ FbxProperty::EFlags FbxProperty::GetFlags() const {
     return static_cast<EFlags>(flags & ~node->mFlagsDeleted);
 }
 
+bool FbxProperty::GetState(State& pState) const {
+    const FbxPropertyNode* node = NodeOf(*this);
+    if (!node) return false;
+    uint32_t flags = node->mFlags;
+    if (const FbxPropertyNode* from = TemplateOf(*this))
+        flags = (node->mFlags & node->mFlagsOverridden) | (from->mFlags & ~node->mFlagsOverridden);
+    pState.mFlags = static_cast<EFlags>(flags & ~node->mFlagsDeleted);
+    pState.mModifiedFlags = node->mFlagsOverridden;
+    pState.mValueInherited = node->mDeclared && node->mValueInherited && Store()->Owner();
+    const FbxPropertyNodeLinks& links = node->Links();
+    pState.mSrcObjectCount = links.SrcObjects().GetCount();
+    pState.mSrcPropertyCount = links.SrcProperties().GetCount();
+    return true;
+}
+
 bool FbxProperty::GetFlag(EFlags pFlags) const { return (GetFlags() & pFlags) != 0; }
 
 bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {

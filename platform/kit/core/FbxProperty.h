@@ -244,6 +244,19 @@ public:
     FbxProperty FindSrcProperty(const char* pName, int pStartIndex = 0) const;
     FbxProperty FindDstProperty(const char* pName, int pStartIndex = 0) const;
 
+    // What a pass over every property of many objects asks of each, read at
+    // once: the flags (as GetFlags), the modified ones (as ModifiedFlag),
+    // whether the value is inherited and the counts of sources. False, with
+    // pState untouched, for an invalid property.
+    struct State {
+        EFlags mFlags = FbxPropertyFlags::eNone;
+        uint32_t mModifiedFlags = 0;
+        bool mValueInherited = false;
+        int mSrcObjectCount = 0;
+        int mSrcPropertyCount = 0;
+    };
+    bool GetState(State& pState) const;
+
     // The store the property names, or null once it is gone.
     FbxPropertyStore* Store() const;
     int Index() const { return mIndex; }

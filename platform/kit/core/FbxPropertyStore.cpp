@@ -698,19 +698,38 @@ int FbxPropertyStore::ScanChildren(int pParent, const char* pName, bool pCaseSen
 int FbxPropertyStore::NextInTree(int pIndex) const {
     const FbxPropertyNode* node = Node(pIndex);
     if (!node) return -1;
-    if (!Children(pIndex).IsEmpty()) return Children(pIndex)[0];
+    // Each node on the way is looked up once.
+    const auto childrenOf = [this](int pAt, const FbxPropertyNode* pNode) -> const FbxArray<int>& {
+        return pNode->mSharedChildren ? SharedAt(pAt)->mChildren : pNode->mChildren;
+    };
+    if (const FbxArray<int>& children = childrenOf(pIndex, node); !children.IsEmpty()) return children[0];
     // Up until a parent has a later child.
     for (int at = pIndex; at >= 0;) {
-        const int parentIndex = Node(at)->mParent;
-        if (!Node(parentIndex)) return -1;
-        const FbxArray<int>& siblings = Children(parentIndex);
+        const int parentIndex = node->mParent;
+        const FbxPropertyNode* parent = Node(parentIndex);
+        if (!parent) return -1;
+        const FbxArray<int>& siblings = childrenOf(parentIndex, parent);
         // Children are listed in creation order, which is the order of their
         // indices: the node is found by halving.
         const auto next = std::upper_bound(siblings.begin(), siblings.end(), at);
         if (next != siblings.end()) return *next;
         at = parentIndex;
+        node = parent;
     }
     return -1;
+}
+
+bool FbxPropertyStore::HasPropertySources() const {
+    // Only own nodes hold links.
+    const auto hasSources = [](const FbxPropertyNode* pNode) {
+        return pNode->mAlive && pNode->mLinks &&
+               (!pNode->mLinks->SrcObjects().IsEmpty() || !pNode->mLinks->SrcProperties().IsEmpty());
+    };
+    for (const EditedNode& edited : mEdited)
+        if (edited.mIndex > 0 && hasSources(edited.mNode)) return true;
+    for (int i = 0; i < mNodes.GetCount(); ++i)
+        if (mShared + i > 0 && hasSources(mNodes[i])) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- templates

@@ -265,6 +265,8 @@ public:
     void EndBatch();
     // Pre-order successor within the tree, or -1.
     int NextInTree(int pIndex) const;
+    // Whether a node other than the root has sources (objects or properties).
+    bool HasPropertySources() const;
 
     // The template store whose declared nodes this store's declared nodes
     // inherit from; null while the object is being built.

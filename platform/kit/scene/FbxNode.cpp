@@ -6,6 +6,7 @@
 #include "kit/animation/FbxAnimEvaluator.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxManager.h"
+#include "kit/core/FbxPointerMap.h"
 #include "kit/scene/FbxNodeAttribute.h"
 #include "kit/scene/FbxSkeleton.h"
 #include "kit/scene/FbxScene.h"
@@ -351,12 +352,12 @@ void FbxNode::CorrectLegacyInheritType() {
     // Iterative: hierarchies from files can be deeper than the stack. A
     // damaged file may link nodes into a cycle: each node is visited once.
     FbxArray<FbxNode*> pending;
-    std::unordered_set<const FbxNode*> visited;
+    FbxPointerMap<bool> visited;
     pending.Add(this);
     while (pending.GetCount() > 0) {
         FbxNode* node = pending[pending.GetCount() - 1];
         pending.RemoveAt(pending.GetCount() - 1);
-        if (!visited.insert(node).second) continue;
+        if (!visited.Insert(node, true).second) continue;
         if (node->mLegacyInheritTypeMark) {
             node->mLegacyInheritTypeMark = false;
             const FbxNode* parent = node->GetParent();
@@ -498,7 +499,13 @@ FbxLimits ReadLimits(const FbxBool& pActive, const FbxDouble3& pMin, const FbxDo
 
 void FbxNode::SyncLimits() const { SyncLimitsFrom(ePropertiesWinConflicts); }
 
-void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule) const {
+void FbxNode::SyncLimitsFrom(ELimitSyncRule pRule, bool pDeferUnheld) const {
+    // Limits never held never changed: the properties stand as they are,
+    // and the next sync that does not defer takes the limits from them.
+    if (pDeferUnheld && !mRare) {
+        mLimitsSyncedAt = 0;
+        return;
+    }
     for (int kind = 0; kind < 3; ++kind) {
         LimitProperties at = LimitPropertiesOf(kind);
         bool minAxes[3], maxAxes[3];

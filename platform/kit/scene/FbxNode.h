@@ -239,10 +239,10 @@ public:
     // limits need copying. After properties were filled (a reader), they win
     // where both sides changed; before properties are read out (a writer),
     // the limits do. A side that changed alone always wins.
-    void SyncPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts); }
-    void ApplyPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts); }
-    void SyncPropertiesFromPivotsAndLimits() { SyncLimitsFrom(eLimitsWinConflicts); }
-    void StorePivotsAndLimitsInProperties() { SyncLimitsFrom(eLimitsWinConflicts); }
+    void SyncPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts, true); }
+    void ApplyPivotsAndLimitsFromProperties() { SyncLimitsFrom(ePropertiesWinConflicts, true); }
+    void SyncPropertiesFromPivotsAndLimits() { SyncLimitsFrom(eLimitsWinConflicts, true); }
+    void StorePivotsAndLimitsInProperties() { SyncLimitsFrom(eLimitsWinConflicts, true); }
 
     // The evaluator's matrices (of the node's scene, else the manager's
     // default evaluator); see FbxAnimEvaluator.
@@ -282,7 +282,10 @@ private:
     int mHandedOutSlot = -1;
     mutable uint64_t mLimitsSyncedAt = 0;  // change count at the last sync
     enum ELimitSyncRule { ePropertiesWinConflicts, eLimitsWinConflicts };
-    void SyncLimitsFrom(ELimitSyncRule pRule) const;
+    // pDeferUnheld: limits never held stay unmade (the properties are then
+    // already what they would be set to), and are taken from the properties
+    // by the next sync that does not defer.
+    void SyncLimitsFrom(ELimitSyncRule pRule, bool pDeferUnheld = false) const;
 
     // The scene this node belongs to takes pObject (and a child's subtree) in.
     void JoinScene(FbxObject* pObject) const;

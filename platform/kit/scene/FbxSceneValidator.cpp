@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kit/core/FbxPointerMap.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -19,21 +20,21 @@ bool FbxSceneValidator::Validate(int pChecks) {
 bool FbxSceneValidator::HasNodeCycle() const {
     // Each node's parent chain, walked once: a chain that comes back to a
     // node still being walked is a cycle.
-    enum State { eWalking, eDone };
-    std::unordered_map<const FbxNode*, State> states;
+    enum State : uint8_t { eUnseen, eWalking, eDone };
+    FbxPointerMap<State> states;
     std::vector<const FbxNode*> chain;
     const int members = mScene->GetSrcObjectCount();
+    states.Reserve(static_cast<size_t>(members));
     for (int i = 0; i < members; ++i) {
         const FbxNode* start = FbxCast<FbxNode>(mScene->GetSrcObject(i));
-        if (!start || states.count(start)) continue;
+        if (!start || states.Contains(start)) continue;
         chain.clear();
         for (const FbxNode* at = start; at; at = at->GetParent()) {
-            const auto found = states.find(at);
-            if (found != states.end()) {
-                if (found->second == eWalking) return true;
+            if (const State* found = states.Find(at)) {
+                if (*found == eWalking) return true;
                 break;
             }
-            states.emplace(at, eWalking);
+            states.Insert(at, eWalking);
             chain.push_back(at);
         }
         for (const FbxNode* node : chain) states[node] = eDone;
