@@ -26,6 +26,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
+#include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxManager.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxExporter.h"
@@ -77,16 +78,18 @@ long ImportPeakKilobytes(const fs::path& pPath) {
     return grown;
 }
 
-// The floor: the file's bytes read into fresh memory.
+// The floor: the file's bytes read into fresh memory. Floor memory comes
+// from the kit's allocator, as the import's arrays do, so that both take
+// their pages the same way.
 double ReadBytes(const fs::path& pPath) {
     const auto start = Clock::now();
     const size_t size = fs::file_size(pPath);
     FILE* f = std::fopen(pPath.string().c_str(), "rb");
     if (!f) return -1;
-    void* bytes = std::malloc(size);
+    void* bytes = size ? FbxMalloc(size) : nullptr;
     const size_t got = bytes ? std::fread(bytes, 1, size, f) : 0;
     std::fclose(f);
-    std::free(bytes);
+    FbxFree(bytes);
     if (got != size) return -1;
     return Seconds(start);
 }
@@ -116,10 +119,10 @@ double InflateAlone(const Streams& pStreams) {
     const auto start = Clock::now();
     bool good = true;
     for (size_t i = 0; i < pStreams.stored.size(); ++i) {
-        void* out = std::malloc(pStreams.sizes[i]);
+        void* out = FbxMalloc(pStreams.sizes[i]);
         good = out && fbxdeflate::InflateExactly(pStreams.stored[i].data(), pStreams.stored[i].size(), out,
                                                  pStreams.sizes[i]) && good;
-        std::free(out);
+        FbxFree(out);
     }
     if (!good) std::fprintf(stderr, "an array did not inflate\n");
     return Seconds(start);
