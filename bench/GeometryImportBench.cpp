@@ -191,6 +191,7 @@ bool WriteFbx6File(const fs::path& pSource, const fs::path& pPath) {
     return ok;
 }
 
+// One import of the file into a fresh scene; pPoints < 0 checks nothing of the mesh.
 double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
     FbxManager* manager = FbxManager::Create();
     FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
@@ -200,8 +201,9 @@ double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
     FbxImporter* importer = FbxImporter::Create(manager, "");
     const bool imported = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
     const double seconds = Seconds(start);
-    pOk = pOk && imported && scene->GetMemberCount<FbxMesh>() == 1 &&
-          scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == pPoints;
+    pOk = pOk && imported &&
+          (pPoints < 0 || (scene->GetMemberCount<FbxMesh>() == 1 &&
+                           scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == pPoints));
     if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
     manager->Destroy();
     return seconds;
@@ -213,15 +215,9 @@ int main(int argc, char** argv) {
     // geometryimportbench --import FILE: one import alone, for profiling.
     if (argc == 3 && std::string(argv[1]) == "--import") {
         InstallFbxPluginEntries();
-        FbxManager* manager = FbxManager::Create();
-        FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
-        manager->SetIOSettings(settings);
-        FbxScene* scene = FbxScene::Create(manager, "");
-        const auto start = Clock::now();
-        FbxImporter* importer = FbxImporter::Create(manager, "");
-        const bool imported = importer->Initialize(argv[2], -1, settings) && importer->Import(scene);
-        std::printf("import %s: %.3fs\n", imported ? "done" : "failed", Seconds(start));
-        manager->Destroy();
+        bool imported = true;
+        const double seconds = ImportSeconds(argv[2], -1, imported);
+        std::printf("import %s: %.3fs\n", imported ? "done" : "failed", seconds);
         return imported ? 0 : 1;
     }
     const int side = argc > 1 ? std::atoi(argv[1]) : 1000;

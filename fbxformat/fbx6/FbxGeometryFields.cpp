@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxLayerElementFields.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -78,11 +79,7 @@ void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh) {
     FbxVector4* target = pMesh.GetControlPoints();
     auto* packed = reinterpret_cast<double*>(target);
     c.TakeDoubles(packed, points * 3);
-    for (int i = points - 1; i >= 0; --i) {
-        double xyz[3];
-        std::memcpy(xyz, packed + size_t(i) * 3, sizeof xyz);
-        target[i] = FbxVector4(xyz[0], xyz[1], xyz[2], 1.0);
-    }
+    FbxLayerElementFields::SpreadPackedTriples(target, points, 1.0);
     c.CloseField();
 }
 

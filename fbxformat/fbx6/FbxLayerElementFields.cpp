@@ -16,6 +16,17 @@
 
 namespace FbxLayerElementFields {
 
+void SpreadPackedTriples(FbxVector4* pTarget, int pCount, double pW) {
+    // From the last vector down: each one's x, y, z lie at or before its own
+    // place, and after every vector already spread.
+    const auto* packed = reinterpret_cast<const double*>(pTarget);
+    for (int j = pCount - 1; j >= 0; --j) {
+        double v[3];
+        std::memcpy(v, packed + size_t(j) * 3, sizeof v);
+        pTarget[j] = FbxVector4(v[0], v[1], v[2], pW);
+    }
+}
+
 // The x, y, z of every vector are taken in one pass into the array's own
 // room (a vector takes more room than its three doubles) and spread in place.
 void TakeVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray) {
@@ -25,13 +36,7 @@ void TakeVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
     FbxVector4* target = pArray.GetArray();
     auto* packed = reinterpret_cast<double*>(target);
     c.TakeDoubles(packed, count * 3);
-    // From the last vector down: each one's x, y, z lie at or before its own
-    // place, and after every vector already spread.
-    for (int j = count - 1; j >= 0; --j) {
-        double v[3];
-        std::memcpy(v, packed + size_t(j) * 3, sizeof v);
-        target[j] = FbxVector4(v[0], v[1], v[2], 0.0);
-    }
+    SpreadPackedTriples(target, count, 0.0);
 }
 
 void TakeColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray) {
