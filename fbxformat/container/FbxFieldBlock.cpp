@@ -222,12 +222,11 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
             }
         }
     }
+    // Every offset is written below before the count that guards reads is set.
     int64_t* offsets = mInlineOffsets;
     if (pValueCount > kInlineOffsets) {
-        mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]());
+        mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]);
         offsets = mMoreOffsets.get();
-    } else {
-        std::fill(offsets, offsets + kInlineOffsets, int64_t(0));
     }
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {

@@ -28,17 +28,8 @@ namespace {
 using readertest::EndBlockField;
 using readertest::StartBlockField;
 
-void Doubles(FbxFieldContainer& c, const char* pName, const std::vector<double>& pValues) {
-    c.StartField(pName);
-    c.PutDoubleArray(static_cast<int64_t>(pValues.size()), pValues.data());
-    c.FinishField();
-}
-
-void Ints(FbxFieldContainer& c, const char* pName, const std::vector<int>& pValues) {
-    c.StartField(pName);
-    c.PutIntArray(static_cast<int64_t>(pValues.size()), pValues.data());
-    c.FinishField();
-}
+using readertest::Doubles;
+using readertest::Ints;
 
 // One mesh: its points, polygon vertices and the normal and UV elements.
 void WriteMesh(const std::filesystem::path& pPath, int pVersion, bool pCompress, const std::vector<double>& pPoints,

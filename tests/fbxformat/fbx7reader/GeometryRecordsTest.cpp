@@ -22,17 +22,8 @@ using readertest::EndBlockField;
 using readertest::StartBlockField;
 using Body = std::function<void(FbxFieldContainer&)>;
 
-void Doubles(FbxFieldContainer& c, const char* pName, const std::vector<double>& pValues) {
-    c.StartField(pName);
-    c.PutDoubleArray(static_cast<int64_t>(pValues.size()), pValues.data());
-    c.FinishField();
-}
-
-void Ints(FbxFieldContainer& c, const char* pName, const std::vector<int>& pValues) {
-    c.StartField(pName);
-    c.PutIntArray(static_cast<int64_t>(pValues.size()), pValues.data());
-    c.FinishField();
-}
+using readertest::Doubles;
+using readertest::Ints;
 
 void Bools(FbxFieldContainer& c, const char* pName, const std::vector<bool>& pValues) {
     std::vector<char> bytes(pValues.begin(), pValues.end());

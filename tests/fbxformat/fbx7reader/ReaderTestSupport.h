@@ -9,6 +9,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxOptionTrees.h"
@@ -57,6 +58,19 @@ inline void StartP(FbxFieldContainer& c, const char* pName, const char* pType, c
     c.PutString(pType);
     c.PutString(pLabel);
     c.PutString(pFlags);
+}
+
+// An array field of doubles or of ints, written whole.
+inline void Doubles(FbxFieldContainer& c, const char* pName, const std::vector<double>& pValues) {
+    c.StartField(pName);
+    c.PutDoubleArray(static_cast<int64_t>(pValues.size()), pValues.data());
+    c.FinishField();
+}
+
+inline void Ints(FbxFieldContainer& c, const char* pName, const std::vector<int>& pValues) {
+    c.StartField(pName);
+    c.PutIntArray(static_cast<int64_t>(pValues.size()), pValues.data());
+    c.FinishField();
 }
 
 inline void StartBlockField(FbxFieldContainer& c, const char* pName) {
