@@ -1,7 +1,7 @@
 #include "binding/Handles.h"
 
 #include <cstdlib>
-#include <unordered_map>
+#include <new>
 
 #include "binding/Frame.h"
 #include "kit/core/FbxAlloc.h"
@@ -11,29 +11,87 @@ namespace vx {
 namespace {
 
 // 64-bit FNV-1a over the eight address bytes, lowest first.
-struct AddressHash {
-    size_t operator()(void* pAddress) const noexcept {
-        uint64_t address = reinterpret_cast<uintptr_t>(pAddress);
-        uint64_t hash = 14695981039346656037ull;
-        for (int i = 0; i < 8; ++i) {
-            hash ^= (address >> (8 * i)) & 0xffu;
-            hash *= 1099511628211ull;
-        }
-        return static_cast<size_t>(hash);
+uint64_t AddressHash(const void* pAddress) {
+    const uint64_t address = reinterpret_cast<uintptr_t>(pAddress);
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < 8; ++i) {
+        hash ^= (address >> (8 * i)) & 0xffu;
+        hash *= 1099511628211ull;
     }
-};
+    return hash;
+}
 
-using HandleTable = std::unordered_map<void*, WeakPointerHandle*, AddressHash>;
+// Address -> handle, open addressing with linear probing in one flat array:
+// a look-up reads one or two neighbouring slots, however many objects live.
+// Its memory comes from the C runtime, never from the kit hooks, which call
+// into it. Unguarded, as the host calls the exports from one thread.
+class HandleTable {
+public:
+    // The slot of an address: its entry, or the empty slot where it goes.
+    size_t Probe(const void* pAddress) const {
+        size_t at = static_cast<size_t>(AddressHash(pAddress)) & mMask;
+        while (mSlots[at].mAddress && mSlots[at].mAddress != pAddress) at = (at + 1) & mMask;
+        return at;
+    }
+    WeakPointerHandle* Find(const void* pAddress) const {
+        if (!pAddress) return nullptr;
+        return mSlots[Probe(pAddress)].mHandle;
+    }
+    // Enters a new address; false (nothing entered) when no room could be had.
+    bool Insert(void* pAddress, WeakPointerHandle* pHandle) {
+        if ((mUsed + 1) * 4 > (mMask + 1) * 3 && !Grow()) return false;
+        Slot& slot = mSlots[Probe(pAddress)];
+        slot = {pAddress, pHandle};
+        ++mUsed;
+        return true;
+    }
+    void Erase(const void* pAddress) {
+        if (!pAddress) return;
+        size_t hole = Probe(pAddress);
+        if (!mSlots[hole].mAddress) return;
+        // Backward shift: later entries of the run move up, so that every
+        // probe sequence stays unbroken without tombstones.
+        for (size_t next = (hole + 1) & mMask; mSlots[next].mAddress; next = (next + 1) & mMask) {
+            const size_t home = static_cast<size_t>(AddressHash(mSlots[next].mAddress)) & mMask;
+            const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+            if (stays) continue;
+            mSlots[hole] = mSlots[next];
+            hole = next;
+        }
+        mSlots[hole] = {};
+        --mUsed;
+    }
+    size_t Size() const { return mUsed; }
+
+private:
+    struct Slot {
+        void* mAddress = nullptr;  // null: free
+        WeakPointerHandle* mHandle = nullptr;
+    };
+    bool Grow() {
+        const size_t capacity = (mMask + 1) * 2;
+        auto* slots = static_cast<Slot*>(std::calloc(capacity, sizeof(Slot)));
+        if (!slots) return false;
+        Slot* old = mSlots;
+        const size_t oldCapacity = mMask + 1;
+        mSlots = slots;
+        mMask = capacity - 1;
+        for (size_t i = 0; i < oldCapacity; ++i)
+            if (old[i].mAddress) mSlots[Probe(old[i].mAddress)] = old[i];
+        if (old != mFirst) std::free(old);
+        return true;
+    }
+    static constexpr size_t kFirstCapacity = 64;
+    Slot mFirst[kFirstCapacity];
+    Slot* mSlots = mFirst;
+    size_t mMask = kFirstCapacity - 1;
+    size_t mUsed = 0;
+};
 
 // Never destroyed: the kit may release blocks while the process exits, after
 // static destructors would have run.
 HandleTable& Table() {
-    static HandleTable* table = [] {
-        auto* made = new HandleTable();
-        made->max_load_factor(1.0f);
-        made->rehash(8);
-        return made;
-    }();
+    static HandleTable* table = new HandleTable();
     return *table;
 }
 
@@ -44,26 +102,26 @@ HandleTable& Table() {
 
 WeakPointerHandle* GetWeakPointerHandle(void* pObject) {
     if (!pObject) return nullptr;
-    auto [entry, inserted] = Table().try_emplace(pObject, nullptr);
-    if (!inserted) {
-        ++entry->second->mRefCount;
-        return entry->second;
+    HandleTable& table = Table();
+    if (WeakPointerHandle* found = table.Find(pObject)) {
+        ++found->mRefCount;
+        return found;
     }
-    try {
-        entry->second = new WeakPointerHandle{pObject, 1};
-    } catch (...) {
-        Table().erase(entry);
-        throw;
+    auto* made = new WeakPointerHandle{pObject, 1};
+    if (!table.Insert(pObject, made)) {
+        delete made;
+        throw std::bad_alloc();
     }
-    return entry->second;
+    return made;
 }
 
 void InvalidateWeakPointerHandle(void* pBlock) {
     if (!pBlock) return;
-    auto entry = Table().find(pBlock);
-    if (entry == Table().end()) return;
-    entry->second->mObject = nullptr;
-    Table().erase(entry);
+    HandleTable& table = Table();
+    WeakPointerHandle* found = table.Find(pBlock);
+    if (!found) return;
+    found->mObject = nullptr;
+    table.Erase(pBlock);
 }
 
 void ReleaseWeakPointerHandle(WeakPointerHandle* pHandle) {
@@ -72,17 +130,14 @@ void ReleaseWeakPointerHandle(WeakPointerHandle* pHandle) {
         --pHandle->mRefCount;
         return;
     }
-    if (pHandle->mObject) Table().erase(pHandle->mObject);
+    if (pHandle->mObject) Table().Erase(pHandle->mObject);
     pHandle->mRefCount = -1;
     delete pHandle;
 }
 
-WeakPointerHandle* FindWeakPointerHandle(void* pObject) {
-    auto entry = Table().find(pObject);
-    return entry == Table().end() ? nullptr : entry->second;
-}
+WeakPointerHandle* FindWeakPointerHandle(void* pObject) { return Table().Find(pObject); }
 
-size_t WeakPointerHandleCount() { return Table().size(); }
+size_t WeakPointerHandleCount() { return Table().Size(); }
 
 void* MallocHook(size_t pSize) { return std::malloc(pSize); }
 

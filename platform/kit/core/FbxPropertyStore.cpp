@@ -172,7 +172,26 @@ struct FbxLinkList::Index {
     }
 };
 
-FbxLinkList::~FbxLinkList() { delete mIndex; }
+// What a list keeps once it outgrows its room in place.
+struct FbxLinkList::Spill {
+    FBXKIT_ALLOCATED_CLASS
+
+    Spill() = default;
+    Spill(const Spill&) = delete;
+    Spill& operator=(const Spill&) = delete;
+    ~Spill() { delete mIndex; }
+
+    FbxArray<FbxConnectionLink> mItems;  // slots; a gap has a null store
+    int mHead = 0;                       // first live slot
+    int mGaps = 0;                       // gaps after mHead
+    Index* mIndex = nullptr;
+};
+
+int FbxLinkList::Live(int pSlot) const { return mSpill->mItems[pSlot].mStore != nullptr; }
+
+FbxLinkList::~FbxLinkList() {
+    if (mSpilled) delete mSpill;
+}
 
 const FbxLinkList& FbxLinkList::Empty() {
     static const FbxLinkList none;
@@ -187,42 +206,69 @@ const void* FbxLinkList::KeyOf(const FbxConnectionLink& pLink) {
 }
 
 const FbxConnectionLink& FbxLinkList::operator[](int pIndex) const {
-    if (mGaps > 0) Compact();
-    return mItems[mHead + pIndex];
+    if (!mSpilled) return mInline[pIndex];
+    if (mSpill->mGaps > 0) Compact();
+    return mSpill->mItems[mSpill->mHead + pIndex];
+}
+
+const FbxConnectionLink& FbxLinkList::GetLast() const {
+    // The last slot always holds a link.
+    return mSpilled ? mSpill->mItems.GetLast() : mInline[mCount - 1];
+}
+
+void FbxLinkList::SpillOut() {
+    auto* spill = new Spill();
+    try {
+        spill->mItems.Reserve(kInline * 2);
+    } catch (...) {
+        delete spill;
+        throw;
+    }
+    for (int i = 0; i < mCount; ++i) spill->mItems.Add(mInline[i]);
+    mSpill = spill;
+    mSpilled = true;
 }
 
 void FbxLinkList::Compact() const {
+    Spill& s = *mSpill;
     int to = 0;
-    for (int from = mHead; from < mItems.GetCount(); ++from)
-        if (Live(from)) mItems[to++] = mItems[from];
-    mItems.Resize(to);
-    mHead = 0;
-    mGaps = 0;
+    for (int from = s.mHead; from < s.mItems.GetCount(); ++from)
+        if (Live(from)) s.mItems[to++] = s.mItems[from];
+    s.mItems.Resize(to);
+    s.mHead = 0;
+    s.mGaps = 0;
     // Slots moved: the indices are made again when next asked for.
-    delete mIndex;
-    mIndex = nullptr;
+    delete s.mIndex;
+    s.mIndex = nullptr;
 }
 
 FbxLinkList::Index* FbxLinkList::BuildIndex() const {
-    if (mIndex) return mIndex;
+    Spill& s = *mSpill;
+    if (s.mIndex) return s.mIndex;
     auto* index = new Index();
     int capacity = 16;
     while (capacity < mCount * 2 + 2) capacity *= 2;
     index->mTable.Resize(capacity);
     for (Index::Entry& entry : index->mTable) entry = {nullptr, 0, 0, 0};
-    for (int slot = mHead; slot < mItems.GetCount(); ++slot)
-        if (Live(slot)) index->Insert(KeyOf(mItems[slot]), mItems[slot].mIndex, slot);
-    mIndex = index;
+    for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
+        if (Live(slot)) index->Insert(KeyOf(s.mItems[slot]), s.mItems[slot].mIndex, slot);
+    s.mIndex = index;
     return index;
 }
 
 int FbxLinkList::FindSlot(const FbxConnectionLink& pLink) const {
+    if (!mSpilled) {
+        for (int i = 0; i < mCount; ++i)
+            if (mInline[i] == pLink) return i;
+        return -1;
+    }
     if (mCount >= kIndexedLength) {
         const Index::Entry* entry = BuildIndex()->Find(KeyOf(pLink), pLink.mIndex);
         return entry ? entry->mSlot : -1;
     }
-    for (int slot = mHead; slot < mItems.GetCount(); ++slot)
-        if (Live(slot) && mItems[slot] == pLink) return slot;
+    const Spill& s = *mSpill;
+    for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
+        if (Live(slot) && s.mItems[slot] == pLink) return slot;
     return -1;
 }
 
@@ -230,18 +276,32 @@ bool FbxLinkList::Contains(const FbxConnectionLink& pLink) const { return FindSl
 
 bool FbxLinkList::ContainsObject(const FbxObject* pObject) const {
     if (!pObject) return false;
+    if (!mSpilled) {
+        for (int i = 0; i < mCount; ++i)
+            if (mInline[i].mIndex == 0 && OwnerOf(mInline[i]) == pObject) return true;
+        return false;
+    }
     if (mCount >= kIndexedLength) return BuildIndex()->Find(pObject, 0) != nullptr;
-    for (int slot = mHead; slot < mItems.GetCount(); ++slot)
-        if (Live(slot) && mItems[slot].mIndex == 0 && OwnerOf(mItems[slot]) == pObject) return true;
+    const Spill& s = *mSpill;
+    for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
+        if (Live(slot) && s.mItems[slot].mIndex == 0 && OwnerOf(s.mItems[slot]) == pObject) return true;
     return false;
 }
 
 void FbxLinkList::Add(const FbxConnectionLink& pLink) {
-    const int slot = mItems.Add(pLink);
+    if (!mSpilled) {
+        if (mCount < kInline) {
+            mInline[mCount++] = pLink;
+            return;
+        }
+        SpillOut();
+    }
+    Spill& s = *mSpill;
+    const int slot = s.mItems.Add(pLink);
     ++mCount;
-    if (!mIndex) return;
-    mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot);
-    for (Index::ClassSlots& cls : mIndex->mClasses)
+    if (!s.mIndex) return;
+    s.mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot);
+    for (Index::ClassSlots& cls : s.mIndex->mClasses)
         if (OfClass(pLink, cls.mClass)) cls.mSlots.Add(slot);
 }
 
@@ -253,82 +313,101 @@ bool FbxLinkList::Remove(const FbxConnectionLink& pLink) {
 }
 
 void FbxLinkList::RemoveSlot(int pSlot) {
+    if (!mSpilled) {
+        for (int i = pSlot + 1; i < mCount; ++i) mInline[i - 1] = mInline[i];
+        --mCount;
+        return;
+    }
+    Spill& s = *mSpill;
     const int slot = pSlot;
-    const FbxConnectionLink link = mItems[slot];
-    if (mIndex) {
-        const int at = mIndex->Probe(KeyOf(link), link.mIndex);
-        Index::Entry& entry = mIndex->mTable[at];
+    const FbxConnectionLink link = s.mItems[slot];
+    if (Index* index = s.mIndex) {
+        const int at = index->Probe(KeyOf(link), link.mIndex);
+        Index::Entry& entry = index->mTable[at];
         if (entry.mSlot != slot) {
             // A later repeat of the link goes; the first stays.
             --entry.mCount;
         } else if (entry.mCount > 1) {
             // The link repeats: its next occurrence becomes the first.
             --entry.mCount;
-            for (int next = slot + 1; next < mItems.GetCount(); ++next)
-                if (Live(next) && mItems[next] == link) {
+            for (int next = slot + 1; next < s.mItems.GetCount(); ++next)
+                if (Live(next) && s.mItems[next] == link) {
                     entry.mSlot = next;
                     break;
                 }
         } else {
-            mIndex->Erase(at);
+            index->Erase(at);
         }
-        for (int i = mIndex->mClasses.GetCount() - 1; i >= 0; --i) {
-            FbxArray<int>& slots = mIndex->mClasses[i].mSlots;
+        for (int i = index->mClasses.GetCount() - 1; i >= 0; --i) {
+            FbxArray<int>& slots = index->mClasses[i].mSlots;
             if (!slots.IsEmpty() && slots.GetLast() == slot)
                 slots.RemoveLast();
             else if (std::binary_search(slots.begin(), slots.end(), slot))
-                mIndex->mClasses.RemoveAt(i);  // made again when next asked for
+                index->mClasses.RemoveAt(i);  // made again when next asked for
         }
     }
-    mItems[slot].mStore = nullptr;
+    s.mItems[slot].mStore = nullptr;
     --mCount;
-    ++mGaps;
+    ++s.mGaps;
     DropGaps();
 }
 
 void FbxLinkList::RemoveLast() {
-    if (mCount > 0) RemoveSlot(mItems.GetCount() - 1);
+    if (mCount > 0) RemoveSlot(mSpilled ? mSpill->mItems.GetCount() - 1 : mCount - 1);
 }
 
 void FbxLinkList::DropGaps() {
     if (mCount == 0) {
-        mItems.Clear();
-        mHead = mGaps = 0;
-        delete mIndex;
-        mIndex = nullptr;
+        // Empty again: back to the room in place.
+        delete mSpill;
+        mSpilled = false;
         return;
     }
-    while (!Live(mItems.GetCount() - 1)) {
-        mItems.RemoveLast();
-        --mGaps;
+    Spill& s = *mSpill;
+    while (!Live(s.mItems.GetCount() - 1)) {
+        s.mItems.RemoveLast();
+        --s.mGaps;
     }
-    while (!Live(mHead)) {
-        ++mHead;
-        --mGaps;
+    while (!Live(s.mHead)) {
+        ++s.mHead;
+        --s.mGaps;
     }
     // Slots freed at the front are given back once they outnumber the links.
-    if (mHead > kIndexedLength && mHead > mCount) Compact();
+    if (s.mHead > kIndexedLength && s.mHead > mCount) Compact();
 }
 
 int FbxLinkList::CountOfClass(const FbxClassIdInfo* pClass) const {
+    if (!mSpilled) {
+        int count = 0;
+        for (int i = 0; i < mCount; ++i) count += OfClass(mInline[i], pClass);
+        return count;
+    }
+    const Spill& s = *mSpill;
     if (mCount < kIndexedLength) {
         int count = 0;
-        for (int slot = mHead; slot < mItems.GetCount(); ++slot)
-            if (Live(slot) && OfClass(mItems[slot], pClass)) ++count;
+        for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
+            if (Live(slot) && OfClass(s.mItems[slot], pClass)) ++count;
         return count;
     }
     NthOfClass(pClass, -1);
-    for (const Index::ClassSlots& cls : mIndex->mClasses)
+    for (const Index::ClassSlots& cls : s.mIndex->mClasses)
         if (cls.mClass == pClass) return cls.mSlots.GetCount();
     return 0;
 }
 
 FbxObject* FbxLinkList::NthOfClass(const FbxClassIdInfo* pClass, int pIndex) const {
+    if (!mSpilled) {
+        if (pIndex < 0) return nullptr;
+        for (int i = 0; i < mCount; ++i)
+            if (OfClass(mInline[i], pClass) && pIndex-- == 0) return OwnerOf(mInline[i]);
+        return nullptr;
+    }
+    const Spill& s = *mSpill;
     if (mCount < kIndexedLength) {
         if (pIndex < 0) return nullptr;
-        for (int slot = mHead; slot < mItems.GetCount(); ++slot)
-            if (Live(slot) && OfClass(mItems[slot], pClass) && pIndex-- == 0)
-                return OwnerOf(mItems[slot]);
+        for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
+            if (Live(slot) && OfClass(s.mItems[slot], pClass) && pIndex-- == 0)
+                return OwnerOf(s.mItems[slot]);
         return nullptr;
     }
     Index* index = BuildIndex();
@@ -337,8 +416,8 @@ FbxObject* FbxLinkList::NthOfClass(const FbxClassIdInfo* pClass, int pIndex) con
         if (cls.mClass == pClass) found = &cls;
     if (!found) {
         Index::ClassSlots made{pClass, {}};
-        for (int slot = mHead; slot < mItems.GetCount(); ++slot)
-            if (Live(slot) && OfClass(mItems[slot], pClass)) made.mSlots.Add(slot);
+        for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
+            if (Live(slot) && OfClass(s.mItems[slot], pClass)) made.mSlots.Add(slot);
         if (index->mClasses.GetCount() < kClassIndices) {
             index->mClasses.Add(std::move(made));
             found = &index->mClasses.GetLast();
@@ -348,7 +427,7 @@ FbxObject* FbxLinkList::NthOfClass(const FbxClassIdInfo* pClass, int pIndex) con
             found = &index->mClasses[index->mNextClass];
         }
     }
-    return found->mSlots.IsValidIndex(pIndex) ? OwnerOf(mItems[found->mSlots[pIndex]]) : nullptr;
+    return found->mSlots.IsValidIndex(pIndex) ? OwnerOf(s.mItems[found->mSlots[pIndex]]) : nullptr;
 }
 
 // ---------------------------------------------------------------- nodes
@@ -806,8 +885,8 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
 bool FbxPropertyStore::Disconnect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropertyStore* pDstStore, int pDst) {
     // Only the root and own nodes hold links.
     if (pSrc < 0 || pDst < 0) return false;
-    const FbxPropertyNodeLinks* src = pSrcStore->LinksAt(pSrc);
-    const FbxPropertyNodeLinks* dst = pDstStore->LinksAt(pDst);
+    auto* src = const_cast<FbxPropertyNodeLinks*>(pSrcStore->LinksAt(pSrc));
+    auto* dst = const_cast<FbxPropertyNodeLinks*>(pDstStore->LinksAt(pDst));
     if (!src || !dst) return false;
     const FbxConnectionLink toSrc{pSrcStore, pSrc, 0}, toDst{pDstStore, pDst, 0};
     using L = FbxPropertyNodeLinks;

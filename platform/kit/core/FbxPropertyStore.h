@@ -31,16 +31,19 @@ struct FbxConnectionLink {
     bool operator==(const FbxConnectionLink& pOther) const { return mStore == pOther.mStore && mIndex == pOther.mIndex; }
 };
 
-// The links of one side of a node, in connection order. Long lists (a
-// document with its members, a root node with its children) answer
-// membership through a hash index and the i-th object of a class through a
-// per-class index, so that readers walking and filling them stay linear.
-// Links leave by marking their slot; the list closes the gaps when it is
-// read by position again.
+// The links of one side of a node, in connection order. A short list keeps
+// its links in place, inside the node's connections (most objects link to
+// one or two others on a side), so that connecting them takes no block.
+// Longer lists move to a block of their own; long ones (a document with its
+// members, a root node with its children) answer membership through a hash
+// index and the i-th object of a class through a per-class index, so that
+// readers walking and filling them stay linear. Links of a long list leave
+// by marking their slot; the list closes the gaps when it is read by
+// position again.
 class FbxLinkList {
     FBXKIT_ALLOCATED_CLASS
 public:
-    FbxLinkList() = default;
+    FbxLinkList() : mInline{} {}
     FbxLinkList(const FbxLinkList&) = delete;
     FbxLinkList& operator=(const FbxLinkList&) = delete;
     ~FbxLinkList();
@@ -49,7 +52,7 @@ public:
     bool IsEmpty() const { return mCount == 0; }
     bool IsValidIndex(int pIndex) const { return pIndex >= 0 && pIndex < mCount; }
     const FbxConnectionLink& operator[](int pIndex) const;
-    const FbxConnectionLink& GetLast() const { return mItems[mItems.GetCount() - 1]; }
+    const FbxConnectionLink& GetLast() const;
 
     void Add(const FbxConnectionLink& pLink);
     // Removes the first link to that node; false when there is none.
@@ -65,19 +68,24 @@ public:
 
 private:
     struct Index;
+    struct Spill;
+    // Links kept in place.
+    static constexpr int kInline = 2;
     static const void* KeyOf(const FbxConnectionLink& pLink);
+    void SpillOut();
     void Compact() const;
     void DropGaps();
     void RemoveSlot(int pSlot);
     int FindSlot(const FbxConnectionLink& pLink) const;
     Index* BuildIndex() const;
-    int Live(int pSlot) const { return mItems[pSlot].mStore != nullptr; }
+    int Live(int pSlot) const;
 
-    mutable FbxArray<FbxConnectionLink> mItems;  // slots; a gap has a null store
-    mutable int mHead = 0;                       // first live slot
-    mutable int mGaps = 0;                       // gaps after mHead
+    union {
+        FbxConnectionLink mInline[kInline];  // while the list is in place
+        Spill* mSpill;                       // once it has moved out
+    };
     int mCount = 0;
-    mutable Index* mIndex = nullptr;
+    bool mSpilled = false;
 public:
     static const FbxLinkList& Empty();
 };
@@ -93,8 +101,7 @@ struct FbxPropertyNodeExtras {
 };
 
 // Connections of a node. Objects are connected through their root nodes;
-// the lists keep connection order. Most nodes use one list or two: each is
-// made when first linked.
+// the lists keep connection order.
 struct FbxPropertyNodeLinks {
     FBXKIT_ALLOCATED_CLASS
 
@@ -102,22 +109,15 @@ struct FbxPropertyNodeLinks {
     FbxPropertyNodeLinks() = default;
     FbxPropertyNodeLinks(const FbxPropertyNodeLinks&) = delete;
     FbxPropertyNodeLinks& operator=(const FbxPropertyNodeLinks&) = delete;
-    ~FbxPropertyNodeLinks() {
-        for (FbxLinkList* list : mLists) delete list;
-    }
-    const FbxLinkList& Get(EList pList) const { return mLists[pList] ? *mLists[pList] : FbxLinkList::Empty(); }
-    FbxLinkList& Edit(EList pList) {
-        if (!mLists[pList]) mLists[pList] = new FbxLinkList();
-        return *mLists[pList];
-    }
-    // The list, or null when it was never made.
-    FbxLinkList* Find(EList pList) const { return mLists[pList]; }
+    const FbxLinkList& Get(EList pList) const { return mLists[pList]; }
+    FbxLinkList& Edit(EList pList) { return mLists[pList]; }
+    FbxLinkList* Find(EList pList) { return &mLists[pList]; }
     const FbxLinkList& SrcObjects() const { return Get(eSrcObjects); }
     const FbxLinkList& SrcProperties() const { return Get(eSrcProperties); }
     const FbxLinkList& DstObjects() const { return Get(eDstObjects); }
     const FbxLinkList& DstProperties() const { return Get(eDstProperties); }
 
-    FbxLinkList* mLists[eListCount] = {};
+    FbxLinkList mLists[eListCount];
 };
 
 struct FbxPropertyNode {
