@@ -1,6 +1,7 @@
 // Objects, their connections, collections, documents and document info.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +52,69 @@ TEST_F(ObjectModel, ConnectionsKeepTheirOrderInBothDirections) {
     EXPECT_EQ(b->GetDstObjectCount(), 0);
     EXPECT_TRUE(c->DisconnectDstObject(hub));
     EXPECT_EQ(SrcNames(hub), (std::vector<std::string>{"a"}));
+}
+
+// Lists of every length, short ones and long indexed ones, against a plain
+// model of what they should hold: order, repeats, removal anywhere, emptying
+// and filling again, class counts, and both ends agreeing.
+TEST_F(ObjectModel, ConnectionListsOfEveryLengthFollowTheirModel) {
+    for (int length = 0; length <= 16; ++length) {
+        for (int removeAt : {0, 1, length / 2, length - 1}) {
+            SCOPED_TRACE("length " + std::to_string(length) + ", removed at " + std::to_string(removeAt));
+            FbxObject* hub = Make("hub");
+            std::vector<FbxObject*> model;
+            for (int i = 0; i < length; ++i) {
+                FbxObject* source = i % 3 == 2 ? static_cast<FbxObject*>(FbxCollection::Create(manager, "c")) : Make("o");
+                EXPECT_TRUE(hub->ConnectSrcObject(source));
+                model.push_back(source);
+            }
+            // A repeated link counts apart when asked for.
+            if (length > 0) {
+                EXPECT_TRUE(hub->ConnectSrcObject(model[0], 0, true));
+                model.push_back(model[0]);
+            }
+            const auto check = [&] {
+                ASSERT_EQ(hub->GetSrcObjectCount(), static_cast<int>(model.size()));
+                int collections = 0;
+                for (size_t i = 0; i < model.size(); ++i) {
+                    EXPECT_EQ(hub->GetSrcObject(static_cast<int>(i)), model[i]) << i;
+                    EXPECT_TRUE(hub->IsConnectedSrcObject(model[i]));
+                    EXPECT_TRUE(model[i]->IsConnectedDstObject(hub));
+                    collections += model[i]->Is<FbxCollection>();
+                }
+                EXPECT_EQ(hub->GetSrcObjectCount<FbxCollection>(), collections);
+                int seen = 0;
+                for (FbxObject* object : model) {
+                    if (object->Is<FbxCollection>()) {
+                        EXPECT_EQ(hub->GetSrcObject<FbxCollection>(seen++), object);
+                    }
+                }
+                EXPECT_EQ(hub->GetSrcObject<FbxCollection>(seen), nullptr);
+            };
+            check();
+            if (length > 0 && removeAt >= 0 && removeAt < length) {
+                FbxObject* gone = model[static_cast<size_t>(removeAt)];
+                // The first link goes; a repeat of it stays.
+                EXPECT_TRUE(hub->DisconnectSrcObject(gone));
+                model.erase(model.begin() + removeAt);
+                check();
+                // Destroyed sources leave the list.
+                FbxObject* destroyed = model.back();
+                destroyed->Destroy();
+                model.erase(std::remove(model.begin(), model.end(), destroyed), model.end());
+                check();
+            }
+            hub->DisconnectAllSrcObject();
+            model.clear();
+            check();
+            FbxObject* again = Make("again");
+            EXPECT_TRUE(again->ConnectDstObject(hub));
+            model.push_back(again);
+            check();
+            hub->Destroy();
+            EXPECT_EQ(again->GetDstObjectCount(), 0);
+        }
+    }
 }
 
 TEST_F(ObjectModel, FindByNameFromAStartIndex) {

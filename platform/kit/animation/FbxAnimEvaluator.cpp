@@ -9,6 +9,7 @@ struct FbxAnimEvaluator::NodeResult {
     NodeResult(const NodeResult&) = delete;
     NodeResult& operator=(const NodeResult&) = delete;
     ~NodeResult() { delete mLocal; }
+    const FbxAnimEvaluator* mEvaluator = nullptr;
     FbxAMatrix mGlobal;
     // Made when the node's local transform is first asked for.
     struct Local {
@@ -31,16 +32,25 @@ struct FbxAnimEvaluator::NodeResult {
 FbxAnimEvaluator::~FbxAnimEvaluator() {
     for (auto& [node, result] : mResults) {
         const_cast<FbxNode*>(node)->RemoveListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, this);
+        if (node->mEvaluatorResult == result) node->mEvaluatorResult = nullptr;
         delete result;
     }
 }
 
 FbxAnimEvaluator::NodeResult& FbxAnimEvaluator::ResultOf(FbxNode* pNode) {
+    // The node remembers the result of the evaluator that last asked; a
+    // result lives while both its node and its evaluator do.
+    if (auto* kept = static_cast<NodeResult*>(pNode->mEvaluatorResult); kept && kept->mEvaluator == this) return *kept;
     auto found = mResults.find(pNode);
-    if (found != mResults.end()) return *found->second;
+    if (found != mResults.end()) {
+        pNode->mEvaluatorResult = found->second;
+        return *found->second;
+    }
     NodeResult* result = new NodeResult();
+    result->mEvaluator = this;
     mResults.emplace(pNode, result);
     pNode->AddListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, this);
+    pNode->mEvaluatorResult = result;
     return *result;
 }
 

@@ -101,7 +101,9 @@ struct FbxPropertyNodeExtras {
 };
 
 // Connections of a node. Objects are connected through their root nodes;
-// the lists keep connection order.
+// the lists keep connection order. The object lists, which nearly every
+// object fills, are kept in place; the property lists, which few nodes use,
+// are made when first linked.
 struct FbxPropertyNodeLinks {
     FBXKIT_ALLOCATED_CLASS
 
@@ -109,15 +111,40 @@ struct FbxPropertyNodeLinks {
     FbxPropertyNodeLinks() = default;
     FbxPropertyNodeLinks(const FbxPropertyNodeLinks&) = delete;
     FbxPropertyNodeLinks& operator=(const FbxPropertyNodeLinks&) = delete;
-    const FbxLinkList& Get(EList pList) const { return mLists[pList]; }
-    FbxLinkList& Edit(EList pList) { return mLists[pList]; }
-    FbxLinkList* Find(EList pList) { return &mLists[pList]; }
-    const FbxLinkList& SrcObjects() const { return Get(eSrcObjects); }
+    ~FbxPropertyNodeLinks() {
+        delete mSrcProperties;
+        delete mDstProperties;
+    }
+    const FbxLinkList& Get(EList pList) const {
+        const FbxLinkList* list = const_cast<FbxPropertyNodeLinks*>(this)->Find(pList);
+        return list ? *list : FbxLinkList::Empty();
+    }
+    FbxLinkList& Edit(EList pList) {
+        if (pList == eSrcObjects) return mSrcObjects;
+        if (pList == eDstObjects) return mDstObjects;
+        FbxLinkList*& list = pList == eSrcProperties ? mSrcProperties : mDstProperties;
+        if (!list) list = new FbxLinkList();
+        return *list;
+    }
+    // The list, or null when it was never made.
+    FbxLinkList* Find(EList pList) {
+        switch (pList) {
+            case eSrcObjects: return &mSrcObjects;
+            case eDstObjects: return &mDstObjects;
+            case eSrcProperties: return mSrcProperties;
+            default: return mDstProperties;
+        }
+    }
+    const FbxLinkList& SrcObjects() const { return mSrcObjects; }
     const FbxLinkList& SrcProperties() const { return Get(eSrcProperties); }
-    const FbxLinkList& DstObjects() const { return Get(eDstObjects); }
+    const FbxLinkList& DstObjects() const { return mDstObjects; }
     const FbxLinkList& DstProperties() const { return Get(eDstProperties); }
 
-    FbxLinkList mLists[eListCount];
+private:
+    FbxLinkList mSrcObjects;
+    FbxLinkList mDstObjects;
+    FbxLinkList* mSrcProperties = nullptr;
+    FbxLinkList* mDstProperties = nullptr;
 };
 
 struct FbxPropertyNode {
