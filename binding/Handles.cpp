@@ -10,15 +10,10 @@
 namespace vx {
 namespace {
 
-// 64-bit FNV-1a over the eight address bytes, lowest first.
-uint64_t AddressHash(const void* pAddress) {
-    const uint64_t address = reinterpret_cast<uintptr_t>(pAddress);
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 8; ++i) {
-        hash ^= (address >> (8 * i)) & 0xffu;
-        hash *= 1099511628211ull;
-    }
-    return hash;
+// Multiplicative hashing of the address: its top bits pick the slot. Blocks
+// are at least 16-byte aligned, and the multiplication spreads the rest.
+size_t SlotOf(const void* pAddress, int pShift) {
+    return static_cast<size_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pAddress)) * 0x9E3779B97F4A7C15ull) >> pShift);
 }
 
 // Address -> handle, open addressing with linear probing in one flat array:
@@ -29,7 +24,7 @@ class HandleTable {
 public:
     // The slot of an address: its entry, or the empty slot where it goes.
     size_t Probe(const void* pAddress) const {
-        size_t at = static_cast<size_t>(AddressHash(pAddress)) & mMask;
+        size_t at = SlotOf(pAddress, mShift);
         while (mSlots[at].mAddress && mSlots[at].mAddress != pAddress) at = (at + 1) & mMask;
         return at;
     }
@@ -52,7 +47,7 @@ public:
         // Backward shift: later entries of the run move up, so that every
         // probe sequence stays unbroken without tombstones.
         for (size_t next = (hole + 1) & mMask; mSlots[next].mAddress; next = (next + 1) & mMask) {
-            const size_t home = static_cast<size_t>(AddressHash(mSlots[next].mAddress)) & mMask;
+            const size_t home = SlotOf(mSlots[next].mAddress, mShift);
             const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
             if (stays) continue;
             mSlots[hole] = mSlots[next];
@@ -76,6 +71,7 @@ private:
         const size_t oldCapacity = mMask + 1;
         mSlots = slots;
         mMask = capacity - 1;
+        --mShift;
         for (size_t i = 0; i < oldCapacity; ++i)
             if (old[i].mAddress) mSlots[Probe(old[i].mAddress)] = old[i];
         if (old != mFirst) std::free(old);
@@ -85,6 +81,7 @@ private:
     Slot mFirst[kFirstCapacity];
     Slot* mSlots = mFirst;
     size_t mMask = kFirstCapacity - 1;
+    int mShift = 64 - 6;  // 64 - log2 of the capacity
     size_t mUsed = 0;
 };
 

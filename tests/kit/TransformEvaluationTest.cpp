@@ -265,6 +265,34 @@ TEST_F(TransformEvaluation, ActiveLimitsClampTheEvaluatedValues) {
     EXPECT_TRUE(Near(T({-1, 1, 50}), FromKit(node->EvaluateLocalTransform())));
 }
 
+// Limits set as properties, on the node or on its class's template that
+// the node follows, clamp the evaluation as limits set directly do; the
+// node's own setting wins over the template's.
+TEST_F(TransformEvaluation, LimitPropertiesOfTheNodeOrItsClassClamp) {
+    FbxNode* follower = Child(scene->GetRootNode(), "follower");
+    FbxNode* own = Child(scene->GetRootNode(), "own");
+    for (FbxNode* node : {follower, own}) node->LclTranslation.Set(FbxDouble3(5, -5, 5));
+    EXPECT_TRUE(Near(T({5, -5, 5}), FromKit(follower->EvaluateGlobalTransform())));
+    EXPECT_TRUE(Near(T({5, -5, 5}), FromKit(own->EvaluateGlobalTransform())));
+
+    own->TranslationActive.Set(true);
+    own->TranslationMax.Set(FbxDouble3(2, 2, 2));
+    own->TranslationMaxX.Set(true);
+    EXPECT_TRUE(Near(T({2, -5, 5}), FromKit(own->EvaluateGlobalTransform())));
+    EXPECT_TRUE(Near(T({5, -5, 5}), FromKit(follower->EvaluateGlobalTransform())));
+
+    // The template's limits reach every node that still follows them.
+    const FbxProperty classRoot = follower->GetClassRootProperty();
+    ASSERT_TRUE(classRoot.IsValid());
+    FbxPropertyT<FbxBool>(classRoot.FindChild("TranslationActive")).Set(true);
+    FbxPropertyT<FbxDouble3>(classRoot.FindChild("TranslationMin")).Set(FbxDouble3(-1, -1, -1));
+    FbxPropertyT<FbxBool>(classRoot.FindChild("TranslationMinY")).Set(true);
+    EXPECT_TRUE(Near(T({5, -1, 5}), FromKit(follower->EvaluateGlobalTransform())));
+    EXPECT_TRUE(Near(T({2, -1, 5}), FromKit(own->EvaluateGlobalTransform())));
+    FbxPropertyT<FbxBool>(classRoot.FindChild("TranslationActive")).Set(false);
+    EXPECT_TRUE(Near(T({5, -5, 5}), FromKit(follower->EvaluateGlobalTransform())));
+}
+
 TEST_F(TransformEvaluation, ResultsStayAtOneAddressPerNodeAndKind) {
     FbxNode* node = Child(scene->GetRootNode(), "n");
     FbxAMatrix& global = node->EvaluateGlobalTransform();

@@ -578,8 +578,70 @@ const FbxLimits& FbxNode::HeldLimits(int pKind) const {
     return mRare ? *LimitPropertiesOf(pKind).mLimits : defaults;
 }
 
+namespace {
+// Whether a node's limit properties all still follow its class's template
+// (the node never set one of them) and the template's limits are inactive
+// or at their defaults: a sync then finds nothing to do. The template's
+// answer is kept until the kit next changes.
+bool LimitsFollowIdleTemplate(const FbxNode& pNode) {
+    const FbxPropertyT<FbxBool>* active[3] = {&pNode.TranslationActive, &pNode.RotationActive, &pNode.ScalingActive};
+    const FbxPropertyT<FbxDouble3>* ranges[3][2] = {{&pNode.TranslationMin, &pNode.TranslationMax},
+                                                    {&pNode.RotationMin, &pNode.RotationMax},
+                                                    {&pNode.ScalingMin, &pNode.ScalingMax}};
+    const FbxPropertyT<FbxBool>* axes[3][6] = {
+        {&pNode.TranslationMinX, &pNode.TranslationMinY, &pNode.TranslationMinZ, &pNode.TranslationMaxX,
+         &pNode.TranslationMaxY, &pNode.TranslationMaxZ},
+        {&pNode.RotationMinX, &pNode.RotationMinY, &pNode.RotationMinZ, &pNode.RotationMaxX, &pNode.RotationMaxY,
+         &pNode.RotationMaxZ},
+        {&pNode.ScalingMinX, &pNode.ScalingMinY, &pNode.ScalingMinZ, &pNode.ScalingMaxX, &pNode.ScalingMaxY,
+         &pNode.ScalingMaxZ}};
+    const FbxPropertyStore* store = pNode.RootProperty.Store();
+    FbxPropertyStore* root = store ? store->ClassRoot() : nullptr;
+    if (!root) return false;
+    // A node shared with the class's layout takes its value from the
+    // template node at the same index.
+    const auto follows = [store](const FbxProperty& pProperty) {
+        return pProperty.Store() == store && store->IsShared(pProperty.Index());
+    };
+    for (int kind = 0; kind < 3; ++kind) {
+        if (!follows(*active[kind]) || !follows(*ranges[kind][0]) || !follows(*ranges[kind][1])) return false;
+        for (const FbxPropertyT<FbxBool>* axis : axes[kind])
+            if (!follows(*axis)) return false;
+    }
+    struct Answer {
+        uint32_t mRootId = 0;
+        uint64_t mAt = 0;
+        bool mIdle = false;
+    };
+    thread_local Answer kept;
+    const uint64_t at = FbxKitChangeCount();
+    if (kept.mRootId == root->Id() && kept.mAt == at) return kept.mIdle;
+    bool idle = true;
+    for (int kind = 0; kind < 3 && idle; ++kind) {
+        const auto read = [root](const FbxProperty& pMember) { return FbxProperty(root, pMember.Index()); };
+        FbxLimits limits;
+        limits.SetActive(FbxPropertyT<FbxBool>(read(*active[kind])).Get());
+        limits.SetMin(FbxPropertyT<FbxDouble3>(read(*ranges[kind][0])).Get());
+        limits.SetMax(FbxPropertyT<FbxDouble3>(read(*ranges[kind][1])).Get());
+        for (int axis = 0; axis < 3; ++axis) {
+            limits.SetMinActive(axis, FbxPropertyT<FbxBool>(read(*axes[kind][axis])).Get());
+            limits.SetMaxActive(axis, FbxPropertyT<FbxBool>(read(*axes[kind][3 + axis])).Get());
+        }
+        idle = !limits.GetActive() || !(limits != FbxLimits());
+    }
+    // Reading changes nothing: the answer holds for this count.
+    kept = {root->Id(), at, idle};
+    return idle;
+}
+}  // namespace
+
 void FbxNode::SyncLimitsIfChanged() const {
     if (mHandedOutSlot < 0 && mLimitsSyncedAt == FbxKitChangeCount()) return;
+    // Limits never held, and properties that would leave them so: nothing to sync.
+    if (!mRare && mHandedOutSlot < 0 && LimitsFollowIdleTemplate(*this)) {
+        mLimitsSyncedAt = FbxKitChangeCount();
+        return;
+    }
     SyncLimits();
 }
 
