@@ -122,8 +122,10 @@ struct LocalParts {
     }
     FbxAMatrix ScalingPart() const { return Scaling(mS); }
     // T * Roff * Rp * Rpre * R * Rpost^-1 * Rp^-1 * Soff * Sp * S * Sp^-1
-    FbxAMatrix Compose() const {
-        return Translation(mT) * Translation(mRotationOffset) * Translation(mRotationPivot) * RotationPart() *
+    FbxAMatrix Compose() const { return Compose(RotationPart()); }
+    // The same with the rotation part already made.
+    FbxAMatrix Compose(const FbxAMatrix& pRotationPart) const {
+        return Translation(mT) * Translation(mRotationOffset) * Translation(mRotationPivot) * pRotationPart *
                Translation(-mRotationPivot) * Translation(mScalingOffset) * Translation(mScalingPivot) * ScalingPart() *
                Translation(-mScalingPivot);
     }
@@ -216,7 +218,9 @@ GlobalStep StepDown(const FbxAnimEvaluator& pEvaluator, const FbxNode& pNode, co
                     const FbxAMatrix* pParentGlobal, const FbxVector4& pParentScaling) {
     const NodeReader reader(pEvaluator, pNode, pTime);
     const LocalParts parts = reader.Parts(pPivotSet);
-    const FbxAMatrix local = parts.Compose();
+    // Made once: the local transform and the inheritance below both use it.
+    const FbxAMatrix rotationPart = parts.RotationPart();
+    const FbxAMatrix local = parts.Compose(rotationPart);
     if (!pParentGlobal) return {local, parts.mS};
     const FbxAMatrix& global = *pParentGlobal;
     const FbxTransform::EInheritType inherit = reader.InheritType();
@@ -226,7 +230,7 @@ GlobalStep StepDown(const FbxAnimEvaluator& pEvaluator, const FbxNode& pNode, co
     parentRotation.SetQ(global.GetQ());
     FbxAMatrix parentScaling = parentRotation.Inverse() * WithoutTranslation(global);
     if (inherit == FbxTransform::eInheritRrs) parentScaling = parentScaling * Scaling(pParentScaling).Inverse();
-    FbxAMatrix next = parentRotation * parts.RotationPart() * parentScaling * parts.ScalingPart();
+    FbxAMatrix next = parentRotation * rotationPart * parentScaling * parts.ScalingPart();
     next.SetT(global.MultT(local.GetT()));
     return {next, parts.mS};
 }
