@@ -310,6 +310,37 @@ TEST_F(TransformEvaluation, ResultsStayAtOneAddressPerNodeAndKind) {
     EXPECT_EQ(&node->EvaluateGlobalTransform(), &global);
 }
 
+// Each evaluator keeps its own matrices for a node; evaluators and nodes
+// may go in any order.
+TEST_F(TransformEvaluation, EvaluatorsKeepTheirOwnResultsPerNode) {
+    FbxNode* parent = Child(scene->GetRootNode(), "parent");
+    FbxNode* node = Child(parent, "node");
+    parent->LclTranslation.Set(FbxDouble3(1, 0, 0));
+    node->LclTranslation.Set(FbxDouble3(0, 2, 0));
+    FbxAnimEvaluator* ofScene = scene->GetAnimationEvaluator();
+    ASSERT_NE(ofScene, nullptr);
+    auto* first = new FbxAnimEvaluator();
+    auto* second = new FbxAnimEvaluator();
+    FbxAMatrix& bySecond = second->GetNodeGlobalTransform(node);
+    FbxAMatrix& byFirst = first->GetNodeGlobalTransform(node);
+    FbxAMatrix& byScene = ofScene->GetNodeGlobalTransform(node);
+    EXPECT_NE(&byFirst, &bySecond);
+    EXPECT_NE(&byFirst, &byScene);
+    for (const FbxAMatrix* m : {&byFirst, &bySecond, &byScene}) EXPECT_TRUE(Near(T({1, 2, 0}), FromKit(*m)));
+    EXPECT_EQ(&first->GetNodeGlobalTransform(node), &byFirst);
+    // The one asked for in the middle of the node's results goes first.
+    delete first;
+    EXPECT_EQ(&second->GetNodeGlobalTransform(node), &bySecond);
+    EXPECT_EQ(&ofScene->GetNodeGlobalTransform(node), &byScene);
+    // A node gone takes its results from every evaluator; the others stay.
+    FbxAMatrix& parentBySecond = second->GetNodeGlobalTransform(parent);
+    node->Destroy();
+    EXPECT_EQ(&second->GetNodeGlobalTransform(parent), &parentBySecond);
+    EXPECT_TRUE(Near(T({1, 0, 0}), FromKit(parentBySecond)));
+    delete second;
+    EXPECT_TRUE(Near(T({1, 0, 0}), FromKit(ofScene->GetNodeGlobalTransform(parent))));
+}
+
 TEST_F(TransformEvaluation, AnimatedTransformsFollowTheCurrentStack) {
     FbxNode* parent = Child(scene->GetRootNode(), "parent");
     FbxNode* node = Child(parent, "n");

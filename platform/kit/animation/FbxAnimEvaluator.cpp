@@ -9,7 +9,10 @@ struct FbxAnimEvaluator::NodeResult {
     NodeResult(const NodeResult&) = delete;
     NodeResult& operator=(const NodeResult&) = delete;
     ~NodeResult() { delete mLocal; }
-    const FbxAnimEvaluator* mEvaluator = nullptr;
+    FbxAnimEvaluator* mEvaluator = nullptr;
+    FbxNode* mNode = nullptr;
+    int mSlot = -1;                     // in the evaluator's results
+    NodeResult* mNextOfNode = nullptr;  // the node's result for another evaluator
     FbxAMatrix mGlobal;
     // Made when the node's local transform is first asked for.
     struct Local {
@@ -29,37 +32,59 @@ struct FbxAnimEvaluator::NodeResult {
     }
 };
 
+FbxAnimEvaluator::NodeResult* FbxAnimEvaluator::FirstResultOf(const FbxNode& pNode) {
+    return static_cast<NodeResult*>(pNode.mEvaluatorResult);
+}
+
+void FbxAnimEvaluator::SetFirstResultOf(const FbxNode& pNode, NodeResult* pResult) { pNode.mEvaluatorResult = pResult; }
+
 FbxAnimEvaluator::~FbxAnimEvaluator() {
-    for (auto& [node, result] : mResults) {
-        const_cast<FbxNode*>(node)->RemoveListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, this);
-        if (node->mEvaluatorResult == result) node->mEvaluatorResult = nullptr;
+    for (NodeResult* result : mResults) {
+        result->mNode->RemoveListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, result);
+        // Out of its node's chain.
+        NodeResult* first = FirstResultOf(*result->mNode);
+        if (first == result) {
+            SetFirstResultOf(*result->mNode, result->mNextOfNode);
+        } else {
+            NodeResult* before = first;
+            while (before && before->mNextOfNode != result) before = before->mNextOfNode;
+            if (before) before->mNextOfNode = result->mNextOfNode;
+        }
         delete result;
     }
 }
 
 FbxAnimEvaluator::NodeResult& FbxAnimEvaluator::ResultOf(FbxNode* pNode) {
-    // The node remembers the result of the evaluator that last asked; a
-    // result lives while both its node and its evaluator do.
-    if (auto* kept = static_cast<NodeResult*>(pNode->mEvaluatorResult); kept && kept->mEvaluator == this) return *kept;
-    auto found = mResults.find(pNode);
-    if (found != mResults.end()) {
-        pNode->mEvaluatorResult = found->second;
-        return *found->second;
-    }
-    NodeResult* result = new NodeResult();
+    // Found through the node, without a look-up: a node has a result for
+    // each evaluator that asked for it, nearly always one.
+    NodeResult* const first = FirstResultOf(*pNode);
+    for (NodeResult* result = first; result; result = result->mNextOfNode)
+        if (result->mEvaluator == this) return *result;
+    auto* result = new NodeResult();
     result->mEvaluator = this;
-    mResults.emplace(pNode, result);
-    pNode->AddListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, this);
-    pNode->mEvaluatorResult = result;
+    result->mNode = pNode;
+    try {
+        result->mSlot = mResults.Add(result);
+        pNode->AddListener(FbxObject::eDestroyingEvent, &FbxAnimEvaluator::OnNodeDestroying, result);
+    } catch (...) {
+        if (result->mSlot >= 0) mResults.RemoveLast();
+        delete result;
+        throw;
+    }
+    result->mNextOfNode = first;
+    SetFirstResultOf(*pNode, result);
     return *result;
 }
 
-void FbxAnimEvaluator::OnNodeDestroying(void* pEvaluator, int, const void* pNode) {
-    auto* evaluator = static_cast<FbxAnimEvaluator*>(pEvaluator);
-    auto found = evaluator->mResults.find(static_cast<const FbxNode*>(pNode));
-    if (found == evaluator->mResults.end()) return;
-    delete found->second;
-    evaluator->mResults.erase(found);
+void FbxAnimEvaluator::OnNodeDestroying(void* pResult, int, const void*) {
+    // The node is going with its results: this one leaves its evaluator.
+    auto* result = static_cast<NodeResult*>(pResult);
+    FbxArray<NodeResult*>& results = result->mEvaluator->mResults;
+    NodeResult* last = results.GetLast();
+    results[result->mSlot] = last;
+    last->mSlot = result->mSlot;
+    results.RemoveLast();
+    delete result;
 }
 
 FbxAMatrix& FbxAnimEvaluator::GetNodeGlobalTransform(FbxNode* pNode, const FbxTime& pTime, int pPivotSet, bool, bool) {

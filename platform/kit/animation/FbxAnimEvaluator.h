@@ -10,8 +10,6 @@
 #include "kit/core/FbxDataType.h"
 #include "kit/math/FbxTime.h"
 
-#include <unordered_map>
-
 class FbxNode;
 class FbxObject;
 class FbxProperty;
@@ -47,14 +45,17 @@ public:
 
 private:
     struct NodeResult;
+    // The first of a node's results (one per evaluator that asked for the node).
+    static NodeResult* FirstResultOf(const FbxNode& pNode);
+    static void SetFirstResultOf(const FbxNode& pNode, NodeResult* pResult);
     NodeResult& ResultOf(FbxNode* pNode);
     // The node's global transform from the results kept for its ancestors:
     // a node whose parent's result still holds costs one local transform.
     const FbxAMatrix& CachedGlobal(FbxNode* pNode, const FbxTime& pTime, int pPivotSet);
-    static void OnNodeDestroying(void* pEvaluator, int pEventId, const void* pNode);
+    static void OnNodeDestroying(void* pResult, int pEventId, const void* pNode);
 
     FbxObject* mOwner;
-    using ResultMap = std::unordered_map<const FbxNode*, NodeResult*, std::hash<const FbxNode*>, std::equal_to<>,
-                                         FbxAllocator<std::pair<const FbxNode* const, NodeResult*>>>;
-    ResultMap mResults;
+    // The results kept, one per node asked for, each knowing its slot here;
+    // a node reaches its own through the results it holds.
+    FbxArray<NodeResult*> mResults;
 };

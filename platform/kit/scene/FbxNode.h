@@ -321,8 +321,8 @@ private:
     bool mLegacyInheritTypeMark = false;
     int mDefaultAttributeIndex = -1;
     FbxArray<FbxString> mPendingChildNames;
-    // The result an evaluator keeps for the node, of the evaluator that
-    // last asked for it: found again without a look-up.
+    // The results evaluators keep for the node, one per evaluator that asked
+    // for it, chained (see FbxAnimEvaluator): found without a look-up.
     friend class FbxAnimEvaluator;
     mutable void* mEvaluatorResult = nullptr;
 };
