@@ -1,6 +1,7 @@
 #include "fbxformat/container/FbxFieldBlock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -683,15 +684,47 @@ template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*);
 
 // ---- field
 
+namespace {
+// Where the list of occurrence pIndex (1 on) lies: its run and its place
+// in the run.
+struct RunPlace {
+    size_t run;
+    size_t at;
+};
+RunPlace PlaceOf(int pIndex, int pFirstRunShift) {
+    const size_t shifted = size_t(pIndex - 1) + (size_t(1) << pFirstRunShift);
+    const size_t run = size_t(std::bit_width(shifted)) - 1 - size_t(pFirstRunShift);
+    return {run, shifted - (size_t(1) << (run + size_t(pFirstRunShift)))};
+}
+}  // namespace
+
+FbxField::~FbxField() {
+    for (int i = 1; i < mCount; ++i) {
+        const RunPlace place = PlaceOf(i, kFirstRunShift);
+        mRuns[place.run][place.at].~FbxFieldValueList();
+    }
+    std::allocator<FbxFieldValueList> allocator;
+    for (size_t run = 0; run < mRuns.size(); ++run) allocator.deallocate(mRuns[run], RunLength(run));
+}
+
 int FbxField::AddOccurrence() {
-    if (mCount > 0) mMore.push_back(std::make_unique<FbxFieldValueList>());
+    if (mCount > 0) {
+        const RunPlace place = PlaceOf(mCount, kFirstRunShift);
+        if (place.run == mRuns.size()) {
+            mRuns.reserve(mRuns.size() + 1);
+            mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
+        }
+        new (mRuns[place.run] + place.at) FbxFieldValueList();
+    }
     mLastAdded = mCount++;
     return mLastAdded;
 }
 
 FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
     if (pIndex < 0 || pIndex >= mCount) return nullptr;
-    return pIndex == 0 ? const_cast<FbxFieldValueList*>(&mFirst) : mMore[size_t(pIndex) - 1].get();
+    if (pIndex == 0) return const_cast<FbxFieldValueList*>(&mFirst);
+    const RunPlace place = PlaceOf(pIndex, kFirstRunShift);
+    return mRuns[place.run] + place.at;
 }
 
 FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }

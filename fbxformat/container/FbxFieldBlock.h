@@ -136,6 +136,9 @@ private:
 class FbxField {
 public:
     explicit FbxField(std::string_view pName) : mName(pName) {}
+    ~FbxField();
+    FbxField(const FbxField&) = delete;
+    FbxField& operator=(const FbxField&) = delete;
 
     const std::string& Name() const { return mName; }
     int OccurrenceCount() const { return mCount; }
@@ -151,8 +154,13 @@ public:
 private:
     std::string mName;
     // Most names occur once in a block: the first occurrence is kept inline.
+    // The others lie in runs of growing length (4, 8, 16...), each run one
+    // allocation whose lists are made only as records come: the many records
+    // of one name lie together and cost no allocation each.
+    static constexpr int kFirstRunShift = 2;
+    static size_t RunLength(size_t pRun) { return size_t(1) << (pRun + kFirstRunShift); }
     FbxFieldValueList mFirst;
-    std::vector<std::unique_ptr<FbxFieldValueList>> mMore;
+    std::vector<FbxFieldValueList*> mRuns;
     int mCount = 0;
     int mLastAdded = -1;
     int mCursor = 0;
