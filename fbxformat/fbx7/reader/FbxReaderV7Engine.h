@@ -3,6 +3,7 @@
 // returns at the field level where it started.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -205,7 +206,7 @@ public:
     void ParseSwitcherBlock(FbxScene& pScene);
     // The finishing's own steps.
     // pHint: the entry the node is thought to be at, or -1.
-    void ForgetModelName(const FbxNode* pNode, ptrdiff_t pHint = -1);
+    void ForgetModelName(const FbxNode* pNode, std::ptrdiff_t pHint = -1);
     void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
     void ConvertLegacyLights(FbxScene& pScene);
     void RewireLegacyConstraints(FbxScene& pScene);

@@ -56,7 +56,7 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     PlaceProducerCameras(pScene);
 }
 
-void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode, ptrdiff_t pHint) {
+void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode, std::ptrdiff_t pHint) {
     if (pHint >= 0 && size_t(pHint) < mModels.size() && mModels[size_t(pHint)].mNode == pNode) {
         mModels[size_t(pHint)].mNode = nullptr;
         return;
@@ -86,9 +86,9 @@ void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
     });
     // Where each visited node's entry is, for forgetting it.
     std::unordered_map<const FbxNode*, size_t> entryOf;
-    auto entryIndex = [&](const FbxNode* pNode) -> ptrdiff_t {
+    auto entryIndex = [&](const FbxNode* pNode) -> std::ptrdiff_t {
         const auto found = entryOf.find(pNode);
-        return found == entryOf.end() ? -1 : ptrdiff_t(found->second);
+        return found == entryOf.end() ? -1 : std::ptrdiff_t(found->second);
     };
     std::vector<FbxNode*> consumed;
     for (const auto& [at, node] : nodes) {
