@@ -180,13 +180,46 @@ void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
 
 FbxFieldValueList::~FbxFieldValueList() = default;
 
+char* FbxFieldTextRoom::Take(size_t pBytes) {
+    // Pieces grow from small (most blocks hand out a text or two) to a
+    // bound (levels of many records).
+    constexpr size_t kLargestPiece = 16384;
+    if (pBytes > mLeft) {
+        const size_t pieceBytes = std::min(kLargestPiece, size_t(256) << std::min<size_t>(mPieces.size(), 6));
+        // A long text gets a piece of its own; the piece being filled stays.
+        const bool own = pBytes > pieceBytes / 4;
+        std::unique_ptr<char[]> piece(new (std::nothrow) char[own ? pBytes : pieceBytes]);
+        if (!piece) return nullptr;
+        char* room = piece.get();
+        mPieces.push_back(std::move(piece));
+        if (own) return room;
+        mNext = room;
+        mLeft = pieceBytes;
+    }
+    char* room = mNext;
+    mNext += pBytes;
+    mLeft -= pBytes;
+    return room;
+}
+
+void FbxFieldTextRoom::Clear() {
+    mPieces.clear();
+    mNext = nullptr;
+    mLeft = 0;
+}
+
 char* FbxFieldValueList::TextBuffer(size_t pBytes) {
     // Each text is valid until the next: one buffer serves them all.
-    if (mTextBuffer && pBytes <= mTextCapacity) return mTextBuffer.get();
-    const size_t capacity = std::max<size_t>(pBytes, 64);
-    mTextBuffer.reset(new (std::nothrow) char[capacity]);
+    if (mTextBuffer && pBytes <= mTextCapacity) return mTextBuffer;
+    const size_t capacity = std::max({pBytes, mTextCapacity * 2, size_t(32)});
+    if (mTextRoom) {
+        mTextBuffer = mTextRoom->Take(capacity);
+    } else {
+        mOwnText.reset(new (std::nothrow) char[capacity]);
+        mTextBuffer = mOwnText.get();
+    }
     mTextCapacity = mTextBuffer ? capacity : 0;
-    return mTextBuffer.get();
+    return mTextBuffer;
 }
 
 void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
@@ -834,6 +867,7 @@ private:
 
 void FbxFieldBlock::BeginParse() {
     mFields.clear();
+    mTextRoom.Clear();
     mLastLookup = -1;
     mCurrentField = 0;
     // Kept from one parse of the block to the next.
@@ -914,6 +948,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
         }
     }
     field->AddOccurrence();
+    field->LastAddedOccurrence()->mTextRoom = &mTextRoom;
     return field;
 }
 
@@ -941,6 +976,7 @@ FbxFieldBlock* FbxFieldBlock::LeaveChildBlock() {
 
 bool FbxFieldBlock::ParseBlock() {
     mFields.clear();
+    mTextRoom.Clear();
     mLastLookup = -1;
     mCurrentField = 0;
     if (!mFile) return false;
