@@ -4,8 +4,9 @@
 // binary FBX 7 and FBX 6 and read back. A pass over a scene must cost the
 // same per node whatever the depth or fan-out: each doubling should about
 // double the time. Prints the seconds and each ratio to the size before.
-// The seconds are the process's processor time, the best of a few runs, so
-// that other work on the machine weighs as little as it can on the ratios.
+// The seconds are the process's processor time, the best of a few runs
+// taken in turn over the sizes, so that other work on the machine weighs as
+// little as it can on the ratios.
 //   nodetreebench [largest count [runs]]   (default 40000, 3 runs)
 //   nodetreebench --one chain|fan 7|6 count
 //                                     (one tree, one form: for a profiler)
@@ -119,15 +120,22 @@ int main(int argc, char** argv) {
     std::printf("%-6s %-13s %7s %9s %7s %9s %7s\n", "shape", "form", "models", "export", "x prev", "import", "x prev");
     for (const bool chain : {true, false}) {
         for (const Form& form : kForms) {
-            double lastExport = 0, lastImport = 0;
-            for (const int count : counts) {
-                double exportSeconds = 0, importSeconds = 0;
-                for (int run = 0; run < runs; ++run) {
+            // The runs go round the sizes, so that every size is measured
+            // across the same stretch of time: a spell of other work on the
+            // machine weighs on all sizes alike, not on one size's runs.
+            std::vector<double> exportBest(counts.size()), importBest(counts.size());
+            for (int run = 0; run < runs; ++run) {
+                for (size_t i = 0; i < counts.size(); ++i) {
                     double exportRun = 0, importRun = 0;
-                    ok = Measure(chain, count, form, dir / "tree.fbx", &exportRun, &importRun) && ok;
-                    exportSeconds = run == 0 ? exportRun : std::min(exportSeconds, exportRun);
-                    importSeconds = run == 0 ? importRun : std::min(importSeconds, importRun);
+                    ok = Measure(chain, counts[i], form, dir / "tree.fbx", &exportRun, &importRun) && ok;
+                    exportBest[i] = run == 0 ? exportRun : std::min(exportBest[i], exportRun);
+                    importBest[i] = run == 0 ? importRun : std::min(importBest[i], importRun);
                 }
+            }
+            double lastExport = 0, lastImport = 0;
+            for (size_t i = 0; i < counts.size(); ++i) {
+                const int count = counts[i];
+                const double exportSeconds = exportBest[i], importSeconds = importBest[i];
                 if (lastExport > 0) {
                     const double exportRatio = exportSeconds / lastExport, importRatio = importSeconds / lastImport;
                     worst = std::max({worst, exportRatio, importRatio});

@@ -1,6 +1,7 @@
 #include "fbxformat/container/FbxFieldBlock.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -179,13 +180,46 @@ void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
 
 FbxFieldValueList::~FbxFieldValueList() = default;
 
+char* FbxFieldTextRoom::Take(size_t pBytes) {
+    // Pieces grow from small (most blocks hand out a text or two) to a
+    // bound (levels of many records).
+    constexpr size_t kLargestPiece = 16384;
+    if (pBytes > mLeft) {
+        const size_t pieceBytes = std::min(kLargestPiece, size_t(256) << std::min<size_t>(mPieces.size(), 6));
+        // A long text gets a piece of its own; the piece being filled stays.
+        const bool own = pBytes > pieceBytes / 4;
+        std::unique_ptr<char[]> piece(new (std::nothrow) char[own ? pBytes : pieceBytes]);
+        if (!piece) return nullptr;
+        char* room = piece.get();
+        mPieces.push_back(std::move(piece));
+        if (own) return room;
+        mNext = room;
+        mLeft = pieceBytes;
+    }
+    char* room = mNext;
+    mNext += pBytes;
+    mLeft -= pBytes;
+    return room;
+}
+
+void FbxFieldTextRoom::Clear() {
+    mPieces.clear();
+    mNext = nullptr;
+    mLeft = 0;
+}
+
 char* FbxFieldValueList::TextBuffer(size_t pBytes) {
     // Each text is valid until the next: one buffer serves them all.
-    if (mTextBuffer && pBytes <= mTextCapacity) return mTextBuffer.get();
-    const size_t capacity = std::max<size_t>(pBytes, 64);
-    mTextBuffer.reset(new (std::nothrow) char[capacity]);
+    if (mTextBuffer && pBytes <= mTextCapacity) return mTextBuffer;
+    const size_t capacity = std::max({pBytes, mTextCapacity * 2, size_t(32)});
+    if (mTextRoom) {
+        mTextBuffer = mTextRoom->Take(capacity);
+    } else {
+        mOwnText.reset(new (std::nothrow) char[capacity]);
+        mTextBuffer = mOwnText.get();
+    }
     mTextCapacity = mTextBuffer ? capacity : 0;
-    return mTextBuffer.get();
+    return mTextBuffer;
 }
 
 void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
@@ -683,15 +717,47 @@ template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*);
 
 // ---- field
 
+namespace {
+// Where the list of occurrence pIndex (1 on) lies: its run and its place
+// in the run.
+struct RunPlace {
+    size_t run;
+    size_t at;
+};
+RunPlace PlaceOf(int pIndex, int pFirstRunShift) {
+    const size_t shifted = size_t(pIndex - 1) + (size_t(1) << pFirstRunShift);
+    const size_t run = size_t(std::bit_width(shifted)) - 1 - size_t(pFirstRunShift);
+    return {run, shifted - (size_t(1) << (run + size_t(pFirstRunShift)))};
+}
+}  // namespace
+
+FbxField::~FbxField() {
+    for (int i = 1; i < mCount; ++i) {
+        const RunPlace place = PlaceOf(i, kFirstRunShift);
+        mRuns[place.run][place.at].~FbxFieldValueList();
+    }
+    std::allocator<FbxFieldValueList> allocator;
+    for (size_t run = 0; run < mRuns.size(); ++run) allocator.deallocate(mRuns[run], RunLength(run));
+}
+
 int FbxField::AddOccurrence() {
-    if (mCount > 0) mMore.push_back(std::make_unique<FbxFieldValueList>());
+    if (mCount > 0) {
+        const RunPlace place = PlaceOf(mCount, kFirstRunShift);
+        if (place.run == mRuns.size()) {
+            mRuns.reserve(mRuns.size() + 1);
+            mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
+        }
+        new (mRuns[place.run] + place.at) FbxFieldValueList();
+    }
     mLastAdded = mCount++;
     return mLastAdded;
 }
 
 FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
     if (pIndex < 0 || pIndex >= mCount) return nullptr;
-    return pIndex == 0 ? const_cast<FbxFieldValueList*>(&mFirst) : mMore[size_t(pIndex) - 1].get();
+    if (pIndex == 0) return const_cast<FbxFieldValueList*>(&mFirst);
+    const RunPlace place = PlaceOf(pIndex, kFirstRunShift);
+    return mRuns[place.run] + place.at;
 }
 
 FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }
@@ -801,6 +867,7 @@ private:
 
 void FbxFieldBlock::BeginParse() {
     mFields.clear();
+    mTextRoom.Clear();
     mLastLookup = -1;
     mCurrentField = 0;
     // Kept from one parse of the block to the next.
@@ -881,6 +948,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
         }
     }
     field->AddOccurrence();
+    field->LastAddedOccurrence()->mTextRoom = &mTextRoom;
     return field;
 }
 
@@ -908,6 +976,7 @@ FbxFieldBlock* FbxFieldBlock::LeaveChildBlock() {
 
 bool FbxFieldBlock::ParseBlock() {
     mFields.clear();
+    mTextRoom.Clear();
     mLastLookup = -1;
     mCurrentField = 0;
     if (!mFile) return false;

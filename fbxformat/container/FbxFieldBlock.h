@@ -13,6 +13,21 @@
 class FbxAsciiText;
 class FbxFieldFile;
 
+// Room for the texts the value lists of one block hand out, taken in pieces
+// from a few larger allocations and freed all at once with the block: the
+// records of a level cost no allocation each for their texts.
+class FbxFieldTextRoom {
+public:
+    // pBytes of room, or null when memory runs out.
+    char* Take(size_t pBytes);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> mPieces;
+    char* mNext = nullptr;
+    size_t mLeft = 0;
+};
+
 // The values of one field occurrence: a record's value list as stored
 // (binary) or the tokens of a text line (ASCII).
 class FbxFieldValueList {
@@ -128,14 +143,21 @@ private:
         void operator()(void* pBlock) const;
     };
     std::unique_ptr<uint8_t[], AlignedFree> mDecodeBuffer;
-    std::unique_ptr<char[]> mTextBuffer;
+    // The current text's room: the block's (mTextRoom) for lists a block
+    // made, else the list's own.
+    char* mTextBuffer = nullptr;
     size_t mTextCapacity = 0;
+    FbxFieldTextRoom* mTextRoom = nullptr;
+    std::unique_ptr<char[]> mOwnText;
 };
 
 // All occurrences of one name within a block.
 class FbxField {
 public:
     explicit FbxField(std::string_view pName) : mName(pName) {}
+    ~FbxField();
+    FbxField(const FbxField&) = delete;
+    FbxField& operator=(const FbxField&) = delete;
 
     const std::string& Name() const { return mName; }
     int OccurrenceCount() const { return mCount; }
@@ -151,8 +173,13 @@ public:
 private:
     std::string mName;
     // Most names occur once in a block: the first occurrence is kept inline.
+    // The others lie in runs of growing length (4, 8, 16...), each run one
+    // allocation whose lists are made only as records come: the many records
+    // of one name lie together and cost no allocation each.
+    static constexpr int kFirstRunShift = 2;
+    static size_t RunLength(size_t pRun) { return size_t(1) << (pRun + kFirstRunShift); }
     FbxFieldValueList mFirst;
-    std::vector<std::unique_ptr<FbxFieldValueList>> mMore;
+    std::vector<FbxFieldValueList*> mRuns;
     int mCount = 0;
     int mLastAdded = -1;
     int mCursor = 0;
@@ -223,6 +250,8 @@ private:
     int mVariant;
     int mDepth = 0;
     int mCurrentField = 0;
+    // Declared before the fields, so that it outlives their lists.
+    FbxFieldTextRoom mTextRoom;
     std::vector<std::unique_ptr<FbxField>> mFields;
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.

@@ -1,6 +1,7 @@
 #include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -16,19 +17,29 @@ namespace FbxLegacyScenePasses {
 
 namespace {
 
-void Forget(FbxNode* pNode, NodeList& pNodes, ObjectMap& pObjects) {
+template <class Map>
+void Forget(FbxNode* pNode, NodeList& pNodes, Map& pObjects) {
     for (auto it = pObjects.begin(); it != pObjects.end();)
         it = it->second == pNode ? pObjects.erase(it) : std::next(it);
     for (auto& pair : pNodes)
         if (pair.second == pNode) pair.second = nullptr;
 }
 
-}  // namespace
-
-void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObjects, bool pKeepSourceObjects) {
+template <class Map>
+void TakeOver(FbxScene& pScene, NodeList& pNodes, Map& pObjects, bool pKeepSourceObjects, bool pInNameOrder) {
     FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
+    // Nothing here gives a node a camera or a switcher: the nodes without
+    // are left out from the start, in one pass in list order.
+    std::vector<size_t> visits;
+    for (size_t i = 0; i < pNodes.size(); ++i)
+        if (FbxNode* node = pNodes[i].second; node && (node->GetCamera() || node->GetCameraSwitcher()))
+            visits.push_back(i);
+    if (pInNameOrder)
+        std::stable_sort(visits.begin(), visits.end(), [&](size_t pA, size_t pB) {
+            return std::strcmp(pNodes[pA].first.Buffer(), pNodes[pB].first.Buffer()) < 0;
+        });
     std::vector<FbxNode*> takenOver;
-    for (size_t i = 0; i < pNodes.size(); ++i) {
+    for (const size_t i : visits) {
         FbxNode* node = pNodes[i].second;
         if (!node) continue;
         if (FbxCamera* camera = node->GetCamera()) {
@@ -53,6 +64,18 @@ void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObj
     }
     pNodes.erase(std::remove_if(pNodes.begin(), pNodes.end(), [](const auto& pPair) { return !pPair.second; }),
                  pNodes.end());
+}
+
+}  // namespace
+
+void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObjects, bool pKeepSourceObjects,
+                             bool pInNameOrder) {
+    TakeOver(pScene, pNodes, pObjects, pKeepSourceObjects, pInNameOrder);
+}
+
+void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, HashedObjectMap& pObjects, bool pKeepSourceObjects,
+                             bool pInNameOrder) {
+    TakeOver(pScene, pNodes, pObjects, pKeepSourceObjects, pInNameOrder);
 }
 
 void CopyLegacyLightAngles(FbxScene& pScene) {

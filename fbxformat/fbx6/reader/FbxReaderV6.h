@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fbxformat/fbx5/reader/FbxReaderBeforeV7.h"
+#include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
 #include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
 #include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
@@ -220,7 +221,7 @@ private:
     // Pairs of (object name, node), one per "Model" object, in reading order.
     std::vector<std::pair<FbxString, FbxNode*>> mNodeList;
     // Full object name to the object first read under it.
-    std::map<std::string, FbxObject*> mObjectMap;
+    FbxLegacyScenePasses::HashedObjectMap mObjectMap;
     bool mReadGlobalSettingsAtOpen = false;
     bool mGatherStatisticsAtOpen = true;
     FbxAxisSystem mAxisSystem;

@@ -3,6 +3,7 @@
 // of its kind; then "Connections", which links the objects by their full
 // names.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -116,6 +117,14 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
             const char* name = c.GetFieldName(i);
             if (name && *name && listed.insert(name).second) types.push_back(name);
         }
+    }
+    {
+        // Every record is an object with a name: the table is sized once.
+        size_t records = 0;
+        for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
+            if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
+        mObjectMap.reserve(mObjectMap.size() + records);
+        mNodeList.reserve(mNodeList.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     }
     for (const FbxString& type : types) {
         while (c.FindField(type)) {

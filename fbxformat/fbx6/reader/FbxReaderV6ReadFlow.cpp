@@ -193,11 +193,10 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
 }
 
 void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
-    // The nodes in the byte order of their names.
-    std::stable_sort(mNodeList.begin(), mNodeList.end(),
-                     [](const auto& pA, const auto& pB) { return std::strcmp(pA.first.Buffer(), pB.first.Buffer()) < 0; });
+    // The nodes in the byte order of their names; the list stays in the
+    // order read.
     FbxLegacyScenePasses::TakeOverProducerCameras(pScene, mNodeList, mObjectMap,
-                                                  ReadOption(kKeepProducerSourcesOption, false));
+                                                  ReadOption(kKeepProducerSourcesOption, false), true);
 }
 
 void FbxReaderV6::FinishScene(FbxScene& pScene) {

@@ -23,6 +23,7 @@
 #include "kit/core/FbxArray.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxClassId.h"
+#include "kit/core/FbxPointerMap.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 
@@ -145,7 +146,7 @@ public:
     void EmitSectionComment(const char* pTitle);
     // Whether the object is in the file: an object of its own, an attribute
     // inside its node's "Model" block, the root node or the document.
-    bool IsWritten(const FbxObject* pObject) const { return mWritten.count(pObject) != 0; }
+    bool IsWritten(const FbxObject* pObject) const { return mWritten.Contains(pObject); }
     // The node whose attribute's fields are being written, or null.
     FbxNode* CurrentNode() const { return mCurrentNode; }
 
@@ -369,8 +370,10 @@ private:
     // Per table row: the objects in file order; then the plain objects.
     std::vector<std::vector<FbxObject*>> mRowObjects;
     std::vector<FbxObject*> mGenericObjects;
-    std::unordered_map<const FbxObject*, const char*> mTypeWords;
-    std::unordered_set<const FbxObject*> mWritten;
+    // Per object written: its type word; the objects written. Open tables,
+    // so that an object costs no allocation of its own.
+    FbxPointerMap<const char*> mTypeWords;
+    FbxPointerMap<bool> mWritten;
 
     // ---- takes
     std::vector<FbxTakeDescriptor> mWrittenTakes;

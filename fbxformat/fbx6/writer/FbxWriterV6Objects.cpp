@@ -1,6 +1,7 @@
 // The "Objects" section: which objects of the written document go out, in
 // which order, under which type word and through which object writer.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -222,8 +223,7 @@ bool FbxWriterV6Engine::IsGenericClass(const FbxObject& pObject) const {
 }
 
 const char* FbxWriterV6Engine::TypeWordOf(const FbxObject& pObject) const {
-    const auto found = mTypeWords.find(&pObject);
-    if (found != mTypeWords.end()) return found->second;
+    if (const char* const* found = mTypeWords.Find(&pObject)) return *found;
     return pObject.GetClassTag().FileTypeName(true);
 }
 
@@ -232,24 +232,29 @@ void FbxWriterV6Engine::CollectObjects() {
     std::vector<std::vector<int>> rowDepths(kKindCount);
     std::vector<int> genericDepths;
     mGenericObjects.clear();
-    mWritten.clear();
-    mTypeWords.clear();
+    mWritten.Clear();
+    mTypeWords.Clear();
     mTypes.Clear();
     FbxDocument& document = *mDocument;
-    mWritten.insert(&document);
+    auto markWritten = [&](const FbxObject* pObject) {
+        if (pObject) mWritten.Insert(pObject, true);
+    };
+    markWritten(&document);
     FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
-    if (root) mWritten.insert(root);
+    if (root) markWritten(root);
     const bool models = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
 
     if (document.GetDocumentInfo()) {
-        mWritten.insert(document.GetDocumentInfo());
+        markWritten(document.GetDocumentInfo());
         mTypes.AddType("SceneInfo", document.GetDocumentInfo()->GetClassTag(), true);
     }
     std::vector<FbxObject*> inline_attributes;
     const int count = document.GetMemberCount();
+    mWritten.Reserve(size_t(std::max(0, count)) + 4);
+    mTypeWords.Reserve(size_t(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
         FbxObject* object = document.GetMember(i);
-        if (!object || object == root || mWritten.count(object)) continue;
+        if (!object || object == root || mWritten.Contains(object)) continue;
         if (mScene && object == &mScene->GetGlobalSettings()) continue;
         if (!object->GetObjectFlags(FbxObject::eSavable)) continue;
         if (!IsWrittenAsOwnObject(*object)) {
@@ -271,11 +276,11 @@ void FbxWriterV6Engine::CollectObjects() {
         }
         if (!word) word = object->GetClassTag().FileTypeName(true);
         mTypeWords[object] = word;
-        mWritten.insert(object);
+        markWritten(object);
         mTypes.AddType(word, object->GetClassTag(), object->HasOwnClassTag());
     }
     for (FbxObject* attribute : inline_attributes)
-        if (mWritten.count(static_cast<FbxNodeAttribute*>(attribute)->GetNode())) mWritten.insert(attribute);
+        if (mWritten.Contains(static_cast<FbxNodeAttribute*>(attribute)->GetNode())) markWritten(attribute);
     if (mScene) mTypes.AddType("GlobalSettings", mScene->GetGlobalSettings().GetClassTag(), true);
 
     // The readers take the types in this order.

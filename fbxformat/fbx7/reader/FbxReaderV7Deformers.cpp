@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -384,9 +386,19 @@ bool FbxReaderV7Engine::ReadCacheRecord(const FbxObjectRecord& pRecord) {
 void FbxReaderV7Engine::CheckClusterIndexes(FbxDocument* pDocument) {
     if (!pDocument) return;
     // Clusters of old "Link" fields name their nodes instead of linking them.
+    // The names are looked up only when some cluster names its node: the
+    // table is made then, the node read first winning a shared name.
+    std::unordered_map<std::string_view, FbxNode*> byName;
+    bool indexed = false;
     fbxdeformerfields::LinkLegacyClusters(*pDocument, [&](const FbxString& pName) -> FbxNode* {
-        const auto found = mModelNames.find(pName.Buffer());
-        return found == mModelNames.end() ? nullptr : found->second;
+        if (!indexed) {
+            indexed = true;
+            byName.reserve(mModels.size());
+            for (const ModelEntry& entry : mModels)
+                if (entry.mNode) byName.try_emplace(ModelNameOf(entry), entry.mNode);
+        }
+        const auto found = byName.find(std::string_view(pName.Buffer()));
+        return found == byName.end() ? nullptr : found->second;
     });
     fbxdeformerfields::DropClusterIndexesOutsideGeometry(*pDocument, mStatus);
 }

@@ -3,11 +3,13 @@
 // returns at the field level where it started.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -203,7 +205,8 @@ public:
     // The top-level "Switcher" block of older files, for the scene's switcher.
     void ParseSwitcherBlock(FbxScene& pScene);
     // The finishing's own steps.
-    void ForgetModelName(const FbxNode* pNode);
+    // pHint: the entry the node is thought to be at, or -1.
+    void ForgetModelName(const FbxNode* pNode, std::ptrdiff_t pHint = -1);
     void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
     void ConvertLegacyLights(FbxScene& pScene);
     void RewireLegacyConstraints(FbxScene& pScene);
@@ -355,8 +358,20 @@ private:
         bool mLive = false;
     };
     FbxPointerMap<ObjectId> mObjectToId;
-    // Nodes read for "Model" records, by name.
-    std::multimap<std::string, FbxNode*> mModelNames;
+    // Nodes read for "Model" records, in the order read, with the names
+    // they were read under (all in one text). Passes over every node walk
+    // them as they lie in memory; name order is taken only where it counts,
+    // over the few nodes concerned. A node that goes is cleared, not erased.
+    struct ModelEntry {
+        FbxNode* mNode = nullptr;
+        size_t mNameAt = 0;
+        size_t mNameLength = 0;
+    };
+    std::vector<ModelEntry> mModels;
+    std::string mModelNameText;
+    std::string_view ModelNameOf(const ModelEntry& pEntry) const {
+        return std::string_view(mModelNameText).substr(pEntry.mNameAt, pEntry.mNameLength);
+    }
 
     FbxOwnedObject<FbxDocumentInfo> mHeaderSceneInfo;
     FbxOwnedObject<FbxDocumentInfo> mSceneInfoCopy;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -55,17 +56,14 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     PlaceProducerCameras(pScene);
 }
 
-void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode) {
-    const auto [first, last] = mModelNames.equal_range(pNode->GetName());
-    for (auto it = first; it != last; ++it)
-        if (it->second == pNode) {
-            mModelNames.erase(it);
-            return;
-        }
-    // Renamed since it was read.
-    for (auto it = mModelNames.begin(); it != mModelNames.end(); ++it)
-        if (it->second == pNode) {
-            mModelNames.erase(it);
+void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode, std::ptrdiff_t pHint) {
+    if (pHint >= 0 && size_t(pHint) < mModels.size() && mModels[size_t(pHint)].mNode == pNode) {
+        mModels[size_t(pHint)].mNode = nullptr;
+        return;
+    }
+    for (ModelEntry& entry : mModels)
+        if (entry.mNode == pNode) {
+            entry.mNode = nullptr;
             return;
         }
 }
@@ -76,14 +74,26 @@ void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode) {
 void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
     FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
     const bool keepSources = ReadOption(kKeepProducerSourcesOption, false);
+    // The parentless nodes (few, most nodes hang below the root) are found
+    // in the order read and only they are put in name order, nodes of one
+    // name staying in the order read. Nodes are destroyed only after the
+    // walk, which holds no iterator into the list while it destroys.
+    std::vector<std::pair<size_t, FbxNode*>> nodes;
+    for (size_t i = 0; i < mModels.size(); ++i)
+        if (mModels[i].mNode && !mModels[i].mNode->GetParent()) nodes.emplace_back(i, mModels[i].mNode);
+    std::stable_sort(nodes.begin(), nodes.end(), [&](const auto& a, const auto& b) {
+        return ModelNameOf(mModels[a.first]) < ModelNameOf(mModels[b.first]);
+    });
+    // Where each visited node's entry is, for forgetting it.
+    std::unordered_map<const FbxNode*, size_t> entryOf;
+    auto entryIndex = [&](const FbxNode* pNode) -> std::ptrdiff_t {
+        const auto found = entryOf.find(pNode);
+        return found == entryOf.end() ? -1 : std::ptrdiff_t(found->second);
+    };
     std::vector<FbxNode*> consumed;
-    // Nodes are destroyed only after the walk, which holds no iterator into
-    // the list while it destroys.
-    std::vector<FbxNode*> nodes;
-    nodes.reserve(mModelNames.size());
-    for (const auto& entry : mModelNames) nodes.push_back(entry.second);
-    for (FbxNode* node : nodes) {
+    for (const auto& [at, node] : nodes) {
         if (node->GetParent()) continue;
+        entryOf.try_emplace(node, at);
         if (FbxCamera* camera = node->GetCamera();
             camera && producers.SetProducerCameraByName(node->GetNameWithoutNameSpacePrefix(), camera, keepSources))
             consumed.push_back(node);
@@ -95,14 +105,14 @@ void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
             // The switcher it replaces goes with its node: no list or map of
             // the read may keep naming it.
             ForgetObjectId(previousNode);
-            ForgetModelName(previousNode);
+            ForgetModelName(previousNode, entryIndex(previousNode));
             consumed.erase(std::remove(consumed.begin(), consumed.end(), previousNode), consumed.end());
         }
         producers.AssignCameraSwitcher(switcher);
     }
     for (auto it = consumed.rbegin(); it != consumed.rend(); ++it) {
         FbxNode* node = *it;
-        ForgetModelName(node);
+        ForgetModelName(node, entryIndex(node));
         ForgetObjectId(node);
         node->Destroy();
     }

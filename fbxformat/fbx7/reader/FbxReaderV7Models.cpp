@@ -3,6 +3,7 @@
 // fields older writers put beside its properties.
 
 #include <cstring>
+#include <string_view>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxModelFields.h"
@@ -61,11 +62,17 @@ const AttributeKind kAttributeKinds[] = {
 }  // namespace
 
 void FbxReaderV7Engine::AddModelName(const char* pName, FbxNode* pNode) {
-    if (pNode) mModelNames.emplace(pName ? pName : "", pNode);
+    if (!pNode) return;
+    const std::string_view name(pName ? pName : "");
+    mModels.push_back({pNode, mModelNameText.size(), name.size()});
+    mModelNameText.append(name);
 }
 
 void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
-    for (const auto& [name, node] : mModelNames) {
+    // Each node on its own: they are taken in the order read.
+    for (const ModelEntry& entry : mModels) {
+        FbxNode* node = entry.mNode;
+        if (!node) continue;
         const int count = node->GetNodeAttributeCount();
         if (count == 0 || node->GetDefaultNodeAttributeIndex() >= 0) continue;
         // Attributes arrive through connections; the node's stored choice

@@ -80,7 +80,8 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
 
     if (mScene) mScene->Clear();
     // Nodes of an earlier read may be gone by now, whatever was read then.
-    mModelNames.clear();
+    mModels.clear();
+    mModelNameText.clear();
     if (mHeaderSceneInfo) pDocument->SetDocumentInfo(mHeaderSceneInfo.Release());
 
     if (mScene && ok) {

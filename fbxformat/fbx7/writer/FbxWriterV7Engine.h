@@ -150,7 +150,10 @@ public:
     bool EmitCameraBody(const FbxCamera& pCamera);
     static bool WritesNodeAttribute(const FbxObject& pObject);
     static bool WritesModel(const FbxObject& pObject);
-    static bool BranchSavable(const FbxNode& pNode, std::unordered_map<const FbxNode*, bool>& pDecided);
+    // pDecided: each node's answer so far (1 savable, 2 not); pChain: room
+    // for the walk up, kept from one node to the next.
+    static bool BranchSavable(const FbxNode& pNode, FbxPointerMap<int8_t>& pDecided,
+                              std::vector<const FbxNode*>& pChain);
     // Geometry records and their layer elements.
     bool EmitGeometryRecord(FbxObject& pObject);
     bool EmitMesh(FbxMesh& pMesh);

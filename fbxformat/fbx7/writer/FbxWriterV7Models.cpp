@@ -64,12 +64,14 @@ bool FbxWriterV7Engine::WritesModel(const FbxObject& pObject) { return FbxCast<F
 // have no parent in the file. Each node's answer is kept, so that a node
 // costs one step whatever its depth: the chain above a node is walked only
 // up to the first node already decided.
-bool FbxWriterV7Engine::BranchSavable(const FbxNode& pNode, std::unordered_map<const FbxNode*, bool>& pDecided) {
-    std::vector<const FbxNode*> chain;
+bool FbxWriterV7Engine::BranchSavable(const FbxNode& pNode, FbxPointerMap<int8_t>& pDecided,
+                                      std::vector<const FbxNode*>& pChain) {
+    std::vector<const FbxNode*>& chain = pChain;
+    chain.clear();
     bool savable = true;
     for (const FbxNode* at = &pNode; at; at = at->GetParent()) {
-        if (const auto known = pDecided.find(at); known != pDecided.end()) {
-            savable = known->second;
+        if (const int8_t* known = pDecided.Find(at)) {
+            savable = *known == 1;
             break;
         }
         chain.push_back(at);
@@ -78,7 +80,7 @@ bool FbxWriterV7Engine::BranchSavable(const FbxNode& pNode, std::unordered_map<c
     // From the top down: a node is savable when it is and its parent was.
     for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
         savable = savable && (*at)->GetObjectFlags(FbxObject::eSavable);
-        pDecided[*at] = savable;
+        pDecided[*at] = savable ? 1 : 2;
     }
     return savable;
 }

@@ -228,19 +228,23 @@ void FbxWriterV7Engine::CollectObjects() {
     for (FbxDocument* document : mDocuments) mObjects[document].mWritten = true;
     // Without models, a scene's attributes and geometry stay out; its nodes go.
     const bool attributes = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
-    std::unordered_map<const FbxNode*, bool> branchSavable;
+    FbxPointerMap<int8_t> branchSavable;
+    std::vector<const FbxNode*> branchChain;
     for (FbxDocument* document : mDocuments) {
         auto* scene = FbxCast<FbxScene>(document);
         const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
         const int count = document->GetMemberCount();
         mObjects.Reserve(mObjects.Size() + static_cast<size_t>(count));
+        branchSavable.Reserve(branchSavable.Size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             FbxObject* object = document->GetMember(i);
             if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;
             if (IsWritten(object)) continue;  // a member of two documents
             if (!attributes && (object->Is(FbxNodeAttribute::ClassId) || object->Is(FbxGeometryWeightedMap::ClassId)))
                 continue;
-            if (const auto* node = FbxCast<FbxNode>(object); node && !BranchSavable(*node, branchSavable)) continue;
+            if (const auto* node = FbxCast<FbxNode>(object);
+                node && !BranchSavable(*node, branchSavable, branchChain))
+                continue;
             size_t row = 0;
             if (KindOf(*object, &row)) {
                 InsertByDepth(mRowObjects[row], rowDepths[row], object);

@@ -98,6 +98,41 @@ TEST(BlockParser, FieldsMergeIgnoringCaseAndSortByName) {
     EXPECT_EQ(model->OccurrenceAt(2)->Int32At(0), 5) << "occurrences in file order";
 }
 
+TEST(BlockParser, ManyRecordsOfOneNameKeepTheirValuesInFileOrder) {
+    // Enough records of one name to fill several of the runs they are kept
+    // in, another name in between; the block is parsed twice, as a reader
+    // that rewinds it does.
+    std::vector<Record> records;
+    for (int i = 0; i < 1000; ++i) {
+        records.push_back(Leaf("P", i));
+        if (i % 10 == 0) {
+            const std::string text = "q" + std::to_string(i);
+            Bytes value = {'S', 0, 0, 0, 0};
+            Put32(value, 1, uint32_t(text.size()));
+            value.insert(value.end(), text.begin(), text.end());
+            records.push_back(Record{"Q", value, 1});
+        }
+    }
+    const Bytes bytes = Build(records);
+    Parsed p(bytes);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(p.top->ParseBlock()) << "pass " << pass;
+        FbxField* many = p.top->FindFieldByName("P");
+        FbxField* few = p.top->FindFieldByName("Q");
+        ASSERT_NE(many, nullptr);
+        ASSERT_NE(few, nullptr);
+        ASSERT_EQ(many->OccurrenceCount(), 1000);
+        ASSERT_EQ(few->OccurrenceCount(), 100);
+        for (int i = 0; i < 1000; ++i) ASSERT_EQ(many->OccurrenceAt(i)->Int32At(0), i) << "pass " << pass;
+        // Every list hands out its own text, each kept while the block lives.
+        std::vector<const char*> texts;
+        for (int i = 0; i < 100; ++i) texts.push_back(few->OccurrenceAt(i)->TextAt(0));
+        for (int i = 0; i < 100; ++i) ASSERT_STREQ(texts[size_t(i)], ("q" + std::to_string(10 * i)).c_str());
+        EXPECT_EQ(many->OccurrenceAt(1000), nullptr);
+        EXPECT_EQ(many->OccurrenceAt(-1), nullptr);
+    }
+}
+
 TEST(BlockParser, NestedListsMayEndAtTheirParentWithoutANullRecord) {
     Record parent{"Parent", IntValue(1), 1, {Leaf("Child", 7), Leaf("Other", 8)}};
     parent.closeChildren = false;
