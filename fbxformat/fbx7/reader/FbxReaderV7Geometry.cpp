@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -40,47 +41,41 @@ int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1;
 // The packed points are decoded straight into the kit's points, left
 // unwritten until then (their pages are only taken as the payload fills
 // them, so a claim the stored stream does not keep costs what the stream
-// gave, not the claim), and spread in place.
-bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
+// gave, not the claim), each spread to its four doubles as it is decoded.
+//
+// A large compressed array may still be inflating when this answers (the
+// points are left alone until the container's FinishArrays, which empties
+// them and calls pUndecoded if they did not decode).
+bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh, std::function<void()> pUndecoded) {
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
     const int existing = pMesh.GetControlPointsCount();
     std::unique_ptr<double[]> buffer;
     bool inPlace = false, noRoom = false;
-    const int taken = c.TakeArrayInto<double>([&](int pCount) -> double* {
-        if (existing == 0 && pCount % 3 == 0) {
+    auto room = [&](int pCount, FbxArrayRoom& pRoom) -> double* {
+        if (existing == 0 && pRoom.mSpreadOffered) {
             try {
                 pMesh.SetControlPointCountUninitialized(pCount / 3);
             } catch (const std::bad_alloc&) {
                 noRoom = true;
                 return nullptr;
             }
-            inPlace = true;
+            inPlace = pRoom.mSpread = pRoom.mLater = true;
             return reinterpret_cast<double*>(pMesh.GetControlPoints());
         }
         buffer.reset(new (std::nothrow) double[size_t(pCount)]);
         noRoom = !buffer;
         return buffer.get();
+    };
+    const int taken = c.TakeTriplesInto(1.0, room, [&pMesh, undecoded = std::move(pUndecoded)] {
+        pMesh.SetControlPointCount(0);
+        undecoded();
     });
     if (taken <= 0) {
         if (inPlace) pMesh.SetControlPointCount(0);
         return taken == 0 && !noRoom;
     }
     const int points = taken / 3;
-    if (inPlace) {
-        // Spread from the last point down: each point's x, y, z lie at or
-        // before its own place, and after every point already spread.
-        FbxVector4* target = pMesh.GetControlPoints();
-        const double* packed = reinterpret_cast<const double*>(target);
-        for (int i = points - 1; i >= 0; --i) {
-            double xyz[3];
-            std::memcpy(xyz, packed + size_t(i) * 3, sizeof xyz);
-            target[i][0] = xyz[0];
-            target[i][1] = xyz[1];
-            target[i][2] = xyz[2];
-            target[i][3] = 1.0;
-        }
-        return true;
-    }
+    if (inPlace) return true;
     pMesh.SetControlPointCount(std::max(points, existing));
     FbxVector4* target = pMesh.GetControlPoints();
     const double* values = buffer.get();
@@ -131,18 +126,30 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     ParseObjectProperties(&pMesh);
     ParseSubdivisionSettings(pMesh);
 
+    // Large compressed points may still be inflating while the polygon
+    // vertices are taken: nothing reads them before the wait below.
+    struct FinishArrays {
+        FbxFieldContainer& c;
+        ~FinishArrays() { c.FinishArrays(); }
+    } finishArrays{c};
+    auto undecodedPoints = [this] {
+        mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
+    };
     if (c.FindField("Vertices")) {
-        if (!TakeControlPoints(c, pMesh))
-            mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
+        if (!TakeControlPoints(c, pMesh, undecodedPoints)) undecodedPoints();
         c.CloseField();
     }
 
-    if (c.FindField("PolygonVertexIndex")) {
-        // The indexes go straight into the mesh's polygon vertices, and are
-        // checked and turned into polygons where they lie.
-        const int first = pMesh.GetPolygonVertexCount();
-        int* values = nullptr;
-        int count = c.TakeArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+    const bool hasPolygonVertices = c.FindField("PolygonVertexIndex");
+    // The indexes go straight into the mesh's polygon vertices, and are
+    // checked and turned into polygons where they lie.
+    const int first = pMesh.GetPolygonVertexCount();
+    int* values = nullptr;
+    int count = 0;
+    if (hasPolygonVertices)
+        count = c.TakeArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+    c.FinishArrays();
+    if (hasPolygonVertices) {
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;
         // Every vertex must name a control point: a mesh whose polygons point

@@ -1,0 +1,22 @@
+// Filling large decoded arrays: copies and the spread of stored triples into
+// vectors of four. A large fill is cut into parts that run on threads of
+// their own, each writing only its own part, so the result is the same
+// whichever part ends first; fresh pages are then taken by several threads
+// at once.
+#pragma once
+
+#include <cstddef>
+
+namespace fbxarrayfill {
+
+// pBytes bytes from pFrom to pTo (which do not overlap).
+void Copy(void* pTo, const void* pFrom, size_t pBytes);
+
+// pVectors triples of doubles at pFrom into four-double vectors at pTo (which
+// do not overlap), the fourth of each pW.
+void SpreadTriples(double* pTo, const double* pFrom, size_t pVectors, double pW);
+
+// The same where the triples lie packed at the start of the vectors' room.
+void SpreadTriplesInPlace(double* pData, size_t pVectors, double pW);
+
+}  // namespace fbxarrayfill
