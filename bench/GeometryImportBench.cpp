@@ -226,13 +226,16 @@ int GateTable(int pSide, int pRounds) {
     const int points = (pSide + 1) * (pSide + 1);
     const Streams streams = CompressArrays(grid);
     bool ok = true;
-    std::printf("grid of %d x %d quads; %d rounds, each the floor then the import. %s\n", pSide, pSide, pRounds,
+    std::printf("grid of %d x %d quads; %d warm rounds, each the floor then the import. %s\n", pSide, pSide, pRounds,
                 kFloorText);
     for (const bool compress : {false, true}) {
         const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
         ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
         std::vector<double> ratios;
         double bestFloor = 1e9, bestImport = 1e9;
+        // One round unmeasured first: the file just written, the allocator fresh.
+        ReadBytes(path);
+        ImportSeconds(path, points, ok);
         for (int round = 0; round < pRounds; ++round) {
             const double floor = compress ? ReadBytes(path) + InflateAlone(streams) : ReadBytes(path);
             const double import = ImportSeconds(path, points, ok);

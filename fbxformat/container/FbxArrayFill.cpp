@@ -14,31 +14,15 @@ constexpr size_t kPartBytes = size_t(4) << 20;
 constexpr size_t kMostParts = 4;
 
 // pWork(first, end) over [0, pItems), in parts of at least kPartBytes of
-// output each. A helper thread that cannot be started leaves its part to the
-// calling thread.
+// output each.
 template <class Work>
 void InParts(size_t pItems, size_t pItemBytes, const Work& pWork) {
-    size_t parts = std::min(kMostParts, pItems * pItemBytes / kPartBytes);
-    const unsigned cores = std::thread::hardware_concurrency();
-    if (cores > 0) parts = std::min<size_t>(parts, cores);
+    const size_t parts = PartCount(pItems * pItemBytes);
     if (parts <= 1) {
         pWork(size_t(0), pItems);
         return;
     }
-    auto bound = [&](size_t pPart) { return pItems / parts * pPart + (pPart == parts ? pItems % parts : 0); };
-    std::vector<std::thread> helpers;
-    helpers.reserve(parts - 1);
-    size_t part = 1;
-    for (; part < parts; ++part) {
-        try {
-            helpers.emplace_back([&pWork, first = bound(part), end = bound(part + 1)] { pWork(first, end); });
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    pWork(bound(0), bound(1));
-    for (; part < parts; ++part) pWork(bound(part), bound(part + 1));
-    for (std::thread& helper : helpers) helper.join();
+    RunParts(pItems, parts, [&](size_t, size_t pFirst, size_t pEnd) { pWork(pFirst, pEnd); });
 }
 
 void Spread(double* pTo, const double* pFrom, size_t pFirst, size_t pEnd, double pW) {
@@ -53,6 +37,34 @@ void Spread(double* pTo, const double* pFrom, size_t pFirst, size_t pEnd, double
 }
 
 }  // namespace
+
+size_t PartCount(size_t pBytes) {
+    size_t parts = std::min(kMostParts, pBytes / kPartBytes);
+    const unsigned cores = std::thread::hardware_concurrency();
+    if (cores > 0) parts = std::min<size_t>(parts, cores);
+    return std::max<size_t>(parts, 1);
+}
+
+void RunParts(size_t pItems, size_t pParts, const std::function<void(size_t, size_t, size_t)>& pWork) {
+    if (pParts <= 1) {
+        pWork(0, 0, pItems);
+        return;
+    }
+    auto bound = [&](size_t pPart) { return pItems / pParts * pPart + (pPart == pParts ? pItems % pParts : 0); };
+    std::vector<std::thread> helpers;
+    helpers.reserve(pParts - 1);
+    size_t part = 1;
+    for (; part < pParts; ++part) {
+        try {
+            helpers.emplace_back([&pWork, part, first = bound(part), end = bound(part + 1)] { pWork(part, first, end); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    pWork(0, bound(0), bound(1));
+    for (; part < pParts; ++part) pWork(part, bound(part), bound(part + 1));
+    for (std::thread& helper : helpers) helper.join();
+}
 
 void Copy(void* pTo, const void* pFrom, size_t pBytes) {
     if (pBytes == 0) return;

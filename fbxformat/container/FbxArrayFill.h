@@ -6,8 +6,18 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 namespace fbxarrayfill {
+
+// How many parts a fill writing pBytes is cut into (1: not cut).
+size_t PartCount(size_t pBytes);
+
+// pWork(part, first, end) for each of pParts parts of [0, pItems), every
+// part but the first on a thread of its own (or, when one cannot be started,
+// on the calling thread); answers when all are done. The parts are the same
+// for the same arguments.
+void RunParts(size_t pItems, size_t pParts, const std::function<void(size_t, size_t, size_t)>& pWork);
 
 // pBytes bytes from pFrom to pTo (which do not overlap).
 void Copy(void* pTo, const void* pFrom, size_t pBytes);

@@ -327,7 +327,8 @@ public:
     // filled in the pass that decodes the payload.
     template <class Room>
     int TakeTriplesInto(double pW, Room&& pRoom, std::function<void()> pOnFailure = {}) {
-        return TakeArrayInto(sizeof(double), 'd', &pRoom, &AskRoom<std::remove_reference_t<Room>>, &pW, pOnFailure ? &pOnFailure : nullptr);
+        return TakeArrayInto(sizeof(double), 'd', &pRoom, &AskRoom<std::remove_reference_t<Room>>, &pW,
+                             pOnFailure ? &pOnFailure : nullptr);
     }
     // Waits for every array still being filled for a take, then calls the
     // failure handler of each that did not decode, in the order taken.
@@ -491,7 +492,7 @@ public:
         else if constexpr (std::is_same_v<T, int>) return 'i';
         else return 'l';
     }
-    // pRoom's third argument is null unless pSpreadW is given (doubles only).
+    // A room callback of either form, asked through one entry.
     template <class Room>
     static void* AskRoom(void* pContext, int pCount, FbxArrayRoom* pRoom) {
         if constexpr (std::is_invocable_v<Room, int, FbxArrayRoom&>) return (*static_cast<Room*>(pContext))(pCount, *pRoom);

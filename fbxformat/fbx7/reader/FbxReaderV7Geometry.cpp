@@ -12,7 +12,9 @@
 #include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -87,6 +89,73 @@ bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh, std::function<void(
     return true;
 }
 
+// The pCount polygon vertices just taken at pFirst, as the file stores them
+// (a polygon's last one complemented), into polygons: each vertex decoded in
+// place, each polygon added. Every vertex must name a control point: a mesh
+// whose polygons point outside them keeps its points and gets no polygons
+// (false). Large lists are gone through in parts on several threads, each
+// part's polygons numbered from the ends counted in the parts before it.
+bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
+    const int pointCount = pMesh.GetControlPointsCount();
+    const size_t parts = fbxarrayfill::PartCount(size_t(std::max(pCount, 0)) * sizeof(int) * 2);
+    struct Part {
+        int ends = 0;
+        int lastEnd = -1;  // the last end in the part, -1 for none
+        bool inRange = true;
+    };
+    std::vector<Part> counted(parts);
+    fbxarrayfill::RunParts(size_t(std::max(pCount, 0)), parts, [&](size_t pPart, size_t pBegin, size_t pEnd) {
+        Part part;
+        for (size_t i = pBegin; i < pEnd && part.inRange; ++i) {
+            const int value = pValues[i];
+            part.inRange = (value < 0 ? DecodeEnd(value) : value) < pointCount;
+            if (value < 0) {
+                ++part.ends;
+                part.lastEnd = int(i);
+            }
+        }
+        counted[pPart] = part;
+    });
+    int polygons = 0;
+    for (const Part& part : counted) {
+        if (!part.inRange) {
+            pMesh.TrimPolygonVertices(pFirst);
+            return false;
+        }
+        polygons += part.ends;
+    }
+    if (pCount <= 0) {
+        pMesh.TrimPolygonVertices(pFirst);
+        return true;
+    }
+    // A last polygon without its end marker is still a polygon.
+    const bool openLast = pValues[pCount - 1] >= 0;
+    const int firstPolygon = pMesh.GetPolygonCount();
+    pMesh.GrowPolygons(polygons + (openLast ? 1 : 0));
+    // Where each part's first polygon begins, and its number.
+    std::vector<int> starts(parts), numbers(parts);
+    for (size_t part = 0, start = 0, number = 0; part < parts; ++part) {
+        starts[part] = int(start);
+        numbers[part] = int(number);
+        if (counted[part].lastEnd >= 0) start = size_t(counted[part].lastEnd) + 1;
+        number += size_t(counted[part].ends);
+    }
+    fbxarrayfill::RunParts(size_t(pCount), parts, [&](size_t pPart, size_t pBegin, size_t pEnd) {
+        int start = starts[pPart], number = firstPolygon + numbers[pPart];
+        for (size_t i = pBegin; i < pEnd; ++i) {
+            if (pValues[i] >= 0) continue;
+            pValues[i] = DecodeEnd(pValues[i]);
+            pMesh.SetPolygonOver(number++, pFirst + start, int(i) + 1 - start);
+            start = int(i) + 1;
+        }
+    });
+    if (openLast) {
+        const int start = counted.back().lastEnd >= 0 ? counted.back().lastEnd + 1 : starts.back();
+        pMesh.SetPolygonOver(firstPolygon + polygons, pFirst + start, pCount - start);
+    }
+    return true;
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ meshes
@@ -152,34 +221,8 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     if (hasPolygonVertices) {
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;
-        // Every vertex must name a control point: a mesh whose polygons point
-        // outside them keeps its points and gets no polygons.
-        const int pointCount = pMesh.GetControlPointsCount();
-        int polygons = 0;
-        bool inRange = true;
-        for (int i = 0; i < count && inRange; ++i) {
-            const int index = values[i] < 0 ? DecodeEnd(values[i]) : values[i];
-            inRange = index < pointCount;
-            polygons += values[i] < 0;
-        }
-        if (!inRange) {
-            pMesh.TrimPolygonVertices(first);
-            mStatus.SetCode(FbxStatus::eIndexOutOfRange,
-                            "Polygon vertex index out of range (invalid data)");
-        } else if (count > 0) {
-            pMesh.ReservePolygonCount(pMesh.GetPolygonCount() + polygons + 1);
-            int start = 0;
-            for (int i = 0; i < count; ++i) {
-                if (values[i] >= 0) continue;
-                values[i] = DecodeEnd(values[i]);
-                pMesh.AddPolygonOver(first + start, i + 1 - start);
-                start = i + 1;
-            }
-            // A last polygon without its end marker is still a polygon.
-            if (start < count) pMesh.AddPolygonOver(first + start, count - start);
-        } else {
-            pMesh.TrimPolygonVertices(first);
-        }
+        if (!TurnIntoPolygons(pMesh, first, values, count))
+            mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Polygon vertex index out of range (invalid data)");
         c.CloseField();
     }
 
