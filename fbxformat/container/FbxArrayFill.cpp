@@ -25,13 +25,15 @@ void InParts(size_t pItems, size_t pItemBytes, const Work& pWork) {
     RunParts(pItems, parts, [&](size_t, size_t pFirst, size_t pEnd) { pWork(pFirst, pEnd); });
 }
 
-void Spread(double* pTo, const double* pFrom, size_t pFirst, size_t pEnd, double pW) {
+// Stored triples need not lie on a double's alignment: each is copied out.
+void Spread(double* pTo, const unsigned char* pFrom, size_t pFirst, size_t pEnd, double pW) {
     for (size_t i = pFirst; i < pEnd; ++i) {
+        double xyz[3];
+        std::memcpy(xyz, pFrom + i * sizeof xyz, sizeof xyz);
         double* to = pTo + i * 4;
-        const double* from = pFrom + i * 3;
-        to[0] = from[0];
-        to[1] = from[1];
-        to[2] = from[2];
+        to[0] = xyz[0];
+        to[1] = xyz[1];
+        to[2] = xyz[2];
         to[3] = pW;
     }
 }
@@ -73,8 +75,9 @@ void Copy(void* pTo, const void* pFrom, size_t pBytes) {
     InParts(pBytes, 1, [&](size_t pFirst, size_t pEnd) { std::memcpy(to + pFirst, from + pFirst, pEnd - pFirst); });
 }
 
-void SpreadTriples(double* pTo, const double* pFrom, size_t pVectors, double pW) {
-    InParts(pVectors, 4 * sizeof(double), [&](size_t pFirst, size_t pEnd) { Spread(pTo, pFrom, pFirst, pEnd, pW); });
+void SpreadTriples(double* pTo, const void* pFrom, size_t pVectors, double pW) {
+    const auto* from = static_cast<const unsigned char*>(pFrom);
+    InParts(pVectors, 4 * sizeof(double), [&](size_t pFirst, size_t pEnd) { Spread(pTo, from, pFirst, pEnd, pW); });
 }
 
 void SpreadTriplesInPlace(double* pData, size_t pVectors, double pW) {

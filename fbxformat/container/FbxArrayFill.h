@@ -22,9 +22,9 @@ void RunParts(size_t pItems, size_t pParts, const std::function<void(size_t, siz
 // pBytes bytes from pFrom to pTo (which do not overlap).
 void Copy(void* pTo, const void* pFrom, size_t pBytes);
 
-// pVectors triples of doubles at pFrom into four-double vectors at pTo (which
-// do not overlap), the fourth of each pW.
-void SpreadTriples(double* pTo, const double* pFrom, size_t pVectors, double pW);
+// pVectors triples of doubles at pFrom (on any alignment) into four-double
+// vectors at pTo (which do not overlap), the fourth of each pW.
+void SpreadTriples(double* pTo, const void* pFrom, size_t pVectors, double pW);
 
 // The same where the triples lie packed at the start of the vectors' room.
 void SpreadTriplesInPlace(double* pData, size_t pVectors, double pW);

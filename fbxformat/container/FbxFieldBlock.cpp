@@ -572,8 +572,7 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     const double w = spread ? *pSpreadW : 0.0;
     if (spread && array.encoding == 0 && !mSwap) {
         // Stored triples go straight to their vectors, in one pass.
-        fbxarrayfill::SpreadTriples(static_cast<double*>(room), reinterpret_cast<const double*>(array.bytes),
-                                    array.count / 3, w);
+        fbxarrayfill::SpreadTriples(static_cast<double*>(room), array.bytes, array.count / 3, w);
         return array.count;
     }
     LaterFill fill = [array, pElementSize, room, swap = mSwap, spread, w] {

@@ -352,8 +352,7 @@ int FbxFieldContainer::TakeArrayInto(size_t pElementSize, char pLetter, void* pC
     void* room = pRoom(pContext, count, &asked);
     if (!room) return 0;
     if (asked.mSpread && asked.mSpreadOffered)
-        fbxarrayfill::SpreadTriples(static_cast<double*>(room), static_cast<const double*>(elements), size_t(count) / 3,
-                                    *pSpreadW);
+        fbxarrayfill::SpreadTriples(static_cast<double*>(room), elements, size_t(count) / 3, *pSpreadW);
     else
         std::memcpy(room, elements, size_t(count) * pElementSize);
     return count;
