@@ -58,7 +58,8 @@ void RunParts(size_t pItems, size_t pParts, const std::function<void(size_t, siz
     size_t part = 1;
     for (; part < pParts; ++part) {
         try {
-            helpers.emplace_back([&pWork, part, first = bound(part), end = bound(part + 1)] { pWork(part, first, end); });
+            helpers.emplace_back(
+                [&pWork, part, first = bound(part), end = bound(part + 1)] { pWork(part, first, end); });
         } catch (const std::system_error&) {
             break;
         }

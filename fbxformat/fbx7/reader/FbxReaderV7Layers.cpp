@@ -54,7 +54,8 @@ public:
     void Finish(FbxFieldContainer& c) {
         mFailed = false;
         c.FinishArrays();
-        if (mFailed && mStatus.GetCode() == mCode && mText == mStatus.GetErrorString()) NoteUndecodedArray(mStatus, mField.c_str());
+        if (mFailed && mStatus.GetCode() == mCode && mText == mStatus.GetErrorString())
+            NoteUndecodedArray(mStatus, mField.c_str());
         mFailed = false;
     }
     FbxStatus& Status() { return mStatus; }
