@@ -8,6 +8,8 @@
 // best of three warm runs. Also prints the peak memory of an import (in a
 // fresh process) against the file's uncompressed array bytes.
 //   geometryimportbench [side]     (default 1000)
+//   geometryimportbench --gate [side] [rounds]   the import against its floor
+//   geometryimportbench --import FILE            one import, for profiling
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -191,6 +193,13 @@ bool WriteFbx6File(const fs::path& pSource, const fs::path& pPath) {
     return ok;
 }
 
+// What each floor is, and what the import may do that the floor does not.
+constexpr const char* kFloorText =
+    "The floor: raw file, reading the file's bytes into fresh memory from the kit's allocator; compressed file,\n"
+    "reading its bytes and inflating its arrays one after the other on one thread into fresh memory from the\n"
+    "kit's allocator. The import decodes large arrays on up to four threads (parts of a raw array; separate\n"
+    "arrays of a mesh when compressed), so it may beat its floor.";
+
 // One import of the file into a fresh scene; pPoints < 0 checks nothing of the mesh.
 double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
     FbxManager* manager = FbxManager::Create();
@@ -209,6 +218,41 @@ double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
     return seconds;
 }
 
+int GateTable(int pSide, int pRounds) {
+    InstallFbxPluginEntries();
+    const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const benchgrid::Grid grid = benchgrid::MakeGrid(pSide);
+    const int points = (pSide + 1) * (pSide + 1);
+    const Streams streams = CompressArrays(grid);
+    bool ok = true;
+    std::printf("grid of %d x %d quads; %d warm rounds, each the floor then the import. %s\n", pSide, pSide, pRounds,
+                kFloorText);
+    for (const bool compress : {false, true}) {
+        const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
+        ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
+        std::vector<double> ratios;
+        double bestFloor = 1e9, bestImport = 1e9;
+        // One round unmeasured first: the file just written, the allocator fresh.
+        ReadBytes(path);
+        ImportSeconds(path, points, ok);
+        for (int round = 0; round < pRounds; ++round) {
+            const double floor = compress ? ReadBytes(path) + InflateAlone(streams) : ReadBytes(path);
+            const double import = ImportSeconds(path, points, ok);
+            bestFloor = std::min(bestFloor, floor);
+            bestImport = std::min(bestImport, import);
+            ratios.push_back(import / floor);
+            if (std::getenv("GEOMETRYBENCH_VERBOSE")) std::printf("  floor %.4fs import %.4fs\n", floor, import);
+        }
+        std::printf("%-11s floor %.3fs import %.3fs (bests) x floor %.2f; rounds:", compress ? "compressed" : "raw",
+                    bestFloor, bestImport, bestImport / bestFloor);
+        for (const double ratio : ratios) std::printf(" %.2f", ratio);
+        std::printf("\n");
+    }
+    fs::remove_all(dir);
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -220,6 +264,10 @@ int main(int argc, char** argv) {
         std::printf("import %s: %.3fs\n", imported ? "done" : "failed", seconds);
         return imported ? 0 : 1;
     }
+    // geometryimportbench --gate [side] [rounds]: the import against its
+    // floor alone, each round's floor and import taken one after the other.
+    if (argc >= 2 && std::string(argv[1]) == "--gate") return GateTable(argc > 2 ? std::atoi(argv[2]) : 1000,
+                                                                         argc > 3 ? std::atoi(argv[3]) : 5);
     const int side = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = 3;
     bool ok = true;
@@ -230,8 +278,7 @@ int main(int argc, char** argv) {
     const int points = (side + 1) * (side + 1);
     const Streams streams = CompressArrays(grid);
     std::printf("grid of %d x %d quads (%d points): points, polygon vertex indexes, normals by polygon vertex, UVs by\n"
-                "point; best of %d warm runs. The floor is reading the file's bytes, plus (compressed file) inflating\n"
-                "its arrays alone with the array codec.\n", side, side, points, rounds);
+                "point; best of %d warm runs. %s\n", side, side, points, rounds, kFloorText);
     std::printf("%-11s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %10s\n", "file", "MB", "read", "inflate", "floor",
                 "walk", "x floor", "import", "x floor", "export", "MB/s", "peak/array");
     for (const bool compress : {false, true}) {

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "fbxformat/container/FbxArrayCompressor.h"
+#include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxAsciiText.h"
 #include "fbxformat/container/FbxDeflate.h"
+#include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldFile.h"
 #include "fbxformat/container/FbxTextNumbers.h"
 #include "kit/core/FbxAlloc.h"
@@ -561,6 +563,10 @@ void SwapElements(uint8_t* pElements, size_t pCount, size_t pElementSize) {
 // first, through a small window and kept nowhere: a stream that gives more
 // (or less) than its claim is refused before any room is taken for it.
 constexpr size_t kCountedClaimBytes = size_t(64) << 20;
+
+// Compressed payloads that inflate to less than this are inflated where they
+// are taken: a thread of their own would cost more than it saves.
+constexpr size_t kLaterFillBytes = size_t(4) << 20;
 constexpr uint64_t kCountedClaimRatio = 256;
 
 bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
@@ -575,13 +581,14 @@ bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
 bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* pRoom) {
     const size_t total = size_t(pArray.count) * pElementSize;
     if (pArray.encoding == 1) return fbxdeflate::InflateExactly(pArray.bytes, pArray.stored, pRoom, total);
-    std::memcpy(pRoom, pArray.bytes, total);
+    fbxarrayfill::Copy(pRoom, pArray.bytes, total);
     return true;
 }
 }  // namespace
 
 int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext,
-                                           void* (*pRoom)(void*, int)) {
+                                           void* (*pRoom)(void*, int, FbxArrayRoom*), const double* pSpreadW,
+                                           const std::function<bool(LaterFill&)>* pLater) {
     const uint8_t* payload = Payload(pIndex);
     if (!payload || !IsArrayLetter(static_cast<char>(payload[-1])) || pElementSize == 0) return 0;
     const ArrayPayload array = ReadArrayPayload(payload, mSwap);
@@ -591,11 +598,26 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     // Refused before any room is taken: a payload that claims more than its
     // stored bytes could ever inflate to, or than they do inflate to.
     if (!ClaimHolds(array, total)) return -1;
-    void* room = pRoom(pContext, static_cast<int>(array.count));
+    FbxArrayRoom asked;
+    asked.mSpreadOffered = pSpreadW && pElementSize == sizeof(double) && array.count % 3 == 0;
+    void* room = pRoom(pContext, static_cast<int>(array.count), &asked);
     if (!room) return 0;
-    if (!DecodeArrayPayload(array, pElementSize, room)) return -1;
-    if (mSwap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
-    return array.count;
+    const bool spread = asked.mSpread && asked.mSpreadOffered;
+    const double w = spread ? *pSpreadW : 0.0;
+    if (spread && array.encoding == 0 && !mSwap) {
+        // Stored triples go straight to their vectors, in one pass.
+        fbxarrayfill::SpreadTriples(static_cast<double*>(room), array.bytes, array.count / 3, w);
+        return array.count;
+    }
+    LaterFill fill = [array, pElementSize, room, swap = mSwap, spread, w] {
+        if (!DecodeArrayPayload(array, pElementSize, room)) return false;
+        if (swap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
+        if (spread) fbxarrayfill::SpreadTriplesInPlace(static_cast<double*>(room), array.count / 3, w);
+        return true;
+    };
+    if (pLater && asked.mLater && array.encoding == 1 && mInFileView && total >= kLaterFillBytes && (*pLater)(fill))
+        return array.count;
+    return fill() ? int64_t(array.count) : -1;
 }
 
 template <class T>
@@ -1079,6 +1101,7 @@ bool FbxFieldBlock::ParseBinaryBlock() {
                     good = false;
                     break;
                 }
+                values->mInFileView = true;
                 if (valuesStart + header.valueBytes < header.end)
                     values->SetSubBlock(valuesStart + header.valueBytes, header.end);
                 position = header.end;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 class FbxAsciiText;
 class FbxFieldFile;
+struct FbxArrayRoom;
 
 // Room for the texts the value lists of one block hand out, taken in pieces
 // from a few larger allocations and freed all at once with the block: the
@@ -89,7 +91,15 @@ public:
     // A binary array of pElementSize-byte elements decoded into the room
     // pRoom gives (see FbxFieldContainer::TakeArrayInto): its count, 0 when
     // absent, empty, refused or unusable, -1 when the payload did not decode.
-    int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int));
+    // With pSpreadW (doubles only) the room may be asked for vectors of
+    // four (see FbxFieldContainer::TakeTriplesInto). pLater, when given, is
+    // offered the fill of a large compressed payload that lies in the file's
+    // own view, for a room its caller lets be filled later: it answers
+    // whether it took the fill (which answers whether the payload decoded)
+    // to run later.
+    using LaterFill = std::function<bool()>;
+    int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
+                            const double* pSpreadW = nullptr, const std::function<bool(LaterFill&)>* pLater = nullptr);
 
     int mValueCursor = 0;
 
@@ -114,6 +124,9 @@ private:
 
     // Binary form.
     const uint8_t* mData = nullptr;
+    // The stored values lie in the file's own view, which lasts until the
+    // file closes (else in the block's buffer, which goes with the block).
+    bool mInFileView = false;
     int64_t mValueBytes = 0;
     bool mBinary = false;
     bool mSwap = false;

@@ -9,9 +9,12 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
+#include <vector>
 
+#include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -40,47 +43,41 @@ int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1;
 // The packed points are decoded straight into the kit's points, left
 // unwritten until then (their pages are only taken as the payload fills
 // them, so a claim the stored stream does not keep costs what the stream
-// gave, not the claim), and spread in place.
-bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
+// gave, not the claim), each spread to its four doubles as it is decoded.
+//
+// A large compressed array may still be inflating when this answers (the
+// points are left alone until the container's FinishArrays, which empties
+// them and calls pUndecoded if they did not decode).
+bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh, std::function<void()> pUndecoded) {
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
     const int existing = pMesh.GetControlPointsCount();
     std::unique_ptr<double[]> buffer;
     bool inPlace = false, noRoom = false;
-    const int taken = c.TakeArrayInto<double>([&](int pCount) -> double* {
-        if (existing == 0 && pCount % 3 == 0) {
+    auto room = [&](int pCount, FbxArrayRoom& pRoom) -> double* {
+        if (existing == 0 && pRoom.mSpreadOffered) {
             try {
                 pMesh.SetControlPointCountUninitialized(pCount / 3);
             } catch (const std::bad_alloc&) {
                 noRoom = true;
                 return nullptr;
             }
-            inPlace = true;
+            inPlace = pRoom.mSpread = pRoom.mLater = true;
             return reinterpret_cast<double*>(pMesh.GetControlPoints());
         }
         buffer.reset(new (std::nothrow) double[size_t(pCount)]);
         noRoom = !buffer;
         return buffer.get();
+    };
+    const int taken = c.TakeTriplesInto(1.0, room, [&pMesh, undecoded = std::move(pUndecoded)] {
+        pMesh.SetControlPointCount(0);
+        undecoded();
     });
     if (taken <= 0) {
         if (inPlace) pMesh.SetControlPointCount(0);
         return taken == 0 && !noRoom;
     }
     const int points = taken / 3;
-    if (inPlace) {
-        // Spread from the last point down: each point's x, y, z lie at or
-        // before its own place, and after every point already spread.
-        FbxVector4* target = pMesh.GetControlPoints();
-        const double* packed = reinterpret_cast<const double*>(target);
-        for (int i = points - 1; i >= 0; --i) {
-            double xyz[3];
-            std::memcpy(xyz, packed + size_t(i) * 3, sizeof xyz);
-            target[i][0] = xyz[0];
-            target[i][1] = xyz[1];
-            target[i][2] = xyz[2];
-            target[i][3] = 1.0;
-        }
-        return true;
-    }
+    if (inPlace) return true;
     pMesh.SetControlPointCount(std::max(points, existing));
     FbxVector4* target = pMesh.GetControlPoints();
     const double* values = buffer.get();
@@ -88,6 +85,73 @@ bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
         target[i][0] = values[0];
         target[i][1] = values[1];
         target[i][2] = values[2];
+    }
+    return true;
+}
+
+// The pCount polygon vertices just taken at pFirst, as the file stores them
+// (a polygon's last one complemented), into polygons: each vertex decoded in
+// place, each polygon added. Every vertex must name a control point: a mesh
+// whose polygons point outside them keeps its points and gets no polygons
+// (false). Large lists are gone through in parts on several threads, each
+// part's polygons numbered from the ends counted in the parts before it.
+bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
+    const int pointCount = pMesh.GetControlPointsCount();
+    const size_t parts = fbxarrayfill::PartCount(size_t(std::max(pCount, 0)) * sizeof(int) * 2);
+    struct Part {
+        int ends = 0;
+        int lastEnd = -1;  // the last end in the part, -1 for none
+        bool inRange = true;
+    };
+    std::vector<Part> counted(parts);
+    fbxarrayfill::RunParts(size_t(std::max(pCount, 0)), parts, [&](size_t pPart, size_t pBegin, size_t pEnd) {
+        Part part;
+        for (size_t i = pBegin; i < pEnd && part.inRange; ++i) {
+            const int value = pValues[i];
+            part.inRange = (value < 0 ? DecodeEnd(value) : value) < pointCount;
+            if (value < 0) {
+                ++part.ends;
+                part.lastEnd = int(i);
+            }
+        }
+        counted[pPart] = part;
+    });
+    int polygons = 0;
+    for (const Part& part : counted) {
+        if (!part.inRange) {
+            pMesh.TrimPolygonVertices(pFirst);
+            return false;
+        }
+        polygons += part.ends;
+    }
+    if (pCount <= 0) {
+        pMesh.TrimPolygonVertices(pFirst);
+        return true;
+    }
+    // A last polygon without its end marker is still a polygon.
+    const bool openLast = pValues[pCount - 1] >= 0;
+    const int firstPolygon = pMesh.GetPolygonCount();
+    pMesh.GrowPolygons(polygons + (openLast ? 1 : 0));
+    // Where each part's first polygon begins, and its number.
+    std::vector<int> starts(parts), numbers(parts);
+    for (size_t part = 0, start = 0, number = 0; part < parts; ++part) {
+        starts[part] = int(start);
+        numbers[part] = int(number);
+        if (counted[part].lastEnd >= 0) start = size_t(counted[part].lastEnd) + 1;
+        number += size_t(counted[part].ends);
+    }
+    fbxarrayfill::RunParts(size_t(pCount), parts, [&](size_t pPart, size_t pBegin, size_t pEnd) {
+        int start = starts[pPart], number = firstPolygon + numbers[pPart];
+        for (size_t i = pBegin; i < pEnd; ++i) {
+            if (pValues[i] >= 0) continue;
+            pValues[i] = DecodeEnd(pValues[i]);
+            pMesh.SetPolygonOver(number++, pFirst + start, int(i) + 1 - start);
+            start = int(i) + 1;
+        }
+    });
+    if (openLast) {
+        const int start = counted.back().lastEnd >= 0 ? counted.back().lastEnd + 1 : starts.back();
+        pMesh.SetPolygonOver(firstPolygon + polygons, pFirst + start, pCount - start);
     }
     return true;
 }
@@ -131,48 +195,34 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     ParseObjectProperties(&pMesh);
     ParseSubdivisionSettings(pMesh);
 
+    // Large compressed points may still be inflating while the polygon
+    // vertices are taken: nothing reads them before the wait below.
+    struct FinishArrays {
+        FbxFieldContainer& c;
+        ~FinishArrays() { c.FinishArrays(); }
+    } finishArrays{c};
+    auto undecodedPoints = [this] {
+        mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
+    };
     if (c.FindField("Vertices")) {
-        if (!TakeControlPoints(c, pMesh))
-            mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
+        if (!TakeControlPoints(c, pMesh, undecodedPoints)) undecodedPoints();
         c.CloseField();
     }
 
-    if (c.FindField("PolygonVertexIndex")) {
-        // The indexes go straight into the mesh's polygon vertices, and are
-        // checked and turned into polygons where they lie.
-        const int first = pMesh.GetPolygonVertexCount();
-        int* values = nullptr;
-        int count = c.TakeArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+    const bool hasPolygonVertices = c.FindField("PolygonVertexIndex");
+    // The indexes go straight into the mesh's polygon vertices, and are
+    // checked and turned into polygons where they lie.
+    const int first = pMesh.GetPolygonVertexCount();
+    int* values = nullptr;
+    int count = 0;
+    if (hasPolygonVertices)
+        count = c.TakeArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+    c.FinishArrays();
+    if (hasPolygonVertices) {
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;
-        // Every vertex must name a control point: a mesh whose polygons point
-        // outside them keeps its points and gets no polygons.
-        const int pointCount = pMesh.GetControlPointsCount();
-        int polygons = 0;
-        bool inRange = true;
-        for (int i = 0; i < count && inRange; ++i) {
-            const int index = values[i] < 0 ? DecodeEnd(values[i]) : values[i];
-            inRange = index < pointCount;
-            polygons += values[i] < 0;
-        }
-        if (!inRange) {
-            pMesh.TrimPolygonVertices(first);
-            mStatus.SetCode(FbxStatus::eIndexOutOfRange,
-                            "Polygon vertex index out of range (invalid data)");
-        } else if (count > 0) {
-            pMesh.ReservePolygonCount(pMesh.GetPolygonCount() + polygons + 1);
-            int start = 0;
-            for (int i = 0; i < count; ++i) {
-                if (values[i] >= 0) continue;
-                values[i] = DecodeEnd(values[i]);
-                pMesh.AddPolygonOver(first + start, i + 1 - start);
-                start = i + 1;
-            }
-            // A last polygon without its end marker is still a polygon.
-            if (start < count) pMesh.AddPolygonOver(first + start, count - start);
-        } else {
-            pMesh.TrimPolygonVertices(first);
-        }
+        if (!TurnIntoPolygons(pMesh, first, values, count))
+            mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Polygon vertex index out of range (invalid data)");
         c.CloseField();
     }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,42 +31,79 @@ void NoteUndecodedArray(FbxStatus& pStatus, const char* pField) {
     pStatus.SetCode(FbxStatus::eInvalidParameter, "Array %s could not be decoded (invalid data)", pField);
 }
 
+// Element arrays that may still be inflating when their take answers (see
+// FbxFieldContainer::FinishArrays); they are left alone until Finish. One
+// that turns out not to decode is emptied then, and reported as if found at
+// its take: the text of the last such stands, unless a status was set after
+// its take.
+class LaterArrays {
+public:
+    explicit LaterArrays(FbxStatus& pStatus) : mStatus(pStatus) {}
+
+    // What a take calls when its array did not decode; pEmpty empties it.
+    std::function<void()> OnFailure(std::function<void()> pEmpty, const char* pField) {
+        return [this, empty = std::move(pEmpty), field = std::string(pField), code = mStatus.GetCode(),
+                text = std::string(mStatus.GetErrorString())] {
+            empty();
+            mFailed = true;
+            mField = field;
+            mCode = code;
+            mText = text;
+        };
+    }
+    void Finish(FbxFieldContainer& c) {
+        mFailed = false;
+        c.FinishArrays();
+        if (mFailed && mStatus.GetCode() == mCode && mText == mStatus.GetErrorString())
+            NoteUndecodedArray(mStatus, mField.c_str());
+        mFailed = false;
+    }
+    FbxStatus& Status() { return mStatus; }
+
+private:
+    FbxStatus& mStatus;
+    bool mFailed = false;
+    std::string mField;
+    FbxStatus::EStatusCode mCode = FbxStatus::eSuccess;
+    std::string mText;
+};
+
 // Three doubles per vector into four-double vectors with w = 0; from
 // version 102 a "...W" field gives the w of each.
 void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray, const char* pField,
-                 int pVersion, FbxStatus& pStatus) {
+                 int pVersion, LaterArrays& pLater) {
+    FbxStatus& pStatus = pLater.Status();
     if (!c.FindField(pField)) return;
-    // The packed x, y, z go straight into the array's room (a vector takes
-    // more room than its three stored doubles) and are spread in place.
+    const std::string wField = std::string(pField) + "W";
+    // The w values are written over the decoded vectors: those are waited for.
+    const bool hasW = pVersion >= 102 && c.FindField(wField.c_str());
+    if (hasW) c.FindField(pField);
+    // The packed x, y, z go straight into the array's vectors (a vector
+    // takes more room than its three stored doubles), spread as decoded.
     bool inPlace = false;
     std::vector<double> buffer;
-    const int taken = c.TakeArrayInto<double>([&](int pCount) -> double* {
-        if (pCount % 3 == 0) {
+    auto room = [&](int pCount, FbxArrayRoom& pRoom) -> double* {
+        if (pRoom.mSpreadOffered) {
             pArray.SetCountUninitialized(pCount / 3);
-            inPlace = true;
+            inPlace = pRoom.mSpread = true;
+            pRoom.mLater = !hasW;
             return reinterpret_cast<double*>(pArray.GetArray());
         }
         buffer.resize(size_t(pCount));
         return buffer.data();
-    });
+    };
+    const int taken =
+        c.TakeTriplesInto(0.0, room, pLater.OnFailure([&pArray] { pArray.SetCountUninitialized(0); }, pField));
     if (taken < 0) NoteUndecodedArray(pStatus, pField);
     const int vectors = taken > 0 ? taken / 3 : 0;
     if (!inPlace || taken <= 0) pArray.SetCountUninitialized(vectors);
     FbxVector4* target = pArray.GetArray();
-    if (inPlace) {
-        const double* packed = reinterpret_cast<const double*>(target);
-        for (int j = vectors - 1; j >= 0; --j) {
-            double xyz[3];
-            std::memcpy(xyz, packed + size_t(j) * 3, sizeof xyz);
-            target[j] = FbxVector4(xyz[0], xyz[1], xyz[2], 0.0);
-        }
-    } else {
+    if (!inPlace) {
         const double* values = buffer.data();
         for (int j = 0; j < vectors; ++j, values += 3) target[j] = FbxVector4(values[0], values[1], values[2], 0.0);
     }
     c.CloseField();
-    const std::string wField = std::string(pField) + "W";
-    if (pVersion < 102 || !c.FindField(wField.c_str())) return;
+    if (!hasW || !c.FindField(wField.c_str())) return;
     int wCount = 0;
     const double* w = c.TakeDoubleArray(&wCount);
     if (!w) wCount = 0;
@@ -106,14 +144,15 @@ void FillFromBytes(FbxLayerElementArrayTemplate<T>& pArray, const uint8_t* pByte
     for (int i = 0; i < pCount; ++i) target[i] = static_cast<T>(pBytes[i] != 0);
 }
 
-void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, FbxStatus& pStatus) {
+void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, LaterArrays& pLater) {
+    FbxStatus& pStatus = pLater.Status();
     switch (pKind.mData) {
         case Data::eNone: return;
         case Data::eVector: {
             auto& array = pElement.GetType() == FbxLayerElement::eNormal     ? As<FbxLayerElementNormal>(pElement).GetDirectArray()
                           : pElement.GetType() == FbxLayerElement::eBinormal ? As<FbxLayerElementBinormal>(pElement).GetDirectArray()
                                                                              : As<FbxLayerElementTangent>(pElement).GetDirectArray();
-            ReadVectors(c, array, pKind.mDataField, pVersion, pStatus);
+            ReadVectors(c, array, pKind.mDataField, pVersion, pLater);
             return;
         }
         default: break;
@@ -137,10 +176,13 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
             // loses its last element.
             auto& array = As<FbxLayerElementUV>(pElement).GetDirectArray();
             static_assert(sizeof(FbxVector2) == 2 * sizeof(double), "UVs are two packed doubles");
-            const int taken = c.TakeArrayInto<double>([&](int pCount) {
+            auto room = [&](int pCount, FbxArrayRoom& pRoom) {
                 array.SetCountUninitialized((pCount + 1) / 2);
+                pRoom.mLater = pCount % 2 == 0;
                 return reinterpret_cast<double*>(array.GetArray());
-            });
+            };
+            const int taken = c.TakeArrayInto<double>(
+                room, pLater.OnFailure([&array] { array.SetCountUninitialized(0); }, pKind.mDataField));
             if (taken < 0) NoteUndecodedArray(pStatus, pKind.mDataField);
             array.SetCountUninitialized(taken > 0 ? taken / 2 : 0);
             break;
@@ -198,14 +240,15 @@ int ReadCommonFields(FbxFieldContainer& c, FbxLayerElement& pElement, bool pName
 // cannot be entered stays in the list, empty, so later numbers keep their
 // meaning.
 void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind& pKind, const char* pBlockName,
-                  ElementList& pList, FbxStatus& pStatus) {
+                  ElementList& pList, LaterArrays& pLater) {
+    FbxStatus& pStatus = pLater.Status();
     while (c.FindField(pBlockName)) {
         FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
         c.TakeInt();
         if (element && c.EnterBlock()) {
             std::string reference;
             const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
-            ReadData(c, *element, pKind, version, pStatus);
+            ReadData(c, *element, pKind, version, pLater);
             const int referenceCode = FbxReaderV7Engine::ReferenceModeFromName(reference.c_str());
             if (ReadsIndex(pKind, referenceCode)) ReadIndices(c, *element, pKind.mIndexField, &pStatus);
             c.ExitBlock();
@@ -325,12 +368,21 @@ int FbxReaderV7Engine::ReferenceModeFromName(const char* pName) {
 bool FbxReaderV7Engine::ParseLayers(FbxLayerContainer& pGeometry) {
     FbxFieldContainer& c = Active();
     ElementList lists[FbxLayerElement::eTypeCount];
+    // Large compressed element arrays inflate side by side, each on a
+    // thread of its own, until every element block has been read.
+    LaterArrays later(mStatus);
+    struct FinishArrays {
+        FbxFieldContainer& c;
+        LaterArrays& later;
+        ~FinishArrays() { later.Finish(c); }
+    } finishArrays{c, later};
     for (const Kind& kind : kKinds)
-        ReadElements(c, pGeometry, kind, FbxLayerFileNames::BlockName(kind.mType), lists[kind.mType], mStatus);
+        ReadElements(c, pGeometry, kind, FbxLayerFileNames::BlockName(kind.mType), lists[kind.mType], later);
     ReadUserData(c, pGeometry, mManager, lists[FbxLayerElement::eUserData]);
     ElementList uvs[FbxLayerElement::sTypeTextureCount];
     for (int channel = 0; channel < FbxLayerElement::sTypeTextureCount; ++channel)
-        ReadElements(c, pGeometry, kUVKind, FbxLayerFileNames::kUVNames[channel], uvs[channel], mStatus);
+        ReadElements(c, pGeometry, kUVKind, FbxLayerFileNames::kUVNames[channel], uvs[channel], later);
+    later.Finish(c);
 
     // The "Layer" blocks, in whatever order and numbering the file has: each
     // distinct layer number that installs anything becomes the next layer,

@@ -191,6 +191,13 @@ public:
     }
     // A polygon over pSize polygon vertices already in place from pFirst.
     void AddPolygonOver(int pFirst, int pSize, int pGroup = -1) { mPolygons.Add(Polygon{pFirst, pSize, pGroup}); }
+    // Bulk building: pCount more polygons at the end (none for a negative
+    // count), each left unset until SetPolygonOver sets it, which the caller
+    // does for every one of them before anything else reads the mesh.
+    void GrowPolygons(int pCount) { mPolygons.ResizeUninitialized(mPolygons.GetCount() + std::max(pCount, 0)); }
+    void SetPolygonOver(int pPolygonIndex, int pFirst, int pSize, int pGroup = -1) {
+        mPolygons[pPolygonIndex] = Polygon{pFirst, pSize, pGroup};
+    }
     // Room for polygons and polygon vertices about to be added.
     void ReservePolygonCount(int pCount) { mPolygons.Reserve(pCount); }
     void ReservePolygonVertexCount(int pCount) { mPolygonVertices.Reserve(pCount); }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -469,6 +470,112 @@ TEST(BinaryRecords, DamagedArraysAreRefused) {
         const int* got = TakeDamaged(r, file, &n);
         EXPECT_EQ(n, 0) << c.what;
         EXPECT_EQ(got == nullptr, c.nullResult) << c.what;
+    }
+}
+
+// ---- arrays taken into the caller's room
+
+// A file holding one double array "Triples" (binary raw or compressed, or
+// text) with the given values.
+Bytes FileWithDoubles(const std::vector<double>& pValues, bool pBinary, bool pCompress) {
+    return testsupport::WriteToMemory({7400, pBinary, pCompress}, [&](FbxFieldContainer& w) {
+        w.SetCompressMinSize(0);
+        w.StartField("Triples");
+        w.PutDoubleArray(int64_t(pValues.size()), pValues.data());
+        w.FinishField();
+    });
+}
+
+std::vector<double> Thirds(size_t n) {
+    std::vector<double> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = double(i % 1000) / 3 - double(i / 1000);
+    return v;
+}
+
+TEST(BinaryRecords, TriplesTakenAsVectorsAreSpreadAsTheyAreDecoded) {
+    // Large ones are filled in parts on several threads, or (compressed)
+    // inflated on a thread of their own until FinishArrays.
+    struct Case {
+        const char* what;
+        size_t count;
+        bool binary, compress, spread, later;
+    };
+    for (const Case& c : {Case{"raw", 30, true, false, true, false}, Case{"compressed", 30, true, true, true, false},
+                          Case{"text", 30, false, false, true, false}, Case{"packed", 30, true, false, false, false},
+                          Case{"not triples", 31, true, false, true, false},
+                          Case{"large raw", 900000, true, false, true, false},
+                          Case{"large raw packed", 900000, true, false, false, false},
+                          Case{"large compressed", 900000, true, true, true, true},
+                          Case{"large compressed packed", 900000, true, true, false, true}}) {
+        const std::vector<double> values = Thirds(c.count);
+        const Bytes file = FileWithDoubles(values, c.binary, c.compress);
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, file)) << c.what;
+        ASSERT_TRUE(r.FindField("Triples")) << c.what;
+        std::vector<double> room;
+        bool offered = false, spread = false;
+        int failures = 0;
+        const int taken = r.TakeTriplesInto(
+            -2.5,
+            [&](int pCount, FbxArrayRoom& pRoom) {
+                offered = pRoom.mSpreadOffered;
+                spread = pRoom.mSpread = c.spread && pRoom.mSpreadOffered;
+                pRoom.mLater = c.later;
+                room.assign(spread ? size_t(pCount) / 3 * 4 : size_t(pCount), 0.0);
+                return room.data();
+            },
+            [&] { ++failures; });
+        r.FinishArrays();
+        ASSERT_EQ(taken, int(c.count)) << c.what;
+        EXPECT_EQ(offered, c.count % 3 == 0) << c.what;
+        EXPECT_EQ(failures, 0) << c.what;
+        std::vector<double> expected = values;
+        if (spread) {
+            expected.clear();
+            for (size_t i = 0; i < values.size(); i += 3) expected.insert(expected.end(), {values[i], values[i + 1], values[i + 2], -2.5});
+        }
+        EXPECT_TRUE(room == expected) << c.what;
+    }
+}
+
+TEST(BinaryRecords, ArraysFilledLaterReportWhetherTheyDecoded) {
+    const std::vector<double> values = Thirds(900000);
+    for (const bool damaged : {false, true}) {
+        Bytes file = FileWithDoubles(values, true, true);
+        const StoredArray header = FindArrayHeader(file, "Triples");
+        ASSERT_EQ(header.encoding, 1u);
+        if (damaged) {
+            // The stream's check word, its last four bytes, no longer fits.
+            const std::string needle = "\x07" "Triples";
+            auto at = std::search(file.begin(), file.end(), needle.begin(), needle.end());
+            ASSERT_NE(at, file.end());
+            const size_t end = size_t(at - file.begin()) + needle.size() + 12 + header.stored;
+            file[end - 1] ^= 0xff;
+        }
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+        ASSERT_TRUE(r.FindField("Triples"));
+        std::vector<double> room(values.size());
+        std::vector<int> calls;
+        const int taken = r.TakeArrayInto<double>(
+            [&](int, FbxArrayRoom& pRoom) {
+                pRoom.mLater = true;
+                return room.data();
+            },
+            [&] { calls.push_back(1); });
+        EXPECT_EQ(taken, int(values.size())) << "answered before the stream is inflated";
+        r.CloseField();
+        r.FinishArrays();
+        EXPECT_EQ(calls.size(), damaged ? 1u : 0u);
+        if (!damaged) {
+            EXPECT_TRUE(room == values);
+        }
+        r.FinishArrays();
+        EXPECT_EQ(calls.size(), damaged ? 1u : 0u) << "each failure reported once";
     }
 }
 

@@ -139,6 +139,95 @@ TEST(ArrayDecode, RawAndCompressedArraysFillTheKitAlike) {
     }
 }
 
+// Spoils the check word (the last byte) of the one compressed stream whose
+// array header is the letter and count given.
+bool DamageStream(const std::filesystem::path& pPath, char pLetter, uint32_t pCount) {
+    std::ifstream in(pPath, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    char header[9] = {pLetter};
+    std::memcpy(header + 1, &pCount, 4);
+    const uint32_t deflated = 1;
+    std::memcpy(header + 5, &deflated, 4);
+    auto at = std::search(bytes.begin(), bytes.end(), header, header + 9);
+    if (at == bytes.end() || std::search(at + 1, bytes.end(), header, header + 9) != bytes.end()) return false;
+    uint32_t stored = 0;
+    std::memcpy(&stored, &*(at + 9), 4);
+    const size_t last = size_t(at - bytes.begin()) + 13 + stored - 1;
+    if (last >= bytes.size()) return false;
+    bytes[last] = char(bytes[last] ^ 0x5a);
+    std::ofstream(pPath, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    return true;
+}
+
+TEST(ArrayDecode, LargeArraysFillTheKitAsSmallOnesDo) {
+    // Arrays large enough to be filled in parts on several threads (raw) or
+    // inflated side by side (compressed); a damaged stream among them empties
+    // its array and is reported as it would be had it been found at once.
+    constexpr int kPoints = 301000, kTriangles = 100000, kUVs = 300000;
+    std::vector<double> points, normals, uvs;
+    std::vector<int> polygonVertices, uvIndex;
+    std::mt19937_64 random(7);
+    auto noise = [&] { return double(random() >> 11) * 0x1p-53; };
+    for (int i = 0; i < kPoints; ++i) points.insert(points.end(), {noise(), -noise(), i + noise()});
+    for (int t = 0; t < kTriangles; ++t) polygonVertices.insert(polygonVertices.end(), {3 * t, 3 * t + 2, ~(3 * t + 1)});
+    for (int i = 0; i < 3 * kTriangles; ++i) {
+        normals.insert(normals.end(), {noise(), 1.0 - noise(), -noise()});
+        uvIndex.push_back((i * 7) % kUVs);
+    }
+    for (int i = 0; i < kUVs; ++i) uvs.insert(uvs.end(), {noise(), 1 - noise()});
+    struct Case {
+        const char* what;
+        bool compress;
+        std::vector<std::pair<char, uint32_t>> damaged;
+        bool pointsKept, normalsKept, uvsKept;
+        const char* status;
+    };
+    const uint32_t pointDoubles = 3 * kPoints, normalDoubles = 9 * kTriangles, uvDoubles = 2 * kUVs;
+    for (const Case& c :
+         {Case{"raw", false, {}, true, true, true, ""}, Case{"compressed", true, {}, true, true, true, ""},
+          Case{"points damaged", true, {{'d', pointDoubles}}, false, true, true,
+               "Polygon vertex index out of range (invalid data)"},
+          Case{"normals damaged", true, {{'d', normalDoubles}}, true, false, true,
+               "Array Normals could not be decoded (invalid data)"},
+          Case{"normals and UVs damaged", true, {{'d', normalDoubles}, {'d', uvDoubles}}, true, false, false,
+               "Array UV could not be decoded (invalid data)"}}) {
+        SCOPED_TRACE(c.what);
+        const auto path = readertest::TempDir() / "large-decoded.fbx";
+        WriteMesh(path, 7500, c.compress, points, polygonVertices, normals, uvs, uvIndex);
+        for (const auto& [letter, count] : c.damaged) ASSERT_TRUE(DamageStream(path, letter, count));
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, scene);
+        EXPECT_STREQ(result.mStatus.GetErrorString(), c.status);
+        FbxMesh* mesh = OnlyMesh(scene);
+        ASSERT_NE(mesh, nullptr);
+        ASSERT_EQ(mesh->GetControlPointsCount(), c.pointsKept ? kPoints : 0);
+        bool same = true;
+        for (int i = 0; i < mesh->GetControlPointsCount(); ++i)
+            for (int k = 0; k < 4; ++k)
+                same = same && mesh->GetControlPoints()[i][k] == (k < 3 ? points[size_t(i) * 3 + size_t(k)] : 1.0);
+        EXPECT_TRUE(same) << "points";
+        ASSERT_EQ(mesh->GetPolygonCount(), c.pointsKept ? kTriangles : 0);
+        const FbxLayerElementNormal* normalElement = mesh->GetLayer(0) ? mesh->GetLayer(0)->GetNormals() : nullptr;
+        ASSERT_NE(normalElement, nullptr);
+        const auto& normalArray = normalElement->GetDirectArray();
+        ASSERT_EQ(normalArray.GetCount(), c.normalsKept ? 3 * kTriangles : 0);
+        for (int i = 0; i < normalArray.GetCount(); ++i)
+            for (int k = 0; k < 4; ++k)
+                same = same && normalArray.GetAt(i)[k] == (k < 3 ? normals[size_t(i) * 3 + size_t(k)] : 0.0);
+        EXPECT_TRUE(same) << "normals";
+        const FbxLayerElementUV* uvElement = mesh->GetElementUV(0);
+        ASSERT_NE(uvElement, nullptr);
+        ASSERT_EQ(uvElement->GetDirectArray().GetCount(), c.uvsKept ? kUVs : 0);
+        for (int i = 0; i < uvElement->GetDirectArray().GetCount(); ++i)
+            same = same && uvElement->GetDirectArray().GetAt(i)[0] == uvs[size_t(i) * 2] &&
+                   uvElement->GetDirectArray().GetAt(i)[1] == uvs[size_t(i) * 2 + 1];
+        EXPECT_TRUE(same) << "UVs";
+        ASSERT_EQ(uvElement->GetIndexArray().GetCount(), 3 * kTriangles);
+    }
+}
+
 #if !defined(_WIN32)
 struct ChildImport {
     long grownKilobytes = -1;
