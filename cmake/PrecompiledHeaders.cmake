@@ -1,7 +1,10 @@
 # Precompiles, once per target, the headers that nearly every source of it
 # includes: the standard library's, the kit's core, the field container's and
 # GoogleTest's. A full build (the test command makes four from scratch) then
-# parses them once per target instead of once per source.
+# parses them once per target instead of once per source. The test command
+# uses it in its clang build: through a precompiled header, gcc 12 loses
+# track of which code comes from the standard library and reports false
+# array-bounds warnings inside it.
 #
 # Only the headers a target may include through what it links are added, so a
 # source still fails to build when it lacks an include of a header its
