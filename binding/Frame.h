@@ -65,6 +65,10 @@ struct Doubles {
 };
 template <class T>
 using PodOf = Doubles<sizeof(T) / sizeof(double)>;
+// Made complete here, before an export returns one: a function with C linkage
+// must return a complete type.
+static_assert(sizeof(Doubles<2>) == 2 * sizeof(double) && sizeof(Doubles<3>) == 3 * sizeof(double) &&
+              sizeof(Doubles<4>) == 4 * sizeof(double));
 
 template <class T>
 T* ObjectOf(WeakPointerHandle* pHandle) {

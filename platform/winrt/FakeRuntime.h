@@ -81,16 +81,16 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE GetIids(ULONG* pCount, IID** pIids) {
+    HRESULT STDMETHODCALLTYPE GetIids(ULONG* pCount, IID** pIids) override {
         *pCount = 0;
         *pIids = nullptr;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* pName) {
+    HRESULT STDMETHODCALLTYPE GetRuntimeClassName(HSTRING* pName) override {
         *pName = nullptr;
         return S_OK;
     }
-    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* pLevel) {
+    HRESULT STDMETHODCALLTYPE GetTrustLevel(TrustLevel* pLevel) override {
         *pLevel = BaseTrust;
         return S_OK;
     }
@@ -172,9 +172,17 @@ public:
         if (mResult) mResult->AddRef();
         return S_OK;
     }
-    // Only operations with progress have these; here they are plain members.
+    // Only operations with progress have these; here they are plain members
+    // (which override only in those, so they cannot be marked).
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winconsistent-missing-override"
+#endif
     HRESULT STDMETHODCALLTYPE put_Progress() { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE get_Progress() { return E_NOTIMPL; }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 
     // IAsyncInfo
     HRESULT STDMETHODCALLTYPE get_Id(UINT32* pId) override {

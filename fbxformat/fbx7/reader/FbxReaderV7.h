@@ -58,6 +58,6 @@ public:
     FbxReaderV7Engine& GetEngine() { return *mEngine; }
 
 private:
-    FbxImporter& mImporter;
+    [[maybe_unused]] FbxImporter& mImporter;
     std::unique_ptr<FbxReaderV7Engine> mEngine;
 };

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SharedInputs.h"
@@ -267,9 +268,16 @@ std::string DeepReferenceBinary(int pLevels) {
     }
     const Record header{"FBXHeaderExtension", "", 0,
                         {Record{"FBXHeaderVersion", IntValue(1003), 1, {}}, Record{"FBXVersion", IntValue(7400), 1, {}}}};
-    const Record reference{"Reference", StringValue("r") + StringValue("External"), 2,
-                           {Record{"Object", StringValue("o"), 1, {}}, top}};
-    return BinaryFile({header, Record{"References", "", 0, {reference}}});
+    // Moved into place, never copied: a copy recurses once per level, and
+    // thousands of levels overflow the stack of an unoptimised build.
+    Record reference{"Reference", StringValue("r") + StringValue("External"), 2, {}};
+    reference.mChildren.push_back(Record{"Object", StringValue("o"), 1, {}});
+    reference.mChildren.push_back(std::move(top));
+    std::vector<Record> file(2);
+    file[0] = header;
+    file[1] = Record{"References", "", 0, {}};
+    file[1].mChildren.push_back(std::move(reference));
+    return BinaryFile(file);
 }
 
 std::string DeepReferenceText(int pLevels, const char* pVersion, int pVersionNumber) {

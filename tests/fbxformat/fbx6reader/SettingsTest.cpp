@@ -202,7 +202,10 @@ TEST(Fbx6Settings, MarkersTheirReferenceIndexAndTheTimeline) {
 TEST(Fbx6Settings, DefaultCameraNamesTheSettingsRefuse) {
     const std::pair<const char*, const char*> cases[] = {
         {"Model::Producer Top", "Producer Top"}, {"Model::Cam", "Cam"}, {"Model::Nobody", "Producer Perspective"}};
-    for (const auto& [stated, expected] : cases) {
+    for (const auto& oneCase : cases) {
+        // Named apart: a lambda may not capture a structured binding under clang 14.
+        const char* stated = oneCase.first;
+        const char* expected = oneCase.second;
         SCOPED_TRACE(stated);
         readertest::KitSession session;
         FbxScene* scene = ReadVersion5(session, [&](FbxFieldContainer& c) {

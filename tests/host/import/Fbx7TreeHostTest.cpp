@@ -138,8 +138,12 @@ std::vector<double> PivotOf(Handle* pNode, const char* pGetter) {
 // which nodes read geometry of kinds still to come ("?").
 Tree ReadLines(Handle* pScene, const Tree& pStated) {
     std::set<std::string> unknownKinds;
-    for (const std::string& line : pStated)
+    // The stated lines of corrected legacy skeletons, looked up for each node.
+    std::vector<const std::string*> legacyLines;
+    for (const std::string& line : pStated) {
         if (line.find(" [?]") != std::string::npos) unknownKinds.insert(line.substr(0, line.find(" [")));
+        if (line.find(" inherit * ") != std::string::npos) legacyLines.push_back(&line);
+    }
     Tree lines;
     Handle* root = Call<Handle*>("FbxScene_GetRootNode", pScene);
     std::vector<std::pair<Handle*, std::string>> pending;
@@ -171,8 +175,8 @@ Tree ReadLines(Handle* pScene, const Tree& pStated) {
         std::string inherit = Number(Call<int32_t>("FbxPropertyEInheritType_Get", Call<void*>("FbxNode_InheritType_get", node)));
         // Matched by the stated line's mark for corrected legacy skeletons.
         const std::string statedPrefix = name + " < " + parent + " [" + kind + "]";
-        for (const std::string& line : pStated)
-            if (line.rfind(statedPrefix, 0) == 0 && line.find(" inherit * ") != std::string::npos) inherit = "*";
+        for (const std::string* line : legacyLines)
+            if (line->rfind(statedPrefix, 0) == 0) inherit = "*";
         lines.push_back(Line(name, parent, kind, vectors, order, inherit, Call<int32_t>("FbxNode_GetVisibility", node) != 0));
         const int32_t children = Call<int32_t>("FbxNode_GetChildCount__SWIG_1", node);
         for (int32_t i = 0; i < children; ++i) pending.emplace_back(Call<Handle*>("FbxNode_GetChild", node, i), name);
