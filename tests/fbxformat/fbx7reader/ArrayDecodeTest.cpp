@@ -139,9 +139,11 @@ TEST(ArrayDecode, RawAndCompressedArraysFillTheKitAlike) {
     }
 }
 
-// Spoils the check word (the last byte) of the one compressed stream whose
-// array header is the letter and count given.
-bool DamageStream(const std::filesystem::path& pPath, char pLetter, uint32_t pCount) {
+// Finds the one compressed array whose header is the letter and count given
+// and lets pEdit change the file's bytes, given the header's place; writes
+// them back when it answers true.
+template <class Edit>
+bool EditCompressedArray(const std::filesystem::path& pPath, char pLetter, uint32_t pCount, const Edit& pEdit) {
     std::ifstream in(pPath, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     in.close();
@@ -151,13 +153,22 @@ bool DamageStream(const std::filesystem::path& pPath, char pLetter, uint32_t pCo
     std::memcpy(header + 5, &deflated, 4);
     auto at = std::search(bytes.begin(), bytes.end(), header, header + 9);
     if (at == bytes.end() || std::search(at + 1, bytes.end(), header, header + 9) != bytes.end()) return false;
-    uint32_t stored = 0;
-    std::memcpy(&stored, &*(at + 9), 4);
-    const size_t last = size_t(at - bytes.begin()) + 13 + stored - 1;
-    if (last >= bytes.size()) return false;
-    bytes[last] = char(bytes[last] ^ 0x5a);
+    if (!pEdit(bytes, size_t(at - bytes.begin()))) return false;
     std::ofstream(pPath, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
     return true;
+}
+
+// Spoils the check word (the last byte) of the one compressed stream whose
+// array header is the letter and count given.
+bool DamageStream(const std::filesystem::path& pPath, char pLetter, uint32_t pCount) {
+    return EditCompressedArray(pPath, pLetter, pCount, [](std::vector<char>& pBytes, size_t pAt) {
+        uint32_t stored = 0;
+        std::memcpy(&stored, &pBytes[pAt + 9], 4);
+        const size_t last = pAt + 13 + stored - 1;
+        if (last >= pBytes.size()) return false;
+        pBytes[last] = char(pBytes[last] ^ 0x5a);
+        return true;
+    });
 }
 
 TEST(ArrayDecode, LargeArraysFillTheKitAsSmallOnesDo) {
@@ -272,21 +283,13 @@ ChildImport ImportInChild(const std::filesystem::path& pPath) {
     return got;
 }
 
-// Rewrites the element count of the one array whose header is the letter,
-// the count and the encoding given.
+// Rewrites the element count of the one compressed array whose header is
+// the letter and count given.
 bool PatchArrayCount(const std::filesystem::path& pPath, char pLetter, uint32_t pCount, uint32_t pNewCount) {
-    std::ifstream in(pPath, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
-    char header[9] = {pLetter};
-    std::memcpy(header + 1, &pCount, 4);
-    const uint32_t deflated = 1;
-    std::memcpy(header + 5, &deflated, 4);
-    auto at = std::search(bytes.begin(), bytes.end(), header, header + 9);
-    if (at == bytes.end() || std::search(at + 1, bytes.end(), header, header + 9) != bytes.end()) return false;
-    std::memcpy(&*(at + 1), &pNewCount, 4);
-    std::ofstream(pPath, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    return true;
+    return EditCompressedArray(pPath, pLetter, pCount, [pNewCount](std::vector<char>& pBytes, size_t pAt) {
+        std::memcpy(&pBytes[pAt + 1], &pNewCount, 4);
+        return true;
+    });
 }
 
 TEST(ArrayDecode, CompressedClaimBeyondItsStreamIsRefusedWithoutTakingTheClaimedMemory) {
