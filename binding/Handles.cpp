@@ -40,10 +40,12 @@ public:
         ++mUsed;
         return true;
     }
-    void Erase(const void* pAddress) {
-        if (!pAddress) return;
+    // Removes an address; answers its handle, or null when it had none.
+    WeakPointerHandle* Erase(const void* pAddress) {
+        if (!pAddress) return nullptr;
         size_t hole = Probe(pAddress);
-        if (!mSlots[hole].mAddress) return;
+        WeakPointerHandle* const handle = mSlots[hole].mHandle;
+        if (!mSlots[hole].mAddress) return nullptr;
         // Backward shift: later entries of the run move up, so that every
         // probe sequence stays unbroken without tombstones.
         for (size_t next = (hole + 1) & mMask; mSlots[next].mAddress; next = (next + 1) & mMask) {
@@ -55,6 +57,7 @@ public:
         }
         mSlots[hole] = {};
         --mUsed;
+        return handle;
     }
     size_t Size() const { return mUsed; }
 
@@ -113,12 +116,7 @@ WeakPointerHandle* GetWeakPointerHandle(void* pObject) {
 }
 
 void InvalidateWeakPointerHandle(void* pBlock) {
-    if (!pBlock) return;
-    HandleTable& table = Table();
-    WeakPointerHandle* found = table.Find(pBlock);
-    if (!found) return;
-    found->mObject = nullptr;
-    table.Erase(pBlock);
+    if (WeakPointerHandle* found = Table().Erase(pBlock)) found->mObject = nullptr;
 }
 
 void ReleaseWeakPointerHandle(WeakPointerHandle* pHandle) {
