@@ -5,8 +5,9 @@
 // and inflating its arrays alone with the array codec -- walks the file's
 // geometry with the field container alone, imports it into a scene through
 // the importer, and exports the scene again in the same form. Times are the
-// best of three warm runs. Also prints the peak memory of an import (in a
-// fresh process) against the file's uncompressed array bytes.
+// best of five warm runs, after one unmeasured import. Also prints the peak
+// memory of an import (in a fresh process) against the file's uncompressed
+// array bytes.
 //   geometryimportbench [side]     (default 1000)
 //   geometryimportbench --gate [side] [rounds]   the import against its floor
 //   geometryimportbench --import FILE            one import, for profiling
@@ -200,6 +201,22 @@ constexpr const char* kFloorText =
     "kit's allocator. The import decodes large arrays on up to four threads (parts of a raw array; separate\n"
     "arrays of a mesh when compressed), so it may beat its floor.";
 
+// The process's processor time and page faults, to tell a round slowed by
+// the system (taking fresh pages) from one that did more work.
+struct Usage {
+    double user = 0, system = 0;
+    long faults = 0;
+    static Usage Now() {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& pTime) { return double(pTime.tv_sec) + double(pTime.tv_usec) * 1e-6; };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
+    }
+    Usage operator-(const Usage& pEarlier) const {
+        return {user - pEarlier.user, system - pEarlier.system, faults - pEarlier.faults};
+    }
+};
+
 // One import of the file into a fresh scene; pPoints < 0 checks nothing of the mesh.
 double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
     FbxManager* manager = FbxManager::Create();
@@ -238,11 +255,15 @@ int GateTable(int pSide, int pRounds) {
         ImportSeconds(path, points, ok);
         for (int round = 0; round < pRounds; ++round) {
             const double floor = compress ? ReadBytes(path) + InflateAlone(streams) : ReadBytes(path);
+            const Usage before = Usage::Now();
             const double import = ImportSeconds(path, points, ok);
+            const Usage used = Usage::Now() - before;
             bestFloor = std::min(bestFloor, floor);
             bestImport = std::min(bestImport, import);
             ratios.push_back(import / floor);
-            if (std::getenv("GEOMETRYBENCH_VERBOSE")) std::printf("  floor %.4fs import %.4fs\n", floor, import);
+            if (std::getenv("GEOMETRYBENCH_VERBOSE"))
+                std::printf("  floor %.4fs import %.4fs (processor %.3fs user, %.3fs system; %ld page faults)\n", floor,
+                            import, used.user, used.system, used.faults);
         }
         std::printf("%-11s floor %.3fs import %.3fs (bests) x floor %.2f; rounds:", compress ? "compressed" : "raw",
                     bestFloor, bestImport, bestImport / bestFloor);
@@ -269,7 +290,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--gate") return GateTable(argc > 2 ? std::atoi(argv[2]) : 1000,
                                                                          argc > 3 ? std::atoi(argv[3]) : 5);
     const int side = argc > 1 ? std::atoi(argv[1]) : 1000;
-    const int rounds = 3;
+    const int rounds = 5;
     bool ok = true;
     InstallFbxPluginEntries();
     const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
@@ -287,30 +308,41 @@ int main(int argc, char** argv) {
         const size_t arrayBytes = grid.ArrayBytes();
         const double megabytes = fs::file_size(path) / 1e6;
         double read = 1e9, inflate = 0, walk = 1e9, import = 1e9, exportSeconds = 1e9;
+        // One import unmeasured first: the file just written, the allocator
+        // and the system's pool of large pages not yet settled.
+        ImportSeconds(path, points, ok);
         for (int round = 0; round < rounds; ++round) read = std::min(read, ReadBytes(path));
         if (compress) {
             inflate = 1e9;
             for (int round = 0; round < rounds; ++round) inflate = std::min(inflate, InflateAlone(streams));
         }
         for (int round = 0; round < rounds; ++round) walk = std::min(walk, WalkGeometry(path));
+        // The imports one after the other, as the floors are taken; then the
+        // exports, each of a scene imported unmeasured just before.
+        for (int round = 0; round < rounds; ++round) {
+            const Usage before = Usage::Now();
+            const double seconds = ImportSeconds(path, points, ok);
+            const Usage used = Usage::Now() - before;
+            import = std::min(import, seconds);
+            if (std::getenv("GEOMETRYBENCH_VERBOSE"))
+                std::printf("  import %.4fs (processor %.3fs user, %.3fs system; %ld page faults)\n", seconds,
+                            used.user, used.system, used.faults);
+        }
         double written = 0;
         for (int round = 0; round < rounds; ++round) {
             FbxManager* manager = FbxManager::Create();
             FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
             manager->SetIOSettings(settings);
             FbxScene* scene = FbxScene::Create(manager, "");
-            auto start = Clock::now();
             FbxImporter* importer = FbxImporter::Create(manager, "");
             const bool imported = importer->Initialize(path.string().c_str(), -1, settings) && importer->Import(scene);
-            import = std::min(import, Seconds(start));
-            ok = ok && imported && scene->GetMemberCount<FbxMesh>() == 1 &&
-                 scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == points;
+            ok = ok && imported;
             if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
             importer->Destroy();
 
             // The scene goes out in the form it came in.
             settings->SetBoolProp("Export|AdvOptGrp|Fbx|Compress_Arrays", compress);
-            start = Clock::now();
+            const auto start = Clock::now();
             FbxExporter* exporter = FbxExporter::Create(manager, "");
             const fs::path out = dir / "written.fbx";
             const bool exported = exporter->Initialize(out.string().c_str(), 0, settings) && exporter->Export(scene);

@@ -4,9 +4,11 @@
 // binary FBX 7 and FBX 6 and read back. A pass over a scene must cost the
 // same per node whatever the depth or fan-out: each doubling should about
 // double the time. Prints the seconds and each ratio to the size before.
-// The seconds are the process's processor time, the best of a few runs
-// taken in turn over the sizes, so that other work on the machine weighs as
-// little as it can on the ratios.
+// The seconds are processor time, the best of a few runs taken in turn over
+// the sizes, so that other work on the machine weighs as little as it can on
+// the ratios. Each run is a child process of its own, so that every size
+// starts from the same memory: a run neither reuses pages an earlier run
+// took and freed nor pays for handing back pages an earlier run left.
 //   nodetreebench [largest count [runs]]   (default 40000, 3 runs)
 //   nodetreebench --one chain|fan 7|6 count
 //                                     (one tree, one form: for a profiler)
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -87,6 +90,36 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
     return ok;
 }
 
+// Measure() in a child process: the child's processor time starts at zero
+// and its memory is the parent's, untouched by the runs before it.
+bool MeasureApart(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, double* pExport,
+                  double* pImport) {
+    int channel[2];
+    if (::pipe(channel) != 0) return false;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(channel[0]);
+        ::close(channel[1]);
+        return false;
+    }
+    if (child == 0) {
+        ::close(channel[0]);
+        double times[2] = {0, 0};
+        const bool ok = Measure(pChain, pCount, pForm, pPath, &times[0], &times[1]);
+        const bool sent = ::write(channel[1], times, sizeof times) == ssize_t(sizeof times);
+        ::_exit(ok && sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    double times[2] = {0, 0};
+    const bool got = ::read(channel[0], times, sizeof times) == ssize_t(sizeof times);
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    *pExport = times[0];
+    *pImport = times[1];
+    return got && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +160,7 @@ int main(int argc, char** argv) {
             for (int run = 0; run < runs; ++run) {
                 for (size_t i = 0; i < counts.size(); ++i) {
                     double exportRun = 0, importRun = 0;
-                    ok = Measure(chain, counts[i], form, dir / "tree.fbx", &exportRun, &importRun) && ok;
+                    ok = MeasureApart(chain, counts[i], form, dir / "tree.fbx", &exportRun, &importRun) && ok;
                     exportBest[i] = run == 0 ? exportRun : std::min(exportBest[i], exportRun);
                     importBest[i] = run == 0 ? importRun : std::min(importBest[i], importRun);
                 }
