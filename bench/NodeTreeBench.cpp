@@ -6,10 +6,12 @@
 // double the time. Prints the seconds and each ratio to the size before.
 // The seconds are processor time, the best of a few runs taken in turn over
 // the sizes, so that other work on the machine weighs as little as it can on
-// the ratios. Each run is a child process of its own, so that every size
-// starts from the same memory: a run neither reuses pages an earlier run
-// took and freed nor pays for handing back pages an earlier run left.
-//   nodetreebench [largest count [runs]]   (default 40000, 3 runs)
+// the ratios. In a run every size gets the same amount of work: a tree half
+// as large is measured twice as often and its times averaged. Each tree is
+// measured in a child process of its own, so that every size starts from the
+// same memory: it neither reuses pages an earlier tree took and freed nor
+// pays for handing back pages an earlier tree left.
+//   nodetreebench [largest count [runs]]   (default 40000, 5 runs)
 //   nodetreebench --one chain|fan 7|6 count
 //                                     (one tree, one form: for a profiler)
 #include <algorithm>
@@ -138,7 +140,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     const int largest = argc > 1 ? std::atoi(argv[1]) : 40000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
     if (largest < 8 || runs < 1) {
         std::fprintf(stderr, "usage: nodetreebench [largest count, at least 8 [runs, at least 1]]\n");
         return 2;
@@ -159,8 +161,17 @@ int main(int argc, char** argv) {
             std::vector<double> exportBest(counts.size()), importBest(counts.size());
             for (int run = 0; run < runs; ++run) {
                 for (size_t i = 0; i < counts.size(); ++i) {
+                    // Every size is measured over the same amount of work: a
+                    // tree half as large is built, written and read twice as
+                    // often, and its times averaged.
+                    const int repeats = std::max(1, counts.back() / counts[i]);
                     double exportRun = 0, importRun = 0;
-                    ok = MeasureApart(chain, counts[i], form, dir / "tree.fbx", &exportRun, &importRun) && ok;
+                    for (int repeat = 0; repeat < repeats; ++repeat) {
+                        double exportOnce = 0, importOnce = 0;
+                        ok = MeasureApart(chain, counts[i], form, dir / "tree.fbx", &exportOnce, &importOnce) && ok;
+                        exportRun += exportOnce / repeats;
+                        importRun += importOnce / repeats;
+                    }
                     exportBest[i] = run == 0 ? exportRun : std::min(exportBest[i], exportRun);
                     importBest[i] = run == 0 ? importRun : std::min(importBest[i], importRun);
                 }
