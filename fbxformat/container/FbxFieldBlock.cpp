@@ -1019,10 +1019,8 @@ struct RecordHeader {
 
 int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
 
-bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeader& pHeader) {
-    uint8_t bytes[25];
+void DecodeRecordHeader(const uint8_t* bytes, int pVariant, bool pSwap, RecordHeader& pHeader) {
     const int size = HeaderBytes(pVariant);
-    if (pFile.Read(bytes, size_t(size)) != size_t(size)) return false;
     if (pVariant == FbxFieldBlock::eRecords64) {
         pHeader.end = LoadNumber<int64_t>(bytes, pSwap);
         pHeader.valueCount = LoadNumber<int64_t>(bytes + 8, pSwap);
@@ -1033,9 +1031,69 @@ bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeade
         pHeader.valueBytes = LoadNumber<uint32_t>(bytes + 8, pSwap);
     }
     pHeader.nameLength = bytes[size - 1];
+}
+
+bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeader& pHeader) {
+    uint8_t bytes[25];
+    const int size = HeaderBytes(pVariant);
+    if (pFile.Read(bytes, size_t(size)) != size_t(size)) return false;
+    DecodeRecordHeader(bytes, pVariant, pSwap, pHeader);
     return true;
 }
 }  // namespace
+
+bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
+    // pView holds the bytes from mPosition up to pBound: every record of the
+    // level is read where it lies, values included.
+    const int headerBytes = HeaderBytes(mVariant);
+    int64_t position = mPosition;
+    bool good = true;
+    while (true) {
+        if (position >= pBound) {
+            mParsedEnd = position;
+            break;
+        }
+        if (pBound - position < headerBytes) {
+            good = false;
+            break;
+        }
+        const uint8_t* at = pView + (position - mPosition);
+        RecordHeader header;
+        DecodeRecordHeader(at, mVariant, mSwap, header);
+        if (header.end == 0) {
+            position += headerBytes;
+            mParsedEnd = position;
+            break;
+        }
+        const int64_t valuesStart = position + headerBytes + header.nameLength;
+        if (header.end < valuesStart || header.end > pBound || header.valueCount < 0 || header.valueBytes < 0 ||
+            header.valueBytes > header.end - valuesStart) {
+            good = false;
+            break;
+        }
+        FbxField* field =
+            FindOrAddOccurrence(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        FbxFieldValueList* values = field->LastAddedOccurrence();
+        if (header.valueCount != 0) {
+            if (header.valueCount > header.valueBytes / 2 ||
+                !values->IndexBinaryValues(header.valueCount, header.valueBytes, pView + (valuesStart - mPosition),
+                                           mSwap)) {
+                good = false;
+                break;
+            }
+            values->mInFileView = true;
+        } else {
+            values->mBinary = true;
+            values->mSwap = mSwap;
+        }
+        if (valuesStart + header.valueBytes < header.end)
+            values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+        position = header.end;
+    }
+    // The file stands where a read record by record would have left it.
+    mFile->Seek(position, FbxFile::eBegin);
+    return good;
+}
 
 bool FbxFieldBlock::ParseBinaryBlock() {
     FbxGetReleaseHandler()(mBuffer);
@@ -1044,6 +1102,9 @@ bool FbxFieldBlock::ParseBinaryBlock() {
     const int64_t bound = mEnd > 0 ? (fileSize > 0 ? std::min(mEnd, fileSize) : mEnd)
                                    : (fileSize > 0 ? fileSize : std::numeric_limits<int64_t>::max());
     const int headerBytes = HeaderBytes(mVariant);
+    // A level whose bytes lie in memory is read in place.
+    if (bound != std::numeric_limits<int64_t>::max() && bound > mPosition && mPosition >= 0)
+        if (const uint8_t* view = mFile->View(mPosition, size_t(bound - mPosition))) return ParseBinaryView(view, bound);
 
     struct PendingValues {
         FbxFieldValueList* values;

@@ -246,6 +246,7 @@ public:
 
 private:
     bool ParseBinaryBlock();
+    bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
     bool ParseAsciiBlock();
     bool EnsureAsciiText();
     // While a parse runs, names are found through a hash table and the list

@@ -1,5 +1,6 @@
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -131,9 +132,74 @@ bool FbxReaderV7Engine::CloseFile() {
 
 // ---- ids
 
+size_t FbxObjectIdTable::Hash(int64_t pId) {
+    // Writers often number objects in a row, and records and connections
+    // come roughly in that order: ids of one run of 64 share a stretch of
+    // 64 slots (each its own), so that a look-up finds the table's memory
+    // near the previous one. The runs themselves are spread by a mix.
+    const uint64_t id = static_cast<uint64_t>(pId);
+    uint64_t h = id >> 6;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<size_t>((h << 6) | ((id ^ h) & 63));
+}
+
+size_t FbxObjectIdTable::Probe(int64_t pId) const {
+    const size_t mask = mSlots.size() - 1;
+    for (size_t at = Hash(pId) & mask;; at = (at + 1) & mask) {
+        const Slot& slot = mSlots[at];
+        if (!slot.mObject || (slot.mId == pId && slot.mObject != Erased())) return at;
+    }
+}
+
+void FbxObjectIdTable::Rehash(size_t pCapacity) {
+    std::vector<Slot> old(pCapacity);
+    old.swap(mSlots);
+    mErased = 0;
+    for (const Slot& slot : old)
+        if (slot.mObject && slot.mObject != Erased()) mSlots[Probe(slot.mId)] = slot;
+}
+
+void FbxObjectIdTable::Reserve(size_t pCount) {
+    size_t capacity = 64;
+    while (capacity < pCount * 2 + 2) capacity *= 2;
+    if (capacity > mSlots.size()) Rehash(capacity);
+}
+
+void FbxObjectIdTable::Emplace(int64_t pId, FbxObject* pObject) {
+    if (!pObject || pObject == Erased()) return;
+    // Erased slots count as taken: a probe always meets a free slot.
+    if ((mLive + mErased + 1) * 2 > mSlots.size())
+        Rehash(std::max<size_t>(64, (mLive + 1) * 2 > mSlots.size() / 2 ? mSlots.size() * 2 : mSlots.size()));
+    Slot& slot = mSlots[Probe(pId)];
+    if (slot.mObject) return;
+    slot = {pId, pObject};
+    ++mLive;
+}
+
+FbxObject* FbxObjectIdTable::Find(int64_t pId) const {
+    if (mSlots.empty()) return nullptr;
+    return mSlots[Probe(pId)].mObject;
+}
+
+void FbxObjectIdTable::Erase(int64_t pId) {
+    if (mSlots.empty()) return;
+    Slot& slot = mSlots[Probe(pId)];
+    if (!slot.mObject) return;
+    slot.mObject = Erased();
+    --mLive;
+    ++mErased;
+}
+
+void FbxObjectIdTable::Clear() {
+    mSlots.clear();
+    mLive = mErased = 0;
+}
+
 void FbxReaderV7Engine::RegisterObjectId(int64_t pId, FbxObject* pObject) {
     if (!pObject) return;
-    mIdToObject.emplace(pId, pObject);
+    mIdToObject.Emplace(pId, pObject);
     const auto [entry, made] = mObjectToId.Insert(pObject, {pId, true});
     if (!made && !entry->mLive) *entry = {pId, true};
 }
@@ -146,15 +212,13 @@ void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject
 
 FbxObject* FbxReaderV7Engine::FindObjectById(int64_t pId) const {
     if (pId == 0 && mScene) return mScene->GetRootNode();
-    const auto found = mIdToObject.find(pId);
-    return found == mIdToObject.end() ? nullptr : found->second;
+    return mIdToObject.Find(pId);
 }
 
 void FbxReaderV7Engine::ForgetObjectId(FbxObject* pObject) {
     ObjectId* found = mObjectToId.Find(pObject);
     if (!found || !found->mLive) return;
-    const auto byId = mIdToObject.find(found->mId);
-    if (byId != mIdToObject.end() && byId->second == pObject) mIdToObject.erase(byId);
+    if (mIdToObject.Find(found->mId) == pObject) mIdToObject.Erase(found->mId);
     found->mLive = false;
 }
 

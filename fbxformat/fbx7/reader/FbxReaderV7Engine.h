@@ -38,6 +38,34 @@ class FbxScene;
 class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
+
+// The objects read so far by their ids in the file: one open table of
+// (id, object) slots, so that an id costs no allocation of its own.
+class FbxObjectIdTable {
+public:
+    // Keeps the first object given an id.
+    void Emplace(int64_t pId, FbxObject* pObject);
+    FbxObject* Find(int64_t pId) const;
+    void Erase(int64_t pId);
+    void Reserve(size_t pCount);
+    void Clear();
+    size_t Size() const { return mLive; }
+
+private:
+    struct Slot {
+        int64_t mId = 0;
+        FbxObject* mObject = nullptr;  // null: free; kErased: an entry gone
+    };
+    static FbxObject* Erased() { return reinterpret_cast<FbxObject*>(uintptr_t(1)); }
+    static size_t Hash(int64_t pId);
+    // The slot of the id, or of the free slot that ends its probe.
+    size_t Probe(int64_t pId) const;
+    void Rehash(size_t pCapacity);
+
+    std::vector<Slot> mSlots;
+    size_t mLive = 0;
+    size_t mErased = 0;
+};
 class FbxProperty;
 class FbxAudio;
 class FbxContainer;
@@ -351,7 +379,7 @@ private:
     FbxIOSettings* mIOSettings = nullptr;
     FbxProgressTracker* mProgress = nullptr;
 
-    std::unordered_map<int64_t, FbxObject*> mIdToObject;
+    FbxObjectIdTable mIdToObject;
     // Per object its first id; an entry forgotten stays as a dead slot.
     struct ObjectId {
         int64_t mId = 0;
