@@ -132,25 +132,32 @@ bool FbxReaderV7Engine::CloseFile() {
 
 // ---- ids
 
-size_t FbxObjectIdTable::Hash(int64_t pId) {
-    // Writers often number objects in a row, and records and connections
-    // come roughly in that order: ids of one run of 64 share a stretch of
-    // 64 slots (each its own), so that a look-up finds the table's memory
-    // near the previous one. The runs themselves are spread by a mix.
-    const uint64_t id = static_cast<uint64_t>(pId);
-    uint64_t h = id >> 6;
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdull;
-    h ^= h >> 33;
-    return static_cast<size_t>((h << 6) | ((id ^ h) & 63));
+uint64_t FbxObjectIdTable::Mix(uint64_t pValue) {
+    pValue ^= pValue >> 33;
+    pValue *= 0xff51afd7ed558ccdull;
+    pValue ^= pValue >> 33;
+    return pValue;
 }
 
 size_t FbxObjectIdTable::Probe(int64_t pId) const {
+    // Writers often number objects in a row, and records and connections
+    // come roughly in that order: the ids of one run of 64 have a stretch of
+    // 64 slots (each its own place in it), so that a look-up finds the
+    // table's memory near the previous one. A stretch taken by another run
+    // sends the id on to the same place in the next few stretches, then to
+    // a linear probe from a position of its own.
     const size_t mask = mSlots.size() - 1;
-    for (size_t at = Hash(pId) & mask;; at = (at + 1) & mask) {
-        const Slot& slot = mSlots[at];
-        if (!slot.mObject || (slot.mId == pId && slot.mObject != Erased())) return at;
-    }
+    const uint64_t id = static_cast<uint64_t>(pId);
+    const uint64_t run = Mix(id >> 6);
+    const auto ends = [&](size_t pAt) {
+        const Slot& slot = mSlots[pAt];
+        return !slot.mObject || (slot.mId == pId && slot.mObject != Erased());
+    };
+    size_t at = static_cast<size_t>((run << 6) | ((id ^ run) & 63)) & mask;
+    for (int stretch = 0; stretch < 4; ++stretch, at = (at + 64) & mask)
+        if (ends(at)) return at;
+    for (at = static_cast<size_t>(Mix(id)) & mask;; at = (at + 1) & mask)
+        if (ends(at)) return at;
 }
 
 void FbxObjectIdTable::Rehash(size_t pCapacity) {

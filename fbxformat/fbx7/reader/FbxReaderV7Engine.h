@@ -57,7 +57,7 @@ private:
         FbxObject* mObject = nullptr;  // null: free; kErased: an entry gone
     };
     static FbxObject* Erased() { return reinterpret_cast<FbxObject*>(uintptr_t(1)); }
-    static size_t Hash(int64_t pId);
+    static uint64_t Mix(uint64_t pValue);
     // The slot of the id, or of the free slot that ends its probe.
     size_t Probe(int64_t pId) const;
     void Rehash(size_t pCapacity);

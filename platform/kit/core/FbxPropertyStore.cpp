@@ -467,7 +467,7 @@ FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
 
 // ---------------------------------------------------------------- class layouts
 
-FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<int>&& pScript)
+FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript)
     : mShape(pShape), mScript(std::move(pScript)) {
     for (int i = 1; i < mShape->NodeCount(); ++i)
         if (const FbxPropertyNode* node = mShape->Node(i)) mNames.try_emplace(Key(node->mParent, node->mName.View()), i);
@@ -498,7 +498,7 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner), mId(Stor
         }
     }
     try {
-        if (mConstructing) mRecording = new FbxArray<int>();
+        if (mConstructing) mRecording = new FbxArray<FbxClassLayout::Step>();
         AddNode(-1, "", FbxCompoundDT, "");
     } catch (...) {
         // No destructor runs: the number must not outlive the store.
@@ -670,11 +670,12 @@ int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType&
         // The constructor declares what the class's first object declared,
         // in the same order: the next laid-out node is the one.
         if (mLayout->mScript.IsValidIndex(mCursor)) {
-            const int index = mLayout->mScript[mCursor];
+            const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
+            const int index = step.mIndex;
             const FbxPropertyNode* node = SharedAt(index);
             const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
-            if (node->mAlive && node->mParent == pParent && node->mName.Compare(name) == 0 && node->mType == pType &&
-                (node->mFlags & flags) == flags) {
+            if (node->mAlive && node->mParent == pParent && (node->mFlags & flags) == flags &&
+                (step.mName == name || node->mName.Compare(name) == 0) && (step.mType == &pType || node->mType == pType)) {
                 ++mCursor;
                 return index;
             }
@@ -690,7 +691,7 @@ int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType&
     node->mDeclared = true;
     node->mValueInherited = true;
     node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
-    if (mRecording) mRecording->Add(index);
+    if (mRecording) mRecording->Add({index, name, &pType});
     return index;
 }
 

@@ -202,7 +202,16 @@ struct FbxPropertyNode {
 struct FbxClassLayout {
     FBXKIT_ALLOCATED_CLASS
 
-    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<int>&& pScript);
+    // One declaration of the constructor: the node it made, and the name
+    // text and type it was made with (a later object's constructor that
+    // passes the very same ones is known to declare the same property
+    // without comparing texts).
+    struct Step {
+        int mIndex;
+        const char* mName;
+        const FbxDataType* mType;
+    };
+    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript);
     FbxClassLayout(const FbxClassLayout&) = delete;
     FbxClassLayout& operator=(const FbxClassLayout&) = delete;
     ~FbxClassLayout();
@@ -210,7 +219,7 @@ struct FbxClassLayout {
     int FindChild(int pParent, const char* pName) const;
 
     FbxPropertyStore* mShape;
-    FbxArray<int> mScript;  // node index of each declaration, in order
+    FbxArray<Step> mScript;  // each declaration, in order
 
 private:
     using Key = std::pair<int, std::string_view>;
@@ -336,7 +345,7 @@ private:
     int mCursor = 0;                        // next declaration of the constructor
     int mBatchDepth = 0;
     bool mConstructing = false;
-    FbxArray<int>* mRecording = nullptr;    // declarations of a class's first object
+    FbxArray<FbxClassLayout::Step>* mRecording = nullptr;  // declarations of a class's first object
     FbxPropertyNodeLinks mRootLinks;
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;
