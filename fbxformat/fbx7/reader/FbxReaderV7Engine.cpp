@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
@@ -207,8 +208,6 @@ void FbxObjectIdTable::Clear() {
 void FbxReaderV7Engine::RegisterObjectId(int64_t pId, FbxObject* pObject) {
     if (!pObject) return;
     mIdToObject.Emplace(pId, pObject);
-    const auto [entry, made] = mObjectToId.Insert(pObject, {pId, true});
-    if (!made && !entry->mLive) *entry = {pId, true};
 }
 
 void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner) {
@@ -222,11 +221,12 @@ FbxObject* FbxReaderV7Engine::FindObjectById(int64_t pId) const {
     return mIdToObject.Find(pId);
 }
 
-void FbxReaderV7Engine::ForgetObjectId(FbxObject* pObject) {
-    ObjectId* found = mObjectToId.Find(pObject);
-    if (!found || !found->mLive) return;
-    if (mIdToObject.Find(found->mId) == pObject) mIdToObject.Erase(found->mId);
-    found->mLive = false;
+void FbxReaderV7Engine::ForgetObjectIds(const std::vector<FbxObject*>& pObjects) {
+    // Objects are forgotten seldom and few at a time: no map from objects
+    // to their ids is kept for them while every object is read.
+    if (pObjects.empty()) return;
+    const std::unordered_set<const FbxObject*> gone(pObjects.begin(), pObjects.end());
+    mIdToObject.EraseWhere([&](const FbxObject* pObject) { return gone.count(pObject) != 0; });
 }
 
 // ---- summary of the file

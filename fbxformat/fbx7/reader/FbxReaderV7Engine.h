@@ -47,6 +47,16 @@ public:
     void Emplace(int64_t pId, FbxObject* pObject);
     FbxObject* Find(int64_t pId) const;
     void Erase(int64_t pId);
+    // Erases every entry whose object pGone answers true for.
+    template <class F>
+    void EraseWhere(F pGone) {
+        for (Slot& slot : mSlots)
+            if (slot.mObject && slot.mObject != Erased() && pGone(slot.mObject)) {
+                slot.mObject = Erased();
+                --mLive;
+                ++mErased;
+            }
+    }
     void Reserve(size_t pCount);
     void Clear();
     size_t Size() const { return mLive; }
@@ -141,7 +151,8 @@ public:
     void RegisterObjectId(int64_t pId, FbxObject* pObject);
     void RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner);
     FbxObject* FindObjectById(int64_t pId) const;
-    void ForgetObjectId(FbxObject* pObject);
+    // Every id of these objects is forgotten (one pass over the ids).
+    void ForgetObjectIds(const std::vector<FbxObject*>& pObjects);
 
     // ---- property records
     bool ParsePropertiesBlock(FbxObject* pObject);
@@ -380,12 +391,6 @@ private:
     FbxProgressTracker* mProgress = nullptr;
 
     FbxObjectIdTable mIdToObject;
-    // Per object its first id; an entry forgotten stays as a dead slot.
-    struct ObjectId {
-        int64_t mId = 0;
-        bool mLive = false;
-    };
-    FbxPointerMap<ObjectId> mObjectToId;
     // Nodes read for "Model" records, in the order read, with the names
     // they were read under (all in one text). Passes over every node walk
     // them as they lie in memory; name order is taken only where it counts,

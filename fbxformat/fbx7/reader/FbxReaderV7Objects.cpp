@@ -349,7 +349,6 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
         for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
             if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
         mIdToObject.Reserve(mIdToObject.Size() + records);
-        mObjectToId.Reserve(mObjectToId.Size() + records);
     }
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;

@@ -1,6 +1,6 @@
 // The reader's table of objects by id against a plain map: ids in runs,
-// strides, scattered and negative, entries forgotten and given again, the
-// table growing through all of it.
+// strides, scattered and negative, entries forgotten (by id and by object)
+// and given again, the table growing through all of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -67,6 +67,13 @@ TEST(ObjectIdTable, AgreesWithAMap) {
         }
         agree();
     }
+    // Forgetting by object: every id of the objects named goes.
+    const auto gone = [&](const FbxObject* pObject) {
+        return (reinterpret_cast<const char*>(pObject) - objects.data()) % 4 == 1;
+    };
+    table.EraseWhere(gone);
+    std::erase_if(model, [&](const auto& pEntry) { return gone(pEntry.second); });
+    agree();
     table.Clear();
     model.clear();
     agree();
