@@ -252,23 +252,29 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
             int64_t i = 1;
             for (const uint8_t* at = pData + stride; i < pValueCount && *at == letter; ++i, at += stride) {}
             if (i == pValueCount) {
-                mUniformStride = stride;
+                mUniformStride = static_cast<uint8_t>(stride);
                 mValueCount = pValueCount;
                 return true;
             }
         }
     }
-    // Every offset is written below before the count that guards reads is set.
-    int64_t* offsets = mInlineOffsets;
-    if (pValueCount > kInlineOffsets) {
+    // Every offset is written below before the count that guards reads is
+    // set. Short lists keep them inline, as 32 bits where they fit.
+    uint32_t* inlineOffsets = mInlineOffsets;
+    int64_t* offsets = nullptr;
+    if (pValueCount > kInlineOffsets || pValueBytes >= int64_t(UINT32_MAX)) {
         mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]);
         offsets = mMoreOffsets.get();
+        inlineOffsets = nullptr;
     }
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
         if (p < 0 || p >= pValueBytes) return false;
         const char letter = static_cast<char>(pData[p]);
-        offsets[size_t(i)] = p + 1;
+        if (inlineOffsets)
+            inlineOffsets[size_t(i)] = static_cast<uint32_t>(p + 1);
+        else
+            offsets[size_t(i)] = p + 1;
         int64_t size;
         if (int payload = ScalarPayload(letter)) {
             size = 1 + payload;
@@ -288,20 +294,33 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     return true;
 }
 
+FbxFieldValueList::TextForm& FbxFieldValueList::EditTextForm() {
+    if (!mTextForm) mTextForm = std::make_unique<TextForm>();
+    return *mTextForm;
+}
+
+void FbxFieldValueList::ReserveTextTokens(size_t pCount) {
+    if (mBinary) return;
+    std::vector<TextToken>& tokens = EditTextForm().mTokens;
+    tokens.reserve(tokens.size() + pCount);
+}
+
 void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength) {
     if (mBinary) return;
-    mText = pText;
-    mTokens.push_back({pOffset, pLength});
+    TextForm& form = EditTextForm();
+    form.mText = pText;
+    form.mTokens.push_back({pOffset, pLength});
 }
 
 int FbxFieldValueList::CountValues() const {
-    return mBinary ? static_cast<int>(mValueCount) : static_cast<int>(mTokens.size());
+    if (mBinary) return static_cast<int>(mValueCount);
+    return mTextForm ? static_cast<int>(mTextForm->mTokens.size()) : 0;
 }
 
 const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
     if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
     if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
-    return mData + Offsets()[pIndex];
+    return mData + (mMoreOffsets ? mMoreOffsets[pIndex] : int64_t(mInlineOffsets[pIndex]));
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
@@ -309,9 +328,10 @@ size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
 }
 
 bool FbxFieldValueList::TokenAt(int pIndex, std::string_view& pToken) const {
-    if (mBinary || !mText || pIndex < 0 || size_t(pIndex) >= mTokens.size()) return false;
-    const TextToken& token = mTokens[size_t(pIndex)];
-    pToken = mText->Span(token.offset, token.length);
+    if (mBinary || !mTextForm || !mTextForm->mText || pIndex < 0 || size_t(pIndex) >= mTextForm->mTokens.size())
+        return false;
+    const TextToken& token = mTextForm->mTokens[size_t(pIndex)];
+    pToken = mTextForm->mText->Span(token.offset, token.length);
     return true;
 }
 
@@ -475,8 +495,10 @@ bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const 
 const char* FbxFieldValueList::TextAt(int pIndex) {
     std::string_view token;
     if (TokenAt(pIndex, token)) {
-        if (mTexts.size() < mTokens.size()) mTexts.resize(mTokens.size());
-        std::string& text = mTexts[size_t(pIndex)];
+        // A token was found: the list has its text form.
+        std::vector<std::string>& texts = mTextForm->mTexts;
+        if (texts.size() < mTextForm->mTokens.size()) texts.resize(mTextForm->mTokens.size());
+        std::string& text = texts[size_t(pIndex)];
         if (text.empty() && !token.empty()) {
             text.assign(token);
             Unescape(text);
@@ -697,8 +719,8 @@ const T* FbxFieldValueList::TextArrayAt(int pIndex, int* pCount) {
     if (count > (mSubBlockEnd - mSubBlockPosition + 1) / 2) return EmptyArray<T>();
     T* elements = static_cast<T*>(NewDecodeBuffer(size_t(count) * sizeof(T)));
     if (!elements) return EmptyArray<T>();
-    ArrayElementSink<T> sink(*mText, elements, count);
-    fbxascii::WalkLevel(*mText, mSubBlockPosition, sink);
+    ArrayElementSink<T> sink(*mTextForm->mText, elements, count);
+    fbxascii::WalkLevel(*mTextForm->mText, mSubBlockPosition, sink);
     if (!sink.good || sink.values != count) {
         mDecodeBuffer.reset();
         return EmptyArray<T>();

@@ -44,7 +44,7 @@ public:
     bool IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap);
     // A text value: that many bytes of the text from the offset on.
     void AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength);
-    void ReserveTextTokens(size_t pCount) { mTokens.reserve(mTokens.size() + pCount); }
+    void ReserveTextTokens(size_t pCount);
     bool IsBinary() const { return mData != nullptr || mBinary; }
 
     void SetSubBlock(int64_t pPosition, int64_t pEnd) {
@@ -122,32 +122,36 @@ private:
 
     friend class FbxFieldBlock;
 
-    // Binary form.
-    const uint8_t* mData = nullptr;
+    // Binary form. A level's lists are many: what every list needs is kept
+    // small and in place, the rest is made only for the lists that use it.
     // The stored values lie in the file's own view, which lasts until the
     // file closes (else in the block's buffer, which goes with the block).
     bool mInFileView = false;
-    int64_t mValueBytes = 0;
     bool mBinary = false;
     bool mSwap = false;
-    int64_t mValueCount = 0;
     // A list of scalars all of one letter is indexed by its stride (letter
     // and payload) alone; any other list by each value's payload offset,
     // kept inline for the short lists most are.
-    int64_t mUniformStride = 0;
+    uint8_t mUniformStride = 0;
+    const uint8_t* mData = nullptr;
+    int64_t mValueBytes = 0;
+    int64_t mValueCount = 0;
     static constexpr int64_t kInlineOffsets = 8;
-    int64_t mInlineOffsets[kInlineOffsets] = {};
+    uint32_t mInlineOffsets[kInlineOffsets] = {};
     std::unique_ptr<int64_t[]> mMoreOffsets;
-    const int64_t* Offsets() const { return mMoreOffsets ? mMoreOffsets.get() : mInlineOffsets; }
     // Text form: where each value lies in the text, and the texts handed
     // out so far (kept while the list lives).
     struct TextToken {
         int64_t offset;
         int64_t length;
     };
-    std::vector<TextToken> mTokens;
-    FbxAsciiText* mText = nullptr;
-    std::vector<std::string> mTexts;
+    struct TextForm {
+        std::vector<TextToken> mTokens;
+        FbxAsciiText* mText = nullptr;
+        std::vector<std::string> mTexts;
+    };
+    std::unique_ptr<TextForm> mTextForm;
+    TextForm& EditTextForm();
 
     int64_t mSubBlockPosition = 0;
     int64_t mSubBlockEnd = 0;
