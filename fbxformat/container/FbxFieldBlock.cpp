@@ -193,6 +193,7 @@ char* FbxFieldTextRoom::Take(size_t pBytes) {
         std::unique_ptr<char[]> piece(new (std::nothrow) char[own ? pBytes : pieceBytes]);
         if (!piece) return nullptr;
         char* room = piece.get();
+        if (mPieces.empty()) mFirstShared = !own && pieceBytes == kFirstPieceBytes;
         mPieces.push_back(std::move(piece));
         if (own) return room;
         mNext = room;
@@ -208,6 +209,17 @@ void FbxFieldTextRoom::Clear() {
     mPieces.clear();
     mNext = nullptr;
     mLeft = 0;
+    mFirstShared = false;
+}
+
+void FbxFieldTextRoom::Reuse() {
+    if (mPieces.empty() || !mFirstShared) {
+        Clear();
+        return;
+    }
+    mPieces.resize(1);
+    mNext = mPieces[0].get();
+    mLeft = kFirstPieceBytes;
 }
 
 char* FbxFieldValueList::TextBuffer(size_t pBytes) {
@@ -784,6 +796,25 @@ FbxField::~FbxField() {
     for (size_t run = 0; run < mRuns.size(); ++run) allocator.deallocate(mRuns[run], RunLength(run));
 }
 
+void FbxField::Reset() {
+    for (int i = 1; i < mCount; ++i) {
+        const RunPlace place = PlaceOf(i, kFirstRunShift);
+        mRuns[place.run][place.at].~FbxFieldValueList();
+    }
+    // The runs of a long level's field go: only the first few stay.
+    constexpr size_t kKeptRuns = 2;
+    std::allocator<FbxFieldValueList> allocator;
+    while (mRuns.size() > kKeptRuns) {
+        allocator.deallocate(mRuns.back(), RunLength(mRuns.size() - 1));
+        mRuns.pop_back();
+    }
+    mFirst.~FbxFieldValueList();
+    new (&mFirst) FbxFieldValueList();
+    mCount = 0;
+    mLastAdded = -1;
+    mCursor = 0;
+}
+
 int FbxField::AddOccurrence() {
     if (mCount > 0) {
         const RunPlace place = PlaceOf(mCount, kFirstRunShift);
@@ -815,8 +846,50 @@ FbxFieldBlock::FbxFieldBlock(FbxFieldFile* pFile, int64_t pPosition, bool pBinar
 
 FbxFieldBlock::~FbxFieldBlock() {
     mChild.reset();
+    mSpareChild.reset();
     mFields.clear();
+    mFreeFields.clear();
     FbxGetReleaseHandler()(mBuffer);
+}
+
+void FbxFieldBlock::DropFields() {
+    for (std::unique_ptr<FbxField>& field : mFields) {
+        if (mFreeFields.size() >= kKeptFields) break;
+        field->Reset();
+        mFreeFields.push_back(std::move(field));
+    }
+    mFields.clear();
+}
+
+std::unique_ptr<FbxField> FbxFieldBlock::NewField(std::string_view pName) {
+    if (mFreeFields.empty()) return std::make_unique<FbxField>(pName);
+    std::unique_ptr<FbxField> field = std::move(mFreeFields.back());
+    mFreeFields.pop_back();
+    field->SetName(pName);
+    return field;
+}
+
+void FbxFieldBlock::ReleaseChildChain() {
+    if (!mChild) return;
+    mChild->ReleaseChildChain();
+    // What the child read goes now; the block itself waits for the next.
+    mChild->DropFields();
+    mChild->mTextRoom.Reuse();
+    FbxGetReleaseHandler()(mChild->mBuffer);
+    mChild->mBuffer = nullptr;
+    mChild->mText.reset();
+    mSpareChild = std::move(mChild);
+}
+
+void FbxFieldBlock::Reuse(int64_t pPosition, int64_t pEnd) {
+    mPosition = pPosition;
+    mEnd = pEnd;
+    mParsedEnd = 0;
+    mDepth = 0;
+    mCurrentField = 0;
+    mLastLookup = -1;
+    mParent = nullptr;
+    mParsing = false;
 }
 
 const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
@@ -910,8 +983,8 @@ private:
 };
 
 void FbxFieldBlock::BeginParse() {
-    mFields.clear();
-    mTextRoom.Clear();
+    DropFields();
+    mTextRoom.Reuse();
     mLastLookup = -1;
     mCurrentField = 0;
     // Kept from one parse of the block to the next.
@@ -974,7 +1047,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
             if (index >= 0) {
                 field = mFields[size_t(index)].get();
             } else {
-                mFields.push_back(std::make_unique<FbxField>(pName));
+                mFields.push_back(NewField(pName));
                 field = mFields.back().get();
                 names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
             }
@@ -986,7 +1059,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
             auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
                 return CompareIgnoringCase(f->Name(), name) < 0;
             });
-            at = mFields.insert(at, std::make_unique<FbxField>(pName));
+            at = mFields.insert(at, NewField(pName));
             mLastLookup = static_cast<int>(at - mFields.begin());
             field = at->get();
         }
@@ -1005,8 +1078,15 @@ void FbxFieldBlock::RewindFields() {
 }
 
 FbxFieldBlock* FbxFieldBlock::EnterChildBlock(const FbxFieldValueList& pOccurrence) {
-    mChild = std::make_unique<FbxFieldBlock>(mFile, pOccurrence.GetSubBlockPosition(), mBinary, mSwap, mVariant,
-                                             pOccurrence.GetSubBlockEnd());
+    ReleaseChildChain();
+    if (mSpareChild) {
+        // The same file, form and width as this block, at another place.
+        mChild = std::move(mSpareChild);
+        mChild->Reuse(pOccurrence.GetSubBlockPosition(), pOccurrence.GetSubBlockEnd());
+    } else {
+        mChild = std::make_unique<FbxFieldBlock>(mFile, pOccurrence.GetSubBlockPosition(), mBinary, mSwap, mVariant,
+                                                 pOccurrence.GetSubBlockEnd());
+    }
     mChild->mParent = this;
     mChild->mDepth = mDepth + 1;
     mChild->mText = mText;
@@ -1019,8 +1099,8 @@ FbxFieldBlock* FbxFieldBlock::LeaveChildBlock() {
 }
 
 bool FbxFieldBlock::ParseBlock() {
-    mFields.clear();
-    mTextRoom.Clear();
+    DropFields();
+    mTextRoom.Reuse();
     mLastLookup = -1;
     mCurrentField = 0;
     if (!mFile) return false;

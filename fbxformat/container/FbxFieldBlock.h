@@ -23,11 +23,16 @@ public:
     // pBytes of room, or null when memory runs out.
     char* Take(size_t pBytes);
     void Clear();
+    // Empty again, keeping the first piece when it is one of the shared
+    // size (a block used again for another level).
+    void Reuse();
 
 private:
+    static constexpr size_t kFirstPieceBytes = 256;
     std::vector<std::unique_ptr<char[]>> mPieces;
     char* mNext = nullptr;
     size_t mLeft = 0;
+    bool mFirstShared = false;
 };
 
 // The values of one field occurrence: a record's value list as stored
@@ -177,6 +182,9 @@ public:
     FbxField& operator=(const FbxField&) = delete;
 
     const std::string& Name() const { return mName; }
+    void SetName(std::string_view pName) { mName.assign(pName); }
+    // No occurrence any more, as made; the room of the first runs stays.
+    void Reset();
     int OccurrenceCount() const { return mCount; }
     int AddOccurrence();
     FbxFieldValueList* LastAddedOccurrence() const;
@@ -233,7 +241,9 @@ public:
     // Moves the block to the nested block of its first record when that record
     // has the given name (exact case); pAfter receives where reading goes on.
     bool SeekFirstBlockNamed(const char* pName, int64_t* pAfter);
-    void ReleaseChildChain() { mChild.reset(); }
+    // Leaves the child block (and its own children): each is kept, emptied,
+    // for the next block entered at its depth.
+    void ReleaseChildChain();
 
     int64_t GetPosition() const { return mPosition; }
     // The parent record's end offset (binary), or where a block found by
@@ -251,6 +261,11 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
+    // Fields and their lists go; a few emptied fields are kept for reuse.
+    void DropFields();
+    std::unique_ptr<FbxField> NewField(std::string_view pName);
+    // Makes the block a fresh one at another place of the file.
+    void Reuse(int64_t pPosition, int64_t pEnd);
     bool ParseAsciiBlock();
     bool EnsureAsciiText();
     // While a parse runs, names are found through a hash table and the list
@@ -271,10 +286,14 @@ private:
     // Declared before the fields, so that it outlives their lists.
     FbxFieldTextRoom mTextRoom;
     std::vector<std::unique_ptr<FbxField>> mFields;
+    static constexpr size_t kKeptFields = 32;
+    std::vector<std::unique_ptr<FbxField>> mFreeFields;
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.
     uint8_t* mBuffer = nullptr;
     std::unique_ptr<FbxFieldBlock> mChild;
+    // The child last left, emptied: the next child entered is made from it.
+    std::unique_ptr<FbxFieldBlock> mSpareChild;
     FbxFieldBlock* mParent = nullptr;
     std::shared_ptr<FbxAsciiText> mText;
     std::unique_ptr<ParseNames> mParseNames;
