@@ -664,18 +664,18 @@ void FbxPropertyStore::DisconnectEverything() {
 
 // ---------------------------------------------------------------- declarations
 
-int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
+int FbxPropertyStore::DeclareAnew(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
     const char* name = pName ? pName : "";
     if (mLayout && mConstructing) {
-        // The constructor declares what the class's first object declared,
-        // in the same order: the next laid-out node is the one.
+        // Declare found no step passing the very same name text and type:
+        // the next step's node may still be the one.
         if (mLayout->mScript.IsValidIndex(mCursor)) {
             const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
             const int index = step.mIndex;
             const FbxPropertyNode* node = SharedAt(index);
             const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
             if (node->mAlive && node->mParent == pParent && (node->mFlags & flags) == flags &&
-                (step.mName == name || node->mName.Compare(name) == 0) && (step.mType == &pType || node->mType == pType)) {
+                node->mName.Compare(name) == 0 && node->mType == pType) {
                 ++mCursor;
                 return index;
             }
