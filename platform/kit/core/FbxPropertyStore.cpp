@@ -122,11 +122,13 @@ struct FbxLinkList::Index {
     int mNextClass = 0;
 
     static size_t Hash(const void* pKey, int pNode) {
-        uint64_t h = reinterpret_cast<uintptr_t>(pKey) ^ (static_cast<uint64_t>(static_cast<uint32_t>(pNode)) << 32);
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
+        // Keys are addresses of objects and stores, which lie apart by far
+        // more than 32 bytes: their order is kept, so that the links of
+        // objects made one after the other (a document's members, a root
+        // node's children) meet the table where the previous one left it.
+        // The nodes of one object spread by a multiplier.
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(pKey) >> 5) +
+                                   static_cast<uint64_t>(static_cast<uint32_t>(pNode)) * 0x9E3779B1ull);
     }
     int Mask() const { return mTable.GetCount() - 1; }
     int Probe(const void* pKey, int pNode) const {
