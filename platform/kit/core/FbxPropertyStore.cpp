@@ -120,6 +120,33 @@ struct FbxLinkList::Index {
     };
     FbxArray<ClassSlots> mClasses;
     int mNextClass = 0;
+    // The exact classes of the objects the list held since the index was
+    // made (a class may stay after its last object left): a class none of
+    // them is or derives from has no object in the list, which is then
+    // answered without a walk over the list's objects.
+    static constexpr int kHeldClasses = 16;
+    FbxArray<const FbxClassIdInfo*> mHeld;
+    bool mHeldOverflow = false;
+    void NoteHeld(const FbxConnectionLink& pLink) {
+        if (mHeldOverflow) return;
+        const FbxClassIdInfo* held = OwnerOf(pLink)->GetClassId().GetInfo();
+        for (const FbxClassIdInfo* known : mHeld)
+            if (known == held) return;
+        if (mHeld.GetCount() >= kHeldClasses) {
+            mHeldOverflow = true;
+            return;
+        }
+        mHeld.Add(held);
+    }
+    bool MayHold(const FbxClassIdInfo* pClass) const {
+        if (mHeldOverflow) return true;
+        // Either way round: an object's class is its runtime class only
+        // once made, and it may have been linked while being made.
+        const FbxClassId asked(pClass);
+        for (const FbxClassIdInfo* known : mHeld)
+            if (FbxClassId(known).Is(asked) || asked.Is(FbxClassId(known))) return true;
+        return false;
+    }
 
     static size_t Hash(const void* pKey, int pNode) {
         // Keys are addresses of objects and stores, which lie apart by far
@@ -253,7 +280,10 @@ FbxLinkList::Index* FbxLinkList::BuildIndex() const {
     index->mTable.Resize(capacity);
     for (Index::Entry& entry : index->mTable) entry = {nullptr, 0, 0, 0};
     for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
-        if (Live(slot)) index->Insert(KeyOf(s.mItems[slot]), s.mItems[slot].mIndex, slot);
+        if (Live(slot)) {
+            index->Insert(KeyOf(s.mItems[slot]), s.mItems[slot].mIndex, slot);
+            index->NoteHeld(s.mItems[slot]);
+        }
     s.mIndex = index;
     return index;
 }
@@ -303,6 +333,7 @@ void FbxLinkList::Add(const FbxConnectionLink& pLink) {
     ++mCount;
     if (!s.mIndex) return;
     s.mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot);
+    s.mIndex->NoteHeld(pLink);
     for (Index::ClassSlots& cls : s.mIndex->mClasses)
         if (OfClass(pLink, cls.mClass)) cls.mSlots.Add(slot);
 }
@@ -391,6 +422,7 @@ int FbxLinkList::CountOfClass(const FbxClassIdInfo* pClass) const {
             if (Live(slot) && OfClass(s.mItems[slot], pClass)) ++count;
         return count;
     }
+    if (!BuildIndex()->MayHold(pClass)) return 0;
     NthOfClass(pClass, -1);
     for (const Index::ClassSlots& cls : s.mIndex->mClasses)
         if (cls.mClass == pClass) return cls.mSlots.GetCount();
@@ -413,6 +445,7 @@ FbxObject* FbxLinkList::NthOfClass(const FbxClassIdInfo* pClass, int pIndex) con
         return nullptr;
     }
     Index* index = BuildIndex();
+    if (!index->MayHold(pClass)) return nullptr;
     const Index::ClassSlots* found = nullptr;
     for (const Index::ClassSlots& cls : index->mClasses)
         if (cls.mClass == pClass) found = &cls;
