@@ -910,6 +910,20 @@ FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) co
             return mFields[size_t(near)].get();
         }
     }
+    // A short level is searched in turn: names of another length are passed
+    // over at once (a name is one field whatever its case).
+    constexpr size_t kScanned = 8;
+    if (mFields.size() <= kScanned) {
+        for (size_t i = 0; i < mFields.size(); ++i) {
+            if (SameNameIgnoringCase(mFields[i]->Name(), pName)) {
+                mLastLookup = static_cast<int>(i);
+                if (pIndex) *pIndex = mLastLookup;
+                return mFields[i].get();
+            }
+        }
+        if (pIndex) *pIndex = -1;
+        return nullptr;
+    }
     auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
         return CompareIgnoringCase(field->Name(), name) < 0;
     });

@@ -170,8 +170,7 @@ struct FbxLinkList::Index {
     void Resize(int pCapacity) {
         FbxArray<Entry> old;
         std::swap(old, mTable);
-        mTable.Resize(pCapacity);
-        for (Entry& entry : mTable) entry = {nullptr, 0, 0, 0};
+        mTable.Resize(pCapacity);  // every entry made free (null key)
         for (const Entry& entry : old)
             if (entry.mKey) mTable[Probe(entry.mKey, entry.mNode)] = entry;
     }
@@ -277,8 +276,7 @@ FbxLinkList::Index* FbxLinkList::BuildIndex() const {
     auto* index = new Index();
     int capacity = 16;
     while (capacity < mCount * 2 + 2) capacity *= 2;
-    index->mTable.Resize(capacity);
-    for (Index::Entry& entry : index->mTable) entry = {nullptr, 0, 0, 0};
+    index->mTable.Resize(capacity);  // every entry made free (null key)
     for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
         if (Live(slot)) {
             index->Insert(KeyOf(s.mItems[slot]), s.mItems[slot].mIndex, slot);
