@@ -37,12 +37,22 @@ struct ValueShape {
 constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'Y', 2}, {'I', 4}, {'F', 4}, {'L', 8}, {'D', 8}};
 constexpr char kArrayLetters[] = "bcdfhil";
 
+// Per letter: its scalar payload, or kArrayMark for an array letter.
+constexpr uint8_t kArrayMark = 0xff;
+struct LetterTable {
+    uint8_t entry[256] = {};
+    constexpr LetterTable() {
+        for (const auto& shape : kScalarShapes) entry[static_cast<uint8_t>(shape.letter)] = uint8_t(shape.payload);
+        for (const char* at = kArrayLetters; *at; ++at) entry[static_cast<uint8_t>(*at)] = kArrayMark;
+    }
+};
+constexpr LetterTable kLetters;
+
 int ScalarPayload(char pLetter) {
-    for (const auto& shape : kScalarShapes)
-        if (shape.letter == pLetter) return shape.payload;
-    return 0;
+    const uint8_t entry = kLetters.entry[static_cast<uint8_t>(pLetter)];
+    return entry == kArrayMark ? 0 : entry;
 }
-bool IsArrayLetter(char pLetter) { return pLetter && std::strchr(kArrayLetters, pLetter) != nullptr; }
+bool IsArrayLetter(char pLetter) { return kLetters.entry[static_cast<uint8_t>(pLetter)] == kArrayMark; }
 
 // Values this small are taken for noise and read as 0 (denormals and the
 // lowest binade of normal numbers).
