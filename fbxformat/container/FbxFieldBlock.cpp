@@ -37,12 +37,22 @@ struct ValueShape {
 constexpr ValueShape kScalarShapes[] = {{'C', 1}, {'Z', 1}, {'Y', 2}, {'I', 4}, {'F', 4}, {'L', 8}, {'D', 8}};
 constexpr char kArrayLetters[] = "bcdfhil";
 
+// Per letter: its scalar payload, or kArrayMark for an array letter.
+constexpr uint8_t kArrayMark = 0xff;
+struct LetterTable {
+    uint8_t entry[256] = {};
+    constexpr LetterTable() {
+        for (const auto& shape : kScalarShapes) entry[static_cast<uint8_t>(shape.letter)] = uint8_t(shape.payload);
+        for (const char* at = kArrayLetters; *at; ++at) entry[static_cast<uint8_t>(*at)] = kArrayMark;
+    }
+};
+constexpr LetterTable kLetters;
+
 int ScalarPayload(char pLetter) {
-    for (const auto& shape : kScalarShapes)
-        if (shape.letter == pLetter) return shape.payload;
-    return 0;
+    const uint8_t entry = kLetters.entry[static_cast<uint8_t>(pLetter)];
+    return entry == kArrayMark ? 0 : entry;
 }
-bool IsArrayLetter(char pLetter) { return pLetter && std::strchr(kArrayLetters, pLetter) != nullptr; }
+bool IsArrayLetter(char pLetter) { return kLetters.entry[static_cast<uint8_t>(pLetter)] == kArrayMark; }
 
 // Values this small are taken for noise and read as 0 (denormals and the
 // lowest binade of normal numbers).
@@ -193,6 +203,7 @@ char* FbxFieldTextRoom::Take(size_t pBytes) {
         std::unique_ptr<char[]> piece(new (std::nothrow) char[own ? pBytes : pieceBytes]);
         if (!piece) return nullptr;
         char* room = piece.get();
+        if (mPieces.empty()) mFirstShared = !own && pieceBytes == kFirstPieceBytes;
         mPieces.push_back(std::move(piece));
         if (own) return room;
         mNext = room;
@@ -208,6 +219,17 @@ void FbxFieldTextRoom::Clear() {
     mPieces.clear();
     mNext = nullptr;
     mLeft = 0;
+    mFirstShared = false;
+}
+
+void FbxFieldTextRoom::Reuse() {
+    if (mPieces.empty() || !mFirstShared) {
+        Clear();
+        return;
+    }
+    mPieces.resize(1);
+    mNext = mPieces[0].get();
+    mLeft = kFirstPieceBytes;
 }
 
 char* FbxFieldValueList::TextBuffer(size_t pBytes) {
@@ -252,23 +274,29 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
             int64_t i = 1;
             for (const uint8_t* at = pData + stride; i < pValueCount && *at == letter; ++i, at += stride) {}
             if (i == pValueCount) {
-                mUniformStride = stride;
+                mUniformStride = static_cast<uint8_t>(stride);
                 mValueCount = pValueCount;
                 return true;
             }
         }
     }
-    // Every offset is written below before the count that guards reads is set.
-    int64_t* offsets = mInlineOffsets;
-    if (pValueCount > kInlineOffsets) {
+    // Every offset is written below before the count that guards reads is
+    // set. Short lists keep them inline, as 32 bits where they fit.
+    uint32_t* inlineOffsets = mInlineOffsets;
+    int64_t* offsets = nullptr;
+    if (pValueCount > kInlineOffsets || pValueBytes >= int64_t(UINT32_MAX)) {
         mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]);
         offsets = mMoreOffsets.get();
+        inlineOffsets = nullptr;
     }
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
         if (p < 0 || p >= pValueBytes) return false;
         const char letter = static_cast<char>(pData[p]);
-        offsets[size_t(i)] = p + 1;
+        if (inlineOffsets)
+            inlineOffsets[size_t(i)] = static_cast<uint32_t>(p + 1);
+        else
+            offsets[size_t(i)] = p + 1;
         int64_t size;
         if (int payload = ScalarPayload(letter)) {
             size = 1 + payload;
@@ -288,20 +316,33 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     return true;
 }
 
+FbxFieldValueList::TextForm& FbxFieldValueList::EditTextForm() {
+    if (!mTextForm) mTextForm = std::make_unique<TextForm>();
+    return *mTextForm;
+}
+
+void FbxFieldValueList::ReserveTextTokens(size_t pCount) {
+    if (mBinary) return;
+    std::vector<TextToken>& tokens = EditTextForm().mTokens;
+    tokens.reserve(tokens.size() + pCount);
+}
+
 void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength) {
     if (mBinary) return;
-    mText = pText;
-    mTokens.push_back({pOffset, pLength});
+    TextForm& form = EditTextForm();
+    form.mText = pText;
+    form.mTokens.push_back({pOffset, pLength});
 }
 
 int FbxFieldValueList::CountValues() const {
-    return mBinary ? static_cast<int>(mValueCount) : static_cast<int>(mTokens.size());
+    if (mBinary) return static_cast<int>(mValueCount);
+    return mTextForm ? static_cast<int>(mTextForm->mTokens.size()) : 0;
 }
 
 const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
     if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
     if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
-    return mData + Offsets()[pIndex];
+    return mData + (mMoreOffsets ? mMoreOffsets[pIndex] : int64_t(mInlineOffsets[pIndex]));
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
@@ -309,9 +350,10 @@ size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
 }
 
 bool FbxFieldValueList::TokenAt(int pIndex, std::string_view& pToken) const {
-    if (mBinary || !mText || pIndex < 0 || size_t(pIndex) >= mTokens.size()) return false;
-    const TextToken& token = mTokens[size_t(pIndex)];
-    pToken = mText->Span(token.offset, token.length);
+    if (mBinary || !mTextForm || !mTextForm->mText || pIndex < 0 || size_t(pIndex) >= mTextForm->mTokens.size())
+        return false;
+    const TextToken& token = mTextForm->mTokens[size_t(pIndex)];
+    pToken = mTextForm->mText->Span(token.offset, token.length);
     return true;
 }
 
@@ -475,8 +517,10 @@ bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const 
 const char* FbxFieldValueList::TextAt(int pIndex) {
     std::string_view token;
     if (TokenAt(pIndex, token)) {
-        if (mTexts.size() < mTokens.size()) mTexts.resize(mTokens.size());
-        std::string& text = mTexts[size_t(pIndex)];
+        // A token was found: the list has its text form.
+        std::vector<std::string>& texts = mTextForm->mTexts;
+        if (texts.size() < mTextForm->mTokens.size()) texts.resize(mTextForm->mTokens.size());
+        std::string& text = texts[size_t(pIndex)];
         if (text.empty() && !token.empty()) {
             text.assign(token);
             Unescape(text);
@@ -697,8 +741,8 @@ const T* FbxFieldValueList::TextArrayAt(int pIndex, int* pCount) {
     if (count > (mSubBlockEnd - mSubBlockPosition + 1) / 2) return EmptyArray<T>();
     T* elements = static_cast<T*>(NewDecodeBuffer(size_t(count) * sizeof(T)));
     if (!elements) return EmptyArray<T>();
-    ArrayElementSink<T> sink(*mText, elements, count);
-    fbxascii::WalkLevel(*mText, mSubBlockPosition, sink);
+    ArrayElementSink<T> sink(*mTextForm->mText, elements, count);
+    fbxascii::WalkLevel(*mTextForm->mText, mSubBlockPosition, sink);
     if (!sink.good || sink.values != count) {
         mDecodeBuffer.reset();
         return EmptyArray<T>();
@@ -762,6 +806,25 @@ FbxField::~FbxField() {
     for (size_t run = 0; run < mRuns.size(); ++run) allocator.deallocate(mRuns[run], RunLength(run));
 }
 
+void FbxField::Reset() {
+    for (int i = 1; i < mCount; ++i) {
+        const RunPlace place = PlaceOf(i, kFirstRunShift);
+        mRuns[place.run][place.at].~FbxFieldValueList();
+    }
+    // The runs of a long level's field go: only the first few stay.
+    constexpr size_t kKeptRuns = 2;
+    std::allocator<FbxFieldValueList> allocator;
+    while (mRuns.size() > kKeptRuns) {
+        allocator.deallocate(mRuns.back(), RunLength(mRuns.size() - 1));
+        mRuns.pop_back();
+    }
+    mFirst.~FbxFieldValueList();
+    new (&mFirst) FbxFieldValueList();
+    mCount = 0;
+    mLastAdded = -1;
+    mCursor = 0;
+}
+
 int FbxField::AddOccurrence() {
     if (mCount > 0) {
         const RunPlace place = PlaceOf(mCount, kFirstRunShift);
@@ -793,8 +856,50 @@ FbxFieldBlock::FbxFieldBlock(FbxFieldFile* pFile, int64_t pPosition, bool pBinar
 
 FbxFieldBlock::~FbxFieldBlock() {
     mChild.reset();
+    mSpareChild.reset();
     mFields.clear();
+    mFreeFields.clear();
     FbxGetReleaseHandler()(mBuffer);
+}
+
+void FbxFieldBlock::DropFields() {
+    for (std::unique_ptr<FbxField>& field : mFields) {
+        if (mFreeFields.size() >= kKeptFields) break;
+        field->Reset();
+        mFreeFields.push_back(std::move(field));
+    }
+    mFields.clear();
+}
+
+std::unique_ptr<FbxField> FbxFieldBlock::NewField(std::string_view pName) {
+    if (mFreeFields.empty()) return std::make_unique<FbxField>(pName);
+    std::unique_ptr<FbxField> field = std::move(mFreeFields.back());
+    mFreeFields.pop_back();
+    field->SetName(pName);
+    return field;
+}
+
+void FbxFieldBlock::ReleaseChildChain() {
+    if (!mChild) return;
+    mChild->ReleaseChildChain();
+    // What the child read goes now; the block itself waits for the next.
+    mChild->DropFields();
+    mChild->mTextRoom.Reuse();
+    FbxGetReleaseHandler()(mChild->mBuffer);
+    mChild->mBuffer = nullptr;
+    mChild->mText.reset();
+    mSpareChild = std::move(mChild);
+}
+
+void FbxFieldBlock::Reuse(int64_t pPosition, int64_t pEnd) {
+    mPosition = pPosition;
+    mEnd = pEnd;
+    mParsedEnd = 0;
+    mDepth = 0;
+    mCurrentField = 0;
+    mLastLookup = -1;
+    mParent = nullptr;
+    mParsing = false;
 }
 
 const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
@@ -814,6 +919,20 @@ FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) co
             if (pIndex) *pIndex = near;
             return mFields[size_t(near)].get();
         }
+    }
+    // A short level is searched in turn: names of another length are passed
+    // over at once (a name is one field whatever its case).
+    constexpr size_t kScanned = 8;
+    if (mFields.size() <= kScanned) {
+        for (size_t i = 0; i < mFields.size(); ++i) {
+            if (SameNameIgnoringCase(mFields[i]->Name(), pName)) {
+                mLastLookup = static_cast<int>(i);
+                if (pIndex) *pIndex = mLastLookup;
+                return mFields[i].get();
+            }
+        }
+        if (pIndex) *pIndex = -1;
+        return nullptr;
     }
     auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
         return CompareIgnoringCase(field->Name(), name) < 0;
@@ -888,8 +1007,8 @@ private:
 };
 
 void FbxFieldBlock::BeginParse() {
-    mFields.clear();
-    mTextRoom.Clear();
+    DropFields();
+    mTextRoom.Reuse();
     mLastLookup = -1;
     mCurrentField = 0;
     // Kept from one parse of the block to the next.
@@ -952,7 +1071,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
             if (index >= 0) {
                 field = mFields[size_t(index)].get();
             } else {
-                mFields.push_back(std::make_unique<FbxField>(pName));
+                mFields.push_back(NewField(pName));
                 field = mFields.back().get();
                 names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
             }
@@ -964,7 +1083,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
             auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
                 return CompareIgnoringCase(f->Name(), name) < 0;
             });
-            at = mFields.insert(at, std::make_unique<FbxField>(pName));
+            at = mFields.insert(at, NewField(pName));
             mLastLookup = static_cast<int>(at - mFields.begin());
             field = at->get();
         }
@@ -983,8 +1102,15 @@ void FbxFieldBlock::RewindFields() {
 }
 
 FbxFieldBlock* FbxFieldBlock::EnterChildBlock(const FbxFieldValueList& pOccurrence) {
-    mChild = std::make_unique<FbxFieldBlock>(mFile, pOccurrence.GetSubBlockPosition(), mBinary, mSwap, mVariant,
-                                             pOccurrence.GetSubBlockEnd());
+    ReleaseChildChain();
+    if (mSpareChild) {
+        // The same file, form and width as this block, at another place.
+        mChild = std::move(mSpareChild);
+        mChild->Reuse(pOccurrence.GetSubBlockPosition(), pOccurrence.GetSubBlockEnd());
+    } else {
+        mChild = std::make_unique<FbxFieldBlock>(mFile, pOccurrence.GetSubBlockPosition(), mBinary, mSwap, mVariant,
+                                                 pOccurrence.GetSubBlockEnd());
+    }
     mChild->mParent = this;
     mChild->mDepth = mDepth + 1;
     mChild->mText = mText;
@@ -997,8 +1123,8 @@ FbxFieldBlock* FbxFieldBlock::LeaveChildBlock() {
 }
 
 bool FbxFieldBlock::ParseBlock() {
-    mFields.clear();
-    mTextRoom.Clear();
+    DropFields();
+    mTextRoom.Reuse();
     mLastLookup = -1;
     mCurrentField = 0;
     if (!mFile) return false;
@@ -1019,10 +1145,8 @@ struct RecordHeader {
 
 int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
 
-bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeader& pHeader) {
-    uint8_t bytes[25];
+void DecodeRecordHeader(const uint8_t* bytes, int pVariant, bool pSwap, RecordHeader& pHeader) {
     const int size = HeaderBytes(pVariant);
-    if (pFile.Read(bytes, size_t(size)) != size_t(size)) return false;
     if (pVariant == FbxFieldBlock::eRecords64) {
         pHeader.end = LoadNumber<int64_t>(bytes, pSwap);
         pHeader.valueCount = LoadNumber<int64_t>(bytes + 8, pSwap);
@@ -1033,9 +1157,69 @@ bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeade
         pHeader.valueBytes = LoadNumber<uint32_t>(bytes + 8, pSwap);
     }
     pHeader.nameLength = bytes[size - 1];
+}
+
+bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeader& pHeader) {
+    uint8_t bytes[25];
+    const int size = HeaderBytes(pVariant);
+    if (pFile.Read(bytes, size_t(size)) != size_t(size)) return false;
+    DecodeRecordHeader(bytes, pVariant, pSwap, pHeader);
     return true;
 }
 }  // namespace
+
+bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
+    // pView holds the bytes from mPosition up to pBound: every record of the
+    // level is read where it lies, values included.
+    const int headerBytes = HeaderBytes(mVariant);
+    int64_t position = mPosition;
+    bool good = true;
+    while (true) {
+        if (position >= pBound) {
+            mParsedEnd = position;
+            break;
+        }
+        if (pBound - position < headerBytes) {
+            good = false;
+            break;
+        }
+        const uint8_t* at = pView + (position - mPosition);
+        RecordHeader header;
+        DecodeRecordHeader(at, mVariant, mSwap, header);
+        if (header.end == 0) {
+            position += headerBytes;
+            mParsedEnd = position;
+            break;
+        }
+        const int64_t valuesStart = position + headerBytes + header.nameLength;
+        if (header.end < valuesStart || header.end > pBound || header.valueCount < 0 || header.valueBytes < 0 ||
+            header.valueBytes > header.end - valuesStart) {
+            good = false;
+            break;
+        }
+        FbxField* field =
+            FindOrAddOccurrence(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        FbxFieldValueList* values = field->LastAddedOccurrence();
+        if (header.valueCount != 0) {
+            if (header.valueCount > header.valueBytes / 2 ||
+                !values->IndexBinaryValues(header.valueCount, header.valueBytes, pView + (valuesStart - mPosition),
+                                           mSwap)) {
+                good = false;
+                break;
+            }
+            values->mInFileView = true;
+        } else {
+            values->mBinary = true;
+            values->mSwap = mSwap;
+        }
+        if (valuesStart + header.valueBytes < header.end)
+            values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+        position = header.end;
+    }
+    // The file stands where a read record by record would have left it.
+    mFile->Seek(position, FbxFile::eBegin);
+    return good;
+}
 
 bool FbxFieldBlock::ParseBinaryBlock() {
     FbxGetReleaseHandler()(mBuffer);
@@ -1044,6 +1228,9 @@ bool FbxFieldBlock::ParseBinaryBlock() {
     const int64_t bound = mEnd > 0 ? (fileSize > 0 ? std::min(mEnd, fileSize) : mEnd)
                                    : (fileSize > 0 ? fileSize : std::numeric_limits<int64_t>::max());
     const int headerBytes = HeaderBytes(mVariant);
+    // A level whose bytes lie in memory is read in place.
+    if (bound != std::numeric_limits<int64_t>::max() && bound > mPosition && mPosition >= 0)
+        if (const uint8_t* view = mFile->View(mPosition, size_t(bound - mPosition))) return ParseBinaryView(view, bound);
 
     struct PendingValues {
         FbxFieldValueList* values;

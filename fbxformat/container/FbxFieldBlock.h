@@ -23,11 +23,16 @@ public:
     // pBytes of room, or null when memory runs out.
     char* Take(size_t pBytes);
     void Clear();
+    // Empty again, keeping the first piece when it is one of the shared
+    // size (a block used again for another level).
+    void Reuse();
 
 private:
+    static constexpr size_t kFirstPieceBytes = 256;
     std::vector<std::unique_ptr<char[]>> mPieces;
     char* mNext = nullptr;
     size_t mLeft = 0;
+    bool mFirstShared = false;
 };
 
 // The values of one field occurrence: a record's value list as stored
@@ -44,7 +49,7 @@ public:
     bool IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap);
     // A text value: that many bytes of the text from the offset on.
     void AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength);
-    void ReserveTextTokens(size_t pCount) { mTokens.reserve(mTokens.size() + pCount); }
+    void ReserveTextTokens(size_t pCount);
     bool IsBinary() const { return mData != nullptr || mBinary; }
 
     void SetSubBlock(int64_t pPosition, int64_t pEnd) {
@@ -122,32 +127,36 @@ private:
 
     friend class FbxFieldBlock;
 
-    // Binary form.
-    const uint8_t* mData = nullptr;
+    // Binary form. A level's lists are many: what every list needs is kept
+    // small and in place, the rest is made only for the lists that use it.
     // The stored values lie in the file's own view, which lasts until the
     // file closes (else in the block's buffer, which goes with the block).
     bool mInFileView = false;
-    int64_t mValueBytes = 0;
     bool mBinary = false;
     bool mSwap = false;
-    int64_t mValueCount = 0;
     // A list of scalars all of one letter is indexed by its stride (letter
     // and payload) alone; any other list by each value's payload offset,
     // kept inline for the short lists most are.
-    int64_t mUniformStride = 0;
+    uint8_t mUniformStride = 0;
+    const uint8_t* mData = nullptr;
+    int64_t mValueBytes = 0;
+    int64_t mValueCount = 0;
     static constexpr int64_t kInlineOffsets = 8;
-    int64_t mInlineOffsets[kInlineOffsets] = {};
+    uint32_t mInlineOffsets[kInlineOffsets] = {};
     std::unique_ptr<int64_t[]> mMoreOffsets;
-    const int64_t* Offsets() const { return mMoreOffsets ? mMoreOffsets.get() : mInlineOffsets; }
     // Text form: where each value lies in the text, and the texts handed
     // out so far (kept while the list lives).
     struct TextToken {
         int64_t offset;
         int64_t length;
     };
-    std::vector<TextToken> mTokens;
-    FbxAsciiText* mText = nullptr;
-    std::vector<std::string> mTexts;
+    struct TextForm {
+        std::vector<TextToken> mTokens;
+        FbxAsciiText* mText = nullptr;
+        std::vector<std::string> mTexts;
+    };
+    std::unique_ptr<TextForm> mTextForm;
+    TextForm& EditTextForm();
 
     int64_t mSubBlockPosition = 0;
     int64_t mSubBlockEnd = 0;
@@ -173,6 +182,9 @@ public:
     FbxField& operator=(const FbxField&) = delete;
 
     const std::string& Name() const { return mName; }
+    void SetName(std::string_view pName) { mName.assign(pName); }
+    // No occurrence any more, as made; the room of the first runs stays.
+    void Reset();
     int OccurrenceCount() const { return mCount; }
     int AddOccurrence();
     FbxFieldValueList* LastAddedOccurrence() const;
@@ -229,7 +241,9 @@ public:
     // Moves the block to the nested block of its first record when that record
     // has the given name (exact case); pAfter receives where reading goes on.
     bool SeekFirstBlockNamed(const char* pName, int64_t* pAfter);
-    void ReleaseChildChain() { mChild.reset(); }
+    // Leaves the child block (and its own children): each is kept, emptied,
+    // for the next block entered at its depth.
+    void ReleaseChildChain();
 
     int64_t GetPosition() const { return mPosition; }
     // The parent record's end offset (binary), or where a block found by
@@ -246,6 +260,12 @@ public:
 
 private:
     bool ParseBinaryBlock();
+    bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
+    // Fields and their lists go; a few emptied fields are kept for reuse.
+    void DropFields();
+    std::unique_ptr<FbxField> NewField(std::string_view pName);
+    // Makes the block a fresh one at another place of the file.
+    void Reuse(int64_t pPosition, int64_t pEnd);
     bool ParseAsciiBlock();
     bool EnsureAsciiText();
     // While a parse runs, names are found through a hash table and the list
@@ -266,10 +286,14 @@ private:
     // Declared before the fields, so that it outlives their lists.
     FbxFieldTextRoom mTextRoom;
     std::vector<std::unique_ptr<FbxField>> mFields;
+    static constexpr size_t kKeptFields = 32;
+    std::vector<std::unique_ptr<FbxField>> mFreeFields;
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.
     uint8_t* mBuffer = nullptr;
     std::unique_ptr<FbxFieldBlock> mChild;
+    // The child last left, emptied: the next child entered is made from it.
+    std::unique_ptr<FbxFieldBlock> mSpareChild;
     FbxFieldBlock* mParent = nullptr;
     std::shared_ptr<FbxAsciiText> mText;
     std::unique_ptr<ParseNames> mParseNames;

@@ -41,6 +41,7 @@ FbxFieldFile& FbxFieldFile::Innermost() {
 void FbxFieldFile::ReplaceTerminal(FbxDiskFile* pTerminal, bool pOwned) {
     if (mOwnsTerminal) delete mTerminal;
     mTerminal = pTerminal;
+    mMemoryTerminal = dynamic_cast<const FbxMemoryFile*>(pTerminal);
     mOwnsTerminal = pOwned;
 }
 
@@ -144,8 +145,7 @@ void FbxFieldFile::HandOverMemory(void** pData, size_t* pSize) {
 
 const uint8_t* FbxFieldFile::View(int64_t pPosition, size_t pCount) {
     if (mInner) return mInner->View(pPosition, pCount);
-    const auto* memory = dynamic_cast<const FbxMemoryFile*>(mTerminal);
-    return memory ? memory->View(pPosition, pCount) : nullptr;
+    return mMemoryTerminal ? mMemoryTerminal->View(pPosition, pCount) : nullptr;
 }
 
 bool FbxFieldFile::Flush() {

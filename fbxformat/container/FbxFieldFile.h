@@ -10,6 +10,7 @@
 #include "kit/io/FbxFile.h"
 
 class FbxStream;
+class FbxMemoryFile;
 
 class FbxFieldFile {
 public:
@@ -71,6 +72,8 @@ protected:
     FbxFieldFile* mInner;
     int mState;
     FbxDiskFile* mTerminal = nullptr;
+    // The terminal when it is a file in memory (whose bytes View hands out).
+    const FbxMemoryFile* mMemoryTerminal = nullptr;
     bool mOwnsInner;
     bool mOwnsTerminal = true;
 };

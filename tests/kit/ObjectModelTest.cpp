@@ -117,6 +117,34 @@ TEST_F(ObjectModel, ConnectionListsOfEveryLengthFollowTheirModel) {
     }
 }
 
+// A long list answers a class none of its objects is of without a walk:
+// classes coming and going must still be counted and found.
+TEST_F(ObjectModel, LongListsCountClassesAsTheyComeAndGo) {
+    FbxObject* hub = Make("hub");
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(hub->ConnectSrcObject(Make("o")));
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxCollection>(), 0);
+    EXPECT_EQ(hub->GetSrcObject<FbxCollection>(0), nullptr);
+    FbxCollection* collection = FbxCollection::Create(manager, "c");
+    ASSERT_TRUE(hub->ConnectSrcObject(collection));
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxCollection>(), 1);
+    EXPECT_EQ(hub->GetSrcObject<FbxCollection>(0), collection);
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxObject>(), 21);
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxDocument>(), 0);
+    EXPECT_TRUE(hub->DisconnectSrcObject(collection));
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxCollection>(), 0);
+    // An object of a class derived from one asked for before.
+    FbxDocument* document = FbxDocument::Create(manager, "d");
+    ASSERT_TRUE(hub->ConnectSrcObject(document));
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxCollection>(), 1);
+    EXPECT_EQ(hub->GetSrcObject<FbxCollection>(0), document);
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxDocument>(), 1);
+    // Emptied and filled again.
+    hub->DisconnectAllSrcObject();
+    for (int i = 0; i < 14; ++i) ASSERT_TRUE(hub->ConnectSrcObject(FbxCollection::Create(manager, "c")));
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxCollection>(), 14);
+    EXPECT_EQ(hub->GetSrcObjectCount<FbxDocument>(), 0);
+}
+
 TEST_F(ObjectModel, FindByNameFromAStartIndex) {
     FbxObject* hub = Make("hub");
     for (const char* name : {"x", "y", "x", "z"}) hub->ConnectSrcObject(Make(name));

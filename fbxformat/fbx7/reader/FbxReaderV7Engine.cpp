@@ -1,7 +1,9 @@
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
@@ -131,11 +133,81 @@ bool FbxReaderV7Engine::CloseFile() {
 
 // ---- ids
 
+uint64_t FbxObjectIdTable::Mix(uint64_t pValue) {
+    pValue ^= pValue >> 33;
+    pValue *= 0xff51afd7ed558ccdull;
+    pValue ^= pValue >> 33;
+    return pValue;
+}
+
+size_t FbxObjectIdTable::Probe(int64_t pId) const {
+    // Writers often number objects in a row, and records and connections
+    // come roughly in that order: the ids of one run of 64 have a stretch of
+    // 64 slots (each its own place in it), so that a look-up finds the
+    // table's memory near the previous one. A stretch taken by another run
+    // sends the id on to the same place in the next few stretches, then to
+    // a linear probe from a position of its own.
+    const size_t mask = mSlots.size() - 1;
+    const uint64_t id = static_cast<uint64_t>(pId);
+    const uint64_t run = Mix(id >> 6);
+    const auto ends = [&](size_t pAt) {
+        const Slot& slot = mSlots[pAt];
+        return !slot.mObject || (slot.mId == pId && slot.mObject != Erased());
+    };
+    size_t at = static_cast<size_t>((run << 6) | ((id ^ run) & 63)) & mask;
+    for (int stretch = 0; stretch < 4; ++stretch, at = (at + 64) & mask)
+        if (ends(at)) return at;
+    for (at = static_cast<size_t>(Mix(id)) & mask;; at = (at + 1) & mask)
+        if (ends(at)) return at;
+}
+
+void FbxObjectIdTable::Rehash(size_t pCapacity) {
+    std::vector<Slot> old(pCapacity);
+    old.swap(mSlots);
+    mErased = 0;
+    for (const Slot& slot : old)
+        if (slot.mObject && slot.mObject != Erased()) mSlots[Probe(slot.mId)] = slot;
+}
+
+void FbxObjectIdTable::Reserve(size_t pCount) {
+    size_t capacity = 64;
+    while (capacity < pCount * 2 + 2) capacity *= 2;
+    if (capacity > mSlots.size()) Rehash(capacity);
+}
+
+void FbxObjectIdTable::Emplace(int64_t pId, FbxObject* pObject) {
+    if (!pObject || pObject == Erased()) return;
+    // Erased slots count as taken: a probe always meets a free slot.
+    if ((mLive + mErased + 1) * 2 > mSlots.size())
+        Rehash(std::max<size_t>(64, (mLive + 1) * 2 > mSlots.size() / 2 ? mSlots.size() * 2 : mSlots.size()));
+    Slot& slot = mSlots[Probe(pId)];
+    if (slot.mObject) return;
+    slot = {pId, pObject};
+    ++mLive;
+}
+
+FbxObject* FbxObjectIdTable::Find(int64_t pId) const {
+    if (mSlots.empty()) return nullptr;
+    return mSlots[Probe(pId)].mObject;
+}
+
+void FbxObjectIdTable::Erase(int64_t pId) {
+    if (mSlots.empty()) return;
+    Slot& slot = mSlots[Probe(pId)];
+    if (!slot.mObject) return;
+    slot.mObject = Erased();
+    --mLive;
+    ++mErased;
+}
+
+void FbxObjectIdTable::Clear() {
+    mSlots.clear();
+    mLive = mErased = 0;
+}
+
 void FbxReaderV7Engine::RegisterObjectId(int64_t pId, FbxObject* pObject) {
     if (!pObject) return;
-    mIdToObject.emplace(pId, pObject);
-    const auto [entry, made] = mObjectToId.Insert(pObject, {pId, true});
-    if (!made && !entry->mLive) *entry = {pId, true};
+    mIdToObject.Emplace(pId, pObject);
 }
 
 void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner) {
@@ -146,16 +218,15 @@ void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject
 
 FbxObject* FbxReaderV7Engine::FindObjectById(int64_t pId) const {
     if (pId == 0 && mScene) return mScene->GetRootNode();
-    const auto found = mIdToObject.find(pId);
-    return found == mIdToObject.end() ? nullptr : found->second;
+    return mIdToObject.Find(pId);
 }
 
-void FbxReaderV7Engine::ForgetObjectId(FbxObject* pObject) {
-    ObjectId* found = mObjectToId.Find(pObject);
-    if (!found || !found->mLive) return;
-    const auto byId = mIdToObject.find(found->mId);
-    if (byId != mIdToObject.end() && byId->second == pObject) mIdToObject.erase(byId);
-    found->mLive = false;
+void FbxReaderV7Engine::ForgetObjectIds(const std::vector<FbxObject*>& pObjects) {
+    // Objects are forgotten seldom and few at a time: no map from objects
+    // to their ids is kept for them while every object is read.
+    if (pObjects.empty()) return;
+    const std::unordered_set<const FbxObject*> gone(pObjects.begin(), pObjects.end());
+    mIdToObject.EraseWhere([&](const FbxObject* pObject) { return gone.count(pObject) != 0; });
 }
 
 // ---- summary of the file

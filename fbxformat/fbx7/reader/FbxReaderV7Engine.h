@@ -38,6 +38,44 @@ class FbxScene;
 class FbxStatus;
 class FbxTakeDescriptor;
 class FbxBinaryChunkPort;
+
+// The objects read so far by their ids in the file: one open table of
+// (id, object) slots, so that an id costs no allocation of its own.
+class FbxObjectIdTable {
+public:
+    // Keeps the first object given an id.
+    void Emplace(int64_t pId, FbxObject* pObject);
+    FbxObject* Find(int64_t pId) const;
+    void Erase(int64_t pId);
+    // Erases every entry whose object pGone answers true for.
+    template <class F>
+    void EraseWhere(F pGone) {
+        for (Slot& slot : mSlots)
+            if (slot.mObject && slot.mObject != Erased() && pGone(slot.mObject)) {
+                slot.mObject = Erased();
+                --mLive;
+                ++mErased;
+            }
+    }
+    void Reserve(size_t pCount);
+    void Clear();
+    size_t Size() const { return mLive; }
+
+private:
+    struct Slot {
+        int64_t mId = 0;
+        FbxObject* mObject = nullptr;  // null: free; kErased: an entry gone
+    };
+    static FbxObject* Erased() { return reinterpret_cast<FbxObject*>(uintptr_t(1)); }
+    static uint64_t Mix(uint64_t pValue);
+    // The slot of the id, or of the free slot that ends its probe.
+    size_t Probe(int64_t pId) const;
+    void Rehash(size_t pCapacity);
+
+    std::vector<Slot> mSlots;
+    size_t mLive = 0;
+    size_t mErased = 0;
+};
 class FbxProperty;
 class FbxAudio;
 class FbxContainer;
@@ -113,7 +151,8 @@ public:
     void RegisterObjectId(int64_t pId, FbxObject* pObject);
     void RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner);
     FbxObject* FindObjectById(int64_t pId) const;
-    void ForgetObjectId(FbxObject* pObject);
+    // Every id of these objects is forgotten (one pass over the ids).
+    void ForgetObjectIds(const std::vector<FbxObject*>& pObjects);
 
     // ---- property records
     bool ParsePropertiesBlock(FbxObject* pObject);
@@ -351,13 +390,7 @@ private:
     FbxIOSettings* mIOSettings = nullptr;
     FbxProgressTracker* mProgress = nullptr;
 
-    std::unordered_map<int64_t, FbxObject*> mIdToObject;
-    // Per object its first id; an entry forgotten stays as a dead slot.
-    struct ObjectId {
-        int64_t mId = 0;
-        bool mLive = false;
-    };
-    FbxPointerMap<ObjectId> mObjectToId;
+    FbxObjectIdTable mIdToObject;
     // Nodes read for "Model" records, in the order read, with the names
     // they were read under (all in one text). Passes over every node walk
     // them as they lie in memory; name order is taken only where it counts,

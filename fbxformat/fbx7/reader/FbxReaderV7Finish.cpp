@@ -91,6 +91,7 @@ void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
         return found == entryOf.end() ? -1 : std::ptrdiff_t(found->second);
     };
     std::vector<FbxNode*> consumed;
+    std::vector<FbxObject*> forgotten;
     for (const auto& [at, node] : nodes) {
         if (node->GetParent()) continue;
         entryOf.try_emplace(node, at);
@@ -104,7 +105,7 @@ void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
         if (previousNode && previousNode != node) {
             // The switcher it replaces goes with its node: no list or map of
             // the read may keep naming it.
-            ForgetObjectId(previousNode);
+            forgotten.push_back(previousNode);
             ForgetModelName(previousNode, entryIndex(previousNode));
             consumed.erase(std::remove(consumed.begin(), consumed.end(), previousNode), consumed.end());
         }
@@ -113,9 +114,11 @@ void FbxReaderV7Engine::TakeProducerCamerasAndSwitchers(FbxScene& pScene) {
     for (auto it = consumed.rbegin(); it != consumed.rend(); ++it) {
         FbxNode* node = *it;
         ForgetModelName(node, entryIndex(node));
-        ForgetObjectId(node);
+        forgotten.push_back(node);
         node->Destroy();
     }
+    // No id is looked up above: the ids of the nodes gone are forgotten at once.
+    ForgetObjectIds(forgotten);
 }
 
 void FbxReaderV7Engine::RemapCameraSwitcherIndices(FbxScene& pScene) { LinkCameraSwitcherCameras(pScene); }

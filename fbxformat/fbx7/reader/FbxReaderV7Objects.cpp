@@ -348,8 +348,7 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
         size_t records = 0;
         for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
             if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
-        mIdToObject.reserve(mIdToObject.size() + records);
-        mObjectToId.Reserve(mObjectToId.Size() + records);
+        mIdToObject.Reserve(mIdToObject.Size() + records);
     }
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;

@@ -45,7 +45,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     if (manager) manager->BroadcastEvent(FbxEventPreImport{pDocument});
 
     mTemplates.DestroyTemplates();
-    mIdToObject.clear();
+    mIdToObject.Clear();
 
     FbxFieldContainer* own = mContainer.get();
     mActive = pContainer ? pContainer : own;

@@ -135,6 +135,16 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
     return *this;
 }
 
+void FbxProperty::StaticInitWithDefault(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
+                                        const void* pDefault, EFbxType pDefaultType, FbxPropertyFlags::EFlags pFlags) {
+    FbxPropertyStore* store = StoreOf(pObject);
+    DeclareIn(store, 0, pName, pDataType, pFlags);
+    // A node shared with the class while its object is made holds the
+    // class's default already.
+    if (mIndex >= 0 && pDefaultType != eFbxReference && store->IgnoresWrite(mIndex)) return;
+    SetDeclaredDefault(pDefault, pDefaultType);
+}
+
 bool FbxProperty::SetDeclaredDefault(const void* pValue, EFbxType pValueType) {
     // Called right after the declaration, on a store that lives.
     const FbxPropertyStore* store = Store();

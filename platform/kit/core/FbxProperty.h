@@ -71,6 +71,9 @@ public:
                             FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone);
     FbxProperty& StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
                             FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone);
+    // Both at once: the declaration, then its default (one store look-up).
+    void StaticInitWithDefault(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
+                               const void* pDefault, EFbxType pDefaultType, FbxPropertyFlags::EFlags pFlags);
 
     bool IsValid() const;
     bool IsRoot() const { return IsValid() && mIndex == 0; }
@@ -287,8 +290,7 @@ public:
     //   LclTranslation.StaticInit(this, "Lcl Translation", FbxLocalTranslationDT, FbxDouble3(), FbxPropertyFlags::eAnimatable);
     FbxPropertyT& StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType, const T& pDefault,
                              FbxPropertyFlags::EFlags pFlags = FbxPropertyFlags::eNone) {
-        FbxProperty::StaticInit(pObject, pName, pDataType, pFlags);
-        SetDeclaredDefault(&pDefault, FbxTypeOf<T>::value);
+        StaticInitWithDefault(pObject, pName, pDataType, &pDefault, FbxTypeOf<T>::value, pFlags);
         return *this;
     }
     FbxPropertyT& StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,

@@ -120,13 +120,42 @@ struct FbxLinkList::Index {
     };
     FbxArray<ClassSlots> mClasses;
     int mNextClass = 0;
+    // The exact classes of the objects the list held since the index was
+    // made (a class may stay after its last object left): a class none of
+    // them is or derives from has no object in the list, which is then
+    // answered without a walk over the list's objects.
+    static constexpr int kHeldClasses = 16;
+    FbxArray<const FbxClassIdInfo*> mHeld;
+    bool mHeldOverflow = false;
+    void NoteHeld(const FbxConnectionLink& pLink) {
+        if (mHeldOverflow) return;
+        const FbxClassIdInfo* held = OwnerOf(pLink)->GetClassId().GetInfo();
+        for (const FbxClassIdInfo* known : mHeld)
+            if (known == held) return;
+        if (mHeld.GetCount() >= kHeldClasses) {
+            mHeldOverflow = true;
+            return;
+        }
+        mHeld.Add(held);
+    }
+    bool MayHold(const FbxClassIdInfo* pClass) const {
+        if (mHeldOverflow) return true;
+        // Either way round: an object's class is its runtime class only
+        // once made, and it may have been linked while being made.
+        const FbxClassId asked(pClass);
+        for (const FbxClassIdInfo* known : mHeld)
+            if (FbxClassId(known).Is(asked) || asked.Is(FbxClassId(known))) return true;
+        return false;
+    }
 
     static size_t Hash(const void* pKey, int pNode) {
-        uint64_t h = reinterpret_cast<uintptr_t>(pKey) ^ (static_cast<uint64_t>(static_cast<uint32_t>(pNode)) << 32);
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        return static_cast<size_t>(h);
+        // Keys are addresses of objects and stores, which lie apart by far
+        // more than 32 bytes: their order is kept, so that the links of
+        // objects made one after the other (a document's members, a root
+        // node's children) meet the table where the previous one left it.
+        // The nodes of one object spread by a multiplier.
+        return static_cast<size_t>((reinterpret_cast<uintptr_t>(pKey) >> 5) +
+                                   static_cast<uint64_t>(static_cast<uint32_t>(pNode)) * 0x9E3779B1ull);
     }
     int Mask() const { return mTable.GetCount() - 1; }
     int Probe(const void* pKey, int pNode) const {
@@ -141,8 +170,7 @@ struct FbxLinkList::Index {
     void Resize(int pCapacity) {
         FbxArray<Entry> old;
         std::swap(old, mTable);
-        mTable.Resize(pCapacity);
-        for (Entry& entry : mTable) entry = {nullptr, 0, 0, 0};
+        mTable.Resize(pCapacity);  // every entry made free (null key)
         for (const Entry& entry : old)
             if (entry.mKey) mTable[Probe(entry.mKey, entry.mNode)] = entry;
     }
@@ -248,10 +276,12 @@ FbxLinkList::Index* FbxLinkList::BuildIndex() const {
     auto* index = new Index();
     int capacity = 16;
     while (capacity < mCount * 2 + 2) capacity *= 2;
-    index->mTable.Resize(capacity);
-    for (Index::Entry& entry : index->mTable) entry = {nullptr, 0, 0, 0};
+    index->mTable.Resize(capacity);  // every entry made free (null key)
     for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
-        if (Live(slot)) index->Insert(KeyOf(s.mItems[slot]), s.mItems[slot].mIndex, slot);
+        if (Live(slot)) {
+            index->Insert(KeyOf(s.mItems[slot]), s.mItems[slot].mIndex, slot);
+            index->NoteHeld(s.mItems[slot]);
+        }
     s.mIndex = index;
     return index;
 }
@@ -301,6 +331,7 @@ void FbxLinkList::Add(const FbxConnectionLink& pLink) {
     ++mCount;
     if (!s.mIndex) return;
     s.mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot);
+    s.mIndex->NoteHeld(pLink);
     for (Index::ClassSlots& cls : s.mIndex->mClasses)
         if (OfClass(pLink, cls.mClass)) cls.mSlots.Add(slot);
 }
@@ -389,6 +420,7 @@ int FbxLinkList::CountOfClass(const FbxClassIdInfo* pClass) const {
             if (Live(slot) && OfClass(s.mItems[slot], pClass)) ++count;
         return count;
     }
+    if (!BuildIndex()->MayHold(pClass)) return 0;
     NthOfClass(pClass, -1);
     for (const Index::ClassSlots& cls : s.mIndex->mClasses)
         if (cls.mClass == pClass) return cls.mSlots.GetCount();
@@ -411,6 +443,7 @@ FbxObject* FbxLinkList::NthOfClass(const FbxClassIdInfo* pClass, int pIndex) con
         return nullptr;
     }
     Index* index = BuildIndex();
+    if (!index->MayHold(pClass)) return nullptr;
     const Index::ClassSlots* found = nullptr;
     for (const Index::ClassSlots& cls : index->mClasses)
         if (cls.mClass == pClass) found = &cls;
@@ -467,7 +500,7 @@ FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
 
 // ---------------------------------------------------------------- class layouts
 
-FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<int>&& pScript)
+FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript)
     : mShape(pShape), mScript(std::move(pScript)) {
     for (int i = 1; i < mShape->NodeCount(); ++i)
         if (const FbxPropertyNode* node = mShape->Node(i)) mNames.try_emplace(Key(node->mParent, node->mName.View()), i);
@@ -498,7 +531,7 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner), mId(Stor
         }
     }
     try {
-        if (mConstructing) mRecording = new FbxArray<int>();
+        if (mConstructing) mRecording = new FbxArray<FbxClassLayout::Step>();
         AddNode(-1, "", FbxCompoundDT, "");
     } catch (...) {
         // No destructor runs: the number must not outlive the store.
@@ -664,17 +697,18 @@ void FbxPropertyStore::DisconnectEverything() {
 
 // ---------------------------------------------------------------- declarations
 
-int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
+int FbxPropertyStore::DeclareAnew(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
     const char* name = pName ? pName : "";
     if (mLayout && mConstructing) {
-        // The constructor declares what the class's first object declared,
-        // in the same order: the next laid-out node is the one.
+        // Declare found no step passing the very same name text and type:
+        // the next step's node may still be the one.
         if (mLayout->mScript.IsValidIndex(mCursor)) {
-            const int index = mLayout->mScript[mCursor];
+            const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
+            const int index = step.mIndex;
             const FbxPropertyNode* node = SharedAt(index);
             const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
-            if (node->mAlive && node->mParent == pParent && node->mName.Compare(name) == 0 && node->mType == pType &&
-                (node->mFlags & flags) == flags) {
+            if (node->mAlive && node->mParent == pParent && (node->mFlags & flags) == flags &&
+                node->mName.Compare(name) == 0 && node->mType == pType) {
                 ++mCursor;
                 return index;
             }
@@ -690,7 +724,7 @@ int FbxPropertyStore::Declare(int pParent, const char* pName, const FbxDataType&
     node->mDeclared = true;
     node->mValueInherited = true;
     node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
-    if (mRecording) mRecording->Add(index);
+    if (mRecording) mRecording->Add({index, name, &pType});
     return index;
 }
 

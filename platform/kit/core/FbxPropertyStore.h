@@ -202,7 +202,16 @@ struct FbxPropertyNode {
 struct FbxClassLayout {
     FBXKIT_ALLOCATED_CLASS
 
-    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<int>&& pScript);
+    // One declaration of the constructor: the node it made, and the name
+    // text and type it was made with (a later object's constructor that
+    // passes the very same ones is known to declare the same property
+    // without comparing texts).
+    struct Step {
+        int mIndex;
+        const char* mName;
+        const FbxDataType* mType;
+    };
+    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript);
     FbxClassLayout(const FbxClassLayout&) = delete;
     FbxClassLayout& operator=(const FbxClassLayout&) = delete;
     ~FbxClassLayout();
@@ -210,7 +219,7 @@ struct FbxClassLayout {
     int FindChild(int pParent, const char* pName) const;
 
     FbxPropertyStore* mShape;
-    FbxArray<int> mScript;  // node index of each declaration, in order
+    FbxArray<Step> mScript;  // each declaration, in order
 
 private:
     using Key = std::pair<int, std::string_view>;
@@ -275,7 +284,21 @@ public:
 
     // A declared property of the object's class, as its constructor declares
     // it: the node of that name under pParent (made when missing), or -1.
-    int Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags);
+    int Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
+        // The constructor declares what the class's first object declared,
+        // in the same order: the next laid-out node is the one.
+        if (mLayout && mConstructing && mLayout->mScript.IsValidIndex(mCursor)) {
+            const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
+            const FbxPropertyNode* node = SharedAt(step.mIndex);
+            const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
+            if (step.mName == pName && step.mType == &pType && node->mAlive && node->mParent == pParent &&
+                (node->mFlags & flags) == flags) {
+                ++mCursor;
+                return step.mIndex;
+            }
+        }
+        return DeclareAnew(pParent, pName, pType, pFlags);
+    }
     // While the object's constructor runs, values and flags it gives the
     // nodes it shares are its class's defaults already: they are not stored.
     bool IgnoresWrite(int pIndex) const {
@@ -336,7 +359,8 @@ private:
     int mCursor = 0;                        // next declaration of the constructor
     int mBatchDepth = 0;
     bool mConstructing = false;
-    FbxArray<int>* mRecording = nullptr;    // declarations of a class's first object
+    int DeclareAnew(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags);
+    FbxArray<FbxClassLayout::Step>* mRecording = nullptr;  // declarations of a class's first object
     FbxPropertyNodeLinks mRootLinks;
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;

@@ -109,8 +109,8 @@ FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, 
     };
     for (const Declaration& declaration : kOthers) {
         FbxProperty property;
-        property.StaticInit(this, declaration.mName, *declaration.mType);
-        property.SetDeclaredDefault(declaration.mDefault);
+        property.StaticInitWithDefault(this, declaration.mName, *declaration.mType, &declaration.mDefault, eFbxDouble,
+                                       FbxPropertyFlags::eNone);
     }
     FbxProperty().StaticInit(this, "LookAtProperty", FbxReferenceObjectDT);
     FbxProperty().StaticInit(this, "UpVectorProperty", FbxReferenceObjectDT);
