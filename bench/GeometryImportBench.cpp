@@ -198,7 +198,7 @@ bool WriteFbx6File(const fs::path& pSource, const fs::path& pPath) {
 constexpr const char* kFloorText =
     "The floor: raw file, reading the file's bytes into fresh memory from the kit's allocator; compressed file,\n"
     "reading its bytes and inflating its arrays one after the other on one thread into fresh memory from the\n"
-    "kit's allocator. The import decodes large arrays on up to four threads (parts of a raw array; separate\n"
+    "kit's allocator. The import decodes large arrays on up to eight threads (parts of a raw array; separate\n"
     "arrays of a mesh when compressed), so it may beat its floor.";
 
 // The process's processor time and page faults, to tell a round slowed by

@@ -11,7 +11,7 @@ namespace {
 
 // Fills smaller than two parts' worth run on the calling thread alone.
 constexpr size_t kPartBytes = size_t(4) << 20;
-constexpr size_t kMostParts = 4;
+constexpr size_t kMostParts = 8;
 
 // pWork(first, end) over [0, pItems), in parts of at least kPartBytes of
 // output each.

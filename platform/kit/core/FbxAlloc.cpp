@@ -16,17 +16,23 @@ FbxFreeProc gFree = &std::free;
 // A large block (a mesh's points, polygon vertices, layer element arrays) is
 // mostly filled front to back right after it is taken; taking its pages one
 // small page at a time then costs about as much as filling them. Blocks this
-// large from the C runtime's routine are asked to be backed by large pages
-// where the system offers them (a hint; it changes no contents).
+// large from the C runtime's routine start and end on a large-page boundary
+// and are asked to be backed by large pages where the system offers them (a
+// hint; it changes no contents). Where the block lands then does not decide
+// how many of its pages can be large, and its last large page is its own.
 constexpr size_t kLargePageBlock = size_t(8) << 20;
+constexpr size_t kLargePage = size_t(2) << 20;
 
-void AdviseLargePages([[maybe_unused]] void* pBlock, [[maybe_unused]] size_t pSize) {
+void* TakeLargePages([[maybe_unused]] size_t pSize) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t kLargePage = uintptr_t(2) << 20;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(pBlock);
-    const uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-    const uintptr_t end = (start + pSize) & ~(kLargePage - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    if (pSize > std::numeric_limits<size_t>::max() - kLargePage) return nullptr;
+    const size_t rounded = (pSize + kLargePage - 1) & ~(kLargePage - 1);
+    void* block = nullptr;
+    if (posix_memalign(&block, kLargePage, rounded) != 0) return nullptr;
+    madvise(block, rounded, MADV_HUGEPAGE);
+    return block;  // released by the C runtime's free like any other block
+#else
+    return std::malloc(pSize);
 #endif
 }
 }  // namespace
@@ -42,9 +48,9 @@ FbxReallocProc FbxGetReallocateHandler() { return gRealloc; }
 FbxFreeProc FbxGetReleaseHandler() { return gFree; }
 
 void* FbxMalloc(size_t pSize) {
-    void* block = gMalloc(pSize ? pSize : 1);
+    void* block = pSize >= kLargePageBlock && gMalloc == &std::malloc ? TakeLargePages(pSize)
+                                                                      : gMalloc(pSize ? pSize : 1);
     if (!block) throw std::bad_alloc();
-    if (pSize >= kLargePageBlock && gMalloc == &std::malloc) AdviseLargePages(block, pSize);
     return block;
 }
 
