@@ -1168,6 +1168,15 @@ bool ReadRecordHeader(FbxFieldFile& pFile, int pVariant, bool pSwap, RecordHeade
 }
 }  // namespace
 
+void FbxFieldBlock::EndBinaryRecord(FbxFieldValueList& pValues, bool pNoValues, int64_t pValuesEnd,
+                                    int64_t pEnd) const {
+    if (pNoValues) {
+        pValues.mBinary = true;
+        pValues.mSwap = mSwap;
+    }
+    if (pValuesEnd < pEnd) pValues.SetSubBlock(pValuesEnd, pEnd);
+}
+
 bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
     // pView holds the bytes from mPosition up to pBound: every record of the
     // level is read where it lies, values included.
@@ -1208,12 +1217,8 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
                 break;
             }
             values->mInFileView = true;
-        } else {
-            values->mBinary = true;
-            values->mSwap = mSwap;
         }
-        if (valuesStart + header.valueBytes < header.end)
-            values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+        EndBinaryRecord(*values, header.valueCount == 0, valuesStart + header.valueBytes, header.end);
         position = header.end;
     }
     // The file stands where a read record by record would have left it.
@@ -1289,8 +1294,7 @@ bool FbxFieldBlock::ParseBinaryBlock() {
                     break;
                 }
                 values->mInFileView = true;
-                if (valuesStart + header.valueBytes < header.end)
-                    values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+                EndBinaryRecord(*values, false, valuesStart + header.valueBytes, header.end);
                 position = header.end;
                 mFile->Seek(position, FbxFile::eBegin);
                 continue;
@@ -1311,12 +1315,8 @@ bool FbxFieldBlock::ParseBinaryBlock() {
             }
             pending.push_back({values, used, header.valueCount, header.valueBytes});
             used += bytes;
-        } else {
-            values->mBinary = true;
-            values->mSwap = mSwap;
         }
-        if (valuesStart + header.valueBytes < header.end)
-            values->SetSubBlock(valuesStart + header.valueBytes, header.end);
+        EndBinaryRecord(*values, header.valueCount == 0, valuesStart + header.valueBytes, header.end);
         position = header.end;
         if (header.valueBytes != header.end - valuesStart || header.valueCount == 0) mFile->Seek(position, FbxFile::eBegin);
     }

@@ -261,6 +261,10 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
+    // A binary record's values are read: a record stating none has an empty
+    // binary list, and bytes between its values and its end are its nested
+    // block.
+    void EndBinaryRecord(FbxFieldValueList& pValues, bool pNoValues, int64_t pValuesEnd, int64_t pEnd) const;
     // Fields and their lists go; a few emptied fields are kept for reuse.
     void DropFields();
     std::unique_ptr<FbxField> NewField(std::string_view pName);
