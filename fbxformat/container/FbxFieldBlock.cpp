@@ -239,8 +239,9 @@ char* FbxFieldValueList::TextBuffer(size_t pBytes) {
     if (mTextRoom) {
         mTextBuffer = mTextRoom->Take(capacity);
     } else {
-        mOwnText.reset(new (std::nothrow) char[capacity]);
-        mTextBuffer = mOwnText.get();
+        std::unique_ptr<char[]>& own = EditRare().mOwnText;
+        own.reset(new (std::nothrow) char[capacity]);
+        mTextBuffer = own.get();
     }
     mTextCapacity = mTextBuffer ? capacity : 0;
     return mTextBuffer;
@@ -258,7 +259,7 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     mSwap = pSwap;
     mValueCount = 0;
     mUniformStride = 0;
-    mMoreOffsets.reset();
+    if (mRare) mRare->mMoreOffsets.reset();
     // Every value takes two bytes at least, so a larger count is a lie that
     // must not size an allocation.
     if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
@@ -281,21 +282,22 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
         }
     }
     // Every offset is written below before the count that guards reads is
-    // set. Short lists keep them inline, as 32 bits where they fit.
-    uint32_t* inlineOffsets = mInlineOffsets;
+    // set. Short lists keep them inline, as 16 bits where they fit.
+    uint16_t* inlineOffsets = mInlineOffsets;
     int64_t* offsets = nullptr;
-    if (pValueCount > kInlineOffsets || pValueBytes >= int64_t(UINT32_MAX)) {
-        mMoreOffsets.reset(new int64_t[static_cast<size_t>(pValueCount)]);
-        offsets = mMoreOffsets.get();
+    if (pValueCount > kInlineValues || (pValueCount > 1 && pValueBytes > int64_t(UINT16_MAX))) {
+        std::unique_ptr<int64_t[]>& more = EditRare().mMoreOffsets;
+        more.reset(new int64_t[static_cast<size_t>(pValueCount)]);
+        offsets = more.get();
         inlineOffsets = nullptr;
     }
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
         if (p < 0 || p >= pValueBytes) return false;
         const char letter = static_cast<char>(pData[p]);
-        if (inlineOffsets)
-            inlineOffsets[size_t(i)] = static_cast<uint32_t>(p + 1);
-        else
+        if (inlineOffsets) {
+            if (i > 0) inlineOffsets[size_t(i - 1)] = static_cast<uint16_t>(p + 1);
+        } else
             offsets[size_t(i)] = p + 1;
         int64_t size;
         if (int payload = ScalarPayload(letter)) {
@@ -316,33 +318,35 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     return true;
 }
 
-FbxFieldValueList::TextForm& FbxFieldValueList::EditTextForm() {
-    if (!mTextForm) mTextForm = std::make_unique<TextForm>();
-    return *mTextForm;
+FbxFieldValueList::Rare& FbxFieldValueList::EditRare() {
+    if (!mRare) mRare = std::make_unique<Rare>();
+    return *mRare;
 }
 
 void FbxFieldValueList::ReserveTextTokens(size_t pCount) {
     if (mBinary) return;
-    std::vector<TextToken>& tokens = EditTextForm().mTokens;
+    std::vector<TextToken>& tokens = EditRare().mTokens;
     tokens.reserve(tokens.size() + pCount);
 }
 
 void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64_t pLength) {
     if (mBinary) return;
-    TextForm& form = EditTextForm();
+    Rare& form = EditRare();
     form.mText = pText;
     form.mTokens.push_back({pOffset, pLength});
 }
 
 int FbxFieldValueList::CountValues() const {
     if (mBinary) return static_cast<int>(mValueCount);
-    return mTextForm ? static_cast<int>(mTextForm->mTokens.size()) : 0;
+    return mRare ? static_cast<int>(mRare->mTokens.size()) : 0;
 }
 
 const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
     if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
     if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
-    return mData + (mMoreOffsets ? mMoreOffsets[pIndex] : int64_t(mInlineOffsets[pIndex]));
+    if (pIndex == 0) return mData + 1;
+    if (mRare && mRare->mMoreOffsets) return mData + mRare->mMoreOffsets[pIndex];
+    return mData + mInlineOffsets[pIndex - 1];
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
@@ -350,10 +354,9 @@ size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
 }
 
 bool FbxFieldValueList::TokenAt(int pIndex, std::string_view& pToken) const {
-    if (mBinary || !mTextForm || !mTextForm->mText || pIndex < 0 || size_t(pIndex) >= mTextForm->mTokens.size())
-        return false;
-    const TextToken& token = mTextForm->mTokens[size_t(pIndex)];
-    pToken = mTextForm->mText->Span(token.offset, token.length);
+    if (mBinary || !mRare || !mRare->mText || pIndex < 0 || size_t(pIndex) >= mRare->mTokens.size()) return false;
+    const TextToken& token = mRare->mTokens[size_t(pIndex)];
+    pToken = mRare->mText->Span(token.offset, token.length);
     return true;
 }
 
@@ -518,8 +521,8 @@ const char* FbxFieldValueList::TextAt(int pIndex) {
     std::string_view token;
     if (TokenAt(pIndex, token)) {
         // A token was found: the list has its text form.
-        std::vector<std::string>& texts = mTextForm->mTexts;
-        if (texts.size() < mTextForm->mTokens.size()) texts.resize(mTextForm->mTokens.size());
+        std::vector<std::string>& texts = mRare->mTexts;
+        if (texts.size() < mRare->mTokens.size()) texts.resize(mRare->mTokens.size());
         std::string& text = texts[size_t(pIndex)];
         if (text.empty() && !token.empty()) {
             text.assign(token);
@@ -741,8 +744,8 @@ const T* FbxFieldValueList::TextArrayAt(int pIndex, int* pCount) {
     if (count > (mSubBlockEnd - mSubBlockPosition + 1) / 2) return EmptyArray<T>();
     T* elements = static_cast<T*>(NewDecodeBuffer(size_t(count) * sizeof(T)));
     if (!elements) return EmptyArray<T>();
-    ArrayElementSink<T> sink(*mTextForm->mText, elements, count);
-    fbxascii::WalkLevel(*mTextForm->mText, mSubBlockPosition, sink);
+    ArrayElementSink<T> sink(*mRare->mText, elements, count);
+    fbxascii::WalkLevel(*mRare->mText, mSubBlockPosition, sink);
     if (!sink.good || sink.values != count) {
         mDecodeBuffer.reset();
         return EmptyArray<T>();

@@ -135,28 +135,32 @@ private:
     bool mBinary = false;
     bool mSwap = false;
     // A list of scalars all of one letter is indexed by its stride (letter
-    // and payload) alone; any other list by each value's payload offset,
-    // kept inline for the short lists most are.
+    // and payload) alone; any other list by each value's payload offset.
+    // The first value's payload always starts after its letter; the offsets
+    // of the next few lie inline, in 16 bits, for the short lists most are.
     uint8_t mUniformStride = 0;
+    static constexpr int64_t kInlineValues = 8;
+    uint16_t mInlineOffsets[kInlineValues - 1] = {};
     const uint8_t* mData = nullptr;
     int64_t mValueBytes = 0;
     int64_t mValueCount = 0;
-    static constexpr int64_t kInlineOffsets = 8;
-    uint32_t mInlineOffsets[kInlineOffsets] = {};
-    std::unique_ptr<int64_t[]> mMoreOffsets;
     // Text form: where each value lies in the text, and the texts handed
     // out so far (kept while the list lives).
     struct TextToken {
         int64_t offset;
         int64_t length;
     };
-    struct TextForm {
+    // What few lists need: the text form, the offsets of a long or large
+    // binary list, a text buffer of a list no block made.
+    struct Rare {
         std::vector<TextToken> mTokens;
         FbxAsciiText* mText = nullptr;
         std::vector<std::string> mTexts;
+        std::unique_ptr<int64_t[]> mMoreOffsets;
+        std::unique_ptr<char[]> mOwnText;
     };
-    std::unique_ptr<TextForm> mTextForm;
-    TextForm& EditTextForm();
+    std::unique_ptr<Rare> mRare;
+    Rare& EditRare();
 
     int64_t mSubBlockPosition = 0;
     int64_t mSubBlockEnd = 0;
@@ -170,7 +174,6 @@ private:
     char* mTextBuffer = nullptr;
     size_t mTextCapacity = 0;
     FbxFieldTextRoom* mTextRoom = nullptr;
-    std::unique_ptr<char[]> mOwnText;
 };
 
 // All occurrences of one name within a block.

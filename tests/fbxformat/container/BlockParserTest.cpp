@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,61 @@ TEST(BlockParser, ManyRecordsOfOneNameKeepTheirValuesInFileOrder) {
         for (int i = 0; i < 100; ++i) ASSERT_STREQ(texts[size_t(i)], ("q" + std::to_string(10 * i)).c_str());
         EXPECT_EQ(many->OccurrenceAt(1000), nullptr);
         EXPECT_EQ(many->OccurrenceAt(-1), nullptr);
+    }
+}
+
+TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
+    // Lists of mixed letters, short and long, small and past 64 KB (a long
+    // text first, in the middle or last): every value read by its index.
+    struct Case {
+        int count;
+        int longTextAt;  // -1: none
+    };
+    const Case cases[] = {{1, -1}, {2, -1}, {7, -1}, {8, -1}, {9, -1}, {20, -1},
+                          {1, 0},  {2, 0},  {3, 1},  {8, 7},  {9, 4},  {2, 1}};
+    const std::string longText(70000, 'x');
+    auto textOf = [&](const Case& c, int i) { return i == c.longTextAt ? longText : "t" + std::to_string(i); };
+    std::vector<Record> records;
+    for (const Case& c : cases) {
+        Record r{"L", {}, uint32_t(c.count)};
+        for (int i = 0; i < c.count; ++i) {
+            Bytes value;
+            if (i % 3 == 1 || i == c.longTextAt) {
+                const std::string text = textOf(c, i);
+                value = {'S', 0, 0, 0, 0};
+                Put32(value, 1, uint32_t(text.size()));
+                value.insert(value.end(), text.begin(), text.end());
+            } else if (i % 3 == 2) {
+                value = {'D', 0, 0, 0, 0, 0, 0, 0, 0};
+                const double d = i + 0.5;
+                std::memcpy(value.data() + 1, &d, 8);
+            } else {
+                value = IntValue(100 + i);
+            }
+            r.values.insert(r.values.end(), value.begin(), value.end());
+        }
+        records.push_back(r);
+    }
+    const Bytes bytes = Build(records);
+    Parsed p(bytes);
+    ASSERT_TRUE(p.top->ParseBlock());
+    FbxField* lists = p.top->FindFieldByName("L");
+    ASSERT_NE(lists, nullptr);
+    ASSERT_EQ(lists->OccurrenceCount(), int(std::size(cases)));
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const Case& c = cases[k];
+        FbxFieldValueList* values = lists->OccurrenceAt(int(k));
+        ASSERT_EQ(values->CountValues(), c.count) << "case " << k;
+        for (int i = c.count; i-- > 0;) {  // last to first: each found by its own index
+            if (i % 3 == 1 || i == c.longTextAt) {
+                ASSERT_EQ(values->TypeAt(i), 'S') << "case " << k << " value " << i;
+                ASSERT_EQ(std::string(values->TextAt(i)), textOf(c, i)) << "case " << k << " value " << i;
+            } else if (i % 3 == 2) {
+                ASSERT_EQ(values->DoubleAt(i), i + 0.5) << "case " << k << " value " << i;
+            } else {
+                ASSERT_EQ(values->Int32At(i), 100 + i) << "case " << k << " value " << i;
+            }
+        }
     }
 }
 
