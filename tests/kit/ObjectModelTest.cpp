@@ -117,6 +117,49 @@ TEST_F(ObjectModel, ConnectionListsOfEveryLengthFollowTheirModel) {
     }
 }
 
+// A link held three times by a long (indexed) list: each disconnection takes
+// the first left, the link is found until its last one goes, and the list
+// keeps its order throughout; the same when the list is long enough only
+// after the repeats.
+TEST_F(ObjectModel, RepeatedLinksOfLongListsGoOneAtATime) {
+    for (int others : {20, 9}) {
+        SCOPED_TRACE("others " + std::to_string(others));
+        FbxObject* hub = Make("hub");
+        FbxObject* repeated = Make("repeated");
+        std::vector<FbxObject*> model;
+        for (int i = 0; i < others; ++i) {
+            if (i == 0 || i == others / 2) {
+                ASSERT_TRUE(hub->ConnectSrcObject(repeated, 0, true));
+                model.push_back(repeated);
+            }
+            FbxObject* other = Make("o");
+            ASSERT_TRUE(hub->ConnectSrcObject(other));
+            model.push_back(other);
+        }
+        ASSERT_TRUE(hub->ConnectSrcObject(repeated, 0, true));
+        model.push_back(repeated);
+        for (int left = 3; left >= 0; --left) {
+            SCOPED_TRACE("left " + std::to_string(left));
+            ASSERT_EQ(hub->GetSrcObjectCount(), static_cast<int>(model.size()));
+            for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(hub->GetSrcObject(static_cast<int>(i)), model[i]) << i;
+            EXPECT_EQ(hub->IsConnectedSrcObject(repeated), left > 0);
+            EXPECT_EQ(repeated->IsConnectedDstObject(hub), left > 0);
+            if (left == 0) break;
+            EXPECT_TRUE(hub->DisconnectSrcObject(repeated));
+            model.erase(std::find(model.begin(), model.end(), repeated));
+        }
+        EXPECT_FALSE(hub->DisconnectSrcObject(repeated));
+        // Linked again, it is found again, once.
+        ASSERT_TRUE(hub->ConnectSrcObject(repeated));
+        EXPECT_TRUE(hub->IsConnectedSrcObject(repeated));
+        EXPECT_EQ(hub->GetSrcObject(hub->GetSrcObjectCount() - 1), repeated);
+        EXPECT_TRUE(hub->DisconnectSrcObject(repeated));
+        EXPECT_FALSE(hub->IsConnectedSrcObject(repeated));
+        hub->Destroy();
+        repeated->Destroy();
+    }
+}
+
 // A long list answers a class none of its objects is of without a walk:
 // classes coming and going must still be counted and found.
 TEST_F(ObjectModel, LongListsCountClassesAsTheyComeAndGo) {

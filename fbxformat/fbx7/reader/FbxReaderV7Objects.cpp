@@ -349,6 +349,7 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
         for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
             if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
         mIdToObject.Reserve(mIdToObject.Size() + records);
+        mModels.reserve(mModels.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     }
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;

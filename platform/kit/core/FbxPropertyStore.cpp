@@ -106,11 +106,14 @@ uint32_t FbxProperty::IdOf(const FbxPropertyStore* pStore) { return pStore ? pSt
 struct FbxLinkList::Index {
     FBXKIT_ALLOCATED_CLASS
 
+    // Sixteen bytes: the indexed lists are the longest (a scene's members,
+    // a root's children). A link the list holds more than once is marked
+    // repeated; its other slots are found by a walk when the first goes.
     struct Entry {
         const void* mKey;  // null: free
         int mNode;
-        int mSlot;   // first slot holding the link
-        int mCount;  // links to it in the list
+        uint32_t mSlot : 31;     // first slot holding the link
+        uint32_t mRepeated : 1;  // the link was added again after it
     };
     FbxArray<Entry> mTable;
     int mUsed = 0;
@@ -179,10 +182,10 @@ struct FbxLinkList::Index {
         if ((mUsed + 1) * 10 > mTable.GetCount() * 7) Resize(mTable.GetCount() * 2);
         Entry& entry = mTable[Probe(pKey, pNode)];
         if (entry.mKey) {
-            ++entry.mCount;
+            entry.mRepeated = 1;
             return;
         }
-        entry = {pKey, pNode, pSlot, 1};
+        entry = {pKey, pNode, static_cast<uint32_t>(pSlot), 0};
         ++mUsed;
     }
     // Backward-shift deletion keeps every probe sequence unbroken.
@@ -294,7 +297,7 @@ int FbxLinkList::FindSlot(const FbxConnectionLink& pLink) const {
     }
     if (mCount >= kIndexedLength) {
         const Index::Entry* entry = BuildIndex()->Find(KeyOf(pLink), pLink.mIndex);
-        return entry ? entry->mSlot : -1;
+        return entry ? static_cast<int>(entry->mSlot) : -1;
     }
     const Spill& s = *mSpill;
     for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
@@ -355,19 +358,21 @@ void FbxLinkList::RemoveSlot(int pSlot) {
     if (Index* index = s.mIndex) {
         const int at = index->Probe(KeyOf(link), link.mIndex);
         Index::Entry& entry = index->mTable[at];
-        if (entry.mSlot != slot) {
+        if (static_cast<int>(entry.mSlot) != slot) {
             // A later repeat of the link goes; the first stays.
-            --entry.mCount;
-        } else if (entry.mCount > 1) {
-            // The link repeats: its next occurrence becomes the first.
-            --entry.mCount;
-            for (int next = slot + 1; next < s.mItems.GetCount(); ++next)
-                if (Live(next) && s.mItems[next] == link) {
-                    entry.mSlot = next;
-                    break;
-                }
         } else {
-            index->Erase(at);
+            // The link's next occurrence, if it repeats, becomes the first.
+            int next = -1;
+            if (entry.mRepeated)
+                for (int later = slot + 1; later < s.mItems.GetCount(); ++later)
+                    if (Live(later) && s.mItems[later] == link) {
+                        next = later;
+                        break;
+                    }
+            if (next >= 0)
+                entry.mSlot = static_cast<uint32_t>(next);
+            else
+                index->Erase(at);
         }
         for (int i = index->mClasses.GetCount() - 1; i >= 0; --i) {
             FbxArray<int>& slots = index->mClasses[i].mSlots;
