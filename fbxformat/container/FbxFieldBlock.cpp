@@ -517,6 +517,20 @@ bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const 
     return true;
 }
 
+bool FbxFieldValueList::StoredNameAt(int pIndex, std::string_view& pName, std::string_view& pClass) const {
+    const uint8_t* payload = Payload(pIndex);
+    if (!payload || payload[-1] != 'S') return false;
+    const size_t room = PayloadRoom(pIndex) - 4;
+    const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
+    const std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
+    const size_t mark = stored.find(std::string_view("\0\1", 2));
+    if (mark == std::string_view::npos) return false;
+    pName = stored.substr(0, mark);
+    pClass = stored.substr(mark + 2);
+    pClass = pClass.substr(0, pClass.find('\0'));
+    return true;
+}
+
 const char* FbxFieldValueList::TextAt(int pIndex) {
     std::string_view token;
     if (TokenAt(pIndex, token)) {

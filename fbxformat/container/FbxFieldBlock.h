@@ -69,6 +69,10 @@ public:
     // (binary, without a class mark), valid while the block lives; false
     // otherwise (TextAt gives it then).
     bool StoredTextAt(int pIndex, std::string_view& pText) const;
+    // A binary text stored as a name with its class mark (name, 0x00, 0x01,
+    // class): both parts as they lie, valid while the block lives; false for
+    // any other value (TextAt gives it as "Class::Name").
+    bool StoredNameAt(int pIndex, std::string_view& pName, std::string_view& pClass) const;
     int64_t Int64At(int pIndex) const;
     uint64_t UInt64At(int pIndex) const;
     int32_t Int32At(int pIndex) const { return static_cast<int32_t>(UInt32At(pIndex)); }

@@ -247,6 +247,9 @@ public:
     // As TakeString, without a copy where the stored text can be shown as
     // it lies; valid until the next value taken or the block left.
     std::string_view TakeStringView();
+    // Takes the value only when it is a binary text stored as a name with
+    // its class mark, as FbxFieldValueList::StoredNameAt gives it.
+    bool TakeStoredName(std::string_view& pName, std::string_view& pClass);
     bool TakeBool();
     int TakeInt();
     unsigned TakeUInt();

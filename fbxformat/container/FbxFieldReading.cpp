@@ -158,6 +158,12 @@ std::string_view FbxFieldContainer::TakeStringView() {
     }
     return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
 }
+bool FbxFieldContainer::TakeStoredName(std::string_view& pName, std::string_view& pClass) {
+    FbxFieldValueList* values = CurrentValueList();
+    if (!values || !values->StoredNameAt(values->mValueCursor, pName, pClass)) return false;
+    ++values->mValueCursor;
+    return true;
+}
 bool FbxFieldContainer::TakeBool() { return TakeInt() != 0; }
 int FbxFieldContainer::TakeInt() {
     return Take<int>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int32At(i); });

@@ -307,11 +307,22 @@ bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocu
                                                FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = Active();
     pRecord.mId = c.TakeLong();
-    pRecord.mName = FbxObject::StripPrefixCopy(c.TakeString());
-    pRecord.mSubClass = c.TakeString();
+    // A binary name with its class mark is read where it lies: no copy of
+    // it is kept for the whole section.
+    std::string_view name, className;
+    if (c.TakeStoredName(name, className)) {
+        name = name.substr(0, name.find('\0'));
+        if (className.find("::") == std::string_view::npos)
+            pRecord.mName = FbxString(name);
+        else
+            pRecord.mName = FbxObject::StripPrefixCopy((FbxString(className) + "::" + FbxString(name)).Buffer());
+    } else {
+        pRecord.mName = FbxObject::StripPrefixCopy(c.TakeString());
+    }
+    pRecord.mSubClass = FbxString(c.TakeStringView());
     pRecord.mOwner = pTarget;
     pRecord.mReferencedObject = nullptr;
-    FbxString word = c.TakeString();
+    FbxString word(c.TakeStringView());
     if (word == "ReferenceTo") {
         if (const FbxExternalReference* reference = pReferences.Find(c.TakeString()))
             pRecord.mReferencedObject = reference->mExternal ? reference->mObject : FindObjectById(reference->mObjectId);
