@@ -1,7 +1,10 @@
 #include "fbxformat/container/FbxArrayFill.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -47,11 +50,115 @@ size_t PartCount(size_t pBytes) {
     return std::max<size_t>(parts, 1);
 }
 
+// One fill at a time is shared out: its parts are taken one by one by the
+// calling thread and the helpers that join it while it is open.
+struct PartHelpers::State {
+    std::mutex mutex;
+    std::condition_variable wake;  // a fill opened, or the end
+    std::condition_variable left;  // the last helper left the fill
+    std::vector<std::thread> threads;
+    bool ending = false;
+    bool open = false;
+    bool busy = false;  // owner thread only: a fill is being shared out
+    uint64_t fill = 0;  // which fill is open
+    size_t inFill = 0;  // helpers taking parts of it
+    const std::function<void(size_t, size_t, size_t)>* work = nullptr;
+    size_t items = 0, parts = 0;
+    std::atomic<size_t> next{0};
+
+    size_t Bound(size_t pPart) const { return items / parts * pPart + (pPart == parts ? items % parts : 0); }
+
+    void TakeParts() {
+        for (size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
+            (*work)(part, Bound(part), Bound(part + 1));
+    }
+
+    void Help() {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [&] { return ending || (open && fill != seen); });
+            if (ending) return;
+            seen = fill;
+            ++inFill;
+            lock.unlock();
+            TakeParts();
+            lock.lock();
+            if (--inFill == 0) left.notify_one();
+        }
+    }
+
+    // Closes the open fill and waits until no helper is in it: every part
+    // taken is then done.
+    void Close() {
+        std::unique_lock<std::mutex> lock(mutex);
+        open = false;
+        left.wait(lock, [&] { return inFill == 0; });
+        busy = false;
+    }
+};
+
+namespace {
+thread_local PartHelpers* tHelpers = nullptr;
+}  // namespace
+
+PartHelpers::PartHelpers() : mState(new State), mOuter(tHelpers) {
+    mState->threads.reserve(kMostParts);
+    tHelpers = this;
+}
+
+PartHelpers::~PartHelpers() {
+    tHelpers = mOuter;
+    {
+        std::lock_guard<std::mutex> lock(mState->mutex);
+        mState->ending = true;
+    }
+    mState->wake.notify_all();
+    for (std::thread& thread : mState->threads) thread.join();
+    delete mState;
+}
+
+namespace {
+
+// The parts shared with pState's helpers; false when none could be started.
+bool RunShared(PartHelpers::State& pState, size_t pItems, size_t pParts,
+               const std::function<void(size_t, size_t, size_t)>& pWork) {
+    while (pState.threads.size() + 1 < std::min(pParts, kMostParts)) {
+        try {
+            pState.threads.emplace_back([&pState] { pState.Help(); });
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    if (pState.threads.empty()) return false;
+    {
+        std::lock_guard<std::mutex> lock(pState.mutex);
+        pState.busy = pState.open = true;
+        ++pState.fill;
+        pState.work = &pWork;
+        pState.items = pItems;
+        pState.parts = pParts;
+        pState.next.store(0, std::memory_order_relaxed);
+    }
+    pState.wake.notify_all();
+    struct CloseAtEnd {
+        PartHelpers::State& state;
+        ~CloseAtEnd() { state.Close(); }
+    } closeAtEnd{pState};
+    pState.TakeParts();
+    return true;
+}
+
+}  // namespace
+
 void RunParts(size_t pItems, size_t pParts, const std::function<void(size_t, size_t, size_t)>& pWork) {
     if (pParts <= 1) {
         pWork(0, 0, pItems);
         return;
     }
+    if (PartHelpers* helpers = tHelpers; helpers && !helpers->mState->busy &&
+                                         RunShared(*helpers->mState, pItems, pParts, pWork))
+        return;
     auto bound = [&](size_t pPart) { return pItems / pParts * pPart + (pPart == pParts ? pItems % pParts : 0); };
     std::vector<std::thread> helpers;
     helpers.reserve(pParts - 1);

@@ -405,6 +405,13 @@ char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) 
     return taken ? pBuffer : nullptr;
 }
 
+namespace {
+thread_local bool tHeaderOnly = false;
+}  // namespace
+
+FbxMappedFile::HeaderOnly::HeaderOnly() : mOuter(tHeaderOnly) { tHeaderOnly = true; }
+FbxMappedFile::HeaderOnly::~HeaderOnly() { tHeaderOnly = mOuter; }
+
 bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     Close();
     if (pMode != FbxFile::eReadOnly || !pPath) return false;
@@ -434,7 +441,7 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
         const size_t length = static_cast<size_t>(status.st_size);
         int flags = MAP_PRIVATE;
 #if defined(MAP_POPULATE)
-        flags |= MAP_POPULATE;  // the whole file is read anyway: fault it in at once
+        if (!tHeaderOnly) flags |= MAP_POPULATE;  // the whole file is read anyway: fault it in at once
 #endif
         void* view = mmap(nullptr, length, PROT_READ, flags, fileno(handle), 0);
         if (view != MAP_FAILED) {

@@ -178,6 +178,20 @@ public:
     bool Close() override;
     bool IsMapped() const { return mMapping != nullptr; }
 
+    // While one lives on a thread, the files that thread maps are not read in
+    // ahead at open: an open that looks at a file's header alone then costs
+    // nothing per byte of the file.
+    class HeaderOnly {
+    public:
+        HeaderOnly();
+        ~HeaderOnly();
+        HeaderOnly(const HeaderOnly&) = delete;
+        HeaderOnly& operator=(const HeaderOnly&) = delete;
+
+    private:
+        bool mOuter;
+    };
+
 private:
     void* mMapping = nullptr;  // the system's mapping, when mapped
     size_t mMappedBytes = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldFile.h"
 #include "fbxformat/container/FbxOptionTrees.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
@@ -122,6 +123,7 @@ private:
 // file, whatever a relaxed open makes of it. Only the reader that is chosen
 // reads the main section, once.
 bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor, FbxStatus& pRefusal) {
+    const FbxMappedFile::HeaderOnly headerOnly;
     // Files before 7.5 have records of 4-byte numbers, later ones of 8.
     for (const bool wideRecords : {false, true}) {
         FbxStatus refusal;
