@@ -217,16 +217,23 @@ struct Usage {
     }
 };
 
-// One import of the file into a fresh scene; pPoints < 0 checks nothing of the mesh.
+// One import of the file into a fresh scene; pPoints < 0 checks nothing of
+// the mesh. With GEOMETRYBENCH_VERBOSE set, prints its processor time and
+// page faults.
 double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
     FbxManager* manager = FbxManager::Create();
     FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
     manager->SetIOSettings(settings);
     FbxScene* scene = FbxScene::Create(manager, "");
+    const Usage before = Usage::Now();
     const auto start = Clock::now();
     FbxImporter* importer = FbxImporter::Create(manager, "");
     const bool imported = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
     const double seconds = Seconds(start);
+    const Usage used = Usage::Now() - before;
+    if (std::getenv("GEOMETRYBENCH_VERBOSE"))
+        std::printf("  import %.4fs (processor %.3fs user, %.3fs system; %ld page faults)\n", seconds, used.user,
+                    used.system, used.faults);
     pOk = pOk && imported &&
           (pPoints < 0 || (scene->GetMemberCount<FbxMesh>() == 1 &&
                            scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == pPoints));
@@ -255,15 +262,11 @@ int GateTable(int pSide, int pRounds) {
         ImportSeconds(path, points, ok);
         for (int round = 0; round < pRounds; ++round) {
             const double floor = compress ? ReadBytes(path) + InflateAlone(streams) : ReadBytes(path);
-            const Usage before = Usage::Now();
+            if (std::getenv("GEOMETRYBENCH_VERBOSE")) std::printf("  floor %.4fs\n", floor);
             const double import = ImportSeconds(path, points, ok);
-            const Usage used = Usage::Now() - before;
             bestFloor = std::min(bestFloor, floor);
             bestImport = std::min(bestImport, import);
             ratios.push_back(import / floor);
-            if (std::getenv("GEOMETRYBENCH_VERBOSE"))
-                std::printf("  floor %.4fs import %.4fs (processor %.3fs user, %.3fs system; %ld page faults)\n", floor,
-                            import, used.user, used.system, used.faults);
         }
         std::printf("%-11s floor %.3fs import %.3fs (bests) x floor %.2f; rounds:", compress ? "compressed" : "raw",
                     bestFloor, bestImport, bestImport / bestFloor);
@@ -319,15 +322,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) walk = std::min(walk, WalkGeometry(path));
         // The imports one after the other, as the floors are taken; then the
         // exports, each of a scene imported unmeasured just before.
-        for (int round = 0; round < rounds; ++round) {
-            const Usage before = Usage::Now();
-            const double seconds = ImportSeconds(path, points, ok);
-            const Usage used = Usage::Now() - before;
-            import = std::min(import, seconds);
-            if (std::getenv("GEOMETRYBENCH_VERBOSE"))
-                std::printf("  import %.4fs (processor %.3fs user, %.3fs system; %ld page faults)\n", seconds,
-                            used.user, used.system, used.faults);
-        }
+        for (int round = 0; round < rounds; ++round) import = std::min(import, ImportSeconds(path, points, ok));
         double written = 0;
         for (int round = 0; round < rounds; ++round) {
             FbxManager* manager = FbxManager::Create();
