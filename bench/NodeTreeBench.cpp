@@ -11,9 +11,14 @@
 // measured in a child process of its own, so that every size starts from the
 // same memory: it neither reuses pages an earlier tree took and freed nor
 // pays for handing back pages an earlier tree left.
-//   nodetreebench [largest count [runs]]   (default 40000, 5 runs)
+// Prints the largest ratio of the chains (how export and import grow with
+// depth) and of all trees, and the load average the bench started under: a
+// busy machine makes the ratios say less.
+//   nodetreebench [largest count [runs]]   (default 40000, 7 runs)
 //   nodetreebench --one chain|fan 7|6 count
-//                                     (one tree, one form: for a profiler)
+//                                     (one tree, one form: for a profiler;
+//                                      prints each step's user and system
+//                                      time and page faults as well)
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -45,6 +51,28 @@ double CpuNow() {
 }
 double Seconds(double pStart) { return CpuNow() - pStart; }
 
+// User and system time and page faults of the process so far: with --one,
+// each step prints how its processor time splits, which tells a step slowed
+// by taking fresh pages from one that did more work.
+struct Usage {
+    double user = 0, system = 0;
+    long faults = 0;
+    static Usage Now() {
+        rusage usage{};
+        ::getrusage(RUSAGE_SELF, &usage);
+        const auto seconds = [](const timeval& pTime) { return double(pTime.tv_sec) + double(pTime.tv_usec) * 1e-6; };
+        return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
+    }
+    Usage operator-(const Usage& pEarlier) const {
+        return {user - pEarlier.user, system - pEarlier.system, faults - pEarlier.faults};
+    }
+};
+bool gVerbose = false;
+void PrintUsage(const char* pStep, const Usage& pUsed) {
+    if (gVerbose)
+        std::printf("  %s: %.3fs user, %.3fs system, %ld page faults\n", pStep, pUsed.user, pUsed.system, pUsed.faults);
+}
+
 struct Form {
     const char* mName;
     int mWriter;  // the writer's index in the registry
@@ -64,10 +92,12 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
         parent->AddChild(node);
         if (pChain) parent = node;
     }
+    Usage before = Usage::Now();
     double start = CpuNow();
     FbxExporter* exporter = FbxExporter::Create(manager, "");
     bool ok = exporter->Initialize(pPath.string().c_str(), pForm.mWriter, settings) && exporter->Export(scene);
     *pExport = Seconds(start);
+    PrintUsage("export", Usage::Now() - before);
     if (!ok) std::fprintf(stderr, "export failed: %s\n", exporter->GetStatus().GetErrorString());
     exporter->Destroy();
     manager->Destroy();
@@ -77,10 +107,12 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
     settings = FbxIOSettings::Create(manager, "IOSRoot");
     manager->SetIOSettings(settings);
     scene = FbxScene::Create(manager, "");
+    before = Usage::Now();
     start = CpuNow();
     FbxImporter* importer = FbxImporter::Create(manager, "");
     ok = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
     *pImport = Seconds(start);
+    PrintUsage("import", Usage::Now() - before);
     if (!ok) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
     importer->Destroy();
     // The root and every model.
@@ -130,6 +162,7 @@ int main(int argc, char** argv) {
         const Form& form = kForms[std::string(argv[3]) == "6" ? 1 : 0];
         const int count = std::atoi(argv[4]);
         if (count < 1) return 2;
+        gVerbose = true;
         InstallFbxPluginEntries();
         const fs::path path = fs::temp_directory_path() / ("nodetreebench-" + std::to_string(::getpid()) + ".fbx");
         double exportSeconds = 0, importSeconds = 0;
@@ -140,7 +173,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     const int largest = argc > 1 ? std::atoi(argv[1]) : 40000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
     if (largest < 8 || runs < 1) {
         std::fprintf(stderr, "usage: nodetreebench [largest count, at least 8 [runs, at least 1]]\n");
         return 2;
@@ -151,7 +184,9 @@ int main(int argc, char** argv) {
     std::vector<int> counts;
     for (int count = largest; count >= largest / 8; count /= 2) counts.insert(counts.begin(), count);
     bool ok = true;
-    double worst = 0;
+    double worst = 0, worstChain = 0;
+    double load[3] = {0, 0, 0};
+    if (::getloadavg(load, 3) == 3) std::printf("load average at start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
     std::printf("%-6s %-13s %7s %9s %7s %9s %7s\n", "shape", "form", "models", "export", "x prev", "import", "x prev");
     for (const bool chain : {true, false}) {
         for (const Form& form : kForms) {
@@ -183,6 +218,7 @@ int main(int argc, char** argv) {
                 if (lastExport > 0) {
                     const double exportRatio = exportSeconds / lastExport, importRatio = importSeconds / lastImport;
                     worst = std::max({worst, exportRatio, importRatio});
+                    if (chain) worstChain = std::max({worstChain, exportRatio, importRatio});
                     std::printf("%-6s %-13s %7d %8.3fs %7.2f %8.3fs %7.2f\n", chain ? "chain" : "fan", form.mName,
                                 count, exportSeconds, exportRatio, importSeconds, importRatio);
                 } else {
@@ -194,7 +230,7 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("largest growth per doubling: %.2fx\n", worst);
+    std::printf("largest growth per doubling: chains %.2fx, all trees %.2fx\n", worstChain, worst);
     fs::remove_all(dir);
     return ok ? 0 : 1;
 }
