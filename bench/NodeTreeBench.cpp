@@ -10,7 +10,12 @@
 // as large is measured twice as often and its times averaged. Each tree is
 // measured in a child process of its own, so that every size starts from the
 // same memory: it neither reuses pages an earlier tree took and freed nor
-// pays for handing back pages an earlier tree left.
+// pays for handing back pages an earlier tree left. Before it measures, a
+// child touches and hands back more memory than its tree will take: where
+// the system passes its free memory back to a host (a virtual machine that
+// reports free pages), the tree's pages are then ones the system holds, as
+// they are on a machine of its own, and a busy host weighs on no size more
+// than on another. NODETREEBENCH_NO_PRIME=1 leaves that out, to compare.
 // Prints the largest ratio of the chains (how export and import grow with
 // depth) and of all trees, and the load average the bench started under: a
 // busy machine makes the ratios say less.
@@ -26,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -124,6 +130,15 @@ bool Measure(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, 
     return ok;
 }
 
+// Touches pBytes of fresh memory and hands them back.
+void PrimeFreeMemory(size_t pBytes) {
+    void* block = ::mmap(nullptr, pBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    for (size_t at = 0; at < pBytes; at += static_cast<size_t>(page)) static_cast<volatile char*>(block)[at] = 1;
+    ::munmap(block, pBytes);
+}
+
 // Measure() in a child process: the child's processor time starts at zero
 // and its memory is the parent's, untouched by the runs before it.
 bool MeasureApart(bool pChain, int pCount, const Form& pForm, const fs::path& pPath, double* pExport,
@@ -139,6 +154,8 @@ bool MeasureApart(bool pChain, int pCount, const Form& pForm, const fs::path& pP
     if (child == 0) {
         ::close(channel[0]);
         double times[2] = {0, 0};
+        // More than the largest tree here takes (an FBX 6 import, about 7 KB a model).
+        if (!std::getenv("NODETREEBENCH_NO_PRIME")) PrimeFreeMemory((size_t(pCount) << 13) + (size_t(32) << 20));
         const bool ok = Measure(pChain, pCount, pForm, pPath, &times[0], &times[1]);
         const bool sent = ::write(channel[1], times, sizeof times) == ssize_t(sizeof times);
         ::_exit(ok && sent ? 0 : 1);
