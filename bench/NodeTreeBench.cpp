@@ -3,23 +3,31 @@
 // model a child of the root), from 5,000 to 40,000 models, each written as
 // binary FBX 7 and FBX 6 and read back. A pass over a scene must cost the
 // same per node whatever the depth or fan-out: each doubling should about
-// double the time. Prints the seconds and each ratio to the size before.
+// double the time. Prints the seconds and each ratio to the size before,
+// then the largest ratio of the chains (how export and import grow with
+// depth) and of all trees, and the load average the bench started under: a
+// busy machine makes the ratios say less.
+//
 // The seconds are processor time, the best of a few runs taken in turn over
 // the sizes, so that other work on the machine weighs as little as it can on
 // the ratios. In a run every size gets the same amount of work: a tree half
-// as large is measured twice as often and its times averaged. Each tree is
-// measured in a child process of its own, so that every size starts from the
-// same memory: it neither reuses pages an earlier tree took and freed nor
-// pays for handing back pages an earlier tree left. Before it measures, a
-// child touches and hands back more memory than its tree will take: where
-// the system passes its free memory back to a host (a virtual machine that
-// reports free pages), the tree's pages are then ones the system holds, as
-// they are on a machine of its own, and a busy host weighs on no size more
-// than on another. NODETREEBENCH_NO_PRIME=1 leaves that out, to compare.
-// Prints the largest ratio of the chains (how export and import grow with
-// depth) and of all trees, and the load average the bench started under: a
-// busy machine makes the ratios say less.
-//   nodetreebench [largest count [runs]]   (default 40000, 7 runs)
+// as large is measured twice as often and its times averaged. An FBX 7 tree
+// takes a tenth of the time of an FBX 6 one, and its shortest measurements
+// (10 ms) are the ones a spell of other work sways most: FBX 7 gets three
+// times as many runs.
+//
+// Each tree is measured in a child process of its own, so that every size
+// starts from the same memory: it neither reuses pages an earlier tree took
+// and freed nor pays for handing back pages an earlier tree left. Before it
+// measures, a child touches and hands back more memory than its tree will
+// take: where the system passes its free memory back to a host (a virtual
+// machine that reports free pages), the tree's pages are then ones the
+// system holds, as they are on a machine of its own, and a busy host weighs
+// on no size more than on another. NODETREEBENCH_NO_PRIME=1 leaves that out,
+// to compare.
+//
+//   nodetreebench [largest count [runs]]   (default 40000, 7 runs; FBX 7
+//                                            three times as many)
 //   nodetreebench --one chain|fan 7|6 count
 //                                     (one tree, one form: for a profiler;
 //                                      prints each step's user and system
@@ -211,7 +219,8 @@ int main(int argc, char** argv) {
             // across the same stretch of time: a spell of other work on the
             // machine weighs on all sizes alike, not on one size's runs.
             std::vector<double> exportBest(counts.size()), importBest(counts.size());
-            for (int run = 0; run < runs; ++run) {
+            const int formRuns = form.mWriter == kForms[0].mWriter ? runs * 3 : runs;
+            for (int run = 0; run < formRuns; ++run) {
                 for (size_t i = 0; i < counts.size(); ++i) {
                     // Every size is measured over the same amount of work: a
                     // tree half as large is built, written and read twice as
