@@ -14,7 +14,9 @@
 // as large is measured twice as often and its times averaged. An FBX 7 tree
 // takes a tenth of the time of an FBX 6 one, and its shortest measurements
 // (10 ms) are the ones a spell of other work sways most: FBX 7 gets three
-// times as many runs.
+// times as many runs. Each run takes its measurements in an order of its
+// own, so that no disturbance that comes back at a steady beat meets one
+// size in every run.
 //
 // Each tree is measured in a child process of its own, so that every size
 // starts from the same memory: it neither reuses pages an earlier tree took
@@ -36,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,23 +221,34 @@ int main(int argc, char** argv) {
             // The runs go round the sizes, so that every size is measured
             // across the same stretch of time: a spell of other work on the
             // machine weighs on all sizes alike, not on one size's runs.
+            // Each run takes its measurements in an order of its own (drawn
+            // from a fixed seed): a disturbance that comes back at a steady
+            // beat cannot fall on the same size in every run, as it could
+            // when every run took the sizes in one order and about as long.
             std::vector<double> exportBest(counts.size()), importBest(counts.size());
             const int formRuns = form.mWriter == kForms[0].mWriter ? runs * 3 : runs;
+            std::mt19937 order(20261217u);
             for (int run = 0; run < formRuns; ++run) {
+                // Every size is measured over the same amount of work: a
+                // tree half as large is built, written and read twice as
+                // often, and its times averaged.
+                std::vector<int> repeats(counts.size());
+                std::vector<size_t> plan;
                 for (size_t i = 0; i < counts.size(); ++i) {
-                    // Every size is measured over the same amount of work: a
-                    // tree half as large is built, written and read twice as
-                    // often, and its times averaged.
-                    const int repeats = std::max(1, counts.back() / counts[i]);
-                    double exportRun = 0, importRun = 0;
-                    for (int repeat = 0; repeat < repeats; ++repeat) {
-                        double exportOnce = 0, importOnce = 0;
-                        ok = MeasureApart(chain, counts[i], form, dir / "tree.fbx", &exportOnce, &importOnce) && ok;
-                        exportRun += exportOnce / repeats;
-                        importRun += importOnce / repeats;
-                    }
-                    exportBest[i] = run == 0 ? exportRun : std::min(exportBest[i], exportRun);
-                    importBest[i] = run == 0 ? importRun : std::min(importBest[i], importRun);
+                    repeats[i] = std::max(1, counts.back() / counts[i]);
+                    plan.insert(plan.end(), static_cast<size_t>(repeats[i]), i);
+                }
+                std::shuffle(plan.begin(), plan.end(), order);
+                std::vector<double> exportRun(counts.size()), importRun(counts.size());
+                for (const size_t i : plan) {
+                    double exportOnce = 0, importOnce = 0;
+                    ok = MeasureApart(chain, counts[i], form, dir / "tree.fbx", &exportOnce, &importOnce) && ok;
+                    exportRun[i] += exportOnce / repeats[i];
+                    importRun[i] += importOnce / repeats[i];
+                }
+                for (size_t i = 0; i < counts.size(); ++i) {
+                    exportBest[i] = run == 0 ? exportRun[i] : std::min(exportBest[i], exportRun[i]);
+                    importBest[i] = run == 0 ? importRun[i] : std::min(importBest[i], importRun[i]);
                 }
             }
             double lastExport = 0, lastImport = 0;
