@@ -10,13 +10,15 @@
 //
 // The seconds are processor time, the best of a few runs taken in turn over
 // the sizes, so that other work on the machine weighs as little as it can on
-// the ratios. In a run every size gets the same amount of work: a tree half
-// as large is measured twice as often and its times averaged. An FBX 7 tree
-// takes a tenth of the time of an FBX 6 one, and its shortest measurements
-// (10 ms) are the ones a spell of other work sways most: FBX 7 gets three
-// times as many runs. Each run takes its measurements in an order of its
-// own, so that no disturbance that comes back at a steady beat meets one
-// size in every run.
+// the ratios. Each run measures every size once, in an order of its own, so
+// that no disturbance that comes back at a steady beat meets one size in
+// every run. The best is taken of single measurements, and every size has
+// as many: on a machine whose cores slow down at times for a while (a
+// virtual machine sharing its cores), an average over a run's repeats is
+// sound only when all of them were, and the smaller trees with their many
+// repeats seldom were. An FBX 7 tree takes a tenth of the time of an FBX 6
+// one, and its shortest measurements (10 ms) are the ones a spell of other
+// work sways most: FBX 7 gets three times as many runs.
 //
 // Each tree is measured in a child process of its own, so that every size
 // starts from the same memory: it neither reuses pages an earlier tree took
@@ -28,7 +30,7 @@
 // on no size more than on another. NODETREEBENCH_NO_PRIME=1 leaves that out,
 // to compare.
 //
-//   nodetreebench [largest count [runs]]   (default 40000, 7 runs; FBX 7
+//   nodetreebench [largest count [runs]]   (default 40000, 9 runs; FBX 7
 //                                            three times as many)
 //   nodetreebench --one chain|fan 7|6 count
 //                                     (one tree, one form: for a profiler;
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
         return ok ? 0 : 1;
     }
     const int largest = argc > 1 ? std::atoi(argv[1]) : 40000;
-    const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+    const int runs = argc > 2 ? std::atoi(argv[2]) : 9;
     if (largest < 8 || runs < 1) {
         std::fprintf(stderr, "usage: nodetreebench [largest count, at least 8 [runs, at least 1]]\n");
         return 2;
@@ -221,34 +223,22 @@ int main(int argc, char** argv) {
             // The runs go round the sizes, so that every size is measured
             // across the same stretch of time: a spell of other work on the
             // machine weighs on all sizes alike, not on one size's runs.
-            // Each run takes its measurements in an order of its own (drawn
-            // from a fixed seed): a disturbance that comes back at a steady
-            // beat cannot fall on the same size in every run, as it could
-            // when every run took the sizes in one order and about as long.
+            // Each run takes the sizes in an order of its own (drawn from a
+            // fixed seed): a disturbance that comes back at a steady beat
+            // cannot fall on the same size in every run, as it could when
+            // every run took the sizes in one order and about as long.
             std::vector<double> exportBest(counts.size()), importBest(counts.size());
             const int formRuns = form.mWriter == kForms[0].mWriter ? runs * 3 : runs;
             std::mt19937 order(20261217u);
+            std::vector<size_t> plan(counts.size());
+            for (size_t i = 0; i < counts.size(); ++i) plan[i] = i;
             for (int run = 0; run < formRuns; ++run) {
-                // Every size is measured over the same amount of work: a
-                // tree half as large is built, written and read twice as
-                // often, and its times averaged.
-                std::vector<int> repeats(counts.size());
-                std::vector<size_t> plan;
-                for (size_t i = 0; i < counts.size(); ++i) {
-                    repeats[i] = std::max(1, counts.back() / counts[i]);
-                    plan.insert(plan.end(), static_cast<size_t>(repeats[i]), i);
-                }
                 std::shuffle(plan.begin(), plan.end(), order);
-                std::vector<double> exportRun(counts.size()), importRun(counts.size());
                 for (const size_t i : plan) {
                     double exportOnce = 0, importOnce = 0;
                     ok = MeasureApart(chain, counts[i], form, dir / "tree.fbx", &exportOnce, &importOnce) && ok;
-                    exportRun[i] += exportOnce / repeats[i];
-                    importRun[i] += importOnce / repeats[i];
-                }
-                for (size_t i = 0; i < counts.size(); ++i) {
-                    exportBest[i] = run == 0 ? exportRun[i] : std::min(exportBest[i], exportRun[i]);
-                    importBest[i] = run == 0 ? importRun[i] : std::min(importBest[i], importRun[i]);
+                    exportBest[i] = run == 0 ? exportOnce : std::min(exportBest[i], exportOnce);
+                    importBest[i] = run == 0 ? importOnce : std::min(importBest[i], importOnce);
                 }
             }
             double lastExport = 0, lastImport = 0;
