@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "GridMeshFile.h"
+#include "ProcessUsage.h"
 #include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginEntries.h"
@@ -201,21 +202,7 @@ constexpr const char* kFloorText =
     "kit's allocator. The import decodes large arrays on up to eight threads (parts of a raw array; separate\n"
     "arrays of a mesh when compressed), so it may beat its floor.";
 
-// The process's processor time and page faults, to tell a round slowed by
-// the system (taking fresh pages) from one that did more work.
-struct Usage {
-    double user = 0, system = 0;
-    long faults = 0;
-    static Usage Now() {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const auto seconds = [](const timeval& pTime) { return double(pTime.tv_sec) + double(pTime.tv_usec) * 1e-6; };
-        return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
-    }
-    Usage operator-(const Usage& pEarlier) const {
-        return {user - pEarlier.user, system - pEarlier.system, faults - pEarlier.faults};
-    }
-};
+using benchusage::Usage;
 
 // One import of the file into a fresh scene; pPoints < 0 checks nothing of
 // the mesh. With GEOMETRYBENCH_VERBOSE set, prints its processor time and

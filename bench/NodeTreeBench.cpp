@@ -45,11 +45,11 @@
 #include <vector>
 
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include "ProcessUsage.h"
 #include "fbxformat/container/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
@@ -70,22 +70,8 @@ double CpuNow() {
 }
 double Seconds(double pStart) { return CpuNow() - pStart; }
 
-// User and system time and page faults of the process so far: with --one,
-// each step prints how its processor time splits, which tells a step slowed
-// by taking fresh pages from one that did more work.
-struct Usage {
-    double user = 0, system = 0;
-    long faults = 0;
-    static Usage Now() {
-        rusage usage{};
-        ::getrusage(RUSAGE_SELF, &usage);
-        const auto seconds = [](const timeval& pTime) { return double(pTime.tv_sec) + double(pTime.tv_usec) * 1e-6; };
-        return {seconds(usage.ru_utime), seconds(usage.ru_stime), usage.ru_minflt + usage.ru_majflt};
-    }
-    Usage operator-(const Usage& pEarlier) const {
-        return {user - pEarlier.user, system - pEarlier.system, faults - pEarlier.faults};
-    }
-};
+// With --one, each step prints how its processor time splits.
+using benchusage::Usage;
 bool gVerbose = false;
 void PrintUsage(const char* pStep, const Usage& pUsed) {
     if (gVerbose)

@@ -50,6 +50,14 @@ size_t PartCount(size_t pBytes) {
     return std::max<size_t>(parts, 1);
 }
 
+namespace {
+// Where part pPart of pParts parts of [0, pItems) starts (pPart == pParts:
+// the end); the last part takes the remainder.
+size_t PartBound(size_t pItems, size_t pParts, size_t pPart) {
+    return pItems / pParts * pPart + (pPart == pParts ? pItems % pParts : 0);
+}
+}  // namespace
+
 // One fill at a time is shared out: its parts are taken one by one by the
 // calling thread and the helpers that join it while it is open.
 struct PartHelpers::State {
@@ -66,11 +74,9 @@ struct PartHelpers::State {
     size_t items = 0, parts = 0;
     std::atomic<size_t> next{0};
 
-    size_t Bound(size_t pPart) const { return items / parts * pPart + (pPart == parts ? items % parts : 0); }
-
     void TakeParts() {
         for (size_t part; (part = next.fetch_add(1, std::memory_order_relaxed)) < parts;)
-            (*work)(part, Bound(part), Bound(part + 1));
+            (*work)(part, PartBound(items, parts, part), PartBound(items, parts, part + 1));
     }
 
     void Help() {
@@ -159,7 +165,7 @@ void RunParts(size_t pItems, size_t pParts, const std::function<void(size_t, siz
     if (PartHelpers* helpers = tHelpers; helpers && !helpers->mState->busy &&
                                          RunShared(*helpers->mState, pItems, pParts, pWork))
         return;
-    auto bound = [&](size_t pPart) { return pItems / pParts * pPart + (pPart == pParts ? pItems % pParts : 0); };
+    auto bound = [&](size_t pPart) { return PartBound(pItems, pParts, pPart); };
     std::vector<std::thread> helpers;
     helpers.reserve(pParts - 1);
     size_t part = 1;

@@ -506,23 +506,26 @@ bool FbxFieldValueList::Int32sAt(int pFirst, int pCount, int32_t* pValues) const
     return true;
 }
 
-bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const {
+bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) const {
     const uint8_t* payload = Payload(pIndex);
     if (!payload || payload[-1] != 'S') return false;
     const size_t room = PayloadRoom(pIndex) - 4;
     const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
-    const std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
-    if (stored.find(std::string_view("\0\1", 2)) != std::string_view::npos) return false;
+    pStored = std::string_view(reinterpret_cast<const char*>(payload + 4), length);
+    return true;
+}
+
+bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const {
+    std::string_view stored;
+    if (!StoredBytesAt(pIndex, stored) || stored.find(std::string_view("\0\1", 2)) != std::string_view::npos)
+        return false;
     pText = stored.substr(0, stored.find('\0'));
     return true;
 }
 
 bool FbxFieldValueList::StoredNameAt(int pIndex, std::string_view& pName, std::string_view& pClass) const {
-    const uint8_t* payload = Payload(pIndex);
-    if (!payload || payload[-1] != 'S') return false;
-    const size_t room = PayloadRoom(pIndex) - 4;
-    const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
-    const std::string_view stored(reinterpret_cast<const char*>(payload + 4), length);
+    std::string_view stored;
+    if (!StoredBytesAt(pIndex, stored)) return false;
     const size_t mark = stored.find(std::string_view("\0\1", 2));
     if (mark == std::string_view::npos) return false;
     pName = stored.substr(0, mark);

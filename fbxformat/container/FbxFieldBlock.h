@@ -115,6 +115,9 @@ public:
 private:
     const uint8_t* Payload(int pIndex) const;
     size_t PayloadRoom(int pIndex) const;
+    // A binary text value's stored bytes, as they lie (its length bounded
+    // by the list); false for any other value.
+    bool StoredBytesAt(int pIndex, std::string_view& pStored) const;
     // The value as an integer, converted by its stored letter.
     bool IntegerAt(int pIndex, int64_t& pValue) const;
     bool UnsignedAt(int pIndex, uint64_t& pValue) const;
