@@ -139,18 +139,52 @@ TEST_F(AnimCurveTest, AutomaticTangentsAreFlatAtTheEndsAndFollowTheNeighboursIns
                   [&](double s) { return At(s); });
 }
 
-TEST_F(AnimCurveTest, ClampedAutomaticTangentsFlattenPeaks) {
-    Keys({{0, 0}, {1, 10}, {3, 4}}, Def::eInterpolationCubic, Def::eTangentAuto | Def::eTangentGenericClamp);
-    EXPECT_EQ(curve->KeyGetLeftDerivative(1), 0.0f);
-    EXPECT_EQ(curve->KeyGetTangentMode(1, true), Def::eTangentAuto | Def::eTangentGenericClamp);
-    EXPECT_EQ(curve->KeyGetTangentMode(1, false), Def::eTangentAuto);
-    // The same peak unclamped keeps the neighbours' slope; overshoot
-    // protection asks for the clamped one.
-    curve->KeySetTangentMode(1, Def::eTangentAuto);
-    EXPECT_NEAR(curve->KeyGetLeftAuto(1), 4.0 / 3.0, 1e-5);
+// The clamping options of automatic tangents on one curve: 0 s -> 0,
+// 1 s -> 10 (a peak), 3 s -> 4, 4 s -> 4 (a hold), 5 s -> 7, 7 s -> 7.5
+// (a small step after a large one), 8 s -> 8.
+TEST_F(AnimCurveTest, ClampingOptionsOfAutomaticTangents) {
+    struct Case {
+        const char* mName;
+        int mTangent;
+        double mSlopes[4];  // of the keys at 1, 3, 4 and 5 s
+    };
+    // Slopes of the lines through each key's neighbours.
+    const double line1 = 4.0 / 3.0, line3 = -2.0, line4 = 1.5, line5 = 3.5 / 3.0, line6 = 1.0 / 3.0;
+    const Case cases[] = {
+        {"plain", Def::eTangentAuto, {line1, line3, line4, line5}},
+        // Clamped: flat beside a neighbour of the same value, so that a hold
+        // stays level; a peak keeps its slope.
+        {"clamped", Def::eTangentAuto | Def::eTangentGenericClamp, {line1, 0, 0, line5}},
+        // Progressive: the tangent's handles (a third of each segment) stay
+        // between the key's value and its neighbours', so peaks and holds go
+        // flat and the key at 5 s leans only as far as its handle reaches 7.5.
+        {"clamped progressively", Def::eTangentAuto | Def::eTangentGenericClampProgressive, {0, 0, 0, 3 * 0.5 / 2}},
+        // A broken automatic tangent is still computed from the neighbours.
+        {"broken", Def::eTangentAutoBreak, {line1, line3, line4, line5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        curve->KeyClear();
+        Keys({{0, 0}, {1, 10}, {3, 4}, {4, 4}, {5, 7}, {7, 7.5}, {8, 8}}, Def::eInterpolationCubic, c.mTangent);
+        EXPECT_EQ(curve->KeyGetTangentMode(1, true), c.mTangent);
+        const int keys[] = {1, 2, 3, 4};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(curve->KeyGetLeftDerivative(keys[i]), c.mSlopes[i], 1e-5) << "key " << keys[i];
+            EXPECT_NEAR(curve->KeyGetRightDerivative(keys[i]), c.mSlopes[i], 1e-5) << "key " << keys[i];
+        }
+        const auto [s1, s3, s4, s5] = c.mSlopes;
+        ExpectSamples({{0.5, Unweighted(0, 10, 0, s1, 1, 0.5)},
+                       {2, Unweighted(10, 4, s1, s3, 2, 0.5)},
+                       {3.5, Unweighted(4, 4, s3, s4, 1, 0.5)},
+                       {4.5, Unweighted(4, 7, s4, s5, 1, 0.5)},
+                       {6, Unweighted(7, 7.5, s5, line6, 2, 0.5)}},
+                      [&](double s) { return At(s); });
+    }
+    // Whatever the key's own option, the overshoot protection asked for
+    // flattens the peak and shortens the key at 5 s; without it the lines hold.
+    EXPECT_NEAR(curve->KeyGetLeftAuto(1), line1, 1e-5);
     EXPECT_EQ(curve->KeyGetLeftAuto(1, true), 0.0f);
-    curve->KeySetTangentMode(1, static_cast<Def::ETangentMode>(Def::eTangentAuto | Def::eTangentGenericClamp));
-    ExpectSamples({{0.5, Unweighted(0, 10, 0, 0, 1, 0.5)}, {2, Unweighted(10, 4, 0, 0, 2, 0.5)}}, [&](double s) { return At(s); });
+    EXPECT_NEAR(curve->KeyGetRightAuto(4, true), 0.75, 1e-5);
 }
 
 TEST_F(AnimCurveTest, UserAndBrokenTangentsUseTheirStoredSlopes) {

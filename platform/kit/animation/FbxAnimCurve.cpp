@@ -262,10 +262,7 @@ void FbxAnimCurve::KeySetRightTangentVelocity(int pIndex, float pVelocity) {
     });
 }
 
-float FbxAnimCurve::Evaluate(FbxTime pTime, int* pLast) {
-    if (pLast) *pLast = std::max(mCurve.KeyFindBefore(pTime.Get()), 0);
-    return mCurve.Evaluate(pTime.Get());
-}
+float FbxAnimCurve::Evaluate(FbxTime pTime, int* pLast) { return mCurve.Evaluate(pTime.Get(), pLast); }
 
 float FbxAnimCurve::EvaluateIndex(double pIndex) {
     const int count = mCurve.KeyGetCount();

@@ -156,6 +156,8 @@ public:
     float GetDefaultValue() const { return mCurve.GetValue(); }
     void SetDefaultValue(float pValue) { mCurve.SetValue(pValue); }
 
+    // pLast, when given, holds the key index of a previous evaluation (a
+    // time in the same segment is found at once) and receives this one's.
     float Evaluate(FbxTime pTime, int* pLast = nullptr) override;
     float EvaluateIndex(double pIndex);
     float EvaluateLeftDerivative(FbxTime pTime, int* pLast = nullptr);

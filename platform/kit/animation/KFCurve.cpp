@@ -21,18 +21,25 @@ double Bezier(double pP, double pA, double pB, double pC, double pD) {
     return q * q * q * pA + 3 * q * q * pP * pB + 3 * q * pP * pP * pC + pP * pP * pP * pD;
 }
 
-// The Bezier parameter at which the time coordinate reaches pU; the time
-// coordinate runs from 0 to 1, so halving always brackets a crossing.
+// The Bezier parameter at which the time coordinate reaches pU. The time
+// coordinate rises from 0 to 1 (its inner control points lie inside the
+// segment), so [low, high] always brackets the crossing: Newton steps
+// converge in a few rounds, and a step that would leave the bracket or
+// stall halves it instead.
 double SolveBezierTime(double pU, double pX1, double pX2) {
-    double low = 0.0, high = 1.0;
-    for (int i = 0; i < 64; ++i) {
-        const double mid = 0.5 * (low + high);
-        if (Bezier(mid, 0.0, pX1, pX2, 1.0) < pU)
-            low = mid;
-        else
-            high = mid;
+    constexpr double kTolerance = 1e-12;
+    const double a = 3 * pX1 - 3 * pX2 + 1, b = 3 * pX2 - 6 * pX1, c = 3 * pX1;  // x(p) = ((a p + b) p + c) p
+    double low = 0.0, high = 1.0, p = pU;
+    for (int i = 0; i < 100; ++i) {
+        const double error = ((a * p + b) * p + c) * p - pU;
+        if (std::fabs(error) < kTolerance) break;
+        (error < 0 ? low : high) = p;
+        const double slope = (3 * a * p + 2 * b) * p + c;
+        const double next = slope > 0 ? p - error / slope : -1.0;
+        p = next > low && next < high ? next : 0.5 * (low + high);
+        if (high - low < kTolerance) break;
     }
-    return 0.5 * (low + high);
+    return p;
 }
 
 }  // namespace
@@ -185,10 +192,21 @@ void KFCurve::ShareEqualAttributes() {
     }
 }
 
+// Halving without branches on the comparisons (at random times a branch
+// per step would be mispredicted half of the time), with both keys the next
+// step may compare fetched ahead.
 int KFCurve::KeyFindBefore(FbxLongLong pTime) const {
-    auto after = std::upper_bound(mKeys.begin(), mKeys.end(), pTime,
-                                  [](FbxLongLong pT, const KFCurveKey& pKey) { return pT < pKey.mTime; });
-    return static_cast<int>(after - mKeys.begin()) - 1;
+    const KFCurveKey* keys = mKeys.data();
+    if (mKeys.empty() || pTime < keys[0].mTime) return -1;
+    const KFCurveKey* base = keys;  // base->mTime <= pTime throughout
+    for (size_t count = mKeys.size(); count > 1;) {
+        const size_t half = count / 2, next = (count - half) / 2;
+        __builtin_prefetch(base + next);
+        __builtin_prefetch(base + half + next);
+        base = base[half].mTime <= pTime ? base + half : base;
+        count -= half;
+    }
+    return static_cast<int>(base - keys);
 }
 
 // ------------------------------------------------------------------- slopes
@@ -206,14 +224,34 @@ float KFCurve::SegmentSlope(int pIndex) const {
 
 // Interior keys take the slope of the line through their neighbours; the
 // first and last keys are flat, so a curve eases in and out of its ends.
-// Clamping flattens keys at a peak, a trough or beside an equal neighbour.
+// Overshoot protection keeps both tangent handles (a third of each segment
+// long) between the key's value and its neighbour's on that side: keys at a
+// peak or a trough go flat, and a key close to a neighbour's value leans
+// less towards it.
 float KFCurve::AutoSlopeAt(int pIndex, bool pClamp) const {
     if (!IsValidKey(pIndex) || pIndex == 0 || pIndex + 1 >= KeyGetCount()) return 0.0f;
-    const double seconds = Seconds(pIndex - 1, pIndex + 1);
-    if (seconds <= 0.0) return 0.0f;
+    const double before = Seconds(pIndex - 1, pIndex), after = Seconds(pIndex, pIndex + 1);
+    if (before + after <= 0.0) return 0.0f;
     const double previous = mKeys[pIndex - 1].mValue, value = mKeys[pIndex].mValue, next = mKeys[pIndex + 1].mValue;
-    if (pClamp && (value - previous) * (next - value) <= 0.0) return 0.0f;
-    return static_cast<float>((next - previous) / seconds);
+    const double slope = (next - previous) / (before + after);
+    if (!pClamp) return static_cast<float>(slope);
+    if ((value - previous) * (next - value) <= 0.0) return 0.0f;
+    double limit = std::fabs(slope);
+    if (before > 0.0) limit = std::min(limit, 3.0 * std::fabs(value - previous) / before);
+    if (after > 0.0) limit = std::min(limit, 3.0 * std::fabs(next - value) / after);
+    return static_cast<float>(std::copysign(limit, slope));
+}
+
+// Progressive clamping protects against overshoot; plain clamping flattens
+// a key that holds the value of a neighbour, so that a hold stays level.
+float KFCurve::KeyAutoSlope(int pIndex) const {
+    if (!IsValidKey(pIndex)) return 0.0f;
+    const uint32_t flags = mKeys[pIndex].mAttr->mFlags;
+    if ((flags & KFCurveFlag::kClamp) && pIndex > 0 && pIndex + 1 < KeyGetCount()) {
+        const float value = mKeys[pIndex].mValue;
+        if (value == mKeys[pIndex - 1].mValue || value == mKeys[pIndex + 1].mValue) return 0.0f;
+    }
+    return AutoSlopeAt(pIndex, flags & KFCurveFlag::kClampProgressive);
 }
 
 namespace {
@@ -256,7 +294,7 @@ float KFCurve::RightDerivativeAt(int pIndex) const {
         case KFCurveFlag::kCubic:
             if (attr.IsTCB()) return TCBRightAt(pIndex);
             if (attr.HasStoredSlopes()) return attr.GetFloat(0);
-            return AutoSlopeAt(pIndex, attr.mFlags & KFCurveFlag::kClamp);
+            return KeyAutoSlope(pIndex);
         default:
             return 0.0f;
     }
@@ -276,7 +314,7 @@ float KFCurve::LeftDerivativeAt(int pIndex) const {
             return 0.0f;
     }
     if (attr.IsTCB()) return TCBLeftAt(pIndex);
-    if (attr.IsAutoUnbroken()) return AutoSlopeAt(pIndex, attr.mFlags & KFCurveFlag::kClamp);
+    if (attr.HasAutoSlopes()) return KeyAutoSlope(pIndex);
     // The arriving slope lives in the previous key, except behind a TCB key,
     // whose data words hold its own parameters.
     if (attr.IsCubic()) return previous.IsTCB() ? attr.GetFloat(0) : previous.GetFloat(1);
@@ -284,11 +322,11 @@ float KFCurve::LeftDerivativeAt(int pIndex) const {
 }
 
 namespace {
-// A key whose slope is set by hand becomes a user key; the clamp and
-// time-independence options no longer apply.
+// A key whose slope is set by hand becomes a user key, broken if it was;
+// the clamp and time-independence options no longer apply.
 void MakeUser(KFCurveKeyAttr& pAttr) {
     if (pAttr.HasStoredSlopes()) return;
-    pAttr.mFlags = (pAttr.mFlags & ~KFCurveFlag::kTangentMask) | KFCurveFlag::kUser;
+    pAttr.mFlags = (pAttr.mFlags & ~KFCurveFlag::kTangentMask) | KFCurveFlag::kUser | (pAttr.mFlags & KFCurveFlag::kBreak);
 }
 }  // namespace
 
@@ -338,18 +376,41 @@ float KFCurve::NextLeftWeightAt(int pIndex) const {
     return std::clamp(attr.GetFraction(2, true), kMinWeight, kMaxWeight);
 }
 
-// --------------------------------------------------------------- evaluation
-
-float KFCurve::Evaluate(FbxLongLong pTime) const {
-    if (mKeys.empty()) return mDefault;
-    if (pTime < mKeys.front().mTime) return ExtrapolateBefore(pTime);
-    if (pTime > mKeys.back().mTime) return ExtrapolateAfter(pTime);
-    return EvaluateInside(pTime);
+float KFCurve::RightVelocityAt(int pIndex) const {
+    const KFCurveKeyAttr& attr = *mKeys[pIndex].mAttr;
+    return attr.IsTCB() || !(attr.mFlags & KFCurveFlag::kVelocityRight) ? 0.0f : attr.GetFraction(3, false);
 }
 
-float KFCurve::EvaluateInside(FbxLongLong pTime) const {
+float KFCurve::NextLeftVelocityAt(int pIndex) const {
+    const KFCurveKeyAttr& attr = *mKeys[pIndex].mAttr;
+    return attr.IsTCB() || !(attr.mFlags & KFCurveFlag::kVelocityNextLeft) ? 0.0f : attr.GetFraction(3, true);
+}
+
+// --------------------------------------------------------------- evaluation
+
+int KFCurve::KeyFindBefore(FbxLongLong pTime, int pHint) const {
+    if (IsValidKey(pHint) && mKeys[pHint].mTime <= pTime && (pHint + 1 == KeyGetCount() || pTime < mKeys[pHint + 1].mTime))
+        return pHint;
+    return KeyFindBefore(pTime);
+}
+
+float KFCurve::Evaluate(FbxLongLong pTime, int* pLast) const {
+    if (mKeys.empty()) return mDefault;
+    if (pTime < mKeys.front().mTime) {
+        if (pLast) *pLast = 0;
+        return ExtrapolateBefore(pTime);
+    }
+    if (pTime > mKeys.back().mTime) {
+        if (pLast) *pLast = KeyGetCount() - 1;
+        return ExtrapolateAfter(pTime);
+    }
+    return EvaluateInside(pTime, pLast);
+}
+
+float KFCurve::EvaluateInside(FbxLongLong pTime, int* pLast) const {
     // A curve passes through its keys, constant-next keys included.
-    const int index = std::max(KeyFindBefore(pTime), 0);
+    const int index = std::max(pLast ? KeyFindBefore(pTime, *pLast) : KeyFindBefore(pTime), 0);
+    if (pLast) *pLast = index;
     if (index + 1 >= KeyGetCount() || mKeys[index].mTime == pTime) return mKeys[index].mValue;
     return EvaluateSegment(index, pTime);
 }
@@ -373,13 +434,16 @@ float KFCurve::EvaluateSegment(int pIndex, FbxLongLong pTime) const {
     const double seconds = span / static_cast<double>(FBXKIT_TC_SECOND);
     const double rise0 = RightDerivativeAt(pIndex) * seconds;
     const double rise1 = LeftDerivativeAt(pIndex + 1) * seconds;
-    const bool weighted = key.mAttr->mFlags & KFCurveFlag::kWeightedMask && !key.mAttr->IsTCB();
-    if (!weighted) return static_cast<float>(HermiteValue(u, key.mValue, next.mValue, rise0, rise1));
-    // Weighted: a Bezier segment whose inner control points lie at the
-    // weights' fractions of the segment along the tangents.
+    const uint32_t shaped = KFCurveFlag::kWeightedMask | KFCurveFlag::kVelocityMask;
+    if (!(key.mAttr->mFlags & shaped) || key.mAttr->IsTCB())
+        return static_cast<float>(HermiteValue(u, key.mValue, next.mValue, rise0, rise1));
+    // A Bezier segment whose inner control points lie at the weights'
+    // fractions of the segment in time; a velocity lowers a handle's height
+    // along its tangent by its own fraction of the segment.
     const double w0 = RightWeightAt(pIndex), w1 = NextLeftWeightAt(pIndex);
-    const double p = SolveBezierTime(u, w0, 1.0 - w1);
-    return static_cast<float>(Bezier(p, key.mValue, key.mValue + w0 * rise0, next.mValue - w1 * rise1, next.mValue));
+    const double h0 = w0 - RightVelocityAt(pIndex), h1 = w1 - NextLeftVelocityAt(pIndex);
+    const double p = w0 == kThird && w1 == kThird ? u : SolveBezierTime(u, w0, 1.0 - w1);
+    return static_cast<float>(Bezier(p, key.mValue, key.mValue + h0 * rise0, next.mValue - h1 * rise1, next.mValue));
 }
 
 namespace {
@@ -408,7 +472,7 @@ float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {
     FbxLongLong local = static_cast<FbxLongLong>(first + offset % period);
     if (Limited(mPostCount, cycle)) cycle = mPostCount, local = last;
     if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = first + last - local;
-    float value = EvaluateInside(local);
+    float value = EvaluateInside(local, nullptr);
     if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION)
         value = static_cast<float>(value + static_cast<double>(cycle) * (static_cast<double>(lastValue) - firstValue));
     return value;
@@ -435,7 +499,7 @@ float KFCurve::ExtrapolateBefore(FbxLongLong pTime) const {
     FbxLongLong local = static_cast<FbxLongLong>(pTime + cycle * period);
     if (Limited(mPreCount, cycle)) cycle = mPreCount, local = first;
     if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = first + last - local;
-    float value = EvaluateInside(local);
+    float value = EvaluateInside(local, nullptr);
     if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION)
         value = static_cast<float>(value - static_cast<double>(cycle) * (static_cast<double>(lastValue) - firstValue));
     return value;

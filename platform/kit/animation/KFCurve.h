@@ -82,9 +82,16 @@ struct KFCurveKeyAttr {
     uint32_t Interpolation() const { return mFlags & KFCurveFlag::kInterpolationMask; }
     bool IsCubic() const { return Interpolation() == KFCurveFlag::kCubic; }
     bool IsTCB() const { return IsCubic() && (mFlags & KFCurveFlag::kTCB); }
-    // Slopes stored in the data words rule (user tangents and broken tangents).
-    bool HasStoredSlopes() const { return IsCubic() && !IsTCB() && (mFlags & (KFCurveFlag::kUser | KFCurveFlag::kBreak)); }
-    bool IsAutoUnbroken() const { return IsCubic() && !IsTCB() && !HasStoredSlopes(); }
+    // Slopes stored in the data words rule: user tangents, and broken
+    // tangents that are not automatic.
+    bool HasStoredSlopes() const {
+        return IsCubic() && !IsTCB() &&
+               ((mFlags & KFCurveFlag::kUser) || (mFlags & (KFCurveFlag::kAuto | KFCurveFlag::kBreak)) == KFCurveFlag::kBreak);
+    }
+    // Slopes computed from the neighbouring keys (automatic tangents, broken
+    // or not); the data words of such a key take no part in evaluation.
+    bool HasAutoSlopes() const { return IsCubic() && !IsTCB() && !HasStoredSlopes(); }
+    bool IsAutoUnbroken() const { return HasAutoSlopes() && !(mFlags & KFCurveFlag::kBreak); }
 
     bool SameSettings(const KFCurveKeyAttr& pOther) const;
 };
@@ -149,6 +156,9 @@ public:
 
     // Index of the last key at or before the time, -1 before the first key.
     int KeyFindBefore(FbxLongLong pTime) const;
+    // The same, answered at once when the time falls in the segment that
+    // starts at pHint (a previous answer), by halving otherwise.
+    int KeyFindBefore(FbxLongLong pTime, int pHint) const;
 
     // Extrapolation.
     int GetPreExtrapolation() const { return mPreExtrapolation; }
@@ -165,7 +175,9 @@ public:
     void SetColor(const float* pColor) { mColor[0] = pColor[0], mColor[1] = pColor[1], mColor[2] = pColor[2]; }
 
     // The value at a time; the default value when there are no keys.
-    float Evaluate(FbxLongLong pTime) const;
+    // pLast, when given, is a segment hint (see KeyFindBefore) and receives
+    // the index of the last key at or before the time (0 before the first).
+    float Evaluate(FbxLongLong pTime, int* pLast = nullptr) const;
     // Slopes (value per second) arriving at and leaving a key, as evaluation
     // uses them.
     float LeftDerivativeAt(int pIndex) const;
@@ -174,15 +186,22 @@ public:
     // what changes with the key's tangent mode.
     void SetLeftDerivativeAt(int pIndex, float pSlope);
     void SetRightDerivativeAt(int pIndex, float pSlope);
-    // The slope an automatic tangent would give the key, optionally clamped
-    // so that the curve does not overshoot its neighbours.
+    // The slope an automatic tangent would give the key: at an end key
+    // flat, inside the slope of the line through its neighbours; with
+    // overshoot protection shortened so that the curve stays between the
+    // neighbours' values (flat at peaks and troughs).
     float AutoSlopeAt(int pIndex, bool pClamp) const;
+    // The slope the key's automatic tangent takes under its own options.
+    float KeyAutoSlope(int pIndex) const;
     // Kochanek-Bartels tangents of a TCB key.
     float TCBLeftAt(int pIndex) const;
     float TCBRightAt(int pIndex) const;
     // Weights of the segment leaving the key (1/3 where not weighted).
     float RightWeightAt(int pIndex) const;
     float NextLeftWeightAt(int pIndex) const;
+    // Velocities of the segment leaving the key (0 where not set).
+    float RightVelocityAt(int pIndex) const;
+    float NextLeftVelocityAt(int pIndex) const;
 
     // Announced changes; the curve keeps no evaluation cache to drop.
     void NotifyChange() {}
@@ -192,7 +211,7 @@ private:
     static void Release(KFCurveKeyAttr* pAttr);
     static void Acquire(KFCurveKeyAttr* pAttr) { ++pAttr->mRefCount; }
     // Key-range evaluation (pTime between the first and the last key).
-    float EvaluateInside(FbxLongLong pTime) const;
+    float EvaluateInside(FbxLongLong pTime, int* pLast) const;
     float EvaluateSegment(int pIndex, FbxLongLong pTime) const;
     float SegmentSlope(int pIndex) const;  // straight line to the next key
     double Seconds(int pFrom, int pTo) const;
