@@ -142,6 +142,15 @@ void PutWeights(FbxFieldContainer& pContainer, const KFCurveKeyAttr& pAttr) {
     if (nextLeft) pContainer.PutDouble(static_cast<double>(pAttr.GetHalf(2, true)) / KFCURVE_WEIGHT_DIVIDER);
 }
 
+// An automatic key as a user tangent with the slopes it evaluates with.
+void PutEvaluatedSlopes(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex) {
+    const KFCurveKeyAttr& attr = pCurve.KeyGetAttr(pIndex);
+    pContainer.PutChar((attr.mFlags & kBreak) ? 'b' : 's');
+    pContainer.PutDouble(pCurve.RightDerivativeAt(pIndex));
+    pContainer.PutDouble(pCurve.IsValidKey(pIndex + 1) ? pCurve.LeftDerivativeAt(pIndex + 1) : 0.0f);
+    PutWeights(pContainer, attr);
+}
+
 void PutAutoTangent4004(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex) {
     const KFCurveKeyAttr& attr = pCurve.KeyGetAttr(pIndex);
     const bool flat = attr.GetFloat(0) == 0.0f && (pIndex == 0 || pCurve.KeyGetAttr(pIndex - 1).GetFloat(1) == 0.0f);
@@ -157,10 +166,7 @@ void PutAutoTangent4004(const KFCurve& pCurve, FbxFieldContainer& pContainer, in
         }
         return;
     }
-    pContainer.PutChar((attr.mFlags & kBreak) ? 'b' : 's');
-    pContainer.PutDouble(pCurve.RightDerivativeAt(pIndex));
-    pContainer.PutDouble(nextLeft);
-    PutWeights(pContainer, attr);
+    PutEvaluatedSlopes(pCurve, pContainer, pIndex);
 }
 
 void PutAutoTangent4005(FbxFieldContainer& pContainer, const KFCurveKeyAttr& pAttr) {
@@ -201,6 +207,10 @@ void PutKey(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex, in
         pContainer.PutDouble(attr.GetFloat(0));
         pContainer.PutDouble(attr.GetFloat(1));
         PutWeights(pContainer, attr);
+    } else if (attr.mFlags & kClampProgressive) {
+        // The lists have no letter for progressive clamping: the key reads
+        // back as a user key that evaluates as this one does.
+        PutEvaluatedSlopes(pCurve, pContainer, pIndex);
     } else if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) {
         PutAutoTangent4004(pCurve, pContainer, pIndex);
     } else if (pKeyVersion == FbxKeyCurveFields::kPerKeyVersion) {
