@@ -36,14 +36,19 @@ double Unweighted(double v0, double v1, double s0, double s1, double seconds, do
 }
 
 // A weighted segment, found by sampling the parametric curve densely and
-// interpolating where its time coordinate passes u.
-double Weighted(double v0, double v1, double s0, double s1, double seconds, double w0, double w1, double u) {
+// interpolating where its time coordinate passes u. The handles reach the
+// weights' fractions of the segment in time and, along their tangents, the
+// heights' fractions in value (the weights unless given).
+double Weighted(double v0, double v1, double s0, double s1, double seconds, double w0, double w1, double u,
+                double h0 = -1, double h1 = -1) {
+    if (h0 < 0) h0 = w0;
+    if (h1 < 0) h1 = w1;
     const int steps = 200000;
     double previousX = 0.0, previousY = v0;
     for (int i = 1; i <= steps; ++i) {
         const double p = static_cast<double>(i) / steps;
         const double x = Bezier(0.0, w0, 1.0 - w1, 1.0, p);
-        const double y = Bezier(v0, v0 + w0 * s0 * seconds, v1 - w1 * s1 * seconds, v1, p);
+        const double y = Bezier(v0, v0 + h0 * s0 * seconds, v1 - h1 * s1 * seconds, v1, p);
         if (x >= u) return previousY + (y - previousY) * (u - previousX) / (x - previousX);
         previousX = x, previousY = y;
     }
@@ -249,6 +254,26 @@ TEST_F(AnimCurveTest, WeightedTangentsBendTheSegment) {
     ExpectSamples({{0.2, Weighted(0, 10, 12, 1, 2, w0, w1, 0.1)},
                    {1, Weighted(0, 10, 12, 1, 2, w0, w1, 0.5)},
                    {1.7, Weighted(0, 10, 12, 1, 2, w0, w1, 0.85)},
+                   {2, 10}},
+                  [&](double s) { return At(s); });
+}
+
+// A velocity lowers its handle along the tangent by its own fraction of the
+// segment, the handle's time staying at the weight; an unweighted side
+// keeps its third.
+TEST_F(AnimCurveTest, VelocitiesLowerTheHandlesAlongTheirTangents) {
+    Keys({{0, 0}, {2, 10}}, Def::eInterpolationCubic, Def::eTangentUser);
+    curve->KeySetRightDerivative(0, 12.0f);
+    curve->KeySetLeftDerivative(1, 1.0f);
+    curve->KeySetRightTangentWeight(0, 0.6f);
+    curve->KeySetRightTangentVelocity(0, 0.25f);
+    curve->KeySetLeftTangentVelocity(1, 0.1f);
+    EXPECT_TRUE(curve->KeyIsRightTangentVelocity(0));
+    EXPECT_TRUE(curve->KeyIsLeftTangentVelocity(1));
+    const double w0 = 5999.0 / 9999.0, w1 = 1.0 / 3.0, v0 = 2500.0 / 9999.0, v1 = 1000.0 / 9999.0;
+    ExpectSamples({{0.2, Weighted(0, 10, 12, 1, 2, w0, w1, 0.1, w0 - v0, w1 - v1)},
+                   {1, Weighted(0, 10, 12, 1, 2, w0, w1, 0.5, w0 - v0, w1 - v1)},
+                   {1.7, Weighted(0, 10, 12, 1, 2, w0, w1, 0.85, w0 - v0, w1 - v1)},
                    {2, 10}},
                   [&](double s) { return At(s); });
 }
