@@ -12,7 +12,8 @@
 //      weight x 9999; for TCB keys the bias as a float
 //   3  right velocity (low) and next-left velocity (high), each x 9999
 // The slopes and weights of the segment from key i to key i+1 therefore both
-// live in key i's attribute.
+// live in key i's attribute. An automatic key keeps whatever its file stored
+// in words 0 and 1; evaluation computes its slopes from the neighbours.
 #pragma once
 
 #include "kit/core/FbxProperty.h"
