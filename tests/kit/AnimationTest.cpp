@@ -239,11 +239,28 @@ TEST_F(AnimCurveTest, TCBKeysFollowKochanekBartels) {
                   [&](double s) { return At(s); });
 }
 
+// 0 s -> 0 leaving at 12 per second, 2 s -> 10 arriving at 1 per second,
+// the right handle of key 0 weighted 0.6.
+void ShapedSegment(FbxAnimCurve& pCurve) {
+    for (int key = 0; key < 2; ++key)
+        pCurve.KeySet(pCurve.KeyAdd(Sec(2 * key)), Sec(2 * key), 10.0f * key, Def::eInterpolationCubic, Def::eTangentUser);
+    pCurve.KeySetRightDerivative(0, 12.0f);
+    pCurve.KeySetLeftDerivative(1, 1.0f);
+    pCurve.KeySetRightTangentWeight(0, 0.6f);
+}
+
+// Samples of that segment with handles at the weights in time and the
+// heights along their tangents.
+void ExpectShapedSamples(FbxAnimCurve& pCurve, double w0, double w1, double h0, double h1) {
+    ExpectSamples({{0.2, Weighted(0, 10, 12, 1, 2, w0, w1, 0.1, h0, h1)},
+                   {1, Weighted(0, 10, 12, 1, 2, w0, w1, 0.5, h0, h1)},
+                   {1.7, Weighted(0, 10, 12, 1, 2, w0, w1, 0.85, h0, h1)},
+                   {2, 10}},
+                  [&](double s) { return pCurve.Evaluate(Sec(s)); });
+}
+
 TEST_F(AnimCurveTest, WeightedTangentsBendTheSegment) {
-    Keys({{0, 0}, {2, 10}}, Def::eInterpolationCubic, Def::eTangentUser);
-    curve->KeySetRightDerivative(0, 12.0f);
-    curve->KeySetLeftDerivative(1, 1.0f);
-    curve->KeySetRightTangentWeight(0, 0.6f);
+    ShapedSegment(*curve);
     curve->KeySetLeftTangentWeight(1, 0.15f);
     EXPECT_TRUE(curve->KeyIsRightTangentWeighted(0));
     EXPECT_TRUE(curve->KeyIsLeftTangentWeighted(1));
@@ -251,31 +268,20 @@ TEST_F(AnimCurveTest, WeightedTangentsBendTheSegment) {
     const double w0 = 5999.0 / 9999.0, w1 = 1500.0 / 9999.0;
     EXPECT_FLOAT_EQ(curve->KeyGetRightTangentWeight(0), static_cast<float>(w0));
     EXPECT_FLOAT_EQ(curve->KeyGetLeftTangentWeight(1), static_cast<float>(w1));
-    ExpectSamples({{0.2, Weighted(0, 10, 12, 1, 2, w0, w1, 0.1)},
-                   {1, Weighted(0, 10, 12, 1, 2, w0, w1, 0.5)},
-                   {1.7, Weighted(0, 10, 12, 1, 2, w0, w1, 0.85)},
-                   {2, 10}},
-                  [&](double s) { return At(s); });
+    ExpectShapedSamples(*curve, w0, w1, w0, w1);
 }
 
 // A velocity lowers its handle along the tangent by its own fraction of the
 // segment, the handle's time staying at the weight; an unweighted side
 // keeps its third.
 TEST_F(AnimCurveTest, VelocitiesLowerTheHandlesAlongTheirTangents) {
-    Keys({{0, 0}, {2, 10}}, Def::eInterpolationCubic, Def::eTangentUser);
-    curve->KeySetRightDerivative(0, 12.0f);
-    curve->KeySetLeftDerivative(1, 1.0f);
-    curve->KeySetRightTangentWeight(0, 0.6f);
+    ShapedSegment(*curve);
     curve->KeySetRightTangentVelocity(0, 0.25f);
     curve->KeySetLeftTangentVelocity(1, 0.1f);
     EXPECT_TRUE(curve->KeyIsRightTangentVelocity(0));
     EXPECT_TRUE(curve->KeyIsLeftTangentVelocity(1));
     const double w0 = 5999.0 / 9999.0, w1 = 1.0 / 3.0, v0 = 2500.0 / 9999.0, v1 = 1000.0 / 9999.0;
-    ExpectSamples({{0.2, Weighted(0, 10, 12, 1, 2, w0, w1, 0.1, w0 - v0, w1 - v1)},
-                   {1, Weighted(0, 10, 12, 1, 2, w0, w1, 0.5, w0 - v0, w1 - v1)},
-                   {1.7, Weighted(0, 10, 12, 1, 2, w0, w1, 0.85, w0 - v0, w1 - v1)},
-                   {2, 10}},
-                  [&](double s) { return At(s); });
+    ExpectShapedSamples(*curve, w0, w1, w0 - v0, w1 - v1);
 }
 
 TEST_F(AnimCurveTest, WeightsOfAThirdGiveTheUnweightedSegment) {
