@@ -195,8 +195,11 @@ TEST(SharedFolderMedia, InTheTemporaryFolderNothingFoundThereIsTouched) {
             EXPECT_EQ(second.path.parent_path(), own);
             EXPECT_EQ(own.filename().string().rfind(unique + ".fbm-", 0), 0u) << own;
             EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
-            if (test.mPlanted == eFolderIsAFile) EXPECT_EQ(Text(shared), "theirs");
-            EXPECT_TRUE(fs::is_symlink(shared) || test.mPlanted == eFolderIsAFile);
+            if (test.mPlanted == eFolderIsAFile) {
+                EXPECT_EQ(Text(shared), "theirs");
+            } else {
+                EXPECT_TRUE(fs::is_symlink(shared));
+            }
         }
         c.CloseFile();
         RemoveFromTemporaryFolder(unique + ".");
