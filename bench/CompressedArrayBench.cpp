@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "GridMeshFile.h"
 #include "ImportMemory.h"
-#include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxPluginEntries.h"
 
 namespace fs = std::filesystem;
@@ -40,18 +40,7 @@ void IntArrayField(FbxFieldContainer& w, const char* pName, const std::vector<in
 bool WriteFile(const fs::path& pPath, const Placement& pPlace, const std::vector<int>& pLarge) {
     FbxStatus status;
     FbxFieldContainer w(&status, true);
-    w.SetFbx7Mode(true);
-    w.SetCompressArrays(true);
-    FbxIOFileHeaderInfo info;
-    info.mFileVersion = 7500;
-    if (!w.CreateFile(pPath.string().c_str(), nullptr, true, false, &info)) return false;
-    w.StartField("Objects");
-    w.StartBlock();
-    w.StartField("Geometry");
-    w.PutLong(10);
-    w.PutString("Geometry::Large");
-    w.PutString("Mesh");
-    w.StartBlock();
+    if (!benchgrid::StartMeshFile(w, pPath, true, "Geometry::Large")) return false;
     const std::vector<double> points = {0, 0, 0, 1, 0, 0, 0, 1, 0};
     w.StartField("Vertices");
     w.PutDoubleArray(int64_t(points.size()), points.data());
@@ -72,26 +61,7 @@ bool WriteFile(const fs::path& pPath, const Placement& pPlace, const std::vector
     }
     w.FinishBlock();
     w.FinishField();
-    w.StartField("Model");
-    w.PutLong(20);
-    w.PutString("Model::Large");
-    w.PutString("Mesh");
-    w.StartBlock();
-    w.FinishBlock();
-    w.FinishField();
-    w.FinishBlock();
-    w.FinishField();
-    w.StartField("Connections");
-    w.StartBlock();
-    for (const auto& [source, destination] : {std::pair<int64_t, int64_t>{10, 20}, {20, 0}}) {
-        w.StartField("C");
-        w.PutString("OO");
-        w.PutLong(source);
-        w.PutLong(destination);
-        w.FinishField();
-    }
-    w.FinishBlock();
-    w.FinishField();
+    benchgrid::FinishWithModel(w, "Model::Large");
     w.CloseFile();
     if (status.Error()) std::fprintf(stderr, "write failed: %s\n", status.GetErrorString());
     return !status.Error();

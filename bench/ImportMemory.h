@@ -6,25 +6,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <string>
 
+#include "ProcessUsage.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"
 #include "kit/scene/FbxScene.h"
 
 namespace benchmemory {
-
-// The process's resident memory now, in KiB.
-inline long CurrentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 struct ImportMemory {
     long peak = -1;   // the child's peak resident memory, KiB
@@ -40,7 +30,7 @@ inline ImportMemory ImportMemoryOf(const std::string& pPath) {
     if (child == 0) {
         close(channel[0]);
         ImportMemory result;
-        const long start = CurrentKilobytes();
+        const long start = benchusage::CurrentKilobytes();
         FbxManager* manager = FbxManager::Create();
         FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
         manager->SetIOSettings(settings);

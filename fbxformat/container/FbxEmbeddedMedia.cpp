@@ -62,19 +62,29 @@ FbxString TemporaryFolder() {
     return text;
 }
 
+// A folder's path with links and dots resolved, ending in "/"; empty when
+// it cannot be had.
+std::string CanonicalFolder(const fs::path& pFolder) {
+    std::error_code error;
+    std::string text = fs::weakly_canonical(pFolder, error).generic_string();
+    if (error || text.empty()) return {};
+    if (!text.ends_with('/')) text += '/';
+    return text;
+}
+
 // Whether a folder lies inside the temporary folder that every user shares:
 // there a name may have been taken by someone else, on purpose.
 bool InsideTemporaryFolder(const FbxString& pFolder) {
     std::error_code error;
     const fs::path temporary = fs::temp_directory_path(error);
     if (error) return false;
-    std::string shared = fs::weakly_canonical(temporary, error).generic_string();
-    if (error) return false;
-    std::string folder = fs::weakly_canonical(ToPath(pFolder.Buffer()), error).generic_string();
-    if (error) return false;
-    if (!shared.ends_with('/')) shared += '/';
-    if (!folder.ends_with('/')) folder += '/';
-    return folder.starts_with(shared);
+    const std::string shared = CanonicalFolder(temporary), folder = CanonicalFolder(ToPath(pFolder.Buffer()));
+    return !shared.empty() && folder.starts_with(shared);
+}
+
+bool SameFolder(const FbxString& pOne, const FbxString& pOther) {
+    const std::string one = CanonicalFolder(ToPath(pOne.Buffer()));
+    return !one.empty() && one == CanonicalFolder(ToPath(pOther.Buffer()));
 }
 
 // "name.ext" as "name-<n>.ext".
@@ -454,10 +464,15 @@ FbxFieldContainer::RawWrite FbxFieldContainer::WriteRawValuesTo(const FbxString&
 
 bool FbxFieldContainer::WriteMediaInto(const FbxString& pFolder, const FbxString& pName, int pFirstSuffix,
                                        FbxString& pTarget) {
-    // Files in the shared temporary folder stay as they are; elsewhere (the
-    // folder beside the file) a second read writes over what the first left.
-    const bool replace = !InsideTemporaryFolder(pFolder);
-    if (!replace && !FbxIsOwnFolder(pFolder)) return false;
+    // In the shared temporary folder only a folder of this user's own is
+    // written into, and files found there stay as they are, but in the
+    // folder beside the file, where a second read writes over what the
+    // first left.
+    const bool shared = InsideTemporaryFolder(pFolder);
+    if (shared && !FbxIsOwnFolder(pFolder)) return false;
+    const FbxString& given = mImpl->mState->pathAsGiven;
+    const bool replace =
+        !shared || (!given.IsEmpty() && SameFolder(pFolder, FbxPathUtils::ChangeExtension(given, ".fbm")));
     constexpr int kMostNames = 1000;
     for (int n = pFirstSuffix; n < pFirstSuffix + kMostNames; ++n) {
         const FbxString name = n <= 1 ? pName : SuffixedName(pName, n);
@@ -534,6 +549,9 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
         target = pMediaPath;
     } else if (same != contents.end()) {
         target = same->target.c_str();
+    } else if (content.size == 0 && !contents.empty()) {
+        // A file embeds a media file once: later fields naming it are empty.
+        target = contents.front().target.c_str();
     } else {
         // A new content under this name gets a name of its own: "name-2.ext"
         // for the second, and so on.

@@ -16,6 +16,6 @@ bool FbxParentLinks::DropsLink(FbxObject* pSource, FbxObject* pDestination) {
 void FbxParentLinks::Report(FbxStatus& pStatus) const {
     if (mDropped == 0 || pStatus.Error()) return;
     pStatus.SetCode(FbxStatus::eInvalidParameter,
-                    "%d second parent link%s dropped, the first of node \"%s\" (a node keeps its first parent)", mDropped,
+                    "%d second parent link%s dropped (the first for node \"%s\"): a node keeps its first parent", mDropped,
                     mDropped == 1 ? "" : "s", mFirstNode.Buffer());
 }
