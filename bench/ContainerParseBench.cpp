@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessUsage.h"
 #include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -42,15 +43,6 @@ long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-long CurrentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 struct Mesh {
@@ -263,7 +255,7 @@ double ReadAlone(const std::vector<uint8_t>& pFile, int pRounds) {
 // Child: opens the file from disk, walks it, prints the memory it took
 // beyond what the process held before.
 int WalkFileAndReport(const char* pPath, bool pWide) {
-    const long before = CurrentKilobytes();
+    const long before = benchusage::CurrentKilobytes();
     FbxStatus status;
     FbxFieldContainer r(&status, pWide);
     r.SetFbx7Mode(true);

@@ -11,8 +11,6 @@
 //   geometryimportbench [side]     (default 1000)
 //   geometryimportbench --gate [side] [rounds]   the import against its floor
 //   geometryimportbench --import FILE            one import, for profiling
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -25,6 +23,7 @@
 #include <vector>
 
 #include "GridMeshFile.h"
+#include "ImportMemory.h"
 #include "ProcessUsage.h"
 #include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -44,43 +43,6 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 double Seconds(Clock::time_point pStart) { return std::chrono::duration<double>(Clock::now() - pStart).count(); }
-
-long CurrentKilobytes() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-// Imports the file in a child process; answers how far its memory grew.
-long ImportPeakKilobytes(const fs::path& pPath) {
-    int channel[2];
-    if (pipe(channel) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(channel[0]);
-        const long start = CurrentKilobytes();
-        FbxManager* manager = FbxManager::Create();
-        FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
-        manager->SetIOSettings(settings);
-        FbxScene* scene = FbxScene::Create(manager, "");
-        FbxImporter* importer = FbxImporter::Create(manager, "");
-        if (importer->Initialize(pPath.string().c_str(), -1, settings)) importer->Import(scene);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        const long grown = usage.ru_maxrss - start;
-        if (write(channel[1], &grown, sizeof grown) != sizeof grown) _exit(1);
-        _exit(0);
-    }
-    close(channel[1]);
-    long grown = -1;
-    if (read(channel[0], &grown, sizeof grown) != sizeof grown) grown = -1;
-    close(channel[0]);
-    waitpid(child, nullptr, 0);
-    return grown;
-}
 
 // The floor: the file's bytes read into fresh memory. Floor memory comes
 // from the kit's allocator, as the import's arrays do, so that both take
@@ -335,7 +297,7 @@ int main(int argc, char** argv) {
             written = fs::file_size(out) / 1e6;
             manager->Destroy();
         }
-        const long peak = ImportPeakKilobytes(path);
+        const long peak = benchmemory::ImportMemoryOf(path.string()).grown;
         const double floor = read + inflate;
         std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %7.3fs %8.2f %7.3fs %8.2f %7.3fs %8.1f %10.2f\n",
                     compress ? "compressed" : "raw", megabytes, read, inflate, floor, walk, walk / floor, import,

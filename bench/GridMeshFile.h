@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -50,10 +51,38 @@ inline void PutDoubles(FbxFieldContainer& w, const char* pName, const std::vecto
     w.FinishField();
 }
 
-// The file: one model holding the grid's mesh. False when writing failed.
-inline bool WriteGridFile(const std::filesystem::path& pPath, const Grid& pGrid, bool pCompress) {
-    FbxStatus status;
-    FbxFieldContainer w(&status, true);
+// Ends the "Objects" block (whose mesh, id 10, was just written) with a
+// model (id 20) of that name, and links the mesh to the model and the model
+// to the root.
+inline void FinishWithModel(FbxFieldContainer& w, const char* pModelName) {
+    w.StartField("Model");
+    w.PutLong(20);
+    w.PutString(pModelName);
+    w.PutString("Mesh");
+    w.StartBlock();
+    w.WriteIntField("Version", 232);
+    w.FinishBlock();
+    w.FinishField();
+    w.FinishBlock();
+    w.FinishField();
+    w.StartField("Connections");
+    w.StartBlock();
+    for (const auto& [source, destination] : {std::pair<int64_t, int64_t>{10, 20}, {20, 0}}) {
+        w.StartField("C");
+        w.PutString("OO");
+        w.PutLong(source);
+        w.PutLong(destination);
+        w.FinishField();
+    }
+    w.FinishBlock();
+    w.FinishField();
+}
+
+// Creates a binary FBX 7.5 file and starts its mesh (id 10) of that name:
+// the definitions, the "Objects" block, the geometry record's block. False
+// when the file cannot be made.
+inline bool StartMeshFile(FbxFieldContainer& w, const std::filesystem::path& pPath, bool pCompress,
+                          const char* pGeometryName) {
     w.SetFbx7Mode(true);
     w.SetCompressArrays(pCompress);
     FbxIOFileHeaderInfo info;
@@ -75,9 +104,17 @@ inline bool WriteGridFile(const std::filesystem::path& pPath, const Grid& pGrid,
     w.StartBlock();
     w.StartField("Geometry");
     w.PutLong(10);
-    w.PutString("Geometry::Grid");
+    w.PutString(pGeometryName);
     w.PutString("Mesh");
     w.StartBlock();
+    return true;
+}
+
+// The file: one model holding the grid's mesh. False when writing failed.
+inline bool WriteGridFile(const std::filesystem::path& pPath, const Grid& pGrid, bool pCompress) {
+    FbxStatus status;
+    FbxFieldContainer w(&status, true);
+    if (!StartMeshFile(w, pPath, pCompress, "Geometry::Grid")) return false;
     PutDoubles(w, "Vertices", pGrid.points);
     w.StartField("PolygonVertexIndex");
     w.PutIntArray(int64_t(pGrid.polygonVertices.size()), pGrid.polygonVertices.data());
@@ -111,27 +148,7 @@ inline bool WriteGridFile(const std::filesystem::path& pPath, const Grid& pGrid,
     w.FinishField();
     w.FinishBlock();
     w.FinishField();
-    w.StartField("Model");
-    w.PutLong(20);
-    w.PutString("Model::Grid");
-    w.PutString("Mesh");
-    w.StartBlock();
-    w.WriteIntField("Version", 232);
-    w.FinishBlock();
-    w.FinishField();
-    w.FinishBlock();
-    w.FinishField();
-    w.StartField("Connections");
-    w.StartBlock();
-    for (const auto& [source, destination] : {std::pair<int64_t, int64_t>{10, 20}, {20, 0}}) {
-        w.StartField("C");
-        w.PutString("OO");
-        w.PutLong(source);
-        w.PutLong(destination);
-        w.FinishField();
-    }
-    w.FinishBlock();
-    w.FinishField();
+    FinishWithModel(w, "Model::Grid");
     w.CloseFile();
     if (status.Error()) std::fprintf(stderr, "write failed: %s\n", status.GetErrorString());
     return !status.Error();

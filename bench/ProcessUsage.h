@@ -4,6 +4,9 @@
 #pragma once
 
 #include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 namespace benchusage {
 
@@ -20,5 +23,15 @@ struct Usage {
         return {user - pEarlier.user, system - pEarlier.system, faults - pEarlier.faults};
     }
 };
+
+// The process's resident memory now, in KiB.
+inline long CurrentKilobytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
 
 }  // namespace benchusage

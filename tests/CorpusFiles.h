@@ -89,6 +89,8 @@ struct WarnedFile {
 inline constexpr WarnedFile kWarnedFiles[] = {
     // Four "NormalsW" values for eight normals.
     {"s_vertex_gaps_7700_ascii.fbx", 3, "Data array size mismatch (NormalsW)"},
+    // "D" linked under "C", then under "A" too.
+    {"s_node_dag_7700_ascii.fbx", 3, "1 second parent link dropped (the first for node \"D\"): a node keeps its first parent"},
 };
 
 // The status code an import of a readable file ends with (0 but for a

@@ -62,6 +62,39 @@ FbxString TemporaryFolder() {
     return text;
 }
 
+// A folder's path with links and dots resolved, ending in "/"; empty when
+// it cannot be had.
+std::string CanonicalFolder(const fs::path& pFolder) {
+    std::error_code error;
+    std::string text = fs::weakly_canonical(pFolder, error).generic_string();
+    if (error || text.empty()) return {};
+    if (!text.ends_with('/')) text += '/';
+    return text;
+}
+
+// Whether a folder lies inside the temporary folder that every user shares:
+// there a name may have been taken by someone else, on purpose.
+bool InsideTemporaryFolder(const FbxString& pFolder) {
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    if (error) return false;
+    const std::string shared = CanonicalFolder(temporary), folder = CanonicalFolder(ToPath(pFolder.Buffer()));
+    return !shared.empty() && folder.starts_with(shared);
+}
+
+bool SameFolder(const FbxString& pOne, const FbxString& pOther) {
+    const std::string one = CanonicalFolder(ToPath(pOne.Buffer()));
+    return !one.empty() && one == CanonicalFolder(ToPath(pOther.Buffer()));
+}
+
+// "name.ext" as "name-<n>.ext".
+FbxString SuffixedName(const FbxString& pName, int pNumber) {
+    const std::string name(pName.Buffer());
+    const size_t dot = name.find_last_of('.');
+    const size_t cut = dot == std::string::npos || dot == 0 ? name.size() : dot;
+    return FbxString((name.substr(0, cut) + "-" + std::to_string(pNumber) + name.substr(cut)).c_str());
+}
+
 // Binary files mark raw values; in text every value of a media field is one.
 bool IsRawValue(FbxFieldValueList& pValues, int pIndex) {
     return pValues.IsBinary() ? pValues.TypeAt(pIndex) == 'R' : pValues.TypeAt(pIndex) == 'S';
@@ -209,8 +242,24 @@ bool FbxFieldContainer::PrepareMediaFolder(FbxReferenceManager* pManager, FbxStr
     if (pManager && ResolveProjectMediaFolder(pManager->GetProjectPath("EmbeddedFileProject"), pOut)) return true;
     if (UseMediaFolderBesideFile(pOut)) return true;
     if (pManager && ResolveProjectMediaFolder(pManager->GetProjectPath("TemporaryFileProject"), pOut)) return true;
+    // In the shared temporary folder only a folder of this user's own, not
+    // a link someone planted under the name.
     const FbxString temporary = TemporaryFolder();
-    return !temporary.IsEmpty() && UseMediaFolder(temporary + base, pOut);
+    const FbxString shared = temporary.IsEmpty() ? FbxString() : temporary + base;
+    if (!shared.IsEmpty() && MakeFolder(shared) && FbxIsOwnFolder(shared) && UseMediaFolder(shared, pOut)) return true;
+    const FbxString& own = PrivateMediaFolder();
+    return !own.IsEmpty() && UseMediaFolder(own, pOut);
+}
+
+const FbxString& FbxFieldContainer::PrivateMediaFolder() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (s.privateMediaFolder.IsEmpty()) {
+        const FbxString temporary = TemporaryFolder();
+        const FbxString base = FbxPathUtils::ChangeExtension(s.fileName.IsEmpty() ? "media" : s.fileName.Buffer(), ".fbm");
+        if (!temporary.IsEmpty()) s.privateMediaFolder = FbxMakePrivateFolder(temporary, base);
+        AppendSlash(s.privateMediaFolder);
+    }
+    return s.privateMediaFolder;
 }
 
 const char* FbxFieldContainer::GetMediaFolder(bool pCreate, const char* pName) {
@@ -391,14 +440,13 @@ bool FbxFieldContainer::MakeUniqueExtractionPath(const FbxString& pFolder, const
     return true;
 }
 
-bool FbxFieldContainer::WriteRawValuesTo(const FbxString& pPath) {
+FbxFieldContainer::RawWrite FbxFieldContainer::WriteRawValuesTo(const FbxString& pPath, bool pReplace) {
     FbxFieldValueList* values = CurrentValueList();
-    std::error_code error;
-    const fs::path path = ToPath(pPath.Buffer());
-    // A link planted in the media folder must not carry the write elsewhere.
-    if (fs::is_symlink(fs::symlink_status(path, error))) fs::remove(path, error);
+    // Never through a link planted under the name, and never over a file
+    // that may be someone else's.
     FbxDiskFile out;
-    if (!out.Open(pPath, FbxFile::eCreateWriteOnly, true)) return false;
+    if (!out.CreateUnlinked(pPath, pReplace))
+        return FbxPathKindOf(pPath) == FbxPathKind::eMissing ? RawWrite::eFailed : RawWrite::eNameTaken;
     bool complete = values != nullptr;
     size_t written = 0;
     for (int i = 0; complete && i < values->CountValues(); ++i) {
@@ -411,8 +459,51 @@ bool FbxFieldContainer::WriteRawValuesTo(const FbxString& pPath) {
     complete = out.Flush() && complete && written > 0;
     out.Close();
     if (!complete) FbxPathUtils::Delete(pPath);
-    return complete;
+    return complete ? RawWrite::eWritten : RawWrite::eFailed;
 }
+
+bool FbxFieldContainer::WriteMediaInto(const FbxString& pFolder, const FbxString& pName, int pFirstSuffix,
+                                       FbxString& pTarget) {
+    // In the shared temporary folder only a folder of this user's own is
+    // written into, and files found there stay as they are, but in the
+    // folder beside the file, where a second read writes over what the
+    // first left.
+    const bool shared = InsideTemporaryFolder(pFolder);
+    if (shared && !FbxIsOwnFolder(pFolder)) return false;
+    const FbxString& given = mImpl->mState->pathAsGiven;
+    const bool replace =
+        !shared || (!given.IsEmpty() && SameFolder(pFolder, FbxPathUtils::ChangeExtension(given, ".fbm")));
+    constexpr int kMostNames = 1000;
+    for (int n = pFirstSuffix; n < pFirstSuffix + kMostNames; ++n) {
+        const FbxString name = n <= 1 ? pName : SuffixedName(pName, n);
+        if (!MakeUniqueExtractionPath(pFolder, name, pTarget, true)) return false;
+        switch (WriteRawValuesTo(pTarget, replace)) {
+        case RawWrite::eWritten: return true;
+        case RawWrite::eFailed: return false;
+        case RawWrite::eNameTaken: break;
+        }
+    }
+    return false;
+}
+
+namespace {
+// What identifies a content: its size and two checksums of its bytes.
+FbxFieldContainerState::ExtractedContent RawContentOf(FbxFieldValueList* pValues) {
+    FbxFieldContainerState::ExtractedContent content;
+    content.crc = uint32_t(crc32(0L, Z_NULL, 0));
+    content.adler = uint32_t(adler32(0L, Z_NULL, 0));
+    for (int i = 0; pValues && i < pValues->CountValues(); ++i) {
+        if (!IsRawValue(*pValues, i)) continue;
+        int size = 0;
+        const uint8_t* bytes = pValues->RawAt(i, &size);
+        if (!bytes || size <= 0) continue;
+        content.size += uint64_t(size);
+        content.crc = uint32_t(crc32(content.crc, bytes, uInt(size)));
+        content.adler = uint32_t(adler32(content.adler, bytes, uInt(size)));
+    }
+    return content;
+}
+}  // namespace
 
 bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
                                             bool* pWrittenNow, void* pCallbackData) {
@@ -449,8 +540,23 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
     if (value == 2) return finish(true);
 
     FbxString target;
-    if (value == 0) {
+    auto& contents = s.extractedContents[key];
+    FbxFieldContainerState::ExtractedContent content = RawContentOf(CurrentValueList());
+    const auto same = std::find(contents.begin(), contents.end(), content);
+    if (value != 0 && contents.empty()) {
+        // Embedded through this container, or the place of another
+        // extraction: the stored path is the file.
+        target = pMediaPath;
+    } else if (same != contents.end()) {
+        target = same->target.c_str();
+    } else if (content.size == 0 && !contents.empty()) {
+        // A file embeds a media file once: later fields naming it are empty.
+        target = contents.front().target.c_str();
+    } else {
+        // A new content under this name gets a name of its own: "name-2.ext"
+        // for the second, and so on.
         const FbxString name = FbxSafeMediaFileName(pMediaPath.Buffer()).c_str();
+        const int suffix = int(contents.size()) + 1;
         FbxString folder;
         if (pTargetFolder && *pTargetFolder) {
             folder = pTargetFolder;
@@ -461,25 +567,20 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
             PrepareMediaFolder(s.referenceManager, out, nullptr);
             folder = s.mediaFolder;
         } else {
-            folder = TemporaryFolder();
+            folder = PrivateMediaFolder();
         }
-        bool written = !folder.IsEmpty() && MakeUniqueExtractionPath(folder, name, target, true) &&
-                       WriteRawValuesTo(target);
+        bool written = !folder.IsEmpty() && WriteMediaInto(folder, name, suffix, target);
         if (!written) {
-            // The media folder cannot take it: the temporary folder can.
-            const FbxString temporary = TemporaryFolder();
-            written = !temporary.IsEmpty() && MakeUniqueExtractionPath(temporary, name, target, true) &&
-                      WriteRawValuesTo(target);
+            // The media folder cannot take it: a folder made for this read can.
+            const FbxString& own = PrivateMediaFolder();
+            written = !own.IsEmpty() && WriteMediaInto(own, name, suffix, target);
         }
         if (!written) return finish(false);
         s.transferredMedia[key] = 1;
         s.transferredMedia[target.Buffer()] = 1;
-        s.extractionTargets[key] = target.Buffer();
+        content.target = target.Buffer();
+        contents.push_back(content);
         writtenNow = true;
-    } else {
-        // Extracted (or embedded) before: where it went, if it went anywhere.
-        const auto where = s.extractionTargets.find(key);
-        target = where != s.extractionTargets.end() ? where->second.c_str() : pMediaPath.Buffer();
     }
     pMediaPath = target;
     pRelativePath = MakeRelativePath(target);

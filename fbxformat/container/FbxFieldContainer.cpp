@@ -293,6 +293,8 @@ void FbxFieldContainer::PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bo
     s.userData = nullptr;
     s.writer = pWriter;
     s.openMode = 1;
+    s.writeFailed = false;
+    s.failedWritePath.Clear();
 }
 
 namespace {
@@ -429,13 +431,32 @@ bool FbxFieldContainer::CloseFile(void** pData, size_t* pSize) {
             WriteFooter();
         }
         ResetSectionState();
-        if (s.openMode == 1 && !s.topFile->Flush() && s.Clean()) mStatus->SetCode(FbxStatus::eFailure, "Write error");
+        const bool flushed = s.openMode != 1 || s.topFile->Flush();
+        if (!flushed && s.Clean()) mStatus->SetCode(FbxStatus::eFailure, "Write error");
         s.CheckWriteError();
+        if (s.openMode == 1 && (!flushed || s.topFile->HasError())) {
+            s.writeFailed = true;
+            s.failedWritePath = s.fullPath;
+        }
         if (pData && pSize) s.topFile->HandOverMemory(pData, pSize);
         s.topFile->Close();
     }
     ReplaceOnClose();
     ResetContainerPaths();
+    return true;
+}
+
+bool FbxFieldContainer::ReportWriteFailure(FbxStatus& pStatus) {
+    FbxFieldContainerState& s = *mImpl->mState;
+    if (s.openMode == 1 && s.FileOpen() && s.topFile->HasError()) {
+        s.writeFailed = true;
+        s.failedWritePath = s.fullPath;
+    }
+    if (!s.writeFailed) return false;
+    if (s.failedWritePath.IsEmpty())
+        pStatus.SetCode(FbxStatus::eFailure, "Out of disk space");
+    else
+        pStatus.SetCode(FbxStatus::eFailure, "Out of disk space while writing %s", s.failedWritePath.Buffer());
     return true;
 }
 
@@ -482,7 +503,8 @@ void FbxFieldContainer::ResetContainerPaths() {
     s.asciiText.reset();
     s.mediaExtracted = false;
     s.transferredMedia.clear();
-    s.extractionTargets.clear();
+    s.extractedContents.clear();
+    s.privateMediaFolder.Clear();
 }
 
 // ---- flags and settings

@@ -121,6 +121,12 @@ public:
 
     // ---- closing
     bool CloseFile(void** pData = nullptr, size_t* pSize = nullptr);
+    // Whether the file being written (or, once closed, the file last
+    // written) refused bytes: a full disk, a size limit. When it did, sets
+    // the status to what every writer reports then, code 1 with "Out of disk
+    // space while writing <file>", and answers true. While the file is
+    // open, bytes still in its buffer are not known to be refused yet.
+    bool ReportWriteFailure(FbxStatus& pStatus);
     void ResetFileObject();
     void ResetContainerPaths();
     void HandOverMemoryBlock(void** pData, size_t* pSize);
@@ -445,8 +451,11 @@ public:
     void WriteComment(const char* pText);
 
     // ---- embedded media and media folders. Extracted files go into the
-    // media folder (by default "<file>.fbm/" beside the file) or the
-    // temporary folder, under a safe form of their stored name.
+    // media folder (by default "<file>.fbm/" beside the file) or, when no
+    // media folder takes them, a folder made for this container in the
+    // temporary folder, under a safe form of their stored name (a second
+    // content under the same name gets a suffix: "name-2.ext"). A file is
+    // never written through a link, nor over one in the temporary folder.
     bool WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData = nullptr);
     bool ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
                              bool* pWrittenNow, void* pCallbackData = nullptr);
@@ -524,7 +533,13 @@ private:
     void CloseFieldAfterWrite();
     bool CopyIntoRawValue(FbxDiskFile& pSource, size_t pSize);
     bool MakeUniqueExtractionPath(const FbxString& pFolder, const FbxString& pName, FbxString& pOut, bool pCreate);
-    bool WriteRawValuesTo(const FbxString& pPath);
+    enum class RawWrite { eWritten, eNameTaken, eFailed };
+    RawWrite WriteRawValuesTo(const FbxString& pPath, bool pReplace);
+    // Writes the current field's raw values into the folder under the name,
+    // or the name with a suffix from pFirstSuffix on (2 for "name-2.ext")
+    // while a name is taken; false when the folder cannot take them.
+    bool WriteMediaInto(const FbxString& pFolder, const FbxString& pName, int pFirstSuffix, FbxString& pTarget);
+    const FbxString& PrivateMediaFolder();
     bool WriteGuard() const;
 
     FbxStatus* mStatus;

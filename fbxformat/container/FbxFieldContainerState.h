@@ -97,8 +97,23 @@ struct FbxFieldContainerState {
     // Media moved through this container: stored and extracted paths, 1 when
     // the container did the disk work, 2 when the callback did.
     std::map<std::string, int> transferredMedia;
-    // Where each extracted stored path went.
-    std::map<std::string, std::string> extractionTargets;
+    // Each content extracted under a stored path and where it went: one
+    // stored name may carry different contents, each with a file of its own.
+    struct ExtractedContent {
+        uint64_t size = 0;
+        uint32_t crc = 0, adler = 0;
+        std::string target;
+        bool operator==(const ExtractedContent& pOther) const {
+            return size == pOther.size && crc == pOther.crc && adler == pOther.adler;
+        }
+    };
+    std::map<std::string, std::vector<ExtractedContent>> extractedContents;
+    // The file last written refused bytes; which file that was.
+    bool writeFailed = false;
+    FbxString failedWritePath;
+    // Made for this container alone (in the temporary folder) when media
+    // have nowhere else to go.
+    FbxString privateMediaFolder;
 
     // A file created over an existing one is written beside it and moved in
     // place only once it is complete.

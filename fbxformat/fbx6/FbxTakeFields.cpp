@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "fbxformat/container/FbxCurveNodeFields.h"
@@ -39,10 +40,13 @@ bool IsMissingTakeFile(const FbxStatus& pStatus) {
 bool WidenByTree(FbxNode* pRoot, FbxAnimStack& pStack, FbxTimeSpan& pSpan, bool pFound) {
     std::vector<FbxNode*> pending;
     if (pRoot) pending.push_back(pRoot);
+    // Each node once: a scene read with the cycle check off may hold loops.
+    std::unordered_set<FbxNode*> seen;
     FbxAnimLayer* layer = pStack.GetLayer(0);
     while (!pending.empty()) {
         FbxNode* node = pending.back();
         pending.pop_back();
+        if (!seen.insert(node).second) continue;
         FbxTimeSpan keys;
         bool any = false;
         auto widen = [&](const FbxObject& pObject) {

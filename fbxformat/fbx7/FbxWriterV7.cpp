@@ -169,6 +169,7 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
             // the file written beside the target is dropped at close.
             if (!written && !status.Error()) status.SetCode(FbxStatus::eFailure, "The file could not be written");
             container.CloseFile();
+            container.ReportWriteFailure(status);
             written = written && !status.Error();
             if (!written && createdNew) FbxPathUtils::Delete(createdPath.Buffer());
         }

@@ -92,7 +92,8 @@ bool FbxWriterV5::CloseFile() {
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
-    const bool closed = mContainer->CloseFile();
+    bool closed = mContainer->CloseFile();
+    if (mContainer->ReportWriteFailure(GetStatus())) closed = false;
     delete mContainer;
     mContainer = nullptr;
     mActive = nullptr;
@@ -111,7 +112,8 @@ bool FbxWriterV5::WriteDocument(FbxDocument* pDocument) {
     }
     FbxNumericLocaleScope locale;
     PrepareSceneForWrite(scene);
-    const bool written = WriteDocumentTo(pDocument, nullptr);
+    bool written = WriteDocumentTo(pDocument, nullptr);
+    if (mContainer && mContainer->ReportWriteFailure(GetStatus())) written = false;
     RestoreSceneAfterWrite(scene);
     return written;
 }

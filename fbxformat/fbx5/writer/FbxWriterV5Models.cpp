@@ -57,29 +57,24 @@ bool IsColorAnimated(const FbxNode& pNode, const char* pName) {
 
 }  // namespace
 
-// Depth first, each node before its descendants, without recursion: the
-// scene's depth is not ours to choose.
+// Each node before its descendants, once, whatever the host linked.
 bool FbxWriterV5::EmitModelTree(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
-    std::vector<FbxNode*> pending;
-    for (int i = pNode.GetChildCount() - 1; i >= 0; --i) pending.push_back(pNode.GetChild(i));
-    while (!pending.empty()) {
-        FbxNode* node = pending.back();
-        pending.pop_back();
+    pNode.ForEachDescendant([&](FbxNode& pChild) {
         c.StartField("Model");
-        c.PutString(node->GetTypePrefixedName());
+        c.PutString(pChild.GetTypePrefixedName());
         c.StartBlock();
-        EmitModel(*node);
-        EmitModelChannels(*node);
-        if (node->GetChildCount() > 0) {
+        EmitModel(pChild);
+        EmitModelChannels(pChild);
+        if (pChild.GetChildCount() > 0) {
             c.StartField("Children");
-            for (int i = 0; i < node->GetChildCount(); ++i) c.PutString(node->GetChild(i)->GetTypePrefixedName());
+            for (int i = 0; i < pChild.GetChildCount(); ++i) c.PutString(pChild.GetChild(i)->GetTypePrefixedName());
             c.FinishField();
         }
         c.FinishBlock();
         c.FinishField();
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
-    }
+        return true;
+    });
     return true;
 }
 

@@ -93,17 +93,12 @@ bool FbxWriterV5::EmitTakesSection(FbxScene& pScene) {
 }
 
 bool FbxWriterV5::EmitTakeModel(FbxNode& pNode, FbxAnimLayer& pLayer) {
-    // Each node before its children, without recursion: a deep tree must not
-    // exhaust the stack.
-    std::vector<FbxNode*> pending;
-    for (int i = pNode.GetChildCount() - 1; i >= 0; --i) pending.push_back(pNode.GetChild(i));
+    // Each node before its children, once.
     bool ok = true;
-    while (!pending.empty()) {
-        FbxNode* node = pending.back();
-        pending.pop_back();
-        ok = EmitTakeMaterial(*node, pLayer, "Model", false) && ok;
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
-    }
+    pNode.ForEachDescendant([&](FbxNode& pChild) {
+        ok = EmitTakeMaterial(pChild, pLayer, "Model", false) && ok;
+        return true;
+    });
     return ok;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fbxformat/fbx5/reader/FbxReaderBeforeV7.h"
+#include "fbxformat/fbx6/FbxParentLinks.h"
 #include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
 #include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
 #include "fbxformat/fbx7/reader/FbxOwnedObject.h"
@@ -222,6 +223,8 @@ private:
     std::vector<std::pair<FbxString, FbxNode*>> mNodeList;
     // Full object name to the object first read under it.
     FbxLegacyScenePasses::HashedObjectMap mObjectMap;
+    // Second parent links the read dropped.
+    FbxParentLinks mParentLinks;
     bool mReadGlobalSettingsAtOpen = false;
     bool mGatherStatisticsAtOpen = true;
     FbxAxisSystem mAxisSystem;

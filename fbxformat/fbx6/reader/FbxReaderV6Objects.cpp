@@ -444,7 +444,8 @@ bool FbxReaderV6::ParseConnectionsSection(FbxDocument* pDocument) {
                 const FbxProperty destination =
                     destinationProperty.IsValid() ? destinationProperty : destinationObject->RootProperty;
                 if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
-            } else {
+            } else if (destinationProperty.IsValid() || !mParentLinks.DropsLink(sourceObject, destinationObject)) {
+                // A node keeps the parent it was linked under first.
                 const FbxProperty destination =
                     destinationProperty.IsValid() ? destinationProperty : destinationObject->RootProperty;
                 if (!destination.IsConnectedSrcObject(sourceObject)) destination.ConnectSrcObject(sourceObject);

@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -69,6 +70,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
 
     mTemplateMap.DestroyTemplates();
     mObjectMap.clear();
+    // A nested document's read counts its own dropped links.
+    const FbxParentLinks outerParentLinks = std::exchange(mParentLinks, FbxParentLinks());
 
     FbxFieldContainer* previous = mActive;
     mActive = pContainer ? pContainer : GetContainer();
@@ -183,7 +186,9 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     }
     if (ok) FinishObjectNames(pDocument);
     if (ok && mActive && mActive->ReportNestedTooDeep(GetStatus())) ok = false;
+    if (ok) mParentLinks.Report(GetStatus());
     if (ok && mActive) mActive->ReportDroppedArrays(GetStatus());
+    mParentLinks = outerParentLinks;
 
     mActive = pContainer ? previous : GetContainer();
     if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});

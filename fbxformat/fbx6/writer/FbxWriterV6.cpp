@@ -98,6 +98,7 @@ bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
                 fileStatus.SetCode(FbxStatus::eFailure, "%s", status.Error() ? status.GetErrorString() : "");
             container.CloseFile();
             if (written && fileStatus.Error()) status.SetCode(FbxStatus::eFailure, "Out of disk space");
+            container.ReportWriteFailure(status);
             written = written && !fileStatus.Error();
             if (!written && !existed) FbxPathUtils::Delete(target.Buffer());
         } else {

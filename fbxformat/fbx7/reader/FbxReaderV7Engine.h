@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fbxformat/fbx6/FbxParentLinks.h"
 #include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
 #include "fbxformat/fbx7/reader/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
@@ -418,4 +419,6 @@ private:
     FbxArray<FbxTakeDescriptor*> mTakeList;
     bool mOutsideObjects = true;
     bool mStop = false;
+    // Second parent links the read dropped.
+    FbxParentLinks mParentLinks;
 };

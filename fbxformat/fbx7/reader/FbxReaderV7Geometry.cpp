@@ -229,13 +229,17 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     // Edges are kept whatever their count: a mesh has more edges than
     // polygons, and edge-mapped elements need them all.
     if (c.FindField("Edges")) {
-        int count = 0;
-        const int* values = c.TakeIntArray(&count);
-        if (values && count > 0) {
+        // Decoded straight into the mesh's edges, and checked where they lie.
+        const int count = c.TakeArrayInto<int>([&](int pCount) {
+            pMesh.ResizeEdgeArray(pCount);
+            return pMesh.GetEdgeArray();
+        });
+        if (count > 0) {
             const int polygonVertices = pMesh.GetPolygonVertexCount();
-            pMesh.ResizeEdgeArray(count);
             int* edges = pMesh.GetEdgeArray();
-            for (int i = 0; i < count; ++i) edges[i] = values[i] >= 0 && values[i] < polygonVertices ? values[i] : 0;
+            for (int i = 0; i < count; ++i) edges[i] = edges[i] >= 0 && edges[i] < polygonVertices ? edges[i] : 0;
+        } else if (count < 0) {
+            pMesh.ResizeEdgeArray(0);
         }
         c.CloseField();
     }

@@ -124,13 +124,6 @@ void TakeDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, c
     if (taken <= 0) pArray.SetCount(0);
 }
 
-template <class T, class Source>
-void FillArray(FbxLayerElementArrayTemplate<T>& pArray, const Source* pValues, int pCount) {
-    pArray.SetCount(pCount);
-    T* target = pArray.GetArray();
-    for (int i = 0; i < pCount; ++i) target[i] = static_cast<T>(pValues[i]);
-}
-
 // A file's boolean array holds bytes, of which any but 0 means true: they
 // are read as bytes, never as bools.
 const uint8_t* TakeBoolBytes(FbxFieldContainer& c, int* pCount) {
@@ -190,8 +183,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
         case Data::eSmoothing: {
             auto& array = As<FbxLayerElementSmoothing>(pElement).GetDirectArray();
             if (pVersion >= 102) {
-                const int* values = c.TakeIntArray(&count);
-                FillArray(array, values, values ? count : 0);
+                TakeDirect(c, array, pKind.mDataField, &pStatus);
             } else {
                 const uint8_t* values = TakeBoolBytes(c, &count);
                 FillFromBytes(array, values, values ? count : 0);
@@ -205,11 +197,9 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
             FillFromBytes(array, values, values ? count : 0);
             break;
         }
-        case Data::eDouble: {
-            const double* values = c.TakeDoubleArray(&count);
-            FillArray(As<FbxLayerElementCrease>(pElement).GetDirectArray(), values, values ? count : 0);
+        case Data::eDouble:
+            TakeDirect(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
             break;
-        }
         default: break;
     }
     c.CloseField();

@@ -1,6 +1,8 @@
 // Reading a document: the sections in their fixed order, each step gated
 // by the result of the steps before it.
 
+#include <utility>
+
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
 #include "fbxformat/fbx6/FbxShadingFields.h"
@@ -46,6 +48,8 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
 
     mTemplates.DestroyTemplates();
     mIdToObject.Clear();
+    // A nested document's read counts its own dropped links.
+    const FbxParentLinks outerParentLinks = std::exchange(mParentLinks, FbxParentLinks());
 
     FbxFieldContainer* own = mContainer.get();
     mActive = pContainer ? pContainer : own;
@@ -155,7 +159,9 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     }
 
     if (ok && Active().ReportNestedTooDeep(mStatus)) ok = false;
+    if (ok) mParentLinks.Report(mStatus);
     if (ok) Active().ReportDroppedArrays(mStatus);
+    mParentLinks = outerParentLinks;
     mActive = own;
     if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
     mScene = nullptr;

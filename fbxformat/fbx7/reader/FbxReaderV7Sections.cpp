@@ -311,6 +311,8 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
                 if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
             } else if (destinationIsProperty) {
                 if (!destinationProperty.IsConnectedSrcObject(sourceObject)) destinationProperty.ConnectSrcObject(sourceObject);
+            } else if (mParentLinks.DropsLink(sourceObject, destinationObject)) {
+                // The node keeps the parent it was linked under first.
             } else if (!destinationObject->RootProperty.IsConnectedSrcObject(sourceObject)) {
                 destinationObject->RootProperty.ConnectSrcObject(sourceObject);
             } else if (AllowsRepeatedLink(sourceObject, destinationObject)) {

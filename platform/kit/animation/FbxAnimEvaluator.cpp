@@ -264,8 +264,11 @@ GlobalStep StepDown(const FbxAnimEvaluator& pEvaluator, const FbxNode& pNode, co
 FbxAMatrix FbxAnimEvaluator::ComputeGlobalTransform(const FbxNode& pNode, const FbxTime& pTime, int pPivotSet) const {
     // From the top ancestor down, without recursion: hierarchies from files
     // may be arbitrarily deep.
+    // Parents linked into a loop by a host end the chain where it comes round.
     FbxArray<const FbxNode*> chain;
-    for (const FbxNode* at = &pNode; at; at = at->GetParent()) chain.Add(at);
+    FbxNode::ParentLoopGuard guard(&pNode);
+    chain.Add(&pNode);
+    for (const FbxNode* at = pNode.GetParent(); at && !guard.CameRound(at); at = at->GetParent()) chain.Add(at);
     GlobalStep step{FbxAMatrix(), FbxVector4(1, 1, 1)};
     for (int i = chain.GetCount() - 1; i >= 0; --i)
         step = StepDown(*this, *chain[i], pTime, pPivotSet, i == chain.GetCount() - 1 ? nullptr : &step.mGlobal, step.mScaling);
@@ -299,7 +302,8 @@ const FbxAMatrix& FbxAnimEvaluator::CachedGlobal(FbxNode* pNode, const FbxTime& 
     chain.Add(pNode);
     results.Add(&result);
     const NodeResult* holder = nullptr;
-    for (FbxNode* parent = pNode->GetParent(); parent; parent = parent->GetParent()) {
+    FbxNode::ParentLoopGuard guard(pNode);
+    for (FbxNode* parent = pNode->GetParent(); parent && !guard.CameRound(parent); parent = parent->GetParent()) {
         NodeResult& parentResult = ResultOf(parent);
         if (parentResult.Holds(at, pTime, pPivotSet)) {
             holder = &parentResult;

@@ -75,6 +75,16 @@ bool FbxDiskFile::Open(const char* pPath, FbxFile::EMode pMode, bool pBinary) {
     return true;
 }
 
+bool FbxDiskFile::CreateUnlinked(const char* pPath, bool pReplace) {
+    Close();
+    mHandle = FbxCreateFileUnlinked(pPath, pReplace);
+    if (!mHandle) return false;
+    mPath = pPath;
+    mMode = FbxFile::eCreateWriteOnly;
+    mOpen = true;
+    return true;
+}
+
 bool FbxDiskFile::Close() {
     bool closed = true;
     if (mHandle) closed = std::fclose(mHandle) == 0;

@@ -30,6 +30,9 @@ public:
     // owned and must outlive the file.
     virtual bool OpenOnStream(FbxStream* pStream, void* pStreamData, const char* pModeText);
     virtual bool Open(const char* pPath, FbxFile::EMode pMode, bool pBinary);
+    // Opens a file for binary writing as FbxCreateFileUnlinked does: never
+    // through a link, and with pReplace false only a file made now.
+    bool CreateUnlinked(const char* pPath, bool pReplace);
     virtual bool Close();
     virtual void Seek(int64_t pOffset, FbxFile::ESeekPos pOrigin);
     virtual int64_t Tell() const;

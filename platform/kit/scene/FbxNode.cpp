@@ -142,8 +142,12 @@ FbxNode::Rare& FbxNode::EditRare() const {
 FbxNode* FbxNode::GetParent() const { return GetDstObject<FbxNode>(0); }
 
 bool FbxNode::IsAncestorOrSelf(const FbxNode* pNode) const {
-    for (const FbxNode* at = this; at; at = at->GetParent())
+    // A chain that comes round has been checked whole.
+    ParentLoopGuard guard(this);
+    for (const FbxNode* at = this; at; at = at->GetParent()) {
         if (at == pNode) return true;
+        if (guard.CameRound(at->GetParent())) break;
+    }
     return false;
 }
 
@@ -163,11 +167,28 @@ FbxNode* FbxNode::RemoveChild(FbxNode* pNode) {
     return pNode;
 }
 
+void FbxNode::ForEachDescendant(const std::function<bool(FbxNode&)>& pVisit) const {
+    FbxPointerMap<bool> visited;
+    visited.Insert(this, true);
+    std::vector<const FbxNode*> pending{this};
+    while (!pending.empty()) {
+        const FbxNode* node = pending.back();
+        pending.pop_back();
+        // Children go on the list last first, so that the first comes off first.
+        for (int i = node->GetChildCount() - 1; i >= 0; --i) {
+            FbxNode* child = node->GetChild(i);
+            if (visited.Insert(child, true).second) pending.push_back(child);
+        }
+        if (node == this) continue;
+        if (!pVisit(*const_cast<FbxNode*>(node))) return;
+    }
+}
+
 int FbxNode::GetChildCount(bool pRecursive) const {
     const int direct = GetSrcObjectCount<FbxNode>();
     if (!pRecursive) return direct;
-    int count = direct;
-    for (int i = 0; i < direct; ++i) count += GetChild(i)->GetChildCount(true);
+    int count = 0;
+    ForEachDescendant([&](FbxNode&) { return ++count, true; });
     return count;
 }
 
@@ -175,23 +196,28 @@ FbxNode* FbxNode::GetChild(int pIndex) const { return GetSrcObject<FbxNode>(pInd
 
 FbxNode* FbxNode::FindChild(const char* pName, bool pRecursive, bool pInitial) const {
     if (!pName) return nullptr;
-    const int count = GetChildCount();
-    for (int i = 0; i < count; ++i) {
-        FbxNode* child = GetChild(i);
-        if (FbxString(pInitial ? child->GetInitialName() : child->GetName()) == pName) return child;
-    }
-    if (!pRecursive) return nullptr;
-    for (int i = 0; i < count; ++i)
-        if (FbxNode* found = GetChild(i)->FindChild(pName, true, pInitial)) return found;
-    return nullptr;
+    // Each node's children by name, before the children's own (a node
+    // nearer the top wins).
+    FbxNode* found = nullptr;
+    auto searchChildren = [&](const FbxNode& pNode) {
+        for (int i = 0; i < pNode.GetChildCount(); ++i) {
+            FbxNode* child = pNode.GetChild(i);
+            if (FbxString(pInitial ? child->GetInitialName() : child->GetName()) == pName) return found = child, false;
+        }
+        return true;
+    };
+    if (searchChildren(*this) && pRecursive) ForEachDescendant(searchChildren);
+    return found;
 }
 
 void FbxNode::JoinScene(FbxObject* pObject) const {
     FbxScene* scene = GetScene();
     if (!scene) return;
     scene->AddMember(pObject);
-    if (FbxNode* node = FbxCast<FbxNode>(pObject))
-        for (int i = 0; i < node->GetChildCount(); ++i) node->JoinScene(node->GetChild(i));
+    if (FbxNode* node = FbxCast<FbxNode>(pObject)) node->ForEachDescendant([&](FbxNode& pNode) {
+        scene->AddMember(&pNode);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- attributes

@@ -4,6 +4,8 @@
 // parent is its destination node.
 #pragma once
 
+#include <functional>
+
 #include "kit/math/FbxAMatrix.h"
 #include "kit/core/FbxObject.h"
 #include "kit/math/FbxTime.h"
@@ -68,8 +70,31 @@ public:
     bool AddChild(FbxNode* pNode);
     // Detaches a child; answers pNode (null when it was not a child).
     FbxNode* RemoveChild(FbxNode* pNode);
+    // With pRecursive, every node under this one, each counted once.
     int GetChildCount(bool pRecursive = false) const;
     FbxNode* GetChild(int pIndex) const;
+    // Calls pVisit for every node under this one, each before its children
+    // and in child order; pVisit answering false ends the walk. Hosts can
+    // link a node under two parents or into a loop through plain
+    // connections: no node is visited twice, and the walk keeps its own
+    // list rather than the call stack, however deep the tree.
+    void ForEachDescendant(const std::function<bool(FbxNode&)>& pVisit) const;
+    // Tells a walk up the parents that it came round a loop: a second
+    // cursor climbs at half the pace and meets the first inside any loop.
+    class ParentLoopGuard {
+    public:
+        explicit ParentLoopGuard(const FbxNode* pStart) : mSlow(pStart) {}
+        // pAt is the walk's next node; true when the walk should stop there.
+        bool CameRound(const FbxNode* pAt) {
+            if (mClimb) mSlow = mSlow->GetParent();
+            mClimb = !mClimb;
+            return pAt && pAt == mSlow;
+        }
+
+    private:
+        const FbxNode* mSlow;
+        bool mClimb = false;
+    };
     // Depth-first search of the children (then their subtrees with
     // pRecursive) by current or, with pInitial, initial name.
     FbxNode* FindChild(const char* pName, bool pRecursive = true, bool pInitial = false) const;

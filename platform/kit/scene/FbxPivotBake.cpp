@@ -1,5 +1,3 @@
-#include <vector>
-
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/scene/FbxNode.h"
 
@@ -47,12 +45,9 @@ void BakeNode(FbxNode& pNode, FbxNode::EPivotSet pTarget) {
 }  // namespace
 
 void FbxNode::BakePivotAnimation(FbxAnimStack*, EPivotSet pConversionTarget, double, bool) {
-    // An explicit list rather than recursion: a tree's depth is the file's choice.
-    std::vector<FbxNode*> pending{this};
-    while (!pending.empty()) {
-        FbxNode* node = pending.back();
-        pending.pop_back();
-        BakeNode(*node, pConversionTarget);
-        for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
-    }
+    BakeNode(*this, pConversionTarget);
+    ForEachDescendant([&](FbxNode& pNode) {
+        BakeNode(pNode, pConversionTarget);
+        return true;
+    });
 }

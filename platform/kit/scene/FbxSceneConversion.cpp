@@ -9,12 +9,10 @@ namespace fbxkit::conversion {
 
 void ForEachNode(FbxNode* pRoot, const std::function<void(FbxNode&)>& pVisit) {
     if (!pRoot) return;
-    for (int i = 0; i < pRoot->GetChildCount(); ++i) {
-        FbxNode* child = pRoot->GetChild(i);
-        if (!child) continue;
-        pVisit(*child);
-        ForEachNode(child, pVisit);
-    }
+    pRoot->ForEachDescendant([&](FbxNode& pNode) {
+        pVisit(pNode);
+        return true;
+    });
 }
 
 FbxDouble3 SignedPermutation::Apply(const FbxDouble3& pValue) const {

@@ -360,7 +360,7 @@ TEST(Fbx6ScenePreparation, AWriteFailingMidwayGivesTheSceneBackAndKeepsTheOldFil
             failed = written6::Write(session, built.mScene, path, mode, "FBX200611");
         }
         EXPECT_FALSE(failed.mOk);
-        EXPECT_STREQ(failed.mStatus.GetErrorString(), "Out of disk space");
+        EXPECT_EQ(std::string(failed.mStatus.GetErrorString()), "Out of disk space while writing " + path.string());
         EXPECT_EQ(Snapshot(built.mScene), before);
         std::ifstream in(path, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the user's file");

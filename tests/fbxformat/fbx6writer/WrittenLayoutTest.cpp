@@ -135,7 +135,7 @@ TEST(WrittenFailure, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
                 written = written6::Write(session, scene, path, mode, "");
             }
             EXPECT_FALSE(written.mOk);
-            EXPECT_STREQ(written.mStatus.GetErrorString(), "Out of disk space");
+            EXPECT_EQ(std::string(written.mStatus.GetErrorString()), "Out of disk space while writing " + path.string());
             // The root and the library's objects are as after a good write.
             EXPECT_STREQ(scene->GetRootNode()->GetName(), "RootNode");
             EXPECT_STREQ(crate->GetName(), "Crate");

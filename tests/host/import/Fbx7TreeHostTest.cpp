@@ -92,14 +92,15 @@ Tree StatedLines(const stated::StatedTree& pTree) {
             }
             return pDefault;
         };
-        // A node the file links under several parents sits under each of
-        // them; a model linked under none (the producer cameras of older
-        // writers) is no part of the tree.
+        // A node the file links under several parents sits under the first
+        // of them (the others are dropped with a warning); a model linked
+        // under none (the producer cameras of older writers) is no part of
+        // the tree.
         std::vector<std::string> parents;
         std::string kind = "-";
         bool haveKind = false;
         for (const auto& [source, destination] : pTree.mLinks) {
-            if (source == model.mId && (destination == 0 || models.count(destination)))
+            if (source == model.mId && parents.empty() && (destination == 0 || models.count(destination)))
                 parents.push_back(destination == 0 ? "<root>" : models[destination]->mName);
             if (destination == model.mId && !haveKind && pTree.mAttributeSubClass.count(source)) {
                 kind = KindOf(pTree.mAttributeSubClass.at(source), pTree.mIsGeometry.at(source));

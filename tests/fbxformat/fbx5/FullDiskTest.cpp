@@ -1,0 +1,98 @@
+// A disk that fills up while a file is written: every writer, in every form
+// it writes, reports the same code and the same text, naming the file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "../fbx6writer/Fbx6Written.h"
+#include "Fbx5Fixture.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/scene/FbxNode.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+#ifndef _WIN32
+enum class Writer { eFbx7, eFbx6, eFbx5 };
+
+struct Form {
+    const char* mName;
+    Writer mWriter;
+    bool mBinary;
+    const char* mVersion;  // FBX 7 only
+};
+
+// The scene's nodes alone make every form many times larger than the limit.
+FbxScene* ManyNodes(readertest::KitSession& pSession) {
+    FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
+    for (int i = 0; i < 300; ++i) {
+        FbxNode* node = FbxNode::Create(scene, ("node" + std::to_string(i)).c_str());
+        node->LclTranslation.Set(FbxDouble3(i, 2.0 * i, 3.0 * i));
+        scene->GetRootNode()->AddChild(node);
+    }
+    return scene;
+}
+
+bool Write(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const Form& pForm,
+           FbxStatus& pStatus) {
+    switch (pForm.mWriter) {
+    case Writer::eFbx7: {
+        FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+        const bool ok = exporter->Initialize(pPath.string().c_str(), pForm.mBinary ? 0 : 1, pSession.Settings()) &&
+                        exporter->SetFileExportVersion(pForm.mVersion) && exporter->Export(pScene);
+        pStatus = exporter->GetStatus();
+        exporter->Destroy();
+        return ok;
+    }
+    case Writer::eFbx6: {
+        const written6::Result result =
+            written6::Write(pSession, pScene, pPath, pForm.mBinary ? FbxWriterV6::eBinary : FbxWriterV6::eASCII, "FBX200611");
+        pStatus = result.mStatus;
+        return result.mOk;
+    }
+    case Writer::eFbx5: {
+        fixture5::Writer writer(pSession, pForm.mBinary ? FbxWriterV5::eBinary : FbxWriterV5::eASCII);
+        bool ok = writer->CreateByName(pPath.string().c_str());
+        ok = ok && writer->WriteDocument(pScene);
+        ok = writer->CloseFile() && ok;
+        pStatus = writer.Status();
+        return ok;
+    }
+    }
+    return false;
+}
+
+TEST(FullDisk, EveryWriterReportsTheSameCodeAndTextNamingTheFile) {
+    const Form forms[] = {
+        {"FBX 7.4 binary", Writer::eFbx7, true, "FBX201400"},  {"FBX 7.5 ascii", Writer::eFbx7, false, "FBX201600"},
+        {"FBX 7.5 binary", Writer::eFbx7, true, "FBX201600"},  {"FBX 6 binary", Writer::eFbx6, true, nullptr},
+        {"FBX 6 ascii", Writer::eFbx6, false, nullptr},        {"FBX 5 binary", Writer::eFbx5, true, nullptr},
+        {"FBX 5 ascii", Writer::eFbx5, false, nullptr},
+    };
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.mName);
+        readertest::KitSession session;
+        FbxScene* scene = ManyNodes(session);
+        const fs::path path = readertest::TempDir() / "full disk.fbx";
+        fs::remove(path);
+        // A good write first: the scene is larger than the disk will be.
+        FbxStatus status;
+        ASSERT_TRUE(Write(session, scene, path, form, status)) << status.GetErrorString();
+        ASSERT_GT(fs::file_size(path), 16384u);
+        fs::remove(path);
+        bool written = true;
+        {
+            written6::FileSizeLimit limit(8192);
+            written = Write(session, scene, path, form, status);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(status.GetCode(), FbxStatus::eFailure);
+        EXPECT_EQ(std::string(status.GetErrorString()), "Out of disk space while writing " + path.string());
+        fs::remove(path);
+    }
+}
+#endif
+
+}  // namespace
