@@ -160,6 +160,21 @@ TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
 
 // ---- texture links per material
 
+// The values of every "Connect" of the main section, in file order.
+std::vector<std::vector<std::string>> ReadConnects(FbxFieldContainer& c) {
+    std::vector<std::vector<std::string>> connects;
+    c.RewindBlock();
+    if (!c.FindField("Connections") || !c.EnterBlock()) return connects;
+    while (c.FindField("Connect")) {
+        std::vector<std::string> values;
+        while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeString());
+        connects.push_back(values);
+        c.CloseField();
+    }
+    c.ExitBlock();
+    return connects;
+}
+
 // The links from textures to a material's properties: one per texture and
 // property, a layered texture counting each of its inputs.
 int TextureLinks(const FbxSurfaceMaterial& pMaterial) {
@@ -225,16 +240,7 @@ std::map<std::string, int> StatedTextureLinks(const fs::path& pFile) {
             c.ExitBlock();
             c.CloseField();
         }
-        c.RewindBlock();
-        if (c.FindField("Connections") && c.EnterBlock()) {
-            while (c.FindField("Connect")) {
-                std::vector<std::string> values;
-                while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeString());
-                connects.push_back(values);
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
+        connects = ReadConnects(c);
     });
     const auto isA = [](const std::string& pName, const char* pType) { return pName.rfind(pType, 0) == 0; };
     std::map<std::string, int> links;
@@ -341,17 +347,8 @@ StatedShadingFile ReadStatedShading(const fs::path& pFile) {
             c.ExitBlock();
             c.CloseField();
         }
-        c.RewindBlock();
-        if (c.FindField("Connections") && c.EnterBlock()) {
-            while (c.FindField("Connect")) {
-                if (std::string(c.TakeString()) == "OO") {
-                    const std::string source = c.TakeString();
-                    stated.mLinks.emplace_back(source, c.TakeString());
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
+        for (const std::vector<std::string>& link : ReadConnects(c))
+            if (link.size() >= 3 && link[0] == "OO") stated.mLinks.emplace_back(link[1], link[2]);
     });
     return stated;
 }
