@@ -105,19 +105,20 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
 
-    // A read that cannot start leaves the document the host holds as it was.
+    // The scene is emptied whether or not the read could start: a refused
+    // read leaves an empty scene, never the host's objects half rewritten.
     FbxScene* scene = FbxCast<FbxScene>(pDocument);
     mNodeList.clear();
     mModelChannelProperties.clear();
     mLookAtTargetList.clear();
     mUpVectorTargetList.clear();
     mBackgroundTextureList.clear();
+    if (scene) scene->Clear();
     if (!ok) return false;
     if (!scene) {
         GetStatus().SetCode(FbxStatus::eFailure, "Document not supported");
         return false;
     }
-    scene->Clear();
 
     FbxFieldContainer& c = *mActive;
     const bool oldLayout = c.IsOldLayout();
@@ -252,9 +253,9 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     LinkCameraSwitcherCameras(pScene);
     FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    // The FBX 5 writer keeps the roll modes as the kit holds them, so the
-    // reader takes them as they are.
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, false);
+    // Characters of these files are in the oldest layout (the writer puts
+    // them so too): they come to the current one.
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
     fbxdeformerfields::TakeCacheChannelTypes(pScene);
     // A producer camera's node takes the camera's position, unless its

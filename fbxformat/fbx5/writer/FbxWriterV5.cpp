@@ -5,6 +5,7 @@
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -194,8 +195,18 @@ bool FbxWriterV5::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pCo
         geometry->ResetShapeTakeLists();
         for (int i = 0; i < stackCount; ++i) geometry->AddShapeChannelTakes(scene->GetSrcObject<FbxAnimStack>(i)->GetName());
     }
+    // Characters go out in the oldest layout, which counts the limb roll
+    // modes from the other end, as the reader takes them back; the scene
+    // gets its own values and versions back after the write.
+    std::vector<std::pair<FbxCharacter*, FbxCharacter::LegacyState>> characters;
+    for (int i = 0; i < scene->GetCharacterCount(); ++i) {
+        FbxCharacter* character = scene->GetCharacter(i);
+        characters.emplace_back(character, character->SaveLegacyState());
+        character->DowngradeToLegacyCharacter(0);
+    }
     int mediaCount = 0;
     const bool written = WriteSections(*scene, mediaCount);
+    for (const auto& [character, state] : characters) character->RestoreLegacyState(state);
     mTextureChannelFlags.clear();
     mMaterialChannelFlags.clear();
     if (!pContainer) {

@@ -88,11 +88,11 @@ void CopyLegacyLightAngles(FbxScene& pScene) {
     }
 }
 
-void UpgradeLegacyCharacters(FbxScene& pScene, bool pConvert) {
+void UpgradeLegacyCharacters(FbxScene& pScene) {
     for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i) {
         FbxCharacter* character = pScene.RootProperty.GetSrcObject<FbxCharacter>(i);
         character->SetVersionNumber(0);
-        if (pConvert) character->UpgradeLegacyCharacter();
+        character->UpgradeLegacyCharacter();
     }
 }
 

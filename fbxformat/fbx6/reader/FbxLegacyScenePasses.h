@@ -45,9 +45,9 @@ void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, HashedObjectMap
 void CopyLegacyLightAngles(FbxScene& pScene);
 
 // Characters of older files are in the oldest character layout, which
-// counts the limb roll modes from the other end: they get that version, and
-// with pConvert are upgraded from it.
-void UpgradeLegacyCharacters(FbxScene& pScene, bool pConvert);
+// counts the limb roll modes from the other end: they get that version and
+// are upgraded from it to the current one.
+void UpgradeLegacyCharacters(FbxScene& pScene);
 
 // Constraints read with the constrained objects as destinations of their
 // property make each the property's source.

@@ -361,7 +361,7 @@ FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
     // Object"; the constraint holds it as "Pole Vector Objects".
     if (pName && std::strcmp(pName, "Pole Vector Object") == 0 && pObject->Is<FbxConstraintSingleChainIK>())
         pName = "Pole Vector Objects";
-    return pObject->RootProperty.FindDescendantByPath(pName, true, "|");
+    return FbxReaderV6::FindPropertyByPath(*pObject, pName);
 }
 
 // Deformers, and textures of lights and cameras, link to what the node

@@ -36,7 +36,7 @@ FbxProperty CreateProperty(FbxObject& pOwner, const char* pName, const FbxDataTy
     const char* bar = std::strrchr(pName, '|');
     if (bar) {
         const std::string parentPath(pName, static_cast<size_t>(bar - pName));
-        const FbxProperty parent = pOwner.RootProperty.FindDescendantByPath(parentPath.c_str(), true, "|");
+        const FbxProperty parent = FbxReaderV6::FindPropertyByPath(pOwner, parentPath.c_str());
         if (parent.IsValid()) property = FbxProperty::Create(parent, pType, bar + 1, "", false);
     }
     // Without its parent, a compound name stays one property of that name.
@@ -46,6 +46,13 @@ FbxProperty CreateProperty(FbxObject& pOwner, const char* pName, const FbxDataTy
 }
 
 }  // namespace
+
+FbxProperty FbxReaderV6::FindPropertyByPath(const FbxObject& pObject, const char* pPath) {
+    if (!pPath) return FbxProperty();
+    const FbxProperty property = pObject.RootProperty.FindDescendantByPath(pPath, true, "|");
+    if (property.IsValid() || !std::strchr(pPath, '|')) return property;
+    return pObject.RootProperty.FindChild(pPath, true);
+}
 
 bool FbxReaderV6::ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties) {
     if (mProgress && !mObjectsSectionDone) mProgress->Advance(1.0f, pObject ? pObject->GetName() : "");
@@ -86,10 +93,10 @@ bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttribu
             continue;
         }
         FbxObject* owner = forAttribute ? NodeAttributeOrNode(pObject) : pObject;
-        FbxProperty property = owner->RootProperty.FindDescendantByPath(name.c_str(), true, "|");
+        FbxProperty property = FindPropertyByPath(*owner, name.c_str());
         if (!property.IsValid() && !forAttribute && pObject->Is<FbxNode>()) {
             FbxObject* attributeOwner = NodeAttributeOrNode(pObject);
-            property = attributeOwner->RootProperty.FindDescendantByPath(name.c_str(), true, "|");
+            property = FindPropertyByPath(*attributeOwner, name.c_str());
             if (property.IsValid()) owner = attributeOwner;
         }
         if (!property.IsValid()) property = CreateProperty(*owner, name.c_str(), dataType);

@@ -102,9 +102,10 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
 
-    // A read that cannot start leaves the scene the host holds as it was.
+    // The scene is emptied whether or not the read could start: a refused
+    // read leaves an empty scene, never the host's objects half rewritten.
     mNodeList.clear();
-    if (scene && ok) scene->Clear();
+    if (scene) scene->Clear();
 
     FbxExternalReferenceList references;
     std::vector<FbxString> objectTypes;
@@ -170,7 +171,9 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         }
     }
 
-    if (scene) FinishScene(*scene);
+    // The passes that decode names and convert older forms finish a read
+    // that went through; after a failure they would rewrite what is there.
+    if (scene && ok) FinishScene(*scene);
 
     if (mActive) {
         const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
@@ -219,7 +222,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     ApplyLayeredTextureAlphas(pScene);
     FbxSceneNameCodecV6().DecodeSceneNames(&pScene);
     FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene, true);
+    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
     FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
     fbxdeformerfields::TakeCacheChannelTypes(pScene);
 }

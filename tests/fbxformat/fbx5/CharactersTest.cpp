@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -912,6 +913,82 @@ TEST(Fbx5PoseScene, WholeFilesKeepCharactersPosesAndEveryParameter) {
         }
         ASSERT_EQ(back->CharacterPoseCount(), 1);
         EXPECT_EQ(DescribePoseScene(back->CharacterPoseAt(0)->PoseScene(), false), expectedPose);
+    }
+}
+
+// The "MODE" of each "PARAM" of the first character of a written FBX 5
+// file, by parameter name, read through the container alone.
+std::map<std::string, std::string> WrittenParamModes(const fs::path& pPath) {
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    std::map<std::string, std::string> modes;
+    if (!c.OpenFile(pPath.string().c_str())) return modes;
+    written::Record top;
+    written::ReadFields(c, top, 0, {"CHARACTER"});
+    c.CloseFile();
+    const written::Record* character = top.Child("CHARACTER");
+    const written::Record* filters = character ? character->Child("FILTERSET") : nullptr;
+    if (!filters) return modes;
+    for (const written::Record* param : filters->Children("PARAM")) {
+        const written::Record* name = param->Child("NAME");
+        const written::Record* mode = param->Child("MODE");
+        if (name && mode) modes[name->Value(0)] = mode->Value(0);
+    }
+    return modes;
+}
+
+// Characters of FBX 5 files are in the oldest layout, which counts the limb
+// roll modes from the other end: read, they come in the current layout;
+// written, they go out in the oldest, and the host's character keeps its
+// own values and version.
+TEST(Fbx5CharacterRead, CharactersComeInTheCurrentLayoutAndGoOutInTheOldest) {
+    readertest::KitSession session;
+    FbxScene* older = ReadOlderFile(session, "legacy_character.fbx", [](FbxFieldContainer& c) {
+        Models(c, {"Hips"});
+        Block(c, "CHARACTER", [](FbxFieldContainer& b) { b.WriteStringField("CONSTRAINT", "Character::Walker"); });
+    });
+    ASSERT_EQ(older->GetCharacterCount(), 1);
+    EXPECT_EQ(older->GetCharacter(0)->GetVersionNumber(), 201650);
+
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    AddNode(scene->GetRootNode(), "Hips", FbxDouble3(0, 1, 0));
+    FbxCharacter* character = scene->GetCharacter(scene->AddCharacter("Hero"));
+    ASSERT_NE(character, nullptr);
+    character->SetVersionNumber(201650);
+    character->FindProperty("LeftUpLegRoll").Set(30.0);
+    character->FindProperty("RightArmRoll").Set(45.0);
+    // A roll mode held as a number is turned over for the file; one held as
+    // a switch stays; a numeric one the files do not carry comes back to
+    // the host unchanged all the same.
+    const int numeric = 30;
+    FbxProperty::Create(character, FbxEnumDT, "LeftArmRollMode").Set(&numeric, eFbxInt);
+    FbxProperty::Create(character, FbxBoolDT, "RightArmRollMode").Set(true);
+    FbxProperty::Create(character, FbxDoubleDT, "LeftUpLegRollMode").Set(20.5);
+    for (const int mode : {int(FbxWriterV5::eBinary), int(FbxWriterV5::eASCII)}) {
+        SCOPED_TRACE(mode);
+        const fs::path path = readertest::TempDir() / "rolls5.fbx";
+        FbxStatus status;
+        ASSERT_TRUE(fixture5::WriteWholeFile(session, scene, path, mode, &status)) << status.GetErrorString();
+        const std::map<std::string, std::string> modes = WrittenParamModes(path);
+        ASSERT_TRUE(modes.count("LeftArmRoll") && modes.count("RightArmRoll"));
+        EXPECT_EQ(modes.at("LeftArmRoll"), "70");
+        EXPECT_EQ(modes.at("RightArmRoll"), "1");
+
+        int held = 0;
+        character->FindProperty("LeftArmRollMode").Get(&held, eFbxInt);
+        EXPECT_EQ(held, 30);
+        EXPECT_TRUE(character->FindProperty("RightArmRollMode").Get<bool>());
+        EXPECT_EQ(character->FindProperty("LeftUpLegRollMode").Get<double>(), 20.5);
+        EXPECT_EQ(character->GetVersionNumber(), 201650);
+
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, back);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        ASSERT_EQ(back->GetCharacterCount(), 1);
+        FbxCharacter* read = back->GetCharacter(0);
+        EXPECT_EQ(read->GetVersionNumber(), 201650);
+        EXPECT_EQ(read->FindProperty("LeftUpLegRoll").Get<double>(), 30.0);
+        EXPECT_EQ(read->FindProperty("RightArmRoll").Get<double>(), 45.0);
     }
 }
 

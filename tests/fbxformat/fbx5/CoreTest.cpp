@@ -581,7 +581,7 @@ TEST(Fbx5Connections, ObjectAndPropertyLinksByFullName) {
 
 // ---- passwords and locale
 
-TEST(Fbx5ReadSequence, AWrongPasswordLeavesTheDocumentAsItWas) {
+TEST(Fbx5ReadSequence, AWrongPasswordEmptiesTheDocumentAndReadsNothing) {
     readertest::KitSession session;
     const fs::path path = fixture5::Write("locked.fbx", fixture5::Binary(5800), [](FbxFieldContainer& c) {
         ASSERT_TRUE(c.WritePasswordField("secret"));
@@ -589,18 +589,19 @@ TEST(Fbx5ReadSequence, AWrongPasswordLeavesTheDocumentAsItWas) {
         fixture5::EndBlockField(c);
     });
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    FbxNode* kept = FbxNode::Create(scene, "Kept");
-    scene->GetRootNode()->AddChild(kept);
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Kept"));
     const char* before = std::setlocale(LC_NUMERIC, "C.utf8");
     const auto result = session.Import(path, scene);
     EXPECT_FALSE(result.mImported);
     EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::ePasswordError);
     EXPECT_STREQ(result.mStatus.GetErrorString(), "Wrong password");
-    EXPECT_EQ(fixture5::FindNode(scene, "Kept"), kept);
+    EXPECT_EQ(fixture5::FindNode(scene, "Kept"), nullptr) << "the document is emptied all the same";
     EXPECT_EQ(fixture5::FindNode(scene, "Inside"), nullptr);
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
     if (before) { EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C.utf8"); }
     std::setlocale(LC_NUMERIC, "C");
 
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Kept"));
     session.Settings()->SetStringProp("Import|AdvOptGrp|FileFormat|Fbx|Password", "secret");
     const auto unlocked = session.Import(path, scene);
     EXPECT_TRUE(unlocked.mImported) << unlocked.mStatus.GetErrorString();

@@ -158,6 +158,149 @@ TEST(Fbx6Materials, CorpusScenesReadAsTheirFbx7Twins) {
     }
 }
 
+// ---- texture links per material
+
+// The values of every "Connect" of the main section, in file order.
+std::vector<std::vector<std::string>> ReadConnects(FbxFieldContainer& c) {
+    std::vector<std::vector<std::string>> connects;
+    c.RewindBlock();
+    if (!c.FindField("Connections") || !c.EnterBlock()) return connects;
+    while (c.FindField("Connect")) {
+        std::vector<std::string> values;
+        while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeString());
+        connects.push_back(values);
+        c.CloseField();
+    }
+    c.ExitBlock();
+    return connects;
+}
+
+// The links from textures to a material's properties: one per texture and
+// property, a layered texture counting each of its inputs.
+int TextureLinks(const FbxSurfaceMaterial& pMaterial) {
+    int links = 0;
+    for (FbxProperty p = pMaterial.GetFirstProperty(); p.IsValid(); p = pMaterial.GetNextProperty(p)) {
+        for (int i = 0; i < p.GetSrcObjectCount(); ++i) {
+            const FbxObject* source = p.GetSrcObject(i);
+            if (const auto* layered = FbxCast<FbxLayeredTexture>(source))
+                links += layered->GetSrcObjectCount<FbxTexture>();
+            else if (FbxCast<FbxTexture>(source))
+                links += 1;
+        }
+    }
+    return links;
+}
+
+std::map<std::string, int> TextureLinksByMaterial(FbxScene& pScene) {
+    std::map<std::string, int> links;
+    for (const auto& [name, material] : ByName<FbxSurfaceMaterial>(pScene)) links[name] = TextureLinks(*material);
+    return links;
+}
+
+// The texture links per material that a file states: its "OP" links from a
+// texture (a layered texture counting the textures linked to it) to a
+// material, and the textures its models' layer elements give the one
+// material of the model, one per element and texture.
+std::map<std::string, int> StatedTextureLinks(const fs::path& pFile) {
+    std::vector<std::vector<std::string>> connects;
+    std::map<std::string, int> layerTextureCounts;  // under the model's full name
+    stated6::WithOpenFbx6(pFile, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+        if (c.FindField("Objects") && c.EnterBlock()) {
+            while (c.FindField("Model")) {
+                const std::string model = c.TakeString();
+                if (c.EnterBlock()) {
+                    std::set<std::string> elements;
+                    for (int i = 0; i < c.GetFieldCount(); ++i) {
+                        const std::string field = c.GetFieldName(i);
+                        if (field.rfind("LayerElement", 0) == 0 && field.find("Texture") != std::string::npos)
+                            elements.insert(field);
+                    }
+                    for (const std::string& element : elements) {
+                        for (int k = 0; k < c.CountFieldOccurrences(element.c_str()); ++k) {
+                            if (!c.FindFieldOccurrence(element.c_str(), k)) continue;
+                            std::set<int> ids;
+                            if (c.EnterBlock()) {
+                                if (c.FindField("TextureId")) {
+                                    while (c.GetRemainingValueCount() > 0) {
+                                        const int id = c.TakeInt();
+                                        if (id >= 0) ids.insert(id);
+                                    }
+                                    c.CloseField();
+                                }
+                                c.ExitBlock();
+                            }
+                            layerTextureCounts[model] += int(ids.size());
+                            c.CloseField();
+                        }
+                    }
+                    c.ExitBlock();
+                }
+                c.CloseField();
+            }
+            c.ExitBlock();
+            c.CloseField();
+        }
+        connects = ReadConnects(c);
+    });
+    const auto isA = [](const std::string& pName, const char* pType) { return pName.rfind(pType, 0) == 0; };
+    std::map<std::string, int> links;
+    for (const auto& link : connects) {
+        if (link.size() < 3) continue;
+        if (link[0] == "OO" && isA(link[1], "Material::") && isA(link[2], "Model::")) {
+            // A model's layer textures go to its one material.
+            links[stated6::AfterPrefix(link[1])] += layerTextureCounts[link[2]];
+            layerTextureCounts.erase(link[2]);
+        }
+        if (link[0] != "OP" || link.size() < 4 || !isA(link[2], "Material::")) continue;
+        int textures = isA(link[1], "Texture::") ? 1 : 0;
+        if (isA(link[1], "LayeredTexture::"))
+            for (const auto& input : connects)
+                if (input.size() >= 3 && input[0] == "OO" && input[2] == link[1] && isA(input[1], "Texture::")) ++textures;
+        links[stated6::AfterPrefix(link[2])] += textures;
+    }
+    for (const auto& [model, count] : layerTextureCounts)
+        EXPECT_EQ(count, 0) << model << ": layer textures on a model without one material";
+    return links;
+}
+
+// Textures linked to properties the material declares itself (a property
+// block naming "Maya|baseColor" or "3dsMax|Parameters|base_color_map"
+// without their parents), textures of stacked layers and of layered
+// textures: each file's materials hold every link the file states, and as
+// many as our FBX 7 reader finds in the file's FBX 7 twin where there is one.
+TEST(Fbx6Materials, MaterialsHoldEveryTextureLinkTheFileStates) {
+    const char* const files[][2] = {
+        {"a_arnold_textures_6100_ascii.fbx", nullptr},
+        {"b_physical_material_textures_6100_binary.fbx", "b_physical_material_textures_7500_binary.fbx"},
+        {"a_texture_layers_6100_ascii.fbx", "a_texture_layers_7500_binary.fbx"},
+        {"a_texture_layers_6100_binary.fbx", "a_texture_layers_7500_binary.fbx"},
+        {"b_texture_mapping_6100_binary.fbx", nullptr},
+    };
+    for (const auto& [name, twinName] : files) {
+        SCOPED_TRACE(name);
+        const fs::path file = sharedinputs::CorpusFile(name);
+        ASSERT_TRUE(sharedinputs::Present(file));
+        const std::map<std::string, int> stated = StatedTextureLinks(file);
+        ASSERT_FALSE(stated.empty());
+        readertest::KitSession session;
+        session.Settings()->SetBoolProp("Import|AdvOptGrp|FileFormat|Fbx|ExtractEmbeddedData", false);
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(file, scene).mImported);
+        const std::map<std::string, int> read = TextureLinksByMaterial(*scene);
+        for (const auto& [material, count] : stated) {
+            ASSERT_TRUE(read.count(material)) << material;
+            EXPECT_GT(count, 0) << material;
+            EXPECT_EQ(read.at(material), count) << material;
+        }
+        if (!twinName) continue;
+        const fs::path twinFile = sharedinputs::CorpusFile(twinName);
+        ASSERT_TRUE(sharedinputs::Present(twinFile));
+        FbxScene* twin = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(twinFile, twin).mImported);
+        EXPECT_EQ(read, TextureLinksByMaterial(*twin));
+    }
+}
+
 // ---- files without twins, against their own records
 
 struct StatedShading {
@@ -204,17 +347,8 @@ StatedShadingFile ReadStatedShading(const fs::path& pFile) {
             c.ExitBlock();
             c.CloseField();
         }
-        c.RewindBlock();
-        if (c.FindField("Connections") && c.EnterBlock()) {
-            while (c.FindField("Connect")) {
-                if (std::string(c.TakeString()) == "OO") {
-                    const std::string source = c.TakeString();
-                    stated.mLinks.emplace_back(source, c.TakeString());
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
+        for (const std::vector<std::string>& link : ReadConnects(c))
+            if (link.size() >= 3 && link[0] == "OO") stated.mLinks.emplace_back(link[1], link[2]);
     });
     return stated;
 }

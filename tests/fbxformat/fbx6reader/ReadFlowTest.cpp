@@ -49,7 +49,7 @@ struct StatusCase {
     bool mImported;
     int mCode;
     const char* mText;  // start of the status text
-    bool mSceneKept;    // the scene the host held stays as it was
+    bool mRead;         // the file's nodes are read; the scene the host held goes either way
 };
 
 void WriteTwoNodes(FbxFieldContainer& c, bool pCycle) {
@@ -66,14 +66,14 @@ void WriteTwoNodes(FbxFieldContainer& c, bool pCycle) {
 
 TEST(Fbx6ReadFlow, StatusTable) {
     const StatusCase cases[] = {
-        {"plain", nullptr, nullptr, false, false, false, true, 0, "", false},
-        {"locked, right password", "secret", "secret", false, false, false, true, 0, "", false},
-        {"locked, wrong password", "secret", "guess", false, false, false, false, 5, "Wrong password", true},
-        {"locked, no password", "secret", nullptr, false, false, false, false, 5, "Wrong password", true},
+        {"plain", nullptr, nullptr, false, false, false, true, 0, "", true},
+        {"locked, right password", "secret", "secret", false, false, false, true, 0, "", true},
+        {"locked, wrong password", "secret", "guess", false, false, false, false, 5, "Wrong password", false},
+        {"locked, no password", "secret", nullptr, false, false, false, false, 5, "Wrong password", false},
         {"node cycle, strict", nullptr, nullptr, true, false, false, false, 8, "Cycle(s) detected in the scene graph",
-         false},
-        {"node cycle, relaxed", nullptr, nullptr, true, false, true, true, 0, "", false},
-        {"main section cut short", nullptr, nullptr, false, true, false, false, 7, "File is corrupted", true},
+         true},
+        {"node cycle, relaxed", nullptr, nullptr, true, false, true, true, 0, "", true},
+        {"main section cut short", nullptr, nullptr, false, true, false, false, 7, "File is corrupted", false},
     };
     for (const StatusCase& s : cases) {
         SCOPED_TRACE(s.mName);
@@ -103,20 +103,21 @@ TEST(Fbx6ReadFlow, StatusTable) {
         scene->GetRootNode()->AddChild(held);
         const auto result = session.Import(path, scene);
         if (!result.mInitialized) {
-            // A file cut short may be refused already when it is opened.
+            // A file cut short may be refused already when it is opened,
+            // before any reader has the scene.
             EXPECT_TRUE(s.mDamage) << result.mStatus.GetErrorString();
-        } else {
-            EXPECT_EQ(result.mImported, s.mImported);
+            EXPECT_EQ(scene->GetRootNode()->GetChild(0), held);
+            continue;
         }
+        EXPECT_EQ(result.mImported, s.mImported);
         EXPECT_EQ(result.mStatus.GetCode(), s.mCode) << result.mStatus.GetErrorString();
         EXPECT_EQ(std::string(result.mStatus.GetErrorString()).rfind(s.mText, 0), 0u) << result.mStatus.GetErrorString();
-        if (s.mSceneKept) {
-            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 1);
-            EXPECT_EQ(scene->GetRootNode()->GetChild(0), held);
-            EXPECT_EQ(Node(scene, "A"), nullptr);
-        } else {
-            EXPECT_EQ(Node(scene, "Held"), nullptr) << "a read that starts replaces the scene";
+        EXPECT_EQ(Node(scene, "Held"), nullptr) << "a read empties the scene, whatever comes of it";
+        if (s.mRead) {
             EXPECT_NE(Node(scene, "B"), nullptr);
+        } else {
+            EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0);
+            EXPECT_EQ(Node(scene, "A"), nullptr);
         }
     }
 }
@@ -136,7 +137,7 @@ TEST(Fbx6ReadFlow, MissingFileAndNoDocument) {
     FbxReaderV6 reader(*session.Manager(), *importer, 0, status);
     EXPECT_FALSE(reader.ReadDocument(scene));
     EXPECT_STREQ(status.GetErrorString(), "File not opened");
-    EXPECT_EQ(scene->GetRootNode()->GetChild(0), held);
+    EXPECT_EQ(scene->GetRootNode()->GetChildCount(), 0) << "the scene is emptied even without a file";
     status.Clear();
     EXPECT_FALSE(reader.ReadDocument(nullptr));
     EXPECT_STREQ(status.GetErrorString(), "Invalid document handle");
