@@ -184,30 +184,37 @@ std::string CurveFact(const std::string& pTake, int pLayer, const Holder& pHolde
            pHolder.mProperty + " channel " + std::to_string(pChannel) + ": " + std::to_string(pKeys) + " keys";
 }
 
-void SceneCurves(FbxScene& pScene, Facts& pFacts) {
+// Calls pVisit(take, layer index, holder, channel, curve) for every curve
+// with keys of every layer of every take, but for the layers' own
+// properties (their weight): an FBX 6 take names its layers and holds
+// nothing more of them.
+template <class Visit>
+void ForEachCurve(FbxScene& pScene, Visit pVisit) {
     for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
         FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(s);
-        if (std::string(stack->GetName()) == "Default") continue;
         for (int l = 0; l < stack->GetLayerCount(); ++l) {
             FbxAnimLayer* layer = stack->GetLayer(l);
             for (int n = 0; n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
                 FbxAnimCurveNode* node = layer->GetMember<FbxAnimCurveNode>(n);
                 for (int d = 0; d < node->GetDstPropertyCount(); ++d) {
                     const FbxProperty property = node->GetDstProperty(d);
-                    // A layer's own properties (its weight) have no place in
-                    // an FBX 6 take, which names its layers and nothing more.
-                    if (property.GetFbxObject()->Is<FbxAnimLayer>()) continue;
                     Holder holder;
-                    if (!HolderOf(property, holder)) continue;
+                    if (property.GetFbxObject()->Is<FbxAnimLayer>() || !HolderOf(property, holder)) continue;
                     for (unsigned c = 0; c < node->GetChannelsCount(); ++c) {
-                        const FbxAnimCurve* curve = node->GetCurve(static_cast<int>(c));
-                        if (curve && curve->KeyGetCount() > 0)
-                            pFacts.insert(CurveFact(stack->GetName(), l, holder, static_cast<int>(c), curve->KeyGetCount()));
+                        FbxAnimCurve* curve = node->GetCurve(static_cast<int>(c));
+                        if (curve && curve->KeyGetCount() > 0) pVisit(*stack, l, holder, static_cast<int>(c), *curve);
                     }
                 }
             }
         }
     }
+}
+
+void SceneCurves(FbxScene& pScene, Facts& pFacts) {
+    ForEachCurve(pScene, [&](FbxAnimStack& pStack, int pLayer, const Holder& pHolder, int pChannel, FbxAnimCurve& pCurve) {
+        if (std::string(pStack.GetName()) != "Default")
+            pFacts.insert(CurveFact(pStack.GetName(), pLayer, pHolder, pChannel, pCurve.KeyGetCount()));
+    });
 }
 
 Facts SceneFacts(FbxScene& pScene) {
@@ -446,32 +453,16 @@ TEST(Fbx6ExportedRecords, EveryFbx7CorpusSceneIsStatedByTheWrittenRecords) {
 // at 20 times from before its first key to after its last.
 std::map<std::string, std::vector<float>> LayeredCurveSamples(FbxScene& pScene) {
     std::map<std::string, std::vector<float>> samples;
-    for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
-        FbxAnimStack* stack = pScene.GetSrcObject<FbxAnimStack>(s);
-        for (int l = 0; l < stack->GetLayerCount(); ++l) {
-            FbxAnimLayer* layer = stack->GetLayer(l);
-            for (int n = 0; n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
-                FbxAnimCurveNode* node = layer->GetMember<FbxAnimCurveNode>(n);
-                for (int d = 0; d < node->GetDstPropertyCount(); ++d) {
-                    const FbxProperty property = node->GetDstProperty(d);
-                    Holder holder;
-                    if (property.GetFbxObject()->Is<FbxAnimLayer>() || !HolderOf(property, holder)) continue;
-                    for (unsigned c = 0; c < node->GetChannelsCount(); ++c) {
-                        FbxAnimCurve* curve = node->GetCurve(static_cast<int>(c));
-                        if (!curve || curve->KeyGetCount() == 0) continue;
-                        const double first = curve->KeyGetTime(0).GetSecondDouble();
-                        const double last = curve->KeyGetTime(curve->KeyGetCount() - 1).GetSecondDouble();
-                        const double span = std::max(last - first, 1.0);
-                        std::vector<float>& values = samples[std::string(stack->GetName()) + " layer " +
-                                                             std::to_string(l) + " " + holder.mOwner + " " +
-                                                             holder.mProperty + " channel " + std::to_string(c)];
-                        for (int i = 0; i < 20; ++i)
-                            values.push_back(curve->Evaluate(FbxTime::FromSecondDouble(first - 0.25 * span + i * 1.5 * span / 19)));
-                    }
-                }
-            }
-        }
-    }
+    ForEachCurve(pScene, [&](FbxAnimStack& pStack, int pLayer, const Holder& pHolder, int pChannel, FbxAnimCurve& pCurve) {
+        const double first = pCurve.KeyGetTime(0).GetSecondDouble();
+        const double last = pCurve.KeyGetTime(pCurve.KeyGetCount() - 1).GetSecondDouble();
+        const double span = std::max(last - first, 1.0);
+        std::vector<float>& values = samples[std::string(pStack.GetName()) + " layer " + std::to_string(pLayer) + " " +
+                                             pHolder.mOwner + " " + pHolder.mProperty + " channel " +
+                                             std::to_string(pChannel)];
+        for (int i = 0; i < 20; ++i)
+            values.push_back(pCurve.Evaluate(FbxTime::FromSecondDouble(first - 0.25 * span + i * 1.5 * span / 19)));
+    });
     return samples;
 }
 
@@ -511,18 +502,7 @@ TEST(Fbx6ExportedRecords, LayeredTakesKeepEveryCurveThroughARoundTrip) {
         const auto read = session.Import(out, back);
         fs::remove(out);
         ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
-        const auto after = LayeredCurveSamples(*back);
-        EXPECT_EQ(after.size(), before.size()) << "curves";
-        for (const auto& [curve, values] : before) {
-            const auto found = after.find(curve);
-            if (found == after.end()) {
-                ADD_FAILURE() << curve << " is not read back";
-                continue;
-            }
-            for (size_t i = 0; i < values.size(); ++i)
-                EXPECT_NEAR(found->second[i], values[i], 1e-4 * std::max(1.0f, std::fabs(values[i])))
-                    << curve << " sample " << i;
-        }
+        written6::ExpectSameSamples(before, LayeredCurveSamples(*back));
     }
     // Counted from the corpus: the files whose takes animate in several layers.
     EXPECT_EQ(layered, 6);
