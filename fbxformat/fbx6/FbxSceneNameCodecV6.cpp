@@ -1,7 +1,5 @@
 #include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
 
-#include <atomic>
-
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/deformers/FbxPose.h"
@@ -15,10 +13,6 @@
 #include "kit/shading/FbxTexture.h"
 
 namespace {
-
-// Counts the "Scene" names made unique in this process; every write takes
-// a new number, so two files never give the same suffix.
-std::atomic<int32_t> gSceneClashCounter{1};
 
 const FbxClassId* const kNamedClasses[] = {
     &FbxNode::ClassId,  &FbxNodeAttribute::ClassId, &FbxPose::ClassId,     &FbxGlobalSettings::ClassId,
@@ -81,7 +75,7 @@ bool FbxSceneNameCodecV6::EncodeName(FbxNameRecord& pRecord, bool pSkipSceneChec
     bool changed = false;
     FbxString name = pRecord.CurrentName();
     if (!pSkipSceneCheck && name.Upper() == "SCENE") {
-        FbxNameEscapes::AppendClashNumber(name, gSceneClashCounter.fetch_add(1));
+        FbxNameEscapes::AppendClashNumber(name, mSceneClashCounter++);
         changed = true;
     }
     const auto found = mNameCounts.find(name.Buffer());

@@ -1,11 +1,13 @@
 // Names of FBX 6 files: before a write, repeated names of the scene's main
 // object kinds get clash suffixes ("Box", "Box_ncl1_1", ...) and a name
-// that reads "Scene" in any letter case one from a counter that runs for
-// the process, so that no object is taken for the root; after a read the
-// suffixes and case marks come off again. Name spaces stay with their
-// names both ways.
+// that reads "Scene" in any letter case one from a counter of its own, so
+// that no object is taken for the root; after a read the suffixes and case
+// marks come off again. Name spaces stay with their names both ways. Each
+// write encodes with a codec of its own, whose counters start afresh, so
+// that writing one scene twice gives the same names.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "kit/io/FbxSceneNameCodec.h"
@@ -39,4 +41,6 @@ private:
     bool ForEachNamedObject(FbxScene& pScene, bool pSkipShapes, Code pCode);
 
     RenameHook mRenameHook;
+    // The next number a name reading "Scene" gets.
+    int32_t mSceneClashCounter = 1;
 };

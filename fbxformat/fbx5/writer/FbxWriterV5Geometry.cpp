@@ -94,7 +94,7 @@ bool FbxWriterV5::EmitGeometryLayer(FbxGeometry& pGeometry) {
     if (auto* blendShape = static_cast<FbxBlendShape*>(pGeometry.GetDeformer(0, FbxDeformer::eBlendShape))) {
         for (int ch = 0, count = blendShape->GetBlendShapeChannelCount(); ch < count; ++ch) {
             FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(ch);
-            if (FbxShape* shape = channel ? channel->GetTargetShape(0) : nullptr)
+            if (FbxShape* shape = channel ? ChannelFullShape(*channel) : nullptr)
                 EmitShape(*shape, shape->GetName(), pGeometry);
         }
     }

@@ -62,6 +62,18 @@ bool WriteShapeOffsets(FbxFieldContainer& c, const FbxShape& pShape, const FbxGe
     return offsets;
 }
 
+FbxShape* ChannelFullShape(const FbxBlendShapeChannel& pChannel) {
+    FbxShape* full = nullptr;
+    double highest = 0.0;
+    for (int t = 0; t < pChannel.GetTargetShapeCount(); ++t) {
+        const double weight = pChannel.GetTargetShapeFullWeight(t);
+        if (full && weight < highest) continue;
+        full = pChannel.GetTargetShape(t);
+        highest = weight;
+    }
+    return full;
+}
+
 const char* SurfaceTypeWord(int pType) {
     switch (pType) {
         case FbxNurbsGrid::ePeriodic: return "Periodic";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
@@ -29,6 +30,12 @@ void ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape,
 // base's, stands as one zero offset at point 0; answers whether pList holds
 // real offsets.
 bool WriteShapeOffsets(FbxFieldContainer& c, const FbxShape& pShape, const FbxGeometry& pBase, std::vector<int>& pList);
+
+// The shape a blend-shape channel stands for in files that hold one shape
+// per channel: the target it reaches at its highest percentage (the last
+// of equals), so that in-between targets do not stand in for the full one.
+// Null for a channel without targets.
+FbxShape* ChannelFullShape(const FbxBlendShapeChannel& pChannel);
 
 // A surface's type word: "Periodic", "Closed", "Open" (any other code).
 const char* SurfaceTypeWord(int pType);

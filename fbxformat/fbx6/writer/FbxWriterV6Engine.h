@@ -220,7 +220,9 @@ public:
     // its channels in the legacy curve-node form.
     bool EmitTakesSection();
     bool EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack);
+    void EmitLayerNames(const FbxAnimStack& pStack);
     bool EmitModelChannels(FbxObject& pObject, FbxAnimStack& pStack);
+    static KeyCurveNode* LayeredLegacyNode(const FbxProperty& pProperty, const FbxAnimStack& pStack);
     bool EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pStack);
     static bool HasAnimatedProperty(const FbxObject& pObject, const FbxAnimStack& pStack);
     // The takes as the file describes them (the document's descriptors, or
@@ -351,6 +353,7 @@ private:
     bool EmitConnectionsSection();
     void EmitConnectionList(FbxObject& pObject);
     void EmitObjectLink(FbxObject* pSource, FbxObject& pDestination);
+    void EmitObjectLinkField(FbxObject& pSource, FbxObject& pDestination);
     void EmitSummary();
 
     FbxFieldContainer& mContainer;

@@ -118,7 +118,7 @@ void FbxWriterV6Engine::EmitParametricCommon(FbxGeometry& pGeometry, FbxGeometry
         auto* blendShape = static_cast<FbxBlendShape*>(pShapesOf.GetDeformer(d, FbxDeformer::eBlendShape));
         for (int ch = 0, channels = blendShape->GetBlendShapeChannelCount(); ch < channels; ++ch) {
             FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(ch);
-            FbxShape* shape = channel ? channel->GetTargetShape(0) : nullptr;
+            FbxShape* shape = channel ? FbxGeometryWriting::ChannelFullShape(*channel) : nullptr;
             if (!shape) continue;
             FbxShape* flipped = FbxShape::Create(mManager, shape->GetName());
             if (!flipped) continue;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
+#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -90,11 +91,6 @@ void Relink(const FbxProperty& pProperty, const std::vector<FbxObject*>& pSource
     pProperty.DisconnectAllDstObject();
     for (FbxObject* source : pSources) pProperty.ConnectSrcObject(source);
     for (FbxObject* destination : pDestinations) pProperty.ConnectDstObject(destination);
-}
-
-FbxAnimLayer* FirstLayer(FbxScene& pScene) {
-    FbxAnimStack* stack = pScene.GetSrcObjectCount<FbxAnimStack>() > 0 ? pScene.GetSrcObject<FbxAnimStack>(0) : nullptr;
-    return stack && stack->GetMemberCount<FbxAnimLayer>() > 0 ? stack->GetMember<FbxAnimLayer>(0) : nullptr;
 }
 
 }  // namespace
@@ -204,15 +200,15 @@ void FbxWriterV6ScenePreparation::Restore() {
 }
 
 // Blend-shape channels go out as a double property of their geometry named
-// after the channel's first target, with the channel's value and curve.
+// after the shape the channel stands for, with the channel's value and
+// curves.
 void FbxWriterV6ScenePreparation::ConvertBlendShapesToShapes() {
-    FbxAnimLayer* layer = FirstLayer(*mScene);
     ForEachOf<FbxGeometry>(*mScene, FbxGeometry::ClassId, [&](FbxGeometry& pGeometry) {
         for (int d = 0; d < pGeometry.GetDeformerCount(FbxDeformer::eBlendShape); ++d) {
             auto* blendShape = static_cast<FbxBlendShape*>(pGeometry.GetDeformer(d, FbxDeformer::eBlendShape));
             for (int c = 0; blendShape && c < blendShape->GetBlendShapeChannelCount(); ++c) {
                 FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(c);
-                FbxShape* shape = channel && channel->GetTargetShapeCount() > 0 ? channel->GetTargetShape(0) : nullptr;
+                FbxShape* shape = channel ? FbxGeometryWriting::ChannelFullShape(*channel) : nullptr;
                 if (!shape || !shape->GetName() || !*shape->GetName()) continue;
                 FbxProperty weight = pGeometry.FindProperty(shape->GetName());
                 if (weight.IsValid()) {
@@ -223,17 +219,9 @@ void FbxWriterV6ScenePreparation::ConvertBlendShapesToShapes() {
                     DropAfterWrite(pGeometry, shape->GetName());
                 }
                 weight.AssignValueFrom(channel->DeformPercent);
-                FbxAnimCurve* curve = layer ? channel->DeformPercent.GetCurve(layer, false) : nullptr;
-                if (!curve || weight.GetCurve(layer, false)) continue;
-                const bool hadNode = weight.GetCurveNode(layer, false) != nullptr;
-                FbxAnimCurve* copy = weight.GetCurve(layer, true);
-                if (!copy) continue;
-                copy->CopyCurveFrom(*curve);
-                FbxAnimCurveNode* node = hadNode ? nullptr : weight.GetCurveNode(layer, false);
-                mUndo.push_back([copy, node] {
-                    copy->Destroy();
-                    if (node) node->Destroy();
-                });
+                // The channel's curves animate the weight on every layer of
+                // every take, unless it has curves of its own.
+                if (weight.GetSrcObjectCount<FbxAnimCurveNode>() == 0) weight.ShareAnimationFrom(channel->DeformPercent);
             }
         }
     });

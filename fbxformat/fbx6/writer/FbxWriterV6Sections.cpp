@@ -322,6 +322,20 @@ bool FbxWriterV6Engine::EmitConnectionsSection() {
 
 void FbxWriterV6Engine::EmitObjectLink(FbxObject* pSource, FbxObject& pDestination) {
     if (!pSource || pSource == &pDestination) return;
+    // A node under several parents links to all of them where its first
+    // parent's links stand, in its own order: readers take the first link
+    // for the parent.
+    if (auto* node = FbxCast<FbxNode>(pSource); node && pDestination.Is<FbxNode>()) {
+        std::vector<FbxObject*> parents;
+        for (int p = 0; p < node->RootProperty.GetDstObjectCount(FbxNode::ClassId); ++p)
+            if (FbxObject* parent = node->RootProperty.GetDstObject(FbxNode::ClassId, p); IsWritten(parent))
+                parents.push_back(parent);
+        if (parents.size() > 1) {
+            if (&pDestination == parents.front())
+                for (FbxObject* parent : parents) EmitObjectLinkField(*node, *parent);
+            return;
+        }
+    }
     FbxObject* destination = &pDestination;
     auto* attribute = FbxCast<FbxNodeAttribute>(pSource);
     if (attribute && attribute->GetNode() && pDestination.Is<FbxNode>() &&
@@ -332,11 +346,15 @@ void FbxWriterV6Engine::EmitObjectLink(FbxObject* pSource, FbxObject& pDestinati
     if (auto* inside = FbxCast<FbxNodeAttribute>(&pDestination); inside && !IsWrittenAsOwnObject(*inside))
         destination = inside->GetNode();
     if (!destination || destination == pSource) return;
+    EmitObjectLinkField(*pSource, *destination);
+}
+
+void FbxWriterV6Engine::EmitObjectLinkField(FbxObject& pSource, FbxObject& pDestination) {
     FbxFieldContainer& c = mContainer;
     c.StartField("Connect");
     c.PutString("OO");
-    c.PutString(pSource->GetTypePrefixedName().Buffer());
-    c.PutString(destination->GetTypePrefixedName().Buffer());
+    c.PutString(pSource.GetTypePrefixedName().Buffer());
+    c.PutString(pDestination.GetTypePrefixedName().Buffer());
     c.FinishField();
 }
 

@@ -46,7 +46,7 @@ bool FbxWriterV6Engine::EmitGeometryShapes(FbxGeometry& pGeometry) {
         auto* blendShape = static_cast<FbxBlendShape*>(pGeometry.GetDeformer(d, FbxDeformer::eBlendShape));
         for (int ch = 0, channels = blendShape->GetBlendShapeChannelCount(); ch < channels; ++ch) {
             FbxBlendShapeChannel* channel = blendShape->GetBlendShapeChannel(ch);
-            if (FbxShape* shape = channel ? channel->GetTargetShape(0) : nullptr)
+            if (FbxShape* shape = channel ? FbxGeometryWriting::ChannelFullShape(*channel) : nullptr)
                 EmitShapes(*shape, shape->GetName(), pGeometry);
         }
     }

@@ -3,6 +3,7 @@
 // animated object, each channel a legacy curve node whose "LayerChannel"
 // chain carries the stack's further layers.
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <unordered_set>
@@ -75,7 +76,62 @@ void RenumberSwitcherIndex(const FbxScene& pScene, const FbxCameraSwitcher& pSwi
     }
 }
 
+// The property's own value, one number per channel (up to four).
+void PropertyValues(const FbxProperty& pProperty, int pChannels, double (&pValues)[4]) {
+    static constexpr EFbxType kTypes[] = {eFbxDouble, eFbxDouble2, eFbxDouble3, eFbxDouble4};
+    pProperty.Get(pValues, kTypes[std::clamp(pChannels, 1, 4) - 1]);
+}
+
+// Takes the keys off a legacy tree, leaving its values.
+void ClearLegacyKeys(KeyCurveNode& pNode) {
+    if (KFCurve* curve = pNode.GetKeyCurve()) curve->ClearKeys();
+    for (int i = 0; i < pNode.GetChildCount(); ++i) ClearLegacyKeys(*pNode.GetChild(i));
+}
+
+// Sets the values of a legacy tree without keys to the property's own.
+void SetLegacyValues(KeyCurveNode& pNode, const FbxProperty& pProperty) {
+    const int channels = std::max(pNode.GetChildCount(), 1);
+    double values[4] = {0.0, 0.0, 0.0, 0.0};
+    PropertyValues(pProperty, channels, values);
+    for (int i = 0; i < std::min(channels, 4); ++i) {
+        KFCurve* curve = pNode.GetChildCount() > 0 ? pNode.GetChild(i)->GetKeyCurve() : pNode.GetKeyCurve();
+        if (curve) curve->SetValue(static_cast<float>(values[i]));
+    }
+}
+
 }  // namespace
+
+// The property's legacy tree in the take: the first layer's curve node,
+// the further layers' as its "LayerChannel" chain, each with its layer's
+// id, up to the last layer that animates the property. A layer without a
+// curve node for it holds only values (the first layer the property's own,
+// a further layer the first layer's), so that every layer keeps its depth
+// in the chain; a property animated in further layers only is thus written
+// too. Null when no layer has a curve node for the property.
+KeyCurveNode* FbxWriterV6Engine::LayeredLegacyNode(const FbxProperty& pProperty, const FbxAnimStack& pStack) {
+    std::vector<FbxAnimCurveNode*> layers;
+    for (int l = 0; l < pStack.GetLayerCount(); ++l) layers.push_back(pProperty.GetCurveNode(pStack.GetLayer(l)));
+    while (!layers.empty() && !layers.back()) layers.pop_back();
+    if (layers.empty()) return nullptr;
+    const FbxAnimCurveNode& model = **std::find_if(layers.begin(), layers.end(), [](auto* n) { return n != nullptr; });
+    KeyCurveNode* top = nullptr;
+    KeyCurveNode* chain = nullptr;
+    for (size_t l = 0; l < layers.size(); ++l) {
+        KeyCurveNode* layer = GetLegacyCurveNode(layers[l] ? *layers[l] : l == 0 ? model : *layers[0]);
+        if (!layers[l]) ClearLegacyKeys(*layer);
+        if (l == 0 && !layers[0]) SetLegacyValues(*layer, pProperty);
+        layer->SetName(pProperty.GetName());
+        layer->SetUserName(pProperty.GetName());
+        if (!top) {
+            top = chain = layer;
+            continue;
+        }
+        layer->SetLayerId(static_cast<int>(l));
+        chain->SetLayerChannel(layer);
+        chain = layer;
+    }
+    return top;
+}
 
 bool FbxWriterV6Engine::HasAnimatedProperty(const FbxObject& pObject, const FbxAnimStack& pStack) {
     const FbxProperty root = pObject.RootProperty;
@@ -131,6 +187,7 @@ bool FbxWriterV6Engine::EmitTakesSection() {
         c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
         c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
         if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+        EmitLayerNames(stack);
         {
             const TimeWarpScope warps(mTimeWarpMap);
             EmitTimeWarps(*scene, stack);
@@ -144,6 +201,24 @@ bool FbxWriterV6Engine::EmitTakesSection() {
     c.FinishBlock();
     c.FinishField();
     return Check();
+}
+
+// A take of several layers names them, by the ids their channels carry
+// (the place of each in the stack).
+void FbxWriterV6Engine::EmitLayerNames(const FbxAnimStack& pStack) {
+    if (pStack.GetLayerCount() < 2) return;
+    FbxFieldContainer& c = Container();
+    c.StartField("LayerNames");
+    c.StartBlock();
+    c.WriteIntField("Version", 100);
+    for (int l = 0; l < pStack.GetLayerCount(); ++l) {
+        c.StartField("LN");
+        c.PutInt(l);
+        c.PutString(pStack.GetLayer(l)->GetName());
+        c.FinishField();
+    }
+    c.FinishBlock();
+    c.FinishField();
 }
 
 bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
@@ -242,36 +317,15 @@ bool FbxWriterV6Engine::EmitModelChannels(FbxObject& pObject, FbxAnimStack& pSta
     FbxFieldContainer& c = Container();
     FbxScene* scene = WrittenScene();
     const FbxTakeTimeWarpSet* warps = scene ? scene->GetTakeTimeWarpSet(pStack.GetName()) : nullptr;
-    // The property's legacy tree: the first layer's curve node, the further
-    // layers' as its "LayerChannel" chain (a layer without one holds only
-    // the values, so that each layer keeps its depth).
     auto legacyOf = [&](const FbxProperty& pProperty) -> KeyCurveNode* {
-        std::vector<FbxAnimCurveNode*> layers;
-        for (int l = 0; l < pStack.GetLayerCount(); ++l) layers.push_back(pProperty.GetCurveNode(pStack.GetLayer(l)));
-        while (!layers.empty() && !layers.back()) layers.pop_back();
-        if (layers.empty() || !layers[0]) return nullptr;
-        KeyCurveNode* top = GetLegacyCurveNode(*layers[0]);
-        top->SetName(pProperty.GetName());
-        top->SetUserName(pProperty.GetName());
-        if (warps && mTimeWarpMap.size() > 0)
-            for (int i = 0; i < layers[0]->GetSrcObjectCount<FbxAnimCurve>(); ++i)
-                if (const int id = warps->FindId(layers[0]->GetSrcObject<FbxAnimCurve>(i))) {
+        KeyCurveNode* top = LayeredLegacyNode(pProperty, pStack);
+        if (!top || !warps || mTimeWarpMap.empty()) return top;
+        if (const FbxAnimCurveNode* first = pProperty.GetCurveNode(pStack.GetLayer(0)))
+            for (int i = 0; i < first->GetSrcObjectCount<FbxAnimCurve>(); ++i)
+                if (const int id = warps->FindId(first->GetSrcObject<FbxAnimCurve>(i))) {
                     const auto found = mTimeWarpMap.find(id);
                     if (found != mTimeWarpMap.end()) top->SetTimeWarp(found->second);
                 }
-        KeyCurveNode* chain = top;
-        for (size_t l = 1; l < layers.size(); ++l) {
-            KeyCurveNode* layer = GetLegacyCurveNode(layers[l] ? *layers[l] : *layers[0]);
-            if (!layers[l]) {
-                for (int i = 0; i < layer->GetChildCount(); ++i)
-                    if (KFCurve* curve = layer->GetChild(i)->GetKeyCurve()) curve->ClearKeys();
-                if (KFCurve* curve = layer->GetKeyCurve()) curve->ClearKeys();
-            }
-            layer->SetName(pProperty.GetName());
-            layer->SetUserName(pProperty.GetName());
-            chain->SetLayerChannel(layer);
-            chain = layer;
-        }
         return top;
     };
 

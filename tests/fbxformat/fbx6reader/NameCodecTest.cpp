@@ -83,25 +83,21 @@ TEST(Fbx6NameCodec, EncodingCountsNamesAcrossKindsAndSkipsShapes) {
     EXPECT_STREQ(spaced->GetName(), "Char:Box");
 }
 
-TEST(Fbx6NameCodec, SceneInAnyCaseTakesANewNumberOnEveryWrite) {
+TEST(Fbx6NameCodec, SceneInAnyCaseTakesNumbersThatStartAfreshOnEveryWrite) {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
     std::vector<FbxNode*> nodes;
     for (const char* name : {"SCENE", "Scene", "scene", "sCeNe"}) nodes.push_back(FbxNode::Create(scene, name));
-    const std::regex suffixed(R"((SCENE|Scene|scene|sCeNe)_ncl1_(\d+))");
-    std::vector<long> numbers;
+    const std::vector<std::string> expected = {"SCENE_ncl1_1", "Scene_ncl1_2", "scene_ncl1_3", "sCeNe_ncl1_4"};
     for (int write = 0; write < 2; ++write) {
+        SCOPED_TRACE(write);
         FbxSceneNameCodecV6 codec;
         EXPECT_TRUE(codec.EncodeSceneNames(scene));
-        for (FbxNode* node : nodes) {
-            std::smatch match;
-            const std::string name = node->GetName();
-            ASSERT_TRUE(std::regex_match(name, match, suffixed)) << name;
-            numbers.push_back(std::stol(match[2]));
-        }
+        std::vector<std::string> names;
+        for (FbxNode* node : nodes) names.push_back(node->GetName());
+        EXPECT_EQ(names, expected) << "each write numbers from 1";
         FbxSceneNameCodecV6().DecodeSceneNames(scene);
     }
-    for (size_t i = 1; i < numbers.size(); ++i) EXPECT_GT(numbers[i], numbers[i - 1]);
     EXPECT_STREQ(nodes[1]->GetName(), "Scene");
 }
 

@@ -376,18 +376,7 @@ TEST(Fbx6CorpusTwins, OurFbx6FileOfEachFbx7TwinHasTheRecordsOfTheToolsOwn) {
         // Our own reader evaluates the written curves as the FBX 7 file's.
         FbxScene* back = FbxScene::Create(session.Manager(), "");
         ASSERT_TRUE(session.Import(ours, back).mImported);
-        const auto before = CurveSamples(*scene), after = CurveSamples(*back);
-        EXPECT_EQ(after.size(), before.size());
-        for (const auto& [curve, values] : before) {
-            const auto found = after.find(curve);
-            if (found == after.end()) {
-                ADD_FAILURE() << curve << " is not read back";
-                continue;
-            }
-            for (size_t i = 0; i < values.size(); ++i)
-                EXPECT_NEAR(found->second[i], values[i], 1e-4 * std::max(1.0f, std::fabs(values[i])))
-                    << curve << " sample " << i;
-        }
+        written6::ExpectSameSamples(CurveSamples(*scene), CurveSamples(*back));
         ++curves;
         const Facts mine = FactsOf(ReadFile(ours));
         const Facts theirs = FactsOf(ReadFile(twin.mSix));

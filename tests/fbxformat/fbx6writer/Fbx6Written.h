@@ -2,7 +2,10 @@
 // form, and reading them back through the importer.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -89,6 +92,23 @@ inline std::vector<std::string> PropertyNames(const written::Record& pObject) {
         if (const written::Record* properties = pObject.Child(block))
             for (const written::Record* entry : properties->Children("Property")) names.push_back(entry->Value(0));
     return names;
+}
+
+// Curves sampled before a write and after reading the file back: the same
+// curves, each with the same values (to a small relative tolerance).
+inline void ExpectSameSamples(const std::map<std::string, std::vector<float>>& pBefore,
+                              const std::map<std::string, std::vector<float>>& pAfter) {
+    EXPECT_EQ(pAfter.size(), pBefore.size()) << "curves";
+    for (const auto& [curve, values] : pBefore) {
+        const auto found = pAfter.find(curve);
+        if (found == pAfter.end()) {
+            ADD_FAILURE() << curve << " is not read back";
+            continue;
+        }
+        for (size_t i = 0; i < values.size() && i < found->second.size(); ++i)
+            EXPECT_NEAR(found->second[i], values[i], 1e-4 * std::max(1.0f, std::fabs(values[i])))
+                << curve << " sample " << i;
+    }
 }
 
 #ifndef _WIN32

@@ -369,7 +369,8 @@ TEST(Fbx6ScenePreparation, AWriteFailingMidwayGivesTheSceneBackAndKeepsTheOldFil
 }
 #endif
 
-TEST(Fbx6ScenePreparation, TwoWritesDifferOnlyInTheSceneSuffix) {
+// Each write numbers the names reading "Scene" from the start.
+TEST(Fbx6ScenePreparation, TwoWritesGiveTheSceneTheSameSuffix) {
     readertest::KitSession session;
     const Built built = BuildScene(session);
     std::vector<std::string> sceneNames;
@@ -382,7 +383,8 @@ TEST(Fbx6ScenePreparation, TwoWritesDifferOnlyInTheSceneSuffix) {
         std::filesystem::remove(path);
     }
     ASSERT_EQ(sceneNames.size(), 2u);
-    EXPECT_NE(sceneNames[0], sceneNames[1]);
+    EXPECT_EQ(sceneNames[0], "Model::Scene_ncl1_1");
+    EXPECT_EQ(sceneNames[1], sceneNames[0]);
 }
 
 }  // namespace
