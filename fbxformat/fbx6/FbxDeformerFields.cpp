@@ -123,12 +123,15 @@ void ReadClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pS
     ReadLinkModeAndUserData(c, pCluster);
     ReadIndexesAndWeights(c, pCluster, pStatus);
     // Files keep the transforms relative to the link's: multiplied back here.
-    // A matrix the file does not hold stays unset (the identity in use).
+    // One missing matrix is the identity; a cluster without either has
+    // none, which is not the identity (the identity in use all the same).
     bool hasTransform = false, hasLink = false;
     const FbxAMatrix transform = ReadMatrixField(c, "Transform", &hasTransform);
     const FbxAMatrix link = ReadMatrixField(c, "TransformLink", &hasLink);
-    if (hasTransform) pCluster.SetTransformMatrix(link * transform);
-    if (hasLink) pCluster.SetTransformLinkMatrix(link);
+    if (hasTransform || hasLink) {
+        pCluster.SetTransformMatrix(link * transform);
+        pCluster.SetTransformLinkMatrix(link);
+    }
     if (c.FindField("AssociateModel")) {
         if (c.EnterBlock()) {
             bool present = false;
@@ -315,13 +318,13 @@ FbxNode* DeformedNode(const FbxCluster& pCluster) {
 }  // namespace
 
 void ClusterFileMatrices(const FbxCluster& pCluster, FbxAMatrix& pTransform, FbxAMatrix& pLink) {
-    FbxAMatrix link;
-    pCluster.GetTransformLinkMatrix(link);
-    if (pCluster.IsTransformSet())
-        pTransform = link.Inverse() * pCluster.GetTransformMatrix(pTransform);
-    else
+    if (!pCluster.IsTransformSet() && !pCluster.IsTransformLinkSet()) {
         pTransform = BindMatrixOf(DeformedNode(pCluster));
-    pLink = pCluster.IsTransformLinkSet() ? link : BindMatrixOf(pCluster.GetLink());
+        pLink = BindMatrixOf(pCluster.GetLink());
+        return;
+    }
+    pCluster.GetTransformLinkMatrix(pLink);
+    pTransform = pLink.Inverse() * pCluster.GetTransformMatrix(pTransform);
 }
 
 void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm,

@@ -112,8 +112,9 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
                         const char* pAssociateName = nullptr);
 
 // The "Transform" and "TransformLink" matrices a file gets for the cluster:
-// its own, the transform relative to the link's. A cluster that has none
-// (read from a file without them) gets what readers take in their place:
+// its own, the transform relative to the link's (one never set counting as
+// the identity). A cluster that has neither (read from a file without
+// them) gets what readers take in their place:
 // the deformed node's and the link node's matrices in the scene's bind
 // pose, or their global transforms at rest where no bind pose holds them.
 void ClusterFileMatrices(const FbxCluster& pCluster, FbxAMatrix& pTransform, FbxAMatrix& pLink);

@@ -63,7 +63,7 @@ public:
     const FbxArray<double>& GetControlPointWeightArray() const { return mWeights; }
 
     // The identity until set. Whether each was set stays known: a cluster
-    // a file gave no matrices has none, which is not the identity.
+    // a file gave neither matrix has none, which is not the identity.
     FbxAMatrix& GetTransformMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransform; }
     void SetTransformMatrix(const FbxAMatrix& pMatrix) {
         mTransform = pMatrix;

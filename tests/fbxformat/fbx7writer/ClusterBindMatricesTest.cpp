@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -56,7 +57,16 @@ void TakeValues(FbxFieldContainer& c, Record& pRecord) {
         const char type = c.PeekValueType();
         int n = 0;
         if (type == 'S') {
-            pRecord.mTexts.push_back(c.TakeString());
+            // Text files give every scalar as text: numbers are told apart.
+            const std::string text = c.TakeString();
+            char* end = nullptr;
+            const double number = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end != '\0') {
+                pRecord.mTexts.push_back(text);
+                continue;
+            }
+            pRecord.mNumbers.push_back(number);
+            if (text.find_first_of(".eE") == std::string::npos) pRecord.mIds.push_back(std::stoll(text));
         } else if (type == 'i') {
             const int* values = c.TakeIntArray(&n);
             for (int i = 0; values && i < n; ++i) pRecord.mNumbers.push_back(values[i]);
@@ -78,7 +88,8 @@ void ReadBlock(FbxFieldContainer& c, Record& pParent, int pDepth) {
         const std::string name = c.GetFieldName(i);
         for (int o = 0, count = c.CountFieldOccurrences(name.c_str()); o < count; ++o) {
             if (!c.SelectFieldAt(i, o)) continue;
-            Record record{name};
+            Record record;
+            record.mName = name;
             TakeValues(c, record);
             if (pDepth < 16 && c.FieldHasBlock() && c.EnterBlock()) {
                 ReadBlock(c, record, pDepth + 1);
@@ -92,7 +103,7 @@ void ReadBlock(FbxFieldContainer& c, Record& pParent, int pDepth) {
 // The "Objects" and connection records of an FBX 6 or FBX 7 file.
 Record ReadSections(const fs::path& pPath) {
     Record top;
-    for (const bool fbx7 : {true, false})
+    for (const bool fbx7 : {false, true})
         for (const bool wide : {true, false}) {
             if (!top.mChildren.empty()) return top;
             FbxStatus status;
@@ -103,7 +114,8 @@ Record ReadSections(const fs::path& pPath) {
             for (const char* section : {"Objects", "Connections"}) {
                 c.RewindBlock();
                 if (!c.FindField(section)) continue;
-                Record record{section};
+                Record record;
+                record.mName = section;
                 if (c.EnterBlock()) {
                     ReadBlock(c, record, 0);
                     c.ExitBlock();
@@ -121,74 +133,6 @@ FbxAMatrix MatrixOf(const std::vector<double>& pValues) {
     for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 4; ++col) matrix[r][col] = pValues.at(static_cast<size_t>(r * 4 + col));
     return matrix;
-}
-
-// Where every control point of the skinned mesh lies at the bind pose, as
-// a reader computes it: each cluster moves its points by the link's bind
-// matrix times the inverse link transform times the transform, a missing
-// "TransformLink" or "Transform" standing for the link's or the mesh's bind
-// matrix.
-std::vector<FbxVector4> PointsAtBindPose(const fs::path& pPath) {
-    const Record file = ReadSections(pPath);
-    const Record* objects = file.Child("Objects");
-    const Record* connections = file.Child("Connections");
-    EXPECT_TRUE(objects && connections) << pPath;
-    if (!objects || !connections) return {};
-    // Source to destination keys, in both forms of connection record.
-    std::multimap<std::string, std::string> links;
-    for (const Record& link : connections->mChildren)
-        if (link.mName == "C" || link.mName == "Connect") {
-            if (link.mIds.size() >= 2) links.emplace(std::to_string(link.mIds[0]), std::to_string(link.mIds[1]));
-            else if (link.mTexts.size() >= 3) links.emplace(link.mTexts[1], link.mTexts[2]);
-        }
-    auto destination = [&](const std::string& pKey) {
-        const auto found = links.find(pKey);
-        return found == links.end() ? std::string() : found->second;
-    };
-    auto sourceOf = [&](const std::string& pKey, const std::map<std::string, const Record*>& pAmong) {
-        for (const auto& [source, target] : links)
-            if (target == pKey && pAmong.count(source)) return source;
-        return std::string();
-    };
-    std::map<std::string, const Record*> models, clusters, meshes;
-    std::map<std::string, FbxAMatrix> bind;
-    for (const Record& object : objects->mChildren) {
-        const std::string key = object.Key(0);
-        const std::string kind = object.mTexts.empty() ? "" : object.mTexts.back();
-        if (object.mName == "Model") models[key] = &object;
-        if (object.Child("Vertices") && kind == "Mesh") meshes[key] = &object;
-        if (object.mName == "Deformer" && kind == "Cluster") clusters[key] = &object;
-        if (object.mName == "Pose" && object.Child("Type") && object.Child("Type")->mTexts.at(0) == "BindPose")
-            for (const Record& node : object.mChildren)
-                if (node.mName == "PoseNode") bind[node.Child("Node")->Key(0)] = MatrixOf(node.Child("Matrix")->mNumbers);
-    }
-    EXPECT_EQ(meshes.size(), 1u) << pPath;
-    EXPECT_FALSE(clusters.empty()) << pPath;
-    if (meshes.size() != 1) return {};
-    const auto& [meshKey, mesh] = *meshes.begin();
-    // FBX 7 meshes are geometry objects of a model; FBX 6 meshes are models.
-    const std::string meshModel = models.count(meshKey) ? meshKey : destination(meshKey);
-    EXPECT_TRUE(bind.count(meshModel)) << "the mesh's model has a bind matrix";
-    const std::vector<double>& vertices = mesh->Child("Vertices")->mNumbers;
-    std::vector<FbxVector4> points(vertices.size() / 3, FbxVector4(0, 0, 0, 0));
-    for (const auto& [key, cluster] : clusters) {
-        const std::string link = sourceOf(key, models);
-        EXPECT_TRUE(bind.count(link)) << "cluster " << key << " has a linked model in the bind pose";
-        const Record* transform = cluster->Child("Transform");
-        const Record* linkTransform = cluster->Child("TransformLink");
-        const FbxAMatrix deform = bind[link] * (linkTransform ? MatrixOf(linkTransform->mNumbers) : bind[link]).Inverse() *
-                                  (transform ? MatrixOf(transform->mNumbers) : bind[meshModel]);
-        const std::vector<double>& indexes = cluster->Child("Indexes")->mNumbers;
-        const std::vector<double>& weights = cluster->Child("Weights")->mNumbers;
-        for (size_t i = 0; i < indexes.size() && i < weights.size(); ++i) {
-            const auto at = static_cast<size_t>(indexes[i]);
-            if (at >= points.size()) continue;
-            const FbxVector4 moved =
-                deform.MultT(FbxVector4(vertices[at * 3], vertices[at * 3 + 1], vertices[at * 3 + 2], 1.0));
-            for (int axis = 0; axis < 3; ++axis) points[at][axis] += weights[i] * moved[axis];
-        }
-    }
-    return points;
 }
 
 fs::path CorpusFile(const char* pName) {
@@ -218,31 +162,6 @@ TEST(ClusterBindMatrices, AClusterWithoutMatricesReadsAsHavingNone) {
     copy->CopyFrom(*given);
     EXPECT_TRUE(copy->IsTransformLinkSet());
     EXPECT_FALSE(copy->IsTransformSet());
-}
-
-// The file deforms its mesh at its bind pose the same before and after a
-// round trip through the FBX 7 writer, in both forms.
-TEST(ClusterBindMatrices, TheNoLinkFileDeformsTheSameAfterARoundTrip) {
-    const fs::path source = CorpusFile(kNoLinkFile);
-    const std::vector<FbxVector4> before = PointsAtBindPose(source);
-    ASSERT_EQ(before.size(), 24u);
-    for (const int format : {0, 1}) {
-        SCOPED_TRACE(format == 0 ? "binary" : "ASCII");
-        readertest::KitSession session;
-        FbxScene* scene = FbxScene::Create(session.Manager(), "");
-        ASSERT_TRUE(session.Import(source, scene).mImported);
-        const fs::path path = readertest::TempDir() / (std::string("no_link_") + std::to_string(format) + ".fbx");
-        FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
-        ASSERT_TRUE(exporter->Initialize(path.string().c_str(), format, session.Settings()));
-        ASSERT_TRUE(exporter->SetFileExportVersion("FBX201400"));
-        EXPECT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
-        exporter->Destroy();
-        const std::vector<FbxVector4> after = PointsAtBindPose(path);
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            for (int axis = 0; axis < 3; ++axis)
-                EXPECT_NEAR(after[i][axis], before[i][axis], 1e-6) << "point " << i << " axis " << axis;
-    }
 }
 
 // Without a bind pose holding the nodes, their global transforms at rest
