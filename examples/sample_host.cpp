@@ -175,11 +175,11 @@ constexpr ExportTarget kTargets[] = {
     {"6100", "FBX201000", true},  {"6100", "FBX200900", true},  {"6100", "FBX200611", true},
     {"7100", "FBX201100", false}, {"7200", "FBX201200", false}, {"7300", "FBX201300", false},
     {"7400", "FBX201400", false}, {"7500", "FBX201600", false}, {"7500", "FBX201800", false},
-    {"7500", "FBX201900", false}, {"7700", "FBX202000", false},
+    {"7700", "FBX202000", false}, {"7700", "FBX201900", false},
 };
 
 // The target a --version value names: a file version gives the first
-// (newest) writer version that writes it.
+// writer version in the table that writes it.
 const ExportTarget* FindTarget(const char* pValue) {
     for (const ExportTarget& target : kTargets)
         if (std::strcmp(pValue, target.fileVersion) == 0 || std::strcmp(pValue, target.versionName) == 0) return &target;
@@ -207,7 +207,7 @@ void PrintUsage(std::FILE* pTo) {
 
 struct ExportRequest {
     const char* target = nullptr;
-    const ExportTarget* version = &kTargets[std::size(kTargets) - 1];
+    const ExportTarget* version = FindTarget("7700");
     bool ascii = false;
 };
 

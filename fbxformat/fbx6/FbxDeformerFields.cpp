@@ -6,12 +6,14 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxCache.h"
 #include "kit/deformers/FbxDeformer.h"
+#include "kit/deformers/FbxPose.h"
 #include "kit/deformers/FbxVertexCacheDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryWeightedMap.h"
 #include "kit/io/FbxPathProbe.h"
 #include "kit/math/FbxAMatrix.h"
 #include "kit/scene/FbxNode.h"
+#include "kit/scene/FbxScene.h"
 
 namespace fbxdeformerfields {
 
@@ -121,10 +123,15 @@ void ReadClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pS
     ReadLinkModeAndUserData(c, pCluster);
     ReadIndexesAndWeights(c, pCluster, pStatus);
     // Files keep the transforms relative to the link's: multiplied back here.
-    const FbxAMatrix transform = ReadMatrixField(c, "Transform");
-    const FbxAMatrix link = ReadMatrixField(c, "TransformLink");
-    pCluster.SetTransformMatrix(link * transform);
-    pCluster.SetTransformLinkMatrix(link);
+    // One missing matrix is the identity; a cluster without either has
+    // none, which is not the identity (the identity in use all the same).
+    bool hasTransform = false, hasLink = false;
+    const FbxAMatrix transform = ReadMatrixField(c, "Transform", &hasTransform);
+    const FbxAMatrix link = ReadMatrixField(c, "TransformLink", &hasLink);
+    if (hasTransform || hasLink) {
+        pCluster.SetTransformMatrix(link * transform);
+        pCluster.SetTransformLinkMatrix(link);
+    }
     if (c.FindField("AssociateModel")) {
         if (c.EnterBlock()) {
             bool present = false;
@@ -286,6 +293,40 @@ void PutMatrix(FbxFieldContainer& c, const char* pName, const FbxAMatrix& pMatri
 
 }  // namespace
 
+namespace {
+
+// Where the scene's bind pose holds the node with a global matrix, that
+// matrix; else the node's global transform at rest.
+FbxAMatrix BindMatrixOf(FbxNode* pNode) {
+    if (!pNode) return FbxAMatrix();
+    if (FbxScene* scene = pNode->GetScene())
+        for (int i = 0, count = scene->GetPoseCount(); i < count; ++i) {
+            FbxPose* pose = scene->GetPose(i);
+            const int at = pose && pose->IsBindPose() ? pose->Find(pNode) : -1;
+            if (at >= 0 && !pose->IsLocalMatrix(at)) return pose->GetMatrix(at).ToAMatrix();
+        }
+    return pNode->EvaluateGlobalTransform();
+}
+
+// The node whose geometry the cluster's skin deforms.
+FbxNode* DeformedNode(const FbxCluster& pCluster) {
+    const auto* skin = pCluster.GetDstObject<FbxSkin>();
+    const auto* geometry = skin ? skin->GetDstObject<FbxGeometry>() : nullptr;
+    return geometry ? geometry->GetNode() : nullptr;
+}
+
+}  // namespace
+
+void ClusterFileMatrices(const FbxCluster& pCluster, FbxAMatrix& pTransform, FbxAMatrix& pLink) {
+    if (!pCluster.IsTransformSet() && !pCluster.IsTransformLinkSet()) {
+        pTransform = BindMatrixOf(DeformedNode(pCluster));
+        pLink = BindMatrixOf(pCluster.GetLink());
+        return;
+    }
+    pCluster.GetTransformLinkMatrix(pLink);
+    pTransform = pLink.Inverse() * pCluster.GetTransformMatrix(pTransform);
+}
+
 void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm,
                         const char* pAssociateName) {
     if (pCluster.GetLinkMode() == FbxCluster::eAdditive) c.WriteStringField("Mode", "Additive");
@@ -312,11 +353,11 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
     }
     // Files hold the transforms relative to the link's.
     FbxAMatrix transform, link, associate, parent;
-    pCluster.GetTransformMatrix(transform);
+    ClusterFileMatrices(pCluster, transform, link);
+    PutMatrix(c, "Transform", transform, pForm);
+    PutMatrix(c, "TransformLink", link, pForm);
     pCluster.GetTransformLinkMatrix(link);
     const FbxAMatrix toLink = link.Inverse();
-    PutMatrix(c, "Transform", toLink * transform, pForm);
-    PutMatrix(c, "TransformLink", link, pForm);
     if (pCluster.GetAssociateModel()) {
         c.StartField("AssociateModel");
         if (pAssociateName) c.PutString(pAssociateName);

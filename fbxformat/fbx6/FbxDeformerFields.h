@@ -10,6 +10,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/core/FbxString.h"
 
+class FbxAMatrix;
 class FbxCache;
 class FbxCluster;
 class FbxDocument;
@@ -109,6 +110,14 @@ enum class ListForm { eArrays, ePlainValues };
 // is given: old "Link" fields name it), "TransformParent" only once set.
 void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListForm pForm,
                         const char* pAssociateName = nullptr);
+
+// The "Transform" and "TransformLink" matrices a file gets for the cluster:
+// its own, the transform relative to the link's (one never set counting as
+// the identity). A cluster that has neither (read from a file without
+// them) gets what readers take in their place:
+// the deformed node's and the link node's matrices in the scene's bind
+// pose, or their global transforms at rest where no bind pose holds them.
+void ClusterFileMatrices(const FbxCluster& pCluster, FbxAMatrix& pTransform, FbxAMatrix& pLink);
 
 // A geometry weighted map's fields: its version and the sizes of its two
 // sides, then per source element with relations its destination elements

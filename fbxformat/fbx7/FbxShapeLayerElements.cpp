@@ -5,6 +5,7 @@
 
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLayer.h"
+#include "kit/math/FbxAMatrix.h"
 
 namespace {
 
@@ -36,6 +37,18 @@ bool Same(const FbxColor& a, const FbxColor& b) {
 FbxVector2 Sum(const FbxVector2& a, const FbxVector2& b) { return {a[0] + b[0], a[1] + b[1]}; }
 FbxVector2 Difference(const FbxVector2& a, const FbxVector2& b) { return {a[0] - b[0], a[1] - b[1]}; }
 bool Same(const FbxVector2& a, const FbxVector2& b) { return a[0] == b[0] && a[1] == b[1]; }
+
+// What a relative shape stores: vectors as the difference of both sides
+// taken through the base's pivot (as its points are), the rest plainly.
+FbxVector4 Offset(const FbxVector4& pShape, const FbxVector4& pBase, const FbxAMatrix& pPivot) {
+    const FbxVector4 to = pPivot.MultT(FbxVector4(pShape[0], pShape[1], pShape[2], 1.0));
+    const FbxVector4 from = pPivot.MultT(FbxVector4(pBase[0], pBase[1], pBase[2], 1.0));
+    return Difference(to, from);
+}
+template <class T>
+T Offset(const T& pShape, const T& pBase, const FbxAMatrix&) {
+    return Difference(pShape, pBase);
+}
 
 template <class E>
 E* ElementOn(const FbxLayerContainer& pContainer, int pIndex, int pType) {
@@ -102,6 +115,8 @@ template <class E>
 bool ReduceKind(int pType, const FbxGeometry& pBase, FbxShape& pShape) {
     using T = typename E::ValueType;
     const bool absolute = pShape.IsAbsoluteMode();
+    FbxAMatrix pivot;
+    pBase.GetPivotMatrix(pivot);
     for (int i = 0; i < pShape.GetLayerCount(); ++i) {
         E* shapeElement = ElementOn<E>(pShape, i, pType);
         if (!shapeElement) continue;
@@ -137,7 +152,7 @@ bool ReduceKind(int pType, const FbxGeometry& pBase, FbxShape& pShape) {
                 index.Add(-1);
                 continue;
             }
-            index.Add(direct.Add(absolute ? shape : Difference(shape, base)));
+            index.Add(direct.Add(absolute ? shape : Offset(shape, base, pivot)));
         }
     }
     return true;

@@ -37,13 +37,21 @@ FbxWriterV7::FbxWriterV7(FbxManager& pManager, FbxExporter& pExporter, int pFile
 FbxWriterV7::~FbxWriterV7() = default;
 
 int FbxWriterV7::FileVersionOf(const char* pVersionName) {
+    switch (FbxVersionFromString(pVersionName)) {
+        case 201100: return FBX_FILE_VERSION_7100;
+        case 201200: return FBX_FILE_VERSION_7200;
+        case 201300: return FBX_FILE_VERSION_7300;
+        case 201400: return FBX_FILE_VERSION_7400;
+        case 201600:
+        case 201800: return FBX_FILE_VERSION_7500;
+        // 201900, 202000, the older names and names not known.
+        default: return FBX_FILE_VERSION_7700;
+    }
+}
+
+int FbxWriterV7::TargetVersionOf(const char* pVersionName) {
     const int version = FbxVersionFromString(pVersionName);
-    if (version >= 202000 || version < 0) return FBX_FILE_VERSION_7700;
-    if (version >= 201600) return FBX_FILE_VERSION_7500;
-    if (version >= 201400) return FBX_FILE_VERSION_7400;
-    if (version >= 201300) return FBX_FILE_VERSION_7300;
-    if (version >= 201200) return FBX_FILE_VERSION_7200;
-    return FBX_FILE_VERSION_7100;
+    return version > 0 ? version : 202000;
 }
 
 // No file is made until the scene is written: the container writes beside
@@ -181,7 +189,13 @@ bool FbxWriterV7::WriteDocument(FbxDocument* pDocument) {
             GetStatus().SetCode(FbxStatus::eFailure, "The file could not be written");
         return false;
     }
+    PassOnWarnings();
     return true;
+}
+
+// A written file with a note: the status tells it, the result is success.
+void FbxWriterV7::PassOnWarnings() {
+    if (mWarnings.Error()) GetStatus().SetCode(mWarnings.GetCode(), "%s", mWarnings.GetErrorString());
 }
 
 bool FbxWriterV7::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus,
@@ -201,10 +215,13 @@ bool FbxWriterV7::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocumen
                                    : FbxString();
     FbxWriterV7Engine::Settings engineSettings;
     engineSettings.mFileVersion = FileVersionOf(GetTargetVersion().Buffer());
+    engineSettings.mTargetVersion = TargetVersionOf(GetTargetVersion().Buffer());
     engineSettings.mIOSettings = settings;
     engineSettings.mProgress = GetProgress();
     engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
     engineSettings.mWriter = this;
+    mWarnings.Clear();
+    engineSettings.mWarnings = &mWarnings;
     FbxWriterV7Engine engine(pContainer, pStatus, engineSettings);
     mEngine = &engine;
     bool written = !pWithHeader || engine.EmitFileHeader(pDocument);
@@ -230,6 +247,7 @@ bool FbxWriterV7::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pCo
     FbxStatus status;
     const bool written = WriteInto(*pContainer, *pDocument, status, false);
     if (!written) GetStatus().SetCode(FbxStatus::eFailure, "%s", status.Error() ? status.GetErrorString() : "");
+    else PassOnWarnings();
     return written;
 }
 

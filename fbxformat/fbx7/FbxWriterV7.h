@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fbxformat/fbx7/writer/FbxWriterV7Prepare.h"
+#include "kit/core/FbxStatus.h"
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxFormatWriter.h"
 
@@ -43,9 +44,13 @@ public:
     bool WritesBinary() const { return mFileMode == eBinary || mFileMode == eEncrypted; }
     bool WritesEnciphered() const { return mFileMode == eEncrypted; }
 
-    // The file version a version name stands for ("FBX201400" -> 7400);
-    // names this writer does not know give the newest.
+    // The file version a version name stands for ("FBX201400" -> 7400,
+    // "FBX201600" and "FBX201800" -> 7500); every other name, known or not,
+    // gives the newest (7700).
     static int FileVersionOf(const char* pVersionName);
+    // The number of the version name the write follows ("FBX201900" ->
+    // 201900); a name not known counts as the newest (202000).
+    static int TargetVersionOf(const char* pVersionName);
 
 private:
     FbxExporter& mExporter;
@@ -56,6 +61,9 @@ private:
     FbxWriterV7ScenePreparation mPreparation;
     FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
     FbxWriterV7Engine* mEngine = nullptr;  // during a write
+    FbxStatus mWarnings;                    // of the last write
+
+    void PassOnWarnings();
 
     // The sections of the document into an open container.
     bool WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus, bool pWithHeader);

@@ -1,8 +1,79 @@
 #include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
 
+#include "kit/geometry/FbxLayer.h"
 #include "kit/math/FbxAMatrix.h"
 
+namespace {
+
+// The first layer's normal element, or null.
+const FbxLayerElementNormal* FirstNormals(const FbxGeometryBase& pGeometry) {
+    const FbxLayer* layer = pGeometry.GetLayer(0, FbxLayerElement::eNormal);
+    return layer ? layer->GetNormals() : nullptr;
+}
+
+// How many entries the element's mapping reaches through (its index array
+// when it has one).
+int MappedCount(const FbxLayerElementNormal& pElement) {
+    return pElement.GetReferenceMode() == FbxLayerElement::eDirect ? pElement.GetDirectArray().GetCount()
+                                                                   : pElement.GetIndexArray().GetCount();
+}
+
+bool NormalAt(const FbxLayerElementNormal& pElement, int pEntry, FbxVector4& pNormal) {
+    int at = pEntry;
+    if (pElement.GetReferenceMode() != FbxLayerElement::eDirect) {
+        if (!pElement.GetIndexArray().IsValidIndex(at)) return false;
+        at = pElement.GetIndexArray().GetAt(at);
+    }
+    if (!pElement.GetDirectArray().IsValidIndex(at)) return false;
+    pNormal = pElement.GetDirectArray().GetAt(at);
+    return true;
+}
+
+// The normal entry standing for each control point: the point itself, or
+// with normals by polygon vertex the first polygon vertex using it (-1 for
+// a point no polygon uses).
+std::vector<int> NormalEntries(const FbxMesh& pMesh, FbxLayerElement::EMappingMode pMapping) {
+    const int count = pMesh.GetControlPointsCount();
+    std::vector<int> entries(static_cast<size_t>(count), -1);
+    if (pMapping == FbxLayerElement::eByControlPoint) {
+        for (int i = 0; i < count; ++i) entries[static_cast<size_t>(i)] = i;
+        return entries;
+    }
+    const int* vertices = pMesh.GetPolygonVertices();
+    for (int v = pMesh.GetPolygonVertexCount() - 1; v >= 0; --v)
+        if (vertices[v] >= 0 && vertices[v] < count) entries[static_cast<size_t>(vertices[v])] = v;
+    return entries;
+}
+
+}  // namespace
+
 namespace FbxGeometryWriting {
+
+bool HasNormals(const FbxMesh& pBase) { return FirstNormals(pBase) != nullptr; }
+
+std::vector<FbxVector4> ShapeNormalOffsets(const FbxMesh& pBase, const FbxShape& pShape, const std::vector<int>& pPoints) {
+    std::vector<FbxVector4> offsets(pPoints.size(), FbxVector4(0, 0, 0, 0));
+    const FbxLayerElementNormal* baseNormals = FirstNormals(pBase);
+    const FbxLayerElementNormal* shapeNormals = FirstNormals(pShape);
+    if (!baseNormals || !shapeNormals) return offsets;
+    const auto mapping = baseNormals->GetMappingMode();
+    if (shapeNormals->GetMappingMode() != mapping ||
+        (mapping != FbxLayerElement::eByControlPoint && mapping != FbxLayerElement::eByPolygonVertex) ||
+        MappedCount(*shapeNormals) != MappedCount(*baseNormals))
+        return offsets;
+    FbxAMatrix pivot;
+    pBase.GetPivotMatrix(pivot);
+    const std::vector<int> entries = NormalEntries(pBase, mapping);
+    for (size_t i = 0; i < pPoints.size(); ++i) {
+        const int point = pPoints[i];
+        const int entry = point >= 0 && point < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(point)] : -1;
+        FbxVector4 base, shape;
+        if (entry < 0 || !NormalAt(*baseNormals, entry, base) || !NormalAt(*shapeNormals, entry, shape)) continue;
+        base[3] = shape[3] = 1.0;
+        offsets[i] = pivot.MultT(shape) - pivot.MultT(base);
+    }
+    return offsets;
+}
 
 void WritePoints(FbxFieldContainer& c, const char* pName, const FbxGeometry& pGeometry, bool pWithWeight) {
     FbxAMatrix pivot;

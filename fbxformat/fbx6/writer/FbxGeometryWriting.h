@@ -37,6 +37,16 @@ bool WriteShapeOffsets(FbxFieldContainer& c, const FbxShape& pShape, const FbxGe
 // Null for a channel without targets.
 FbxShape* ChannelFullShape(const FbxBlendShapeChannel& pChannel);
 
+// The normal offsets of a shape over its base mesh at the listed control
+// points, one per point, through the base's pivot. Both sides' first
+// normal elements are compared entry for entry under the same mapping (by
+// control point, or by polygon vertex where a point's normal is that of the
+// first polygon vertex using it); each side's indexes are resolved on its
+// own. A zero offset where the normals cannot be compared.
+std::vector<FbxVector4> ShapeNormalOffsets(const FbxMesh& pBase, const FbxShape& pShape, const std::vector<int>& pPoints);
+// Whether the mesh has normals that shape normal offsets are taken against.
+bool HasNormals(const FbxMesh& pBase);
+
 // A surface's type word: "Periodic", "Closed", "Open" (any other code).
 const char* SurfaceTypeWord(int pType);
 // A patch type's word; linear for a code the kit does not know, which is

@@ -5,6 +5,7 @@
 #include "fbxformat/fbx5/FbxPoseFields.h"
 #include "fbxformat/fbx5/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/FbxCharacterFields.h"
+#include "fbxformat/fbx6/FbxExportOptionFilter.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
@@ -15,22 +16,8 @@
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 
-namespace {
-
-constexpr const char* kCharacterOption = "Export|AdvOptGrp|Fbx|Character";
-constexpr const char* kConstraintOption = "Export|AdvOptGrp|Fbx|Constraint";
-constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
-
-}  // namespace
-
 bool FbxWriterV6Engine::LeftOutByOptions(const FbxObject& pObject) const {
-    if (!mScene) return false;
-    if (pObject.Is<FbxCharacter>()) return !ExportOption(kCharacterOption, true);
-    if (pObject.Is<FbxConstraint>()) return !ExportOption(kConstraintOption, true);
-    if (pObject.Is<FbxCharacterPose>() || pObject.Is<FbxControlSetPlug>()) return !ExportOption(kCharacterOption, true);
-    if (pObject.Is<FbxGeometryWeightedMap>())
-        return !ExportOption(kModelOption, true);
-    return false;
+    return mScene && fbxexportoptions::LeftOutOfScene(pObject, mSettings.mIOSettings);
 }
 
 // ---- characters

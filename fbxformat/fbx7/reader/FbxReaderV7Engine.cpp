@@ -19,6 +19,7 @@
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
+#include "kit/scene/FbxThumbnail.h"
 
 namespace {
 
@@ -231,6 +232,20 @@ void FbxReaderV7Engine::ForgetObjectIds(const std::vector<FbxObject*>& pObjects)
 
 // ---- summary of the file
 
+// The header's information with a thumbnail of its own, so that the copy a
+// caller peeks at shows the preview and goes without touching the header's.
+FbxDocumentInfo* FbxReaderV7Engine::CopySceneInfo(const FbxDocumentInfo& pInfo) {
+    FbxDocumentInfo* copy = FbxDocumentInfo::Create(&mManager, "");
+    if (!copy) return nullptr;
+    copy->CopyFrom(pInfo);
+    if (const FbxThumbnail* thumbnail = pInfo.GetSceneThumbnail()) {
+        FbxThumbnail* own = FbxThumbnail::Create(&mManager, "");
+        if (own && own->CopyFrom(*thumbnail)) copy->AttachThumbnail(own);
+        else if (own) own->Destroy();
+    }
+    return copy;
+}
+
 bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
     FbxFieldContainer* own = mActive;
     if (pContainer) mActive = pContainer;
@@ -240,10 +255,7 @@ bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool
         mStatus.SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
-    if (mHeaderSceneInfo) {
-        mSceneInfoCopy.Reset(FbxDocumentInfo::Create(&mManager, ""));
-        if (mSceneInfoCopy) mSceneInfoCopy->CopyFrom(*mHeaderSceneInfo);
-    }
+    if (mHeaderSceneInfo) mSceneInfoCopy.Reset(CopySceneInfo(*mHeaderSceneInfo));
     bool result = false;
     FbxFieldContainer& container = *mActive;
     if (container.GetSectionIndex() == -1) {

@@ -369,6 +369,7 @@ public:
     void AdvanceProgress(const FbxObject* pObject);
 
 private:
+    FbxDocumentInfo* CopySceneInfo(const FbxDocumentInfo& pInfo);
     void ClearTakeList();
     bool ReadOption(const char* pPath, bool pDefault) const;
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;

@@ -8,6 +8,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -32,6 +33,10 @@ void PutDoubles(FbxFieldContainer& c, const char* pName, int pCount, const doubl
     c.StartField(pName);
     c.PutDoubleArray(pCount, pValues);
     c.FinishField();
+}
+
+FbxVector4 PointThrough(const FbxAMatrix& pPivot, const FbxVector4& pPoint) {
+    return pPivot.MultT(FbxVector4(pPoint[0], pPoint[1], pPoint[2], 1.0));
 }
 
 bool DiffersXYZ(const FbxVector4& a, const FbxVector4& b) {
@@ -145,7 +150,7 @@ void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
     const FbxGeometry* base = pShape.GetBaseGeometry();
     if (!base) return;
     FbxFieldContainer& c = mContainer;
-    const bool latest = FileVersion() >= 7700 && !pShape.IsLegacyStyle() && !pInsideBase;
+    const bool latest = WritesNewestShapes(TargetVersion()) && !pShape.IsLegacyStyle() && !pInsideBase;
     std::vector<int> changed;
     if (base->GetControlPointsCount() != pShape.GetControlPointsCount() && IsInFileForm(pShape) &&
         (latest || !pShape.IsAbsoluteMode())) {
@@ -153,11 +158,11 @@ void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
         EmitShapeAsStored(pShape, latest, pInsideBase);
         return;
     }
-    if (!CollectChangedControlPoints(*base, pShape, changed)) return;
+    const bool comparable = CollectChangedControlPoints(*base, pShape, changed);
     if (latest) {
         c.WriteIntField("Version", 101);
         EmitShapeVertices(*base, pShape, changed, pShape.IsAbsoluteMode());
-        EmitShapeLayerElements(*base, pShape);
+        if (comparable) EmitShapeLayerElements(*base, pShape);
         return;
     }
     if (pInsideBase) {
@@ -180,11 +185,11 @@ bool FbxWriterV7Engine::CollectChangedControlPoints(const FbxGeometry& pBase, co
     const int count = pBase.GetControlPointsCount();
     if (pShape.GetControlPointsCount() != count) {
         // A shape is written as its difference from its base: one of
-        // another point count has none, and writing it as its base would
-        // lose it without a word.
-        mStatus.SetCode(FbxStatus::eInvalidParameter,
-                        "Shape \"%s\" has %d control points and its base geometry %d: it cannot be written",
-                        pShape.GetName(), pShape.GetControlPointsCount(), count);
+        // another point count has none. It goes out equal to its base, the
+        // rest of the file whole, and the status says so.
+        Warn(FbxStatus::eInvalidParameter,
+             "Shape \"%s\" has %d control points and its base geometry %d: it was written equal to its base",
+             pShape.GetName(), pShape.GetControlPointsCount(), count);
         return false;
     }
     for (int i = 0; i < count; ++i)
@@ -203,11 +208,15 @@ void FbxWriterV7Engine::EmitShapeVertices(const FbxGeometry& pBase, const FbxSha
         return;
     }
     PutInts(c, "Indexes", static_cast<int>(pChanged.size()), pChanged.data());
+    // The base's points go out through its pivot: offsets are taken between
+    // the moved points, and absolute positions are moved alike.
+    FbxAMatrix pivot;
+    pBase.GetPivotMatrix(pivot);
     std::vector<double> values;
     values.reserve(pChanged.size() * 3);
     for (const int at : pChanged) {
-        const FbxVector4 point = pShape.GetControlPointAt(at);
-        const FbxVector4 from = pBase.GetControlPointAt(at);
+        const FbxVector4 point = PointThrough(pivot, pShape.GetControlPointAt(at));
+        const FbxVector4 from = PointThrough(pivot, pBase.GetControlPointAt(at));
         for (int axis = 0; axis < 3; ++axis) values.push_back(pAbsolute ? point[axis] : point[axis] - from[axis]);
     }
     PutDoubles(c, "Vertices", static_cast<int>(values.size()), values.data());
@@ -216,40 +225,10 @@ void FbxWriterV7Engine::EmitShapeVertices(const FbxGeometry& pBase, const FbxSha
 void FbxWriterV7Engine::EmitShapeNormals(const FbxGeometry& pBase, const FbxShape& pShape,
                                          const std::vector<int>& pChanged) {
     const auto* mesh = FbxCast<FbxMesh>(&pBase);
-    if (!mesh) return;
-    const FbxLayerElementNormal* baseNormals = nullptr;
-    for (int i = 0; i < pBase.GetLayerCount() && !baseNormals; ++i) baseNormals = pBase.GetLayer(i)->GetNormals();
-    if (!baseNormals) return;
-    const FbxLayerElementNormal* shapeNormals = nullptr;
-    for (int i = 0; i < pShape.GetLayerCount() && !shapeNormals; ++i) shapeNormals = pShape.GetLayer(i)->GetNormals();
-    const auto& baseValues = baseNormals->GetDirectArray();
-    const FbxLayerElement::EMappingMode mapping = baseNormals->GetMappingMode();
-    const bool available =
-        shapeNormals && shapeNormals->GetDirectArray().GetCount() == baseValues.GetCount() &&
-        shapeNormals->GetMappingMode() == mapping &&
-        shapeNormals->GetReferenceMode() == baseNormals->GetReferenceMode() &&
-        (mapping == FbxLayerElement::eByControlPoint || mapping == FbxLayerElement::eByPolygonVertex);
+    if (!mesh || !FbxGeometryWriting::HasNormals(*mesh)) return;
     std::vector<double> values;
-    for (const int point : pChanged) {
-        FbxVector4 offset(0, 0, 0, 0);
-        int at = point;
-        if (available && mapping == FbxLayerElement::eByPolygonVertex) {
-            // The first polygon vertex on the point stands for it.
-            at = -1;
-            for (int v = 0; v < mesh->GetPolygonVertexCount() && at < 0; ++v)
-                if (const_cast<FbxMesh*>(mesh)->GetPolygonVertices()[v] == point) at = v;
-        }
-        if (available && at >= 0 && baseNormals->GetReferenceMode() != FbxLayerElement::eDirect) {
-            const auto& indexes = baseNormals->GetIndexArray();
-            at = at < indexes.GetCount() ? indexes.GetAt(at) : -1;
-        }
-        if (available && at >= 0 && at < baseValues.GetCount()) {
-            const FbxVector4 to = shapeNormals->GetDirectArray().GetAt(at);
-            const FbxVector4 from = baseValues.GetAt(at);
-            for (int axis = 0; axis < 3; ++axis) offset[axis] = to[axis] - from[axis];
-        }
-        for (int axis = 0; axis < 3; ++axis) values.push_back(offset[axis]);
-    }
+    for (const FbxVector4& offset : FbxGeometryWriting::ShapeNormalOffsets(*mesh, pShape, pChanged))
+        values.insert(values.end(), {offset[0], offset[1], offset[2]});
     if (values.empty()) values.assign(3, 0.0);
     PutDoubles(mContainer, "Normals", static_cast<int>(values.size()), values.data());
 }

@@ -1,6 +1,7 @@
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -68,6 +69,14 @@ bool FbxWriterV7Engine::ExportOption(const char* pName, bool pDefault) const {
     return mSettings.mIOSettings ? mSettings.mIOSettings->GetBoolProp(pName, pDefault) : pDefault;
 }
 
+void FbxWriterV7Engine::Warn(int pCode, const char* pFormat, ...) {
+    if (!mSettings.mWarnings || mSettings.mWarnings->Error()) return;
+    va_list args;
+    va_start(args, pFormat);
+    mSettings.mWarnings->SetCodeV(pCode, pFormat, args);
+    va_end(args);
+}
+
 bool FbxWriterV7Engine::ExportsModels() {
     if (mExportsModels < 0) mExportsModels = ExportOption(kModelOption, true) ? 1 : 0;
     return mExportsModels != 0;
@@ -111,7 +120,6 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     mLastShared = nullptr;
     mDocuments.clear();
     mTemplatesWritten.clear();
-    mMissingMedia.clear();
     mCancelled = false;
     mHoldProgress = true;
     mExportsModels = -1;
@@ -137,7 +145,7 @@ bool FbxWriterV7Engine::WriteDocument(FbxDocument& pDocument) {
     }
     if (!EmitConnectionsSection()) return false;
     if (ExportOption("Export|AdvOptGrp|Fbx|Animation", true) && !EmitTakesSection()) return false;
-    return Check("out of disk space") && ReportMissingMedia();
+    return Check("out of disk space");
 }
 
 // ---------------------------------------------------------------- header and settings

@@ -84,12 +84,18 @@ class FbxWriterV7Engine {
 public:
     struct Settings {
         int mFileVersion = 7700;
+        // The number of the target's version name (201100 to 202000): what
+        // the records hold follows it where the file version says too little.
+        int mTargetVersion = 202000;
         FbxIOSettings* mIOSettings = nullptr;
         FbxProgressTracker* mProgress = nullptr;
         const char* mPassword = nullptr;  // null or empty: no lock
         // Writes the plug-ins' parameter objects (its WritePluginParameterObject
         // comes back to this engine); null: none are written.
         FbxFormatWriter* mWriter = nullptr;
+        // Where what the write had to change on its own is told (the first
+        // such note); null: nowhere.
+        FbxStatus* mWarnings = nullptr;
     };
 
     FbxWriterV7Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus);
@@ -113,8 +119,22 @@ public:
     FbxManager* Manager() const { return mManager; }
     FbxDocument* WrittenDocument() const { return mDocument; }
     int FileVersion() const { return mSettings.mFileVersion; }
+    int TargetVersion() const { return mSettings.mTargetVersion; }
+    // Shapes go out in their newest form from 201900 on (records of version
+    // 101 with layer elements, absolute-mode positions as they are, the
+    // "AbsoluteMode" and "LegacyStyle" properties kept); before, as offsets
+    // with normals, those two properties left out. The scene preparation
+    // and the shape writer both decide here.
+    static bool WritesNewestShapes(int pTargetVersion) { return pTargetVersion <= 0 || pTargetVersion >= 201900; }
+    // The 2011 form: no shape objects, a geometry's shapes inside its record.
+    static bool WritesShapesInsideGeometry(int pTargetVersion) {
+        return pTargetVersion > 0 && pTargetVersion <= 201100;
+    }
     // An export option of the IO settings, or pDefault without settings.
     bool ExportOption(const char* pName, bool pDefault) const;
+    // Tells of something the write changed on its own and went on; only
+    // the first note of a write is kept.
+    void Warn(int pCode, const char* pFormat, ...);
     // The "Model" export option, read once per write.
     bool ExportsModels();
     // The id the object has in this file (the written scene's root node: 0).
@@ -206,8 +226,8 @@ public:
     // The body of a target shape: what differs from its base geometry. With
     // pInsideBase, as a "Shape" field of the base's own record.
     void EmitShape(FbxShape& pShape, bool pInsideBase);
-    // The base's points the shape moves; false (with the status set) when
-    // the shape and its base differ in point count.
+    // The base's points the shape moves; false (none listed, and a warning
+    // for the write) when the shape and its base differ in point count.
     bool CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape, std::vector<int>& pChanged);
     void EmitShapeVertices(const FbxGeometry& pBase, const FbxShape& pShape, const std::vector<int>& pChanged,
                            bool pAbsolute);
@@ -238,9 +258,8 @@ public:
     // The "Content" field of a clip's record; false (and noted) when the
     // file is nowhere to be found or cannot be embedded.
     bool EmbedMediaFile(const FbxString& pAbsolute, const FbxString& pRelative, FbxObject& pOwner);
+    // A user notification (kind 6) naming the file.
     void NoteMissingMedia(const FbxString& pAbsolute);
-    // False, with the status set, when a media file asked for is missing.
-    bool ReportMissingMedia();
     bool EmitBindingTable(FbxObject& pObject);
 
     // ---- collapsing outside objects into the written file
@@ -325,8 +344,6 @@ private:
     std::vector<FbxObject*> mGenericObjects;
     FbxWriterV7DefinitionTally mTally;
     std::unordered_set<const FbxClassIdInfo*> mTemplatesWritten;
-    // Media files embedding asked for and could not have.
-    std::vector<FbxString> mMissingMedia;
     FbxWriterV7ReferenceNames mReferenceNames;
 
     // ---- collapsing outside objects

@@ -296,6 +296,7 @@ bool FbxWriterV7Engine::EmitGeometryCommon(FbxGeometry& pGeometry) {
                           type != FbxNodeAttribute::eLine;
     EmitLayerElements(pGeometry, allKinds, map);
     EmitLayers(pGeometry, map);
-    if (FileVersion() == 7100 && type != FbxNodeAttribute::eTrimNurbsSurface) EmitShapesInside(pGeometry);
+    if (WritesShapesInsideGeometry(TargetVersion()) && type != FbxNodeAttribute::eTrimNurbsSurface)
+        EmitShapesInside(pGeometry);
     return true;
 }

@@ -59,18 +59,19 @@ void WriteIndexArray(FbxFieldContainer& c, const char* pName, const FbxLayerElem
 // Normals, binormals and tangents: x, y, z of each vector, then its w.
 void WriteVectors(FbxFieldContainer& c, const FbxLayerElementTemplate<FbxVector4>& pElement, const char* pName,
                   bool pWithW) {
+    // An empty element still has its (empty) array: readers take a block
+    // without one for a broken element, and some drop the whole geometry.
     const auto& values = pElement.GetDirectArray();
     const int count = values.GetCount();
-    if (count > 0) {
-        c.StartField(pName);
-        c.PutDoubleArray(count, &values.GetArray()[0][0], 3, sizeof(FbxVector4));
+    const FbxVector4* first = count > 0 ? values.GetArray() : nullptr;
+    c.StartField(pName);
+    c.PutDoubleArray(count, first ? &(*first)[0] : nullptr, 3, sizeof(FbxVector4));
+    c.FinishField();
+    if (pWithW) {
+        const std::string wName = std::string(pName) + "W";
+        c.StartField(wName.c_str());
+        c.PutDoubleArray(count, first ? &(*first)[3] : nullptr, 1, sizeof(FbxVector4));
         c.FinishField();
-        if (pWithW) {
-            const std::string wName = std::string(pName) + "W";
-            c.StartField(wName.c_str());
-            c.PutDoubleArray(count, &values.GetArray()[0][3], 1, sizeof(FbxVector4));
-            c.FinishField();
-        }
     }
     if (pElement.GetReferenceMode() != FbxLayerElement::eDirect)
         WriteIndexArray(c, (std::string(pName) + "Index").c_str(), pElement.GetIndexArray());

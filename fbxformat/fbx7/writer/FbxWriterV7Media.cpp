@@ -50,20 +50,12 @@ bool FbxWriterV7Engine::EmbedMediaFile(const FbxString& pAbsolute, const FbxStri
     return written;
 }
 
+// The record stays whole without its content and the write goes on: a media
+// file named on another machine is common and costs the file nothing else.
 void FbxWriterV7Engine::NoteMissingMedia(const FbxString& pAbsolute) {
     if (mManager)
         if (FbxUserNotificationLog* log = FbxManagerPlugins::UserNotificationLog(*mManager))
             log->AddEntry(kMissingMediaEntry, pAbsolute.Buffer());
-    mMissingMedia.push_back(pAbsolute);
-}
-
-bool FbxWriterV7Engine::ReportMissingMedia() {
-    if (mMissingMedia.empty()) return true;
-    // The file is whole, but a media file asked for is not in it.
-    if (!mStatus.Error())
-        mStatus.SetCode(FbxStatus::eFailure, "Media file to embed not found: %s", mMissingMedia.front().Buffer());
-    mMissingMedia.clear();
-    return false;
 }
 
 bool FbxWriterV7Engine::WritesThumbnail(const FbxObject& pObject) {

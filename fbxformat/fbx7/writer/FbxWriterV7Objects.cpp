@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx6/FbxExportOptionFilter.h"
 #include "fbxformat/container/FbxPluginParameters.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
@@ -242,6 +243,7 @@ void FbxWriterV7Engine::CollectObjects() {
             if (IsWritten(object)) continue;  // a member of two documents
             if (!attributes && (object->Is(FbxNodeAttribute::ClassId) || object->Is(FbxGeometryWeightedMap::ClassId)))
                 continue;
+            if (mScene && fbxexportoptions::LeftOutOfScene(*object, mSettings.mIOSettings)) continue;
             if (const auto* node = FbxCast<FbxNode>(object);
                 node && !BranchSavable(*node, branchSavable, branchChain))
                 continue;

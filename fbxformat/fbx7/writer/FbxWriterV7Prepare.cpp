@@ -5,6 +5,7 @@
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
+#include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -98,7 +99,7 @@ void FbxWriterV7ScenePreparation::PrepareSceneForWrite(FbxScene& pScene, int pVe
                 if (IsOfClass(object, name) && object->GetObjectFlags(FbxObject::eSavable)) ExcludeObjectFromWrite(*object);
         }
     }
-    if (versioned && pVersion <= 201800) {
+    if (!FbxWriterV7Engine::WritesNewestShapes(pVersion)) {
         const FbxClassId shape = FbxClassId::FindByName("FbxShape");
         for (int i = 0; shape.IsValid() && i < pScene.GetSrcObjectCount(shape); ++i) {
             FbxObject* object = pScene.GetSrcObject(shape, i);

@@ -40,6 +40,8 @@ bool FbxCluster::CopyFrom(const FbxObject& pSource) {
         mTransformLink = source->mTransformLink;
         mAssociateModel = source->mAssociateModel;
         mTransformParent = source->mTransformParent;
+        mTransformSet = source->mTransformSet;
+        mTransformLinkSet = source->mTransformLinkSet;
         mTransformParentSet = source->mTransformParentSet;
         mUserDataId = source->mUserDataId;
         mUserData = source->mUserData;

@@ -62,10 +62,20 @@ public:
     const FbxArray<int>& GetControlPointIndexArray() const { return mIndices; }
     const FbxArray<double>& GetControlPointWeightArray() const { return mWeights; }
 
+    // The identity until set. Whether each was set stays known: a cluster
+    // a file gave neither matrix has none, which is not the identity.
     FbxAMatrix& GetTransformMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransform; }
-    void SetTransformMatrix(const FbxAMatrix& pMatrix) { mTransform = pMatrix; }
+    void SetTransformMatrix(const FbxAMatrix& pMatrix) {
+        mTransform = pMatrix;
+        mTransformSet = true;
+    }
+    bool IsTransformSet() const { return mTransformSet; }
     FbxAMatrix& GetTransformLinkMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mTransformLink; }
-    void SetTransformLinkMatrix(const FbxAMatrix& pMatrix) { mTransformLink = pMatrix; }
+    void SetTransformLinkMatrix(const FbxAMatrix& pMatrix) {
+        mTransformLink = pMatrix;
+        mTransformLinkSet = true;
+    }
+    bool IsTransformLinkSet() const { return mTransformLinkSet; }
     // The transform of the associate model (the node the link moves with),
     // held in the associate model's own storage.
     FbxAMatrix& GetTransformAssociateModelMatrix(FbxAMatrix& pMatrix) const { return pMatrix = mAssociateModel; }
@@ -109,6 +119,8 @@ private:
     FbxAMatrix mTransformLink;
     FbxAMatrix mAssociateModel;
     FbxAMatrix mTransformParent;
+    bool mTransformSet = false;
+    bool mTransformLinkSet = false;
     bool mTransformParentSet = false;
     FbxString mUserDataId, mUserData;
     FbxString mLegacyLinkName, mLegacyAssociateModelName;

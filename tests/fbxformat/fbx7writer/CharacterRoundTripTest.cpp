@@ -5,10 +5,12 @@
 
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "ReaderTestSupport.h"
+#include "WrittenRecords.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -247,5 +249,61 @@ TEST_P(CharacterScene, ReadsBackEqual) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, CharacterScene, ::testing::ValuesIn(kTargets),
                          [](const auto& info) { return std::string(info.param.mName); });
+
+// With "Character" off, characters, character poses and control-set plugs
+// stay out; with "Constraint" off, the other constraints; every other
+// record of the file stays, and the file reads back without them.
+std::multiset<std::string> ObjectRecords(const fs::path& pPath) {
+    std::multiset<std::string> records;
+    const written::Record file = written::ReadFile(pPath);
+    if (const written::Record* objects = file.Child("Objects"))
+        for (const written::Record& object : objects->mChildren)
+            records.insert(object.mName + " " + object.Value(1));
+    return records;
+}
+
+TEST(CharacterOptions, EachOptionOffLeavesItsRecordsOut) {
+    const struct {
+        const char* mOption;
+        std::multiset<std::string> mGone;
+    } cases[] = {
+        {"Export|AdvOptGrp|Fbx|Character",
+         {"Constraint Character::Hero", "Constraint Character::Old", "Pose Pose::Stance", "ControlSetPlug ControlSetPlug::Plug"}},
+        {"Export|AdvOptGrp|Fbx|Constraint", {"Constraint Constraint::Look"}},
+    };
+    for (const bool ascii : {false, true}) {
+        readertest::KitSession session;
+        FbxScene* source = FbxScene::Create(session.Manager(), "");
+        BuildScene(source);
+        auto write = [&](const char* pName) {
+            const fs::path path = readertest::TempDir() / (std::string("options_") + pName + (ascii ? "_ascii.fbx" : ".fbx"));
+            FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+            EXPECT_TRUE(exporter->Initialize(path.string().c_str(), ascii ? 1 : 0, session.Settings()));
+            EXPECT_TRUE(exporter->Export(source)) << exporter->GetStatus().GetErrorString();
+            exporter->Destroy();
+            return path;
+        };
+        const std::multiset<std::string> all = ObjectRecords(write("all"));
+        for (const auto& test : cases) {
+            SCOPED_TRACE(test.mOption);
+            for (const std::string& name : test.mGone) EXPECT_EQ(all.count(name), 1u) << name;
+            session.Settings()->SetBoolProp(test.mOption, false);
+            const fs::path path = write("off");
+            session.Settings()->SetBoolProp(test.mOption, true);
+            std::multiset<std::string> expected = all;
+            for (const std::string& name : test.mGone) expected.erase(name);
+            EXPECT_EQ(ObjectRecords(path), expected);
+            FbxScene* back = FbxScene::Create(session.Manager(), "");
+            const auto result = session.Import(path, back);
+            ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+            EXPECT_FALSE(result.mStatus.Error()) << result.mStatus.GetErrorString();
+            const bool characters = std::strcmp(test.mOption, "Export|AdvOptGrp|Fbx|Character") == 0;
+            EXPECT_EQ(back->GetSrcObjectCount<FbxCharacter>(), characters ? 0 : 2);
+            EXPECT_EQ(back->GetSrcObjectCount<FbxControlSetPlug>(), characters ? 0 : 1);
+            EXPECT_EQ(back->CharacterPoseCount(), characters ? 0 : 1);
+            EXPECT_EQ(back->GetSrcObjectCount<FbxConstraintAim>(), characters ? 1 : 0);
+        }
+    }
+}
 
 }  // namespace

@@ -373,17 +373,55 @@ INSTANTIATE_TEST_SUITE_P(Targets, PeerReadsWrittenSkin,
                          ::testing::Values(kTargets[0], kTargets[3], kTargets[5], kTargets[6]),
                          [](const auto& info) { return std::string(info.param.mName); });
 
-TEST(WrittenDeformers, AShapeOfAnotherPointCountIsRefused) {
-    readertest::KitSession session;
-    FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    BuildScene(scene);
-    FbxShape* shape = Named<FbxShape>(scene, "Stretch");
-    shape->InitControlPoints(5);
-    const fs::path path = readertest::TempDir() / "deformers_refused.fbx";
-    FbxStatus status;
-    EXPECT_FALSE(Export(session, scene, path, kTargets[5], status));
-    EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter);
-    EXPECT_NE(std::string(status.GetErrorString()).find("\"Stretch\""), std::string::npos) << status.GetErrorString();
+// A 3-point target on a 4-point base has no difference to be written: it
+// goes out equal to its base, the export succeeds with a warning in the
+// status, and the rest of the file (another target among it) is whole.
+TEST(WrittenDeformers, AShapeOfAnotherPointCountIsWrittenAsItsBaseWithAWarning) {
+    for (const Target& target : {kTargets[0], kTargets[3], kTargets[4], kTargets[6]}) {
+        SCOPED_TRACE(target.mName);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxNode* node = FbxNode::Create(scene, "Square");
+        scene->GetRootNode()->AddChild(node);
+        FbxMesh* mesh = FbxMesh::Create(scene, "SquareMesh");
+        node->SetNodeAttribute(mesh);
+        mesh->InitControlPoints(4);
+        for (int i = 0; i < 4; ++i) mesh->SetControlPointAt(FbxVector4(i % 2, i / 2, 0, 1), i);
+        mesh->BeginPolygon();
+        for (const int v : {0, 1, 3, 2}) mesh->AddPolygon(v);
+        mesh->EndPolygon();
+        FbxBlendShape* blendShape = FbxBlendShape::Create(scene, "Faces");
+        blendShape->SetGeometry(mesh);
+        for (const int points : {3, 4}) {
+            const std::string name = points == 3 ? "Short" : "Whole";
+            FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(scene, name.c_str());
+            blendShape->AddBlendShapeChannel(channel);
+            FbxShape* shape = FbxShape::Create(scene, name.c_str());
+            shape->InitControlPoints(points);
+            for (int i = 0; i < points; ++i) shape->SetControlPointAt(FbxVector4(i % 2, i / 2, 1, 1), i);
+            channel->AddTargetShape(shape, 100);
+        }
+        const fs::path path = readertest::TempDir() / (std::string("deformers_short_") + target.mName + ".fbx");
+        FbxStatus status;
+        ASSERT_TRUE(Export(session, scene, path, target, status)) << status.GetErrorString();
+        EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidParameter);
+        EXPECT_NE(std::string(status.GetErrorString()).find("\"Short\""), std::string::npos) << status.GetErrorString();
+
+        FbxScene* read = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(path, read);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        const FbxShape* shortShape = Named<FbxShape>(read, "Short");
+        const FbxShape* whole = Named<FbxShape>(read, "Whole");
+        ASSERT_NE(shortShape, nullptr);
+        ASSERT_NE(whole, nullptr);
+        ASSERT_EQ(shortShape->GetControlPointsCount(), 4);
+        ASSERT_EQ(whole->GetControlPointsCount(), 4);
+        for (int i = 0; i < 4; ++i) {
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_EQ(shortShape->GetControlPointAt(i)[axis], mesh->GetControlPointAt(i)[axis]) << i;
+            EXPECT_EQ(whole->GetControlPointAt(i)[2], 1.0) << i;
+        }
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
+#include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayer.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -105,6 +107,63 @@ TEST(GeometryPivot, APivotWithinAMillionthOfTheIdentityLeavesThePointsAlone) {
         // Point 2 (1, 2, 0): the off-diagonal element moves y by x * error.
         EXPECT_EQ(points[2][1] != 2.0, error > 1e-6);
         EXPECT_EQ(points[2][0], 1.0);
+    }
+}
+
+// A target shape of a pivoted mesh comes back where it lies in the world:
+// its offsets are taken between the points through the pivot, with normals
+// on both sides, in the older body (with "Normals") and the newest (with
+// layer elements), relative and absolute.
+struct ShapeCase {
+    const char* mVersion;
+    bool mLegacy;
+    bool mAbsolute;
+};
+
+TEST(GeometryPivot, ShapesOfAPivotedMeshComeBackInPlace) {
+    const FbxVector4 moved[] = {{0, 0, 0}, {1, 0, 4}, {1, 2, 0}, {-2, 2, 3}};
+    for (const ShapeCase& shapeCase : {ShapeCase{"FBX201400", true, false}, ShapeCase{"FBX202000", true, false},
+                                       ShapeCase{"FBX202000", false, false}, ShapeCase{"FBX202000", false, true}}) {
+        for (const int format : {0, 1}) {
+            SCOPED_TRACE(std::string(shapeCase.mVersion) + (shapeCase.mLegacy ? " legacy" : "") +
+                         (shapeCase.mAbsolute ? " absolute" : "") + (format ? " ASCII" : " binary"));
+            readertest::KitSession session;
+            FbxScene* scene = FbxScene::Create(session.Manager(), "");
+            BuildScene(scene, -1);
+            FbxMesh* mesh = scene->GetRootNode()->FindChild("Plate", true)->GetMesh();
+            auto* normals = mesh->CreateElementNormal();
+            normals->SetMappingMode(FbxLayerElement::eByControlPoint);
+            for (int i = 0; i < 4; ++i) normals->GetDirectArray().Add(FbxVector4(0, 0, 1, 0));
+            FbxBlendShape* blendShape = FbxBlendShape::Create(scene, "Bends");
+            blendShape->SetGeometry(mesh);
+            FbxBlendShapeChannel* channel = FbxBlendShapeChannel::Create(scene, "Bend");
+            blendShape->AddBlendShapeChannel(channel);
+            FbxShape* shape = FbxShape::Create(scene, "Bent");
+            shape->LegacyStyle.Set(shapeCase.mLegacy);
+            shape->AbsoluteMode.Set(shapeCase.mAbsolute);
+            shape->InitControlPoints(4);
+            for (int i = 0; i < 4; ++i) shape->SetControlPointAt(moved[i], i);
+            auto* shapeNormals = shape->CreateElementNormal();
+            shapeNormals->SetMappingMode(FbxLayerElement::eByControlPoint);
+            for (int i = 0; i < 4; ++i) shapeNormals->GetDirectArray().Add(FbxVector4(0, i % 2, 1 - i % 2, 0));
+            channel->AddTargetShape(shape, 100);
+
+            const fs::path path = Write(session, scene, format, shapeCase.mVersion, "pivot_shape.fbx");
+            FbxScene* back = FbxScene::Create(session.Manager(), "");
+            const auto result = session.Import(path, back);
+            ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+            ASSERT_EQ(back->GetSrcObjectCount<FbxShape>(), 1);
+            const FbxShape* read = back->GetSrcObject<FbxShape>(0);
+            ASSERT_EQ(read->GetControlPointsCount(), 4);
+            const FbxAMatrix pivot = Pivot();
+            for (int i = 0; i < 4; ++i) {
+                const FbxVector4 expected = pivot.MultT(moved[i]);
+                for (int axis = 0; axis < 3; ++axis)
+                    EXPECT_NEAR(read->GetControlPointAt(i)[axis], expected[axis], 1e-9) << "point " << i << " axis " << axis;
+            }
+            // The scene's shape is left as it was.
+            for (int i = 0; i < 4; ++i) EXPECT_EQ(shape->GetControlPointAt(i), moved[i]);
+        }
     }
 }
 

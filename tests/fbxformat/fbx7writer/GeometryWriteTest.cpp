@@ -17,6 +17,7 @@
 #include "ReaderTestSupport.h"
 #include "SharedInputs.h"
 #include "StatedFbx.h"
+#include "WrittenRecords.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLine.h"
 #include "kit/geometry/FbxNurbs.h"
@@ -547,6 +548,43 @@ TEST(CorpusGeometryRoundTrip, MeshesKeepTheirGeometry) {
         }
     }
     EXPECT_GT(compared, 50);
+}
+
+// An edge loop without polygons has an empty direct normal array, as the
+// files it comes from: written, the element keeps its (empty) "Normals",
+// and the peer tool still finds the mesh's lines.
+TEST(CorpusGeometryRoundTrip, AnEdgeLoopKeepsItsEmptyNormalArray) {
+    const fs::path source = sharedinputs::CorpusFile("d_edge_circle_6100_ascii.fbx");
+    ASSERT_TRUE(sharedinputs::Present(source));
+    for (const Target& target : {Target{"binary7400", "FBX201400", 0}, Target{"ascii7700", "FBX202000", 1}}) {
+        SCOPED_TRACE(target.mName);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(source, scene).mImported);
+        ASSERT_EQ(scene->GetMemberCount<FbxMesh>(), 1);
+        const fs::path out = readertest::TempDir() / (std::string("edge_circle_") + target.mName + ".fbx");
+        FbxStatus status;
+        ASSERT_TRUE(Export(session, scene, out, target, status)) << status.GetErrorString();
+        const written::Record file = written::ReadFile(out);
+        const written::Record* objects = file.Child("Objects");
+        ASSERT_NE(objects, nullptr);
+        int elements = 0;
+        for (const written::Record* geometry : objects->Children("Geometry"))
+            for (const written::Record* element : geometry->Children("LayerElementNormal")) {
+                ++elements;
+                const written::Record* normals = element->Child("Normals");
+                ASSERT_NE(normals, nullptr) << "the element keeps its array";
+                EXPECT_TRUE(element->Child("ReferenceInformationType") &&
+                            element->Child("ReferenceInformationType")->Value(0) == "Direct");
+            }
+        EXPECT_EQ(elements, 1);
+        FbxScene* back = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(out, back).mImported);
+        ASSERT_EQ(back->GetMemberCount<FbxMesh>(), 1);
+        const FbxLayerElementNormal* normals = back->GetMember<FbxMesh>(0)->GetLayer(0)->GetNormals();
+        ASSERT_NE(normals, nullptr);
+        EXPECT_EQ(normals->GetDirectArray().GetCount(), 0);
+    }
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 
 #include "ReaderTestSupport.h"
 #include "StatedFbx.h"
+#include "fbxformat/container/FbxPluginParameters.h"
 #include "kit/io/FbxBase64.h"
 #include "kit/io/FbxEmbeddedFileCallback.h"
 #include "kit/io/FbxExporter.h"
@@ -366,25 +367,42 @@ INSTANTIATE_TEST_SUITE_P(Targets, MediaRoundTrip, ::testing::ValuesIn(Cases()), 
     return std::string(info.param.mTarget.mName) + (info.param.mEmbed ? "_embedded" : "");
 });
 
-TEST(MediaExport, AMissingMediaFileFailsAnEmbeddingWrite) {
+// A media file that cannot be found (a path from another machine) does not
+// stop an embedding write: its record goes out whole without content, the
+// user is notified (kind 6, the file's name) and the other media are
+// embedded.
+TEST(MediaExport, AMissingMediaFileIsNotedAndTheWriteGoesOn) {
     const fs::path root = readertest::TempDir() / "media_missing";
     fs::remove_all(root);
     const Media media(root / "source");
     readertest::KitSession session;
+    FbxUserNotificationLog log;
+    FbxManagerPlugins::SetUserNotificationLog(*session.Manager(), &log);
     FillFbxExportOptions(*session.Settings());
     session.Settings()->SetBoolProp(kEmbed, true);
     const Scene written = BuildScene(session, media);
-    written.mClip->SetFileName((root / "gone.png").generic_string().c_str());
+    const std::string gone = (root / "gone.png").generic_string();
+    written.mClip->SetFileName(gone.c_str());
     const fs::path path = root / "scene.fbx";
-    // A file the user has stays as it was.
-    WriteBytes(path, "the user's file");
     FbxStatus status;
-    EXPECT_FALSE(Export(session, written.mScene, path, kTargets[6], status));
-    EXPECT_NE(std::string(status.GetErrorString()).find("gone.png"), std::string::npos) << status.GetErrorString();
-    EXPECT_EQ(Bytes(path), "the user's file");
-    // Without embedding the same scene writes.
-    session.Settings()->SetBoolProp(kEmbed, false);
     EXPECT_TRUE(Export(session, written.mScene, path, kTargets[6], status)) << status.GetErrorString();
+    EXPECT_FALSE(status.Error()) << status.GetErrorString();
+    FbxManagerPlugins::SetUserNotificationLog(*session.Manager(), nullptr);
+    ASSERT_EQ(log.GetEntries().size(), 1u);
+    EXPECT_EQ(log.GetEntries()[0].kind, 6);
+    EXPECT_EQ(log.GetEntries()[0].text, gone);
+
+    const auto videos = ReadWritten(path, "Video");
+    ASSERT_TRUE(videos.count("WoodClip"));
+    EXPECT_EQ(videos.at("WoodClip").mContentBytes, -1);
+    EXPECT_EQ(videos.at("WoodAgain").mContentBytes, int(media.mImageBytes.size()));
+    EXPECT_EQ(ReadWritten(path, "Audio").at("Beep").mContentBytes, int(media.mSoundBytes.size()));
+    // The clip's record keeps its names.
+    FbxScene* read = FbxScene::Create(session.Manager(), "");
+    ASSERT_TRUE(session.Import(path, read).mImported);
+    FbxVideo* clip = Named<FbxVideo>(*read, "WoodClip");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(std::string(clip->GetFileName().Buffer()), gone);
     fs::remove_all(root);
 }
 

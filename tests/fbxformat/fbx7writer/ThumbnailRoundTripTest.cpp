@@ -10,10 +10,12 @@
 #include "ReaderTestSupport.h"
 #include "SharedInputs.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
+#include "kit/io/FbxImporter.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxThumbnail.h"
 
@@ -134,6 +136,40 @@ TEST(SceneInfoThumbnail, CorpusFilesGiveTheirHeaderImage) {
         const auto result = session.Import(path, scene);
         ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
         ExpectSameThumbnail(SceneThumbnail(scene), stated.mHeader[0]);
+    }
+}
+
+// Before the scene is read, the peeked summary of the header's scene
+// information carries the image too, a copy of its own each time.
+TEST(SceneInfoThumbnail, ThePeekedSummaryHasTheHeaderImage) {
+    for (const char* name : {"c_thumbnail_7700_ascii.fbx", "c_thumbnail_7700_binary.fbx"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = sharedinputs::CorpusFile(name);
+        ASSERT_TRUE(sharedinputs::Present(path));
+        const StatedThumbnails stated = ReadStatedThumbnails(path);
+        ASSERT_EQ(stated.mHeader.size(), 1u);
+
+        readertest::KitSession session;
+        FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+        importer->SetIOSettings(session.Settings());
+        FbxStatus status;
+        FbxReaderV7 reader(*session.Manager(), *importer, 0, status);
+        ASSERT_TRUE(reader.OpenByNameWithFlags(path.string().c_str(), 0)) << status.GetErrorString();
+        const FbxDocumentInfo* info = nullptr;
+        for (int load = 0; load < 2; ++load) {
+            ASSERT_TRUE(reader.LoadReadSettings(true));
+            info = reader.PeekSceneInfo();
+            ASSERT_NE(info, nullptr);
+            ExpectSameThumbnail(info->GetSceneThumbnail(), stated.mHeader[0]);
+        }
+        // The read gives the scene the header's image; the summary keeps its own.
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(reader.ReadDocument(scene)) << status.GetErrorString();
+        ExpectSameThumbnail(SceneThumbnail(scene), stated.mHeader[0]);
+        EXPECT_NE(SceneThumbnail(scene), info->GetSceneThumbnail());
+        ExpectSameThumbnail(info->GetSceneThumbnail(), stated.mHeader[0]);
+        reader.CloseFile();
+        importer->Destroy();
     }
 }
 
