@@ -53,7 +53,8 @@ struct Record {
 };
 
 void TakeValues(FbxFieldContainer& c, Record& pRecord) {
-    while (c.GetRemainingValueCount() > 0) {
+    for (int left = c.GetRemainingValueCount(), last = left + 1; left > 0 && left < last;
+         last = left, left = c.GetRemainingValueCount()) {
         const char type = c.PeekValueType();
         int n = 0;
         if (type == 'S') {
@@ -216,6 +217,106 @@ TEST(ClusterBindMatrices, WithoutABindPoseTheGlobalTransformsAtRestAreWritten) {
     // The scene's cluster is left as it was.
     EXPECT_FALSE(cluster->IsTransformSet());
     EXPECT_FALSE(cluster->IsTransformLinkSet());
+}
+
+// The links of a file's connection records, source to destination, by key.
+std::multimap<std::string, std::string> LinksOf(const Record& pFile) {
+    std::multimap<std::string, std::string> links;
+    const Record* section = pFile.Child("Connections");
+    if (!section) return links;
+    for (const Record& link : section->mChildren) {
+        if (link.mTexts.empty() || link.mTexts[0] != "OO") continue;
+        if (link.mIds.size() >= 2)
+            links.emplace(std::to_string(link.mIds[0]), std::to_string(link.mIds[1]));
+        else if (link.mTexts.size() >= 3)
+            links.emplace(link.mTexts[1], link.mTexts[2]);
+    }
+    return links;
+}
+
+// Where each skinned point of the file lands at the bind pose, computed from
+// the records alone: the sum over clusters of weight x link-at-bind x
+// TransformLink^-1 x Transform x point. A cluster that states no matrix
+// takes what readers take in its place, the bind pose's matrix of its link
+// ("TransformLink") and of its mesh node ("Transform").
+std::map<int, FbxVector4> BindPoseDeformation(const fs::path& pPath, bool pStatesMatrices) {
+    const Record file = ReadSections(pPath);
+    std::map<int, FbxVector4> deformed;
+    const Record* objects = file.Child("Objects");
+    EXPECT_NE(objects, nullptr) << pPath;
+    if (!objects) return deformed;
+    const std::multimap<std::string, std::string> links = LinksOf(file);
+    auto destinationOf = [&](const std::string& pKey) {
+        const auto link = links.find(pKey);
+        return link == links.end() ? std::string() : link->second;
+    };
+    std::map<std::string, FbxAMatrix> bind;
+    std::map<std::string, const Record*> byKey;
+    for (const Record& object : objects->mChildren) {
+        byKey[object.Key(0)] = &object;
+        if (object.mName != "Pose" || object.mTexts.empty() || object.mTexts.back() != "BindPose") continue;
+        for (const Record& node : object.mChildren)
+            if (node.mName == "PoseNode" && node.Child("Node") && node.Child("Matrix"))
+                bind[node.Child("Node")->Key(0)] = MatrixOf(node.Child("Matrix")->mNumbers);
+    }
+    for (const Record& cluster : objects->mChildren) {
+        if (cluster.mName != "Deformer" || cluster.mTexts.empty() || cluster.mTexts.back() != "Cluster") continue;
+        std::string link;
+        for (const auto& [source, destination] : links)
+            if (destination == cluster.Key(0) && bind.count(source)) link = source;
+        // Up from the cluster through its skin to the mesh node, passing
+        // the geometry that holds the points.
+        std::string meshNode;
+        const Record* points = nullptr;
+        for (std::string up = destinationOf(cluster.Key(0)); !up.empty() && meshNode.empty(); up = destinationOf(up)) {
+            const auto object = byKey.find(up);
+            if (object != byKey.end() && object->second->Child("Vertices")) points = object->second->Child("Vertices");
+            if (bind.count(up)) meshNode = up;
+        }
+        EXPECT_FALSE(link.empty() || meshNode.empty() || !points) << pPath << ": " << cluster.Key(0);
+        if (link.empty() || meshNode.empty() || !points) continue;
+        EXPECT_EQ(cluster.Child("TransformLink") && cluster.Child("Transform"), pStatesMatrices) << pPath;
+        const FbxAMatrix transformLink =
+            cluster.Child("TransformLink") ? MatrixOf(cluster.Child("TransformLink")->mNumbers) : bind[link];
+        const FbxAMatrix transform = cluster.Child("Transform") ? MatrixOf(cluster.Child("Transform")->mNumbers) : bind[meshNode];
+        const FbxAMatrix move = bind[link] * transformLink.Inverse() * transform;
+        const Record* indexes = cluster.Child("Indexes");
+        const Record* weights = cluster.Child("Weights");
+        if (!indexes || !weights) continue;
+        for (size_t i = 0; i < indexes->mNumbers.size() && i < weights->mNumbers.size(); ++i) {
+            const size_t point = static_cast<size_t>(indexes->mNumbers[i]);
+            const std::vector<double>& xyz = points->mNumbers;
+            if (point * 3 + 2 >= xyz.size()) continue;
+            const FbxVector4 moved = move.MultT(FbxVector4(xyz[point * 3], xyz[point * 3 + 1], xyz[point * 3 + 2], 1));
+            FbxVector4& sum = deformed[static_cast<int>(point)];
+            for (int axis = 0; axis < 3; ++axis) sum[axis] += weights->mNumbers[i] * moved[axis];
+        }
+    }
+    return deformed;
+}
+
+// The file states no cluster matrix: a round trip writes the bind pose's, so
+// every reader deforms the written mesh at its bind pose as it did the file.
+TEST(ClusterBindMatrices, ARoundTripDeformsAtTheBindPoseAsTheFileDid) {
+    const fs::path source = CorpusFile(kNoLinkFile);
+    const std::map<int, FbxVector4> before = BindPoseDeformation(source, false);
+    ASSERT_EQ(before.size(), 24u);
+
+    readertest::KitSession session;
+    FbxScene* scene = FbxScene::Create(session.Manager(), "");
+    const auto result = session.Import(source, scene);
+    ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+    const fs::path written = readertest::TempDir() / "no_link_round_trip.fbx";
+    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+    ASSERT_TRUE(exporter->Initialize(written.string().c_str(), 1, session.Settings()));
+    ASSERT_TRUE(exporter->Export(scene)) << exporter->GetStatus().GetErrorString();
+    exporter->Destroy();
+
+    const std::map<int, FbxVector4> after = BindPoseDeformation(written, true);
+    ASSERT_EQ(after.size(), before.size());
+    for (const auto& [point, position] : before)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(after.at(point)[axis], position[axis], 1e-6) << "point " << point << " axis " << axis;
 }
 
 }  // namespace
