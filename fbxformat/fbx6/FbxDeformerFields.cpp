@@ -319,8 +319,8 @@ FbxNode* DeformedNode(const FbxCluster& pCluster) {
 
 void ClusterFileMatrices(const FbxCluster& pCluster, FbxAMatrix& pTransform, FbxAMatrix& pLink) {
     if (!pCluster.IsTransformSet() && !pCluster.IsTransformLinkSet()) {
-        pTransform = BindMatrixOf(DeformedNode(pCluster));
         pLink = BindMatrixOf(pCluster.GetLink());
+        pTransform = pLink.Inverse() * BindMatrixOf(DeformedNode(pCluster));
         return;
     }
     pCluster.GetTransformLinkMatrix(pLink);

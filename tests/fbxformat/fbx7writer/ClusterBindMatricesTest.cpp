@@ -30,6 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNoLinkFile = "s_sausage_wiggle_no_link_6100_ascii.fbx";
+// The file it was made from, whose clusters state their matrices.
+constexpr const char* kLinkedFile = "a_game_sausage_6100_ascii_wiggle.fbx";
 
 // One record as the file holds it: its texts, its numbers (arrays spread
 // out) and the records of its block.
@@ -207,11 +209,12 @@ TEST(ClusterBindMatrices, WithoutABindPoseTheGlobalTransformsAtRestAreWritten) {
     ASSERT_TRUE(written->Child("Transform") && written->Child("TransformLink"));
     const FbxAMatrix transform = MatrixOf(written->Child("Transform")->mNumbers);
     const FbxAMatrix link = MatrixOf(written->Child("TransformLink")->mNumbers);
-    const FbxAMatrix bodyAtRest = body->EvaluateGlobalTransform();
     const FbxAMatrix boneAtRest = bone->EvaluateGlobalTransform();
+    // Files keep the mesh node's matrix relative to the link's.
+    const FbxAMatrix bodyFromBone = boneAtRest.Inverse() * body->EvaluateGlobalTransform();
     for (int r = 0; r < 4; ++r)
         for (int col = 0; col < 4; ++col) {
-            EXPECT_NEAR(transform.Get(r, col), bodyAtRest.Get(r, col), 1e-9) << r << col;
+            EXPECT_NEAR(transform.Get(r, col), bodyFromBone.Get(r, col), 1e-9) << r << col;
             EXPECT_NEAR(link.Get(r, col), boneAtRest.Get(r, col), 1e-9) << r << col;
         }
     // The scene's cluster is left as it was.
@@ -236,9 +239,10 @@ std::multimap<std::string, std::string> LinksOf(const Record& pFile) {
 
 // Where each skinned point of the file lands at the bind pose, computed from
 // the records alone: the sum over clusters of weight x link-at-bind x
-// TransformLink^-1 x Transform x point. A cluster that states no matrix
-// takes what readers take in its place, the bind pose's matrix of its link
-// ("TransformLink") and of its mesh node ("Transform").
+// Transform x point (files keep "Transform", the mesh node's matrix, relative
+// to "TransformLink", the link's). A cluster that states no matrix takes what
+// readers take in its place, the bind pose's matrices of its link and of its
+// mesh node.
 std::map<int, FbxVector4> BindPoseDeformation(const fs::path& pPath, bool pStatesMatrices) {
     const Record file = ReadSections(pPath);
     std::map<int, FbxVector4> deformed;
@@ -276,10 +280,9 @@ std::map<int, FbxVector4> BindPoseDeformation(const fs::path& pPath, bool pState
         EXPECT_FALSE(link.empty() || meshNode.empty() || !points) << pPath << ": " << cluster.Key(0);
         if (link.empty() || meshNode.empty() || !points) continue;
         EXPECT_EQ(cluster.Child("TransformLink") && cluster.Child("Transform"), pStatesMatrices) << pPath;
-        const FbxAMatrix transformLink =
-            cluster.Child("TransformLink") ? MatrixOf(cluster.Child("TransformLink")->mNumbers) : bind[link];
-        const FbxAMatrix transform = cluster.Child("Transform") ? MatrixOf(cluster.Child("Transform")->mNumbers) : bind[meshNode];
-        const FbxAMatrix move = bind[link] * transformLink.Inverse() * transform;
+        const FbxAMatrix transform = cluster.Child("Transform") ? MatrixOf(cluster.Child("Transform")->mNumbers)
+                                                               : bind[link].Inverse() * bind[meshNode];
+        const FbxAMatrix move = bind[link] * transform;
         const Record* indexes = cluster.Child("Indexes");
         const Record* weights = cluster.Child("Weights");
         if (!indexes || !weights) continue;
@@ -301,6 +304,14 @@ TEST(ClusterBindMatrices, ARoundTripDeformsAtTheBindPoseAsTheFileDid) {
     const fs::path source = CorpusFile(kNoLinkFile);
     const std::map<int, FbxVector4> before = BindPoseDeformation(source, false);
     ASSERT_EQ(before.size(), 24u);
+    // The same mesh, skin and bind pose with the matrices stated, as the
+    // authoring tool wrote it, deforms alike: the reading of the records
+    // above is the one files mean.
+    const std::map<int, FbxVector4> stated = BindPoseDeformation(CorpusFile(kLinkedFile), true);
+    ASSERT_EQ(stated.size(), before.size());
+    for (const auto& [point, position] : before)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(stated.at(point)[axis], position[axis], 1e-6) << "point " << point << " axis " << axis;
 
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
