@@ -16,7 +16,7 @@
 
 #include "GridMeshFile.h"
 #include "ImportMemory.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 
 namespace fs = std::filesystem;
 

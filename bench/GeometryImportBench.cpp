@@ -27,7 +27,7 @@
 #include "ProcessUsage.h"
 #include "fbxformat/container/FbxDeflate.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxManager.h"
@@ -106,8 +106,8 @@ double WalkGeometry(const fs::path& pPath) {
     auto take = [&](const char* pName, bool pDoubles) {
         if (!c.FindField(pName)) return;
         int n = 0;
-        if (pDoubles) c.TakeDoubleArray(&n);
-        else c.TakeIntArray(&n);
+        if (pDoubles) c.NextDoubleArray(&n);
+        else c.NextIntArray(&n);
         elements += n;
         c.CloseField();
     };

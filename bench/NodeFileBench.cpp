@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOSettings.h"

@@ -50,7 +50,7 @@
 #include <unistd.h>
 
 #include "ProcessUsage.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOSettings.h"

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "FuzzBytesStream.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxIOSettings.h"

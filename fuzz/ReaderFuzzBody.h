@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "FuzzBytesStream.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"

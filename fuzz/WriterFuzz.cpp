@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "FuzzBytesStream.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOSettings.h"

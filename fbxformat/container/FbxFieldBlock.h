@@ -98,10 +98,10 @@ public:
     int64_t StatedArrayCount(int pIndex) const;
 
     // A binary array of pElementSize-byte elements decoded into the room
-    // pRoom gives (see FbxFieldContainer::TakeArrayInto): its count, 0 when
+    // pRoom gives (see FbxFieldContainer::NextArrayInto): its count, 0 when
     // absent, empty, refused or unusable, -1 when the payload did not decode.
     // With pSpreadW (doubles only) the room may be asked for vectors of
-    // four (see FbxFieldContainer::TakeTriplesInto). pLater, when given, is
+    // four (see FbxFieldContainer::NextTriplesInto). pLater, when given, is
     // offered the fill of a large compressed payload that lies in the file's
     // own view, for a room its caller lets be filled later: it answers
     // whether it took the fill (which answers whether the payload decoded)

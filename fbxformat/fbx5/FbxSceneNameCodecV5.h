@@ -4,7 +4,7 @@
 // is.
 #pragma once
 
-#include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
+#include "fbxformat/common/FbxSceneNameCodecV6.h"
 
 class FbxSceneNameCodecV5 : public FbxSceneNameCodecV6 {
 public:

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "GuardRecord.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "GuardFiles.h"
 #include "GuardHash.h"
 #include "SceneDump.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/io/FbxIOPluginRegistry.h"

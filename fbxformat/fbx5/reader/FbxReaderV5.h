@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "fbxformat/fbx5/reader/FbxReaderBeforeV7.h"
-#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
+#include "fbxformat/common/FbxReaderBeforeV7.h"
+#include "fbxformat/common/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxString.h"

@@ -7,8 +7,8 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5Cameras.h"
-#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
-#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
+#include "fbxformat/common/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
@@ -65,7 +65,7 @@ bool FbxReaderV5::ParseNodeAttribute(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     FbxManager& manager = GetManager();
     if (c.FindField("Type")) {
-        const FbxString type = c.TakeString();
+        const FbxString type = c.NextString();
         c.CloseField();
         const AttributeKind* kind = FindKind(type.Buffer());
         if (!kind) return true;

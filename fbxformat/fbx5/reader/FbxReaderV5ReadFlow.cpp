@@ -9,8 +9,8 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
-#include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
+#include "fbxformat/common/FbxDeformerFields.h"
+#include "fbxformat/common/FbxLegacyScenePasses.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/shading/FbxMaterialConnectionConverter.h"
@@ -184,7 +184,7 @@ bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObj
     const int count = c.CountFieldOccurrences("Model");
     for (int i = 0; i < count; ++i) {
         if (!c.FindField("Model")) break;
-        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
+        const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         FbxNode* node = FbxCreateObjectIn<FbxNode>(&pScene, name);
         if (node) {
             mNodeList.emplace_back(node->GetName(), node);

@@ -7,8 +7,8 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
-#include "fbxformat/fbx6/FbxSummaryFields.h"
-#include "fbxformat/fbx6/reader/FbxTakeSummaryReader.h"
+#include "fbxformat/common/FbxSummaryFields.h"
+#include "fbxformat/common/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxStatus.h"
@@ -73,7 +73,7 @@ void FbxReaderV5::ParseMainSectionSummary() {
     SetBoolOption(kPasswordEnableOption, c.IsPasswordLocked());
     SetIntOption(FbxSummaryFields::CountOption("Model"), c.CountFieldOccurrences("Model"));
     while (c.FindField("Model")) {
-        const bool marker = FbxSummaryFields::IsTemplateModelName(c.TakeString());
+        const bool marker = FbxSummaryFields::IsTemplateModelName(c.NextString());
         c.CloseField();
         if (marker) {
             SetBoolOption(kTemplateOption, true);
@@ -245,7 +245,7 @@ bool FbxReaderV5::ParseDefinitionsSection(FbxDocument*, ObjectTypeList& pObjectT
     if (c.IsOldLayout() || !c.FindField("Definitions")) return true;
     if (c.EnterBlock()) {
         while (c.FindField("ObjectType")) {
-            const FbxString type = c.TakeString();
+            const FbxString type = c.NextString();
             bool listed = false;
             for (const FbxString& known : pObjectTypes) listed = listed || known == type;
             if (!listed) pObjectTypes.push_back(type);

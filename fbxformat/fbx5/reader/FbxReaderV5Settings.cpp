@@ -5,7 +5,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
-#include "fbxformat/fbx6/FbxSceneSettingsFields.h"
+#include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
@@ -37,7 +37,7 @@ void FbxReaderV5::ParseRendererSettings(FbxScene& pScene) {
     if (!c.FindField("Settings")) return;
     if (c.EnterBlock()) {
         while (c.FindField("Camera")) {
-            const FbxString name = RenameProducerCameras(FbxObject::StripPrefix(c.TakeString()));
+            const FbxString name = RenameProducerCameras(FbxObject::StripPrefix(c.NextString()));
             const int producer = FbxProducerCameraSettings::FindProducer(name);
             if (producer >= 0 && c.FieldHasBlock()) {
                 // The producer camera is made from a camera of the right

@@ -3,8 +3,8 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/FbxCharacterFieldsV5.h"
-#include "fbxformat/fbx5/FbxPoseFields.h"
-#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
+#include "fbxformat/common/FbxPoseFields.h"
+#include "fbxformat/common/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"

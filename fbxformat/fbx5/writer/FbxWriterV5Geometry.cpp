@@ -10,7 +10,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
-#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxLegacyCurveAdapters.h"
+#include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
+#include "fbxformat/common/FbxModelFields.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/scene/FbxLight.h"

@@ -5,7 +5,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
-#include "fbxformat/fbx6/FbxSummaryFields.h"
+#include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/constraints/FbxCharacter.h"

@@ -5,7 +5,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
-#include "fbxformat/fbx6/FbxSceneSettingsFields.h"
+#include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxGlobalSettings.h"

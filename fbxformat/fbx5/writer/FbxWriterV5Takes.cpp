@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxKeyCurveFields.h"
-#include "fbxformat/container/FbxLegacyCurveAdapters.h"
+#include "fbxformat/common/FbxKeyCurveFields.h"
+#include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
-#include "fbxformat/fbx6/FbxTakeFields.h"
+#include "fbxformat/common/FbxTakeFields.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/animation/FbxTakeDescriptor.h"

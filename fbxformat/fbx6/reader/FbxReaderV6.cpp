@@ -3,7 +3,7 @@
 // and takes.
 
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxSummaryFields.h"
+#include "fbxformat/common/FbxSummaryFields.h"
 
 #include <clocale>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
-#include "fbxformat/fbx6/reader/FbxTakeSummaryReader.h"
+#include "fbxformat/common/FbxReaderStatistics.h"
+#include "fbxformat/common/FbxTakeSummaryReader.h"
 #include "kit/scene/FbxThumbnail.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
@@ -141,7 +141,7 @@ void FbxReaderV6::PreReadDefinitionCounts() {
         if (c->EnterBlock()) {
             c->ReadIntField("Version", 0);
             while (c->FindField("ObjectType")) {
-                const FbxString typeName = c->TakeString();
+                const FbxString typeName = c->NextString();
                 if (c->EnterBlock()) {
                     mStatistics->AddItem(typeName, c->ReadIntField("Count", 0));
                     c->ExitBlock();
@@ -266,7 +266,7 @@ void FbxReaderV6::ParseMainSectionSummary() {
     SetBoolOption(Option("Password_Enable").c_str(), c.IsPasswordLocked());
     SetIntOption(Option("Model_Count").c_str(), c.CountFieldOccurrences("Model"));
     while (c.FindField("Model")) {
-        if (FbxSummaryFields::IsTemplateModelName(c.TakeString())) SetBoolOption(Option("Template").c_str(), true);
+        if (FbxSummaryFields::IsTemplateModelName(c.NextString())) SetBoolOption(Option("Template").c_str(), true);
         c.CloseField();
     }
     SetIntOption(Option("Device_Count").c_str(), c.CountFieldOccurrences("Device"));

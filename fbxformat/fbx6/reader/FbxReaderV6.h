@@ -9,11 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "fbxformat/fbx5/reader/FbxReaderBeforeV7.h"
-#include "fbxformat/fbx6/FbxParentLinks.h"
-#include "fbxformat/fbx6/reader/FbxLegacyScenePasses.h"
-#include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
-#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
+#include "fbxformat/common/FbxReaderBeforeV7.h"
+#include "fbxformat/common/FbxParentLinks.h"
+#include "fbxformat/common/FbxLegacyScenePasses.h"
+#include "fbxformat/common/FbxTemplateObjectMap.h"
+#include "fbxformat/common/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxDocumentInfo.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxGeometryFields.h"
-#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
+#include "fbxformat/common/FbxGeometryFields.h"
+#include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/geometry/FbxGeometry.h"

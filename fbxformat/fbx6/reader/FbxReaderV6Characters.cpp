@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx5/FbxPoseFields.h"
-#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
-#include "fbxformat/fbx6/FbxCharacterFields.h"
+#include "fbxformat/common/FbxPoseFields.h"
+#include "fbxformat/common/FbxPoseSceneNesting.h"
+#include "fbxformat/common/FbxCharacterFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"

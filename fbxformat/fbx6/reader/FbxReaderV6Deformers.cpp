@@ -4,7 +4,7 @@
 // FBX 7 files and read through the same helpers.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/deformers/FbxCache.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -27,7 +27,7 @@ bool FbxReaderV6::ReadSkinRow(const ObjectHeader& pHeader) {
     ParseObjectProperties(skin, true);
     // The field's name is misspelt in every file that has it.
     if (c.FindField("Link_DeformAcuracy")) {
-        skin->SetDeformAccuracy(c.TakeDouble());
+        skin->SetDeformAccuracy(c.NextDouble());
         c.CloseField();
     }
     Record(skin, pHeader);

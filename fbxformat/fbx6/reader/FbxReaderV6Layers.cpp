@@ -2,9 +2,9 @@
 // channel, under the FBX 6 names.
 
 #include "fbxformat/fbx6/FbxBlendModeNames.h"
-#include "fbxformat/fbx6/FbxLayerElementFields.h"
+#include "fbxformat/common/FbxLayerElementFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx7/FbxLayerFileNames.h"
+#include "fbxformat/common/FbxLayerFileNames.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxShadingFields.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/shading/FbxLayeredTexture.h"

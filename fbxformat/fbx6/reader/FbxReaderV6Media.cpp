@@ -8,7 +8,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxShadingFields.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxContainer.h"
@@ -123,10 +123,10 @@ void FbxReaderV6::ParseBindingEntries(FbxBindingTableBase& pTable) {
     const int count = c.CountFieldOccurrences("Entry");
     for (int i = 0; i < count && c.FindField("Entry"); ++i) {
         FbxBindingTableEntry& entry = pTable.AddNewEntry();
-        entry.SetSource(c.TakeString());
-        entry.SetEntryType(c.TakeString(), true);
-        entry.SetDestination(c.TakeString());
-        entry.SetEntryType(c.TakeString(), false);
+        entry.SetSource(c.NextString());
+        entry.SetEntryType(c.NextString(), true);
+        entry.SetDestination(c.NextString());
+        entry.SetEntryType(c.NextString(), false);
         c.CloseField();
     }
 }

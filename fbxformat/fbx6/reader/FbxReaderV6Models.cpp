@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
+#include "fbxformat/common/FbxExternalReferenceList.h"
+#include "fbxformat/common/FbxModelFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/scene/FbxCamera.h"

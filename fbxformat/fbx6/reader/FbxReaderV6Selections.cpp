@@ -3,7 +3,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxSelectionNodeFields.h"
+#include "fbxformat/common/FbxSelectionNodeFields.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/scene/FbxSelectionNode.h"
 

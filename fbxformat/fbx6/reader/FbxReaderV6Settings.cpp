@@ -5,10 +5,10 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
-#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
+#include "fbxformat/common/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxSceneSettingsFields.h"
+#include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxGlobalSettings.h"

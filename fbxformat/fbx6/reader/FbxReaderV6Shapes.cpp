@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxGeometryFields.h"
-#include "fbxformat/fbx6/reader/FbxLegacyShapeWeight.h"
+#include "fbxformat/common/FbxGeometryFields.h"
+#include "fbxformat/common/FbxLegacyShapeWeight.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxDeformer.h"

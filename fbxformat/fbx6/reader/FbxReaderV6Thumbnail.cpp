@@ -4,7 +4,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "fbxformat/fbx6/FbxSummaryFields.h"
+#include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxThumbnail.h"
 
@@ -15,7 +15,7 @@ bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
     FbxFieldContainer& c = *Active();
     auto readInt = [&c](const char* pName, auto pSet) {
         if (!c.FindField(pName)) return;
-        pSet(c.TakeInt());
+        pSet(c.NextInt());
         c.CloseField();
     };
     readInt("Format", [&](int pCode) { pThumbnail.SetPixelFormatCode(pCode); });

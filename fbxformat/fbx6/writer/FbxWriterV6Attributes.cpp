@@ -3,7 +3,7 @@
 // that go out as objects of their own ("NodeAttribute" or "Geometry").
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
+#include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxLine.h"

@@ -2,10 +2,10 @@
 // set plugs and bind and rest poses.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx5/FbxPoseFields.h"
-#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
-#include "fbxformat/fbx6/FbxCharacterFields.h"
-#include "fbxformat/fbx6/FbxExportOptionFilter.h"
+#include "fbxformat/common/FbxPoseFields.h"
+#include "fbxformat/common/FbxPoseSceneNesting.h"
+#include "fbxformat/common/FbxCharacterFields.h"
+#include "fbxformat/common/FbxExportOptionFilter.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"

@@ -1,7 +1,7 @@
 // Constraints (characters included) and geometry weighted maps.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"

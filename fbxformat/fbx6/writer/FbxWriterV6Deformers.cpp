@@ -3,7 +3,7 @@
 // written. Caches go out as plain versioned objects.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/common/FbxPluginParameters.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"

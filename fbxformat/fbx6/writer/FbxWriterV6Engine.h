@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "fbxformat/fbx6/writer/FbxWriterV7ReferenceNames.h"
+#include "fbxformat/common/FbxWriterV7ReferenceNames.h"
 #include "kit/core/FbxArray.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxClassId.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxGeometryFields.h"
-#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
+#include "fbxformat/common/FbxGeometryFields.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"

@@ -1,7 +1,7 @@
 // Records of materials, file textures and layered textures in FBX 6 files.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/writer/FbxShadingRecords.h"
+#include "fbxformat/common/FbxShadingRecords.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxSurfaceMaterial.h"

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxPluginParameters.h"
-#include "fbxformat/fbx6/writer/FbxShadingRecords.h"
+#include "fbxformat/common/FbxPluginParameters.h"
+#include "fbxformat/common/FbxShadingRecords.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/io/FbxIOSettings.h"

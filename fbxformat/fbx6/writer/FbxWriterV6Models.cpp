@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
+#include "fbxformat/common/FbxModelFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacterPose.h"
 #include "kit/constraints/FbxConstraint.h"

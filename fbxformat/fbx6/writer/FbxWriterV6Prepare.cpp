@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
-#include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
-#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
+#include "fbxformat/common/FbxSceneNameCodecV6.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"

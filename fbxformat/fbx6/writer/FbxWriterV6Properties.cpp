@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/writer/FbxPropertyValueWriting.h"
+#include "fbxformat/common/FbxPropertyValueWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"

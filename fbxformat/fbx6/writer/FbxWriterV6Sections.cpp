@@ -10,7 +10,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
-#include "fbxformat/fbx6/FbxSummaryFields.h"
+#include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/constraints/FbxCharacter.h"

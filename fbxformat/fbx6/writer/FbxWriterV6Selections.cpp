@@ -2,7 +2,7 @@
 // block. What a set holds and what a node selects also go out as links.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxSelectionNodeFields.h"
+#include "fbxformat/common/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/scene/FbxSelectionNode.h"
 #include "kit/scene/FbxSelectionSet.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxSceneSettingsFields.h"
+#include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxProducerCameraSettings.h"

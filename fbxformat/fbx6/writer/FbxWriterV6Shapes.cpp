@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"

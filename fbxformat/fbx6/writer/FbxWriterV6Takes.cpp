@@ -9,12 +9,12 @@
 #include <unordered_set>
 #include <vector>
 
-#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxKeyCurveFields.h"
-#include "fbxformat/container/FbxLegacyCurveAdapters.h"
-#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
-#include "fbxformat/fbx6/FbxTakeFields.h"
+#include "fbxformat/common/FbxKeyCurveFields.h"
+#include "fbxformat/common/FbxLegacyCurveAdapters.h"
+#include "fbxformat/common/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxTakeFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"

@@ -5,7 +5,7 @@
 #include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxNumericLocaleScope.h"
-#include "fbxformat/fbx6/reader/FbxReaderStatistics.h"
+#include "fbxformat/common/FbxReaderStatistics.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/io/FbxFile.h"
 #include "kit/io/FbxImporter.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxKeyCurveFields.h"
+#include "fbxformat/common/FbxKeyCurveFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"

@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fbxformat/fbx6/FbxParentLinks.h"
-#include "fbxformat/fbx6/reader/FbxTemplateObjectMap.h"
-#include "fbxformat/fbx7/reader/FbxOwnedObject.h"
+#include "fbxformat/common/FbxParentLinks.h"
+#include "fbxformat/common/FbxTemplateObjectMap.h"
+#include "fbxformat/common/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxPointerMap.h"
@@ -165,8 +165,8 @@ public:
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
     // The current field's next value as bytes (or doubles) into a buffer of
     // pCount: at most pCount are copied, the rest of the buffer is zero.
-    void TakeBytesInto(int pCount, uint8_t* pBuffer);
-    void TakeDoublesInto(int pCount, double* pBuffer);
+    void NextBytesInto(int pCount, uint8_t* pBuffer);
+    void NextDoublesInto(int pCount, double* pBuffer);
 
     // ---- frame sections
     FbxDocumentInfo* ParseSceneInfo();

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
+#include "fbxformat/common/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"

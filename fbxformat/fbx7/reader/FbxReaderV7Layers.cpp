@@ -19,8 +19,8 @@
 #include "kit/core/FbxStatus.h"
 #include "kit/geometry/FbxLayerContainer.h"
 #include "kit/geometry/FbxLayerElement.h"
-#include "fbxformat/fbx7/FbxLayerElementKinds.h"
-#include "fbxformat/fbx7/FbxLayerFileNames.h"
+#include "fbxformat/common/FbxLayerElementKinds.h"
+#include "fbxformat/common/FbxLayerFileNames.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
         return buffer.data();
     };
     const int taken =
-        c.TakeTriplesInto(0.0, room, pLater.OnFailure([&pArray] { pArray.SetCountUninitialized(0); }, pField));
+        c.NextTriplesInto(0.0, room, pLater.OnFailure([&pArray] { pArray.SetCountUninitialized(0); }, pField));
     if (taken < 0) NoteUndecodedArray(pStatus, pField);
     const int vectors = taken > 0 ? taken / 3 : 0;
     if (!inPlace || taken <= 0) pArray.SetCountUninitialized(vectors);
@@ -105,7 +105,7 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
     c.CloseField();
     if (!hasW || !c.FindField(wField.c_str())) return;
     int wCount = 0;
-    const double* w = c.TakeDoubleArray(&wCount);
+    const double* w = c.NextDoubleArray(&wCount);
     if (!w) wCount = 0;
     if (wCount != vectors) pStatus.SetCode(FbxStatus::eInvalidParameter, "Data array size mismatch (%s)", wField.c_str());
     for (int j = 0; j < std::min(vectors, wCount); ++j) target[j][3] = w[j];
@@ -115,8 +115,8 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
 // An array whose stored elements are the kit's items, decoded straight into
 // the array.
 template <class T>
-void TakeDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, const char* pField, FbxStatus* pStatus) {
-    const int taken = c.TakeArrayInto<T>([&](int pCount) {
+void NextDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, const char* pField, FbxStatus* pStatus) {
+    const int taken = c.NextArrayInto<T>([&](int pCount) {
         pArray.SetCountUninitialized(pCount);
         return pArray.GetArray();
     });
@@ -126,8 +126,8 @@ void TakeDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, c
 
 // A file's boolean array holds bytes, of which any but 0 means true: they
 // are read as bytes, never as bools.
-const uint8_t* TakeBoolBytes(FbxFieldContainer& c, int* pCount) {
-    return reinterpret_cast<const uint8_t*>(c.TakeBoolArray(pCount));
+const uint8_t* NextBoolBytes(FbxFieldContainer& c, int* pCount) {
+    return reinterpret_cast<const uint8_t*>(c.NextBoolArray(pCount));
 }
 
 template <class T>
@@ -154,7 +154,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
     int count = 0;
     switch (pKind.mData) {
         case Data::eColor: {
-            const double* values = c.TakeDoubleArray(&count);
+            const double* values = c.NextDoubleArray(&count);
             auto& array = As<FbxLayerElementVertexColor>(pElement).GetDirectArray();
             const int colors = values ? count / 4 : 0;
             // Appended after whatever the element holds.
@@ -174,7 +174,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
                 pRoom.mLater = pCount % 2 == 0;
                 return reinterpret_cast<double*>(array.GetArray());
             };
-            const int taken = c.TakeArrayInto<double>(
+            const int taken = c.NextArrayInto<double>(
                 room, pLater.OnFailure([&array] { array.SetCountUninitialized(0); }, pKind.mDataField));
             if (taken < 0) NoteUndecodedArray(pStatus, pKind.mDataField);
             array.SetCountUninitialized(taken > 0 ? taken / 2 : 0);
@@ -183,22 +183,22 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
         case Data::eSmoothing: {
             auto& array = As<FbxLayerElementSmoothing>(pElement).GetDirectArray();
             if (pVersion >= 102) {
-                TakeDirect(c, array, pKind.mDataField, &pStatus);
+                NextDirect(c, array, pKind.mDataField, &pStatus);
             } else {
-                const uint8_t* values = TakeBoolBytes(c, &count);
+                const uint8_t* values = NextBoolBytes(c, &count);
                 FillFromBytes(array, values, values ? count : 0);
             }
             break;
         }
         case Data::eBool: {
-            const uint8_t* values = TakeBoolBytes(c, &count);
+            const uint8_t* values = NextBoolBytes(c, &count);
             auto& array = pElement.GetType() == FbxLayerElement::eHole ? As<FbxLayerElementHole>(pElement).GetDirectArray()
                                                                       : As<FbxLayerElementVisibility>(pElement).GetDirectArray();
             FillFromBytes(array, values, values ? count : 0);
             break;
         }
         case Data::eDouble:
-            TakeDirect(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
+            NextDirect(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
             break;
         default: break;
     }
@@ -208,7 +208,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
 void ReadIndices(FbxFieldContainer& c, FbxLayerElement& pElement, const char* pField, FbxStatus* pStatus = nullptr) {
     FbxLayerElementArrayTemplate<int>* indices = IndexArrayOf(pElement);
     if (!indices || !c.FindField(pField)) return;
-    TakeDirect(c, *indices, pField, pStatus);
+    NextDirect(c, *indices, pField, pStatus);
     c.CloseField();
 }
 
@@ -234,7 +234,7 @@ void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind
     FbxStatus& pStatus = pLater.Status();
     while (c.FindField(pBlockName)) {
         FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
-        c.TakeInt();
+        c.NextInt();
         if (element && c.EnterBlock()) {
             std::string reference;
             const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
@@ -258,10 +258,10 @@ int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbx
     int count = 0;
     const void* values = nullptr;
     switch (pType) {
-        case eFbxBool: values = TakeBoolBytes(c, &count); break;
-        case eFbxInt: values = c.TakeIntArray(&count); break;
-        case eFbxFloat: values = c.TakeFloatArray(&count); break;
-        case eFbxDouble: values = c.TakeDoubleArray(&count); break;
+        case eFbxBool: values = NextBoolBytes(c, &count); break;
+        case eFbxInt: values = c.NextIntArray(&count); break;
+        case eFbxFloat: values = c.NextFloatArray(&count); break;
+        case eFbxDouble: values = c.NextDoubleArray(&count); break;
         default: break;
     }
     if (!values) count = 0;
@@ -281,7 +281,7 @@ int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbx
 // the length the file gives it.
 void ReadUserData(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxManager& pManager, ElementList& pList) {
     while (c.FindField("LayerElementUserData")) {
-        c.TakeInt();
+        c.NextInt();
         if (!c.EnterBlock()) {
             c.CloseField();
             pList.push_back(nullptr);
@@ -380,7 +380,7 @@ bool FbxReaderV7Engine::ParseLayers(FbxLayerContainer& pGeometry) {
     // and no layer is made for nothing.
     std::map<int, std::vector<LayerEntry>> layers;
     while (c.FindField("Layer")) {
-        const int number = c.TakeInt();
+        const int number = c.NextInt();
         if (c.EnterBlock()) {
             while (c.FindField("LayerElement")) {
                 if (c.EnterBlock()) {

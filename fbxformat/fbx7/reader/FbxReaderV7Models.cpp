@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
-#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
-#include "fbxformat/fbx6/reader/FbxObjectClassResolver.h"
-#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxModelFields.h"
+#include "fbxformat/common/FbxNodeAttributeFields.h"
+#include "fbxformat/common/FbxObjectClassResolver.h"
+#include "fbxformat/common/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"

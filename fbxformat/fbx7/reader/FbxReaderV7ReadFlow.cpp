@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
-#include "fbxformat/fbx6/FbxShadingFields.h"
+#include "fbxformat/common/FbxExternalReferenceList.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"

@@ -3,9 +3,9 @@
 // and selection sets.
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxKeyCurveFields.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
-#include "fbxformat/fbx6/FbxSelectionNodeFields.h"
+#include "fbxformat/common/FbxKeyCurveFields.h"
+#include "fbxformat/common/FbxDeformerFields.h"
+#include "fbxformat/common/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimStack.h"

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
-#include "fbxformat/fbx6/FbxCharacterFields.h"
+#include "fbxformat/common/FbxPoseSceneNesting.h"
+#include "fbxformat/common/FbxCharacterFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"

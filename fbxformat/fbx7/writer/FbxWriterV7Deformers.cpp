@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxDeformerFields.h"
-#include "fbxformat/fbx6/writer/FbxGeometryWriting.h"
+#include "fbxformat/common/FbxDeformerFields.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/common/FbxPluginParameters.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocument.h"

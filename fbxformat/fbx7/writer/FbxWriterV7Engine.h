@@ -22,7 +22,7 @@
 #include "kit/core/FbxPointerMap.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
-#include "fbxformat/fbx6/writer/FbxWriterV7ReferenceNames.h"
+#include "fbxformat/common/FbxWriterV7ReferenceNames.h"
 
 class FbxCamera;
 class FbxBoundary;

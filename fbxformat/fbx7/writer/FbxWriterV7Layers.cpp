@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx7/FbxLayerFileNames.h"
+#include "fbxformat/common/FbxLayerFileNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/geometry/FbxLayerContainer.h"
 #include "kit/geometry/FbxLayerElement.h"

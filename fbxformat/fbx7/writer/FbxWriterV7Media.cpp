@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxPluginParameters.h"
-#include "fbxformat/fbx6/writer/FbxShadingRecords.h"
+#include "fbxformat/common/FbxPluginParameters.h"
+#include "fbxformat/common/FbxShadingRecords.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"

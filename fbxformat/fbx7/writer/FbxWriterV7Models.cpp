@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxModelFields.h"
-#include "fbxformat/fbx6/FbxNodeAttributeFields.h"
+#include "fbxformat/common/FbxModelFields.h"
+#include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/scene/FbxCachedEffect.h"
 #include "kit/scene/FbxCamera.h"

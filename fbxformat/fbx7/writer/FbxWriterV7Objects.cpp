@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/FbxExportOptionFilter.h"
-#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxExportOptionFilter.h"
+#include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -298,10 +299,10 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
 
 void FbxWriterV7Engine::EmitGenericObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
-        c.StartBlock();
+    const bool written = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true));
+    if (written) {
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
 }
@@ -309,10 +310,9 @@ void FbxWriterV7Engine::EmitGenericObject(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -330,12 +330,11 @@ bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
         EmitObjectPropertiesWithProgress(table);
         for (size_t i = 0; i < table.GetEntryCount(); ++i) {
             const FbxBindingTableEntry& entry = table.GetEntry(i);
-            c.StartField("Entry");
+            FbxFieldWriteScope field(c, "Entry");
             c.PutString(entry.GetSource());
             c.PutString(entry.GetEntryType(true));
             c.PutString(entry.GetDestination());
             c.PutString(entry.GetEntryType(false));
-            c.FinishField();
         }
         c.FinishBlock();
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "fbxformat/container/FbxVersionNames.h"
-#include "fbxformat/fbx6/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxCameraSwitcherFields.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 

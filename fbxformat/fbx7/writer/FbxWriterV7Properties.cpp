@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/fbx6/writer/FbxPropertyValueWriting.h"
+#include "fbxformat/common/FbxPropertyValueWriting.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"

@@ -11,7 +11,7 @@
 
 #include "SharedInputs.h"
 #include "StringStream.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/io/FbxIOSettings.h"

@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "fbxformat/container/FbxOptionTrees.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxOptionTrees.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/core/FbxManager.h"
 

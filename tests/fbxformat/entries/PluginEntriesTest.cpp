@@ -14,7 +14,7 @@
 #include "CorpusFiles.h"
 #include "SharedInputs.h"
 #include "StringStream.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"

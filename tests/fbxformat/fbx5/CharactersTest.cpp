@@ -22,9 +22,9 @@
 
 #include "Fbx5Fixture.h"
 #include "ReaderTestSupport.h"
-#include "fbxformat/container/FbxPluginEntries.h"
+#include "fbxformat/entries/FbxPluginEntries.h"
 #include "WrittenRecords.h"
-#include "fbxformat/fbx5/FbxPoseSceneNesting.h"
+#include "fbxformat/common/FbxPoseSceneNesting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxCharacterPose.h"
@@ -1190,7 +1190,7 @@ TEST(Fbx5PoseRead, TheCorpusBindPoseHoldsTheNodesAndMatricesItsFileStates) {
                 const std::string node = FbxObject::StripPrefixCopy(c.ReadStringField("Node", "")).Buffer();
                 std::vector<double> matrix(16);
                 ASSERT_TRUE(c.FindField("Matrix"));
-                for (double& value : matrix) value = c.TakeDouble();
+                for (double& value : matrix) value = c.NextDouble();
                 c.CloseField();
                 stated.emplace_back(node, matrix);
                 c.ExitBlock();

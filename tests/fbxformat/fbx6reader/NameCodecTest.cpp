@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../fbx7reader/ReaderTestSupport.h"
-#include "fbxformat/fbx6/FbxSceneNameCodecV6.h"
+#include "fbxformat/common/FbxSceneNameCodecV6.h"
 #include "kit/core/FbxManager.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxNode.h"

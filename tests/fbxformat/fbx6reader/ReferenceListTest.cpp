@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../fbx7reader/ReaderTestSupport.h"
-#include "fbxformat/fbx6/reader/FbxExternalReferenceList.h"
+#include "fbxformat/common/FbxExternalReferenceList.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/scene/FbxNode.h"
 

@@ -11,7 +11,7 @@
 #include "Fbx6Fixture.h"
 #include "SharedInputs.h"
 #include "TakesAndSettingsChecks.h"
-#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/animation/FbxTakeTimeWarpSet.h"

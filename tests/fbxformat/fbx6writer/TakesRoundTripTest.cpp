@@ -7,7 +7,7 @@
 #include <string>
 
 #include "Fbx6Written.h"
-#include "fbxformat/container/FbxCurveNodeFields.h"
+#include "fbxformat/common/FbxCurveNodeFields.h"
 #include "TakesAndSettingsChecks.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ReaderTestSupport.h"
-#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/common/FbxPluginParameters.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
 #include "kit/scene/FbxLight.h"

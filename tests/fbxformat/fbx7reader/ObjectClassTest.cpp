@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReaderTestSupport.h"
-#include "fbxformat/fbx6/reader/FbxObjectClassResolver.h"
+#include "fbxformat/common/FbxObjectClassResolver.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxNode.h"

@@ -12,7 +12,7 @@
 
 #include "ReaderTestSupport.h"
 #include "WrittenRecords.h"
-#include "fbxformat/container/FbxPluginParameters.h"
+#include "fbxformat/common/FbxPluginParameters.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"

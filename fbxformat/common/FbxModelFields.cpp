@@ -1,0 +1,74 @@
+#include "fbxformat/common/FbxModelFields.h"
+
+#include <cstring>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/math/FbxVector4.h"
+#include "kit/scene/FbxNode.h"
+
+namespace {
+
+// Files before this model version stored inherit types the legacy way.
+constexpr int kFirstModelVersionWithCurrentInheritType = 232;
+
+FbxNode::EShadingMode ShadingModeOf(char pLetter) {
+    switch (pLetter) {
+        case 'W': return FbxNode::eWireFrame;
+        case 'F': return FbxNode::eFlatShading;
+        case 'Y': return FbxNode::eLightShading;
+        case 'T': return FbxNode::eTextureShading;
+        case 'U': return FbxNode::eFullShading;
+        default: return FbxNode::eHardShading;
+    }
+}
+
+FbxNode::ECullingType CullingTypeOf(const char* pText) {
+    if (std::strcmp(pText, "CullingOnCCW") == 0) return FbxNode::eCullingOnCCW;
+    if (std::strcmp(pText, "CullingOnCW") == 0) return FbxNode::eCullingOnCW;
+    return FbxNode::eCullingOff;
+}
+
+}  // namespace
+
+void ReadModelFields(FbxFieldContainer& c, FbxNode& pNode) {
+    if (c.ReadIntField("Version", 100) < kFirstModelVersionWithCurrentInheritType) pNode.SetLegacyInheritTypeMark(true);
+    if (c.FindField("Hidden")) {
+        c.NextString();
+        c.CloseField();
+    }
+    pNode.SetShadingMode(FbxNode::eHardShading);
+    if (c.FindField("Shading")) {
+        pNode.SetShadingMode(ShadingModeOf(c.NextChar()));
+        c.CloseField();
+    }
+    pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));
+    const double zero[3] = {0, 0, 0};
+    double rotation[3];
+    // What the node holds already is not assigned again: a node keeps
+    // these in a block of its own, made only when they are set.
+    c.ReadDouble3Field("PostTargetRotation", rotation, zero);
+    if (const FbxVector4 post(rotation[0], rotation[1], rotation[2]); post != pNode.FetchPostTargetRotation())
+        pNode.AssignPostTargetRotation(post);
+    c.ReadDouble3Field("UpTargetRotation", rotation, zero);
+    if (const FbxVector4 up(rotation[0], rotation[1], rotation[2]); up != pNode.FetchUpTargetRotation())
+        pNode.AssignUpTargetRotation(up);
+}
+
+char ModelShadingLetter(FbxNode::EShadingMode pMode) {
+    switch (pMode) {
+        case FbxNode::eWireFrame: return 'W';
+        case FbxNode::eFlatShading: return 'F';
+        case FbxNode::eLightShading: return 'Y';
+        case FbxNode::eTextureShading: return 'T';
+        case FbxNode::eFullShading: return 'U';
+        default: return 0;
+    }
+}
+
+const char* ModelCullingText(FbxNode::ECullingType pType) {
+    switch (pType) {
+        case FbxNode::eCullingOnCCW: return "CullingOnCCW";
+        case FbxNode::eCullingOnCW: return "CullingOnCW";
+        default: return "CullingOff";
+    }
+}

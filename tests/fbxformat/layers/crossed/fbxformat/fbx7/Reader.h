@@ -1,0 +1,1 @@
+#include "fbxformat/fbx6/Other.h"

@@ -1,0 +1,1 @@
+#include "fbxformat/common/Shared.h"
