@@ -16,7 +16,6 @@
 #else
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 
 FbxFieldFile::FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
@@ -493,26 +492,21 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
 }
 
 namespace {
-size_t PageBytes() {
-#if defined(_WIN32)
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwPageSize;
-#else
-    return size_t(sysconf(_SC_PAGESIZE));
-#endif
-}
+// Bytes are given back in whole large pages: the system may map a file in
+// them, and giving back part of one would first split it.
+constexpr size_t kReleaseGrain = size_t(2) << 20;
 }  // namespace
 
 void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
     const auto* mapping = static_cast<const uint8_t*>(mMapping);
     if (!mapping || !pBytes || pBytes < mapping || pBytes > mapping + mMappedBytes) return;
     pCount = std::min(pCount, size_t(mapping + mMappedBytes - pBytes));
-    static const size_t kPage = PageBytes();
-    // The page the bytes start in goes too (the reader is past its start);
-    // the one they end in stays, for what follows them.
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(pBytes) & ~uintptr_t(kPage - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(pBytes) + pCount) & ~uintptr_t(kPage - 1);
+    // The grain the bytes start in goes too (the reader is past its start);
+    // the one they end in stays, for what follows them. The mapping's first
+    // grain may start before the mapping.
+    const uintptr_t mappingStart = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t begin = std::max(reinterpret_cast<uintptr_t>(pBytes) & ~uintptr_t(kReleaseGrain - 1), mappingStart);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pBytes) + pCount) & ~uintptr_t(kReleaseGrain - 1);
     if (end <= begin) return;
     void* const first = reinterpret_cast<void*>(begin);
 #if defined(_WIN32)

@@ -44,9 +44,9 @@ public:
     // write or the close.
     virtual const uint8_t* View(int64_t pPosition, size_t pCount);
     // The reader is past pCount bytes of a view from pBytes on: where they
-    // lie in a mapped file, the pages they cover are given back to the
-    // system, but for the one they end in (pages given back read the same if
-    // touched again). Else nothing.
+    // lie in a mapped file, the whole large pages (2 MiB) they reach into are
+    // given back to the system, but for the one they end in (bytes given back
+    // read the same if touched again). Else nothing.
     void ReleaseView(const uint8_t* pBytes, size_t pCount) const;
     // Writes everything held in buffers through; false when bytes were lost.
     virtual bool Flush();

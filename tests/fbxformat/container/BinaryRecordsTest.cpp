@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -558,6 +560,53 @@ TEST(BinaryRecords, LargeCompressedArraysReportWhetherTheyDecodedAtTheirTake) {
         }
         r.CloseField();
     }
+}
+
+// The resident bytes of the files this process maps, KiB (-1 when the
+// system does not say).
+long MappedFileKilobytes() {
+    std::ifstream status("/proc/self/status");
+    long total = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssFile:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
+            total = std::max(total, 0L) + std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
+
+TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
+    // 48 MB of stored doubles, taken packed and spread, each take after the
+    // first reading bytes the one before gave back.
+    const std::vector<double> values = Thirds(size_t(6) << 20);
+    const Bytes file = FileWithDoubles(values, true, false);
+    const std::filesystem::path path = testsupport::UniquePath("large-raw.fbx");
+    testsupport::WriteWholeFile(path, file.data(), file.size());
+    const long before = MappedFileKilobytes();
+    ASSERT_GE(before, 0) << "the system does not say how much of its files the process holds";
+    {
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(r.OpenFile(path.string().c_str())) << status.GetErrorString();
+        for (const bool spread : {false, true, false}) {
+            ASSERT_TRUE(r.FindFieldOccurrence("Triples", 0));
+            std::vector<double> room;
+            const int taken = r.TakeTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
+                pRoom.mSpread = spread;
+                room.resize(spread ? size_t(pCount) / 3 * 4 : size_t(pCount));
+                return room.data();
+            });
+            ASSERT_EQ(taken, int(values.size()));
+            const long held = MappedFileKilobytes() - before;
+            EXPECT_LT(held, 8 << 10) << "KiB of the file still held after the take (spread " << spread << ")";
+            bool same = true;
+            for (size_t i = 0, step = spread ? 4 : 3; i < values.size() / 3 && same; ++i)
+                same = std::memcmp(&room[i * step], &values[i * 3], 3 * sizeof(double)) == 0;
+            EXPECT_TRUE(same) << "spread " << spread;
+            r.CloseField();
+        }
+        r.CloseFile();
+    }
+    std::filesystem::remove(path);
 }
 
 // ---- big-endian files
