@@ -5,15 +5,13 @@
 namespace fbxarrayfill {
 
 namespace {
-// Stored triples need not lie on a double's alignment: each is copied out.
+// Stored triples need not lie on a double's alignment: each is copied as
+// bytes, straight to its vector.
 void Spread(double* pTo, const unsigned char* pFrom, size_t pVectors, double pW) {
+    constexpr size_t kTriple = 3 * sizeof(double);
     for (size_t i = 0; i < pVectors; ++i) {
-        double xyz[3];
-        std::memcpy(xyz, pFrom + i * sizeof xyz, sizeof xyz);
         double* to = pTo + i * 4;
-        to[0] = xyz[0];
-        to[1] = xyz[1];
-        to[2] = xyz[2];
+        std::memcpy(to, pFrom + i * kTriple, kTriple);
         to[3] = pW;
     }
 }
