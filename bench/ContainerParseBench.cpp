@@ -153,11 +153,11 @@ void Walk(FbxFieldContainer& c, Totals& t) {
             while (c.GetRemainingValueCount() > 0) {
                 int n = 0;
                 switch (c.PeekValueType()) {
-                case 'a': textArray = true; c.TakeDoubleArray(&n); break;
-                case 'd': c.TakeDoubleArray(&n); break;
-                case 'i': c.TakeIntArray(&n); break;
-                case 'S': c.TakeString(); break;
-                default: c.TakeDouble(); break;
+                case 'a': textArray = true; c.NextDoubleArray(&n); break;
+                case 'd': c.NextDoubleArray(&n); break;
+                case 'i': c.NextIntArray(&n); break;
+                case 'S': c.NextString(); break;
+                default: c.NextDouble(); break;
                 }
                 t.elements += n;
                 ++t.values;

@@ -130,8 +130,8 @@ double WalkGeometry(const fs::path& pPath) {
     auto take = [&](const char* pName, bool pDoubles) {
         if (!c.FindField(pName)) return;
         int n = 0;
-        if (pDoubles) c.TakeDoubleArray(&n);
-        else c.TakeIntArray(&n);
+        if (pDoubles) c.NextDoubleArray(&n);
+        else c.NextIntArray(&n);
         elements += n;
         c.CloseField();
     };

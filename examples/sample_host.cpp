@@ -60,7 +60,7 @@ R Call(const std::string& pShortName, A... pArgs) {
 
 // The host's string callback: the library hands us texts we own.
 void* MakeHostString(const char* pText) { return strdup(pText); }
-std::string TakeString(void* pHostString) {
+std::string NextString(void* pHostString) {
     if (!pHostString) return "";
     std::string text(static_cast<char*>(pHostString));
     std::free(pHostString);
@@ -95,7 +95,7 @@ void LoadVantrel() {
 
 std::string StatusText(Handle* pIOObject) {
     void* status = Call<void*>("FbxIOBase_GetStatus", pIOObject);
-    std::string text = status ? TakeString(Call<void*>("FbxStatus_GetErrorString", status)) : "";
+    std::string text = status ? NextString(Call<void*>("FbxStatus_GetErrorString", status)) : "";
     return text.empty() ? "no reason given" : text;
 }
 
@@ -137,7 +137,7 @@ void PrintTree(Handle* pRoot, Totals& pTotals) {
     while (!pending.empty()) {
         const Pending at = pending.back();
         pending.pop_back();
-        const std::string name = TakeString(Call<void*>("FbxObject_GetName", at.node));
+        const std::string name = NextString(Call<void*>("FbxObject_GetName", at.node));
         std::printf("%*s%s [%s] T%s R%s S%s\n", at.depth * 2, "", name.c_str(), AttributeKind(at.node),
                     Vector(at.node, "FbxNode_LclTranslation_get").c_str(),
                     Vector(at.node, "FbxNode_LclRotation_get").c_str(), Vector(at.node, "FbxNode_LclScaling_get").c_str());
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
         std::printf("animation stacks: %d\n", stacks);
         // An import that succeeded may still have dropped or repaired data.
         if (void* status = Call<void*>("FbxIOBase_GetStatus", importer); status && Call<int32_t>("FbxStatus_Error", status))
-            std::fprintf(stderr, "warning: %s\n", TakeString(Call<void*>("FbxStatus_GetErrorString", status)).c_str());
+            std::fprintf(stderr, "warning: %s\n", NextString(Call<void*>("FbxStatus_GetErrorString", status)).c_str());
         std::fflush(stdout);
         if (request.target && !ExportScene(manager, settings, scene, request)) exitCode = 1;
     }

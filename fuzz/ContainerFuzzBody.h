@@ -12,7 +12,7 @@
 
 namespace containerfuzz {
 
-inline void TakeEverything(FbxFieldContainer& c) {
+inline void ReadEverything(FbxFieldContainer& c) {
     const int fields = c.GetFieldCount();
     for (int i = 0; i < fields; ++i) {
         const char* name = c.GetFieldName(i);
@@ -22,21 +22,21 @@ inline void TakeEverything(FbxFieldContainer& c) {
             for (int guard = 0; c.GetRemainingValueCount() > 0 && guard < 4096; ++guard) {
                 int n = 0;
                 switch (c.PeekValueType()) {
-                case 'd': case 'a': c.TakeDoubleArray(&n); break;
-                case 'f': c.TakeFloatArray(&n); break;
-                case 'i': c.TakeIntArray(&n); break;
-                case 'l': c.TakeLongArray(&n); break;
-                case 'b': c.TakeBoolArray(&n); break;
-                case 'c': c.TakeByteArray(&n); break;
-                case 'h': c.TakeShortArray(&n); break;
-                case 'R': c.TakeRawBytes(&n); break;
-                case 'S': c.TakeString(); break;
-                case 'L': c.TakeTimeTicks(); break;
-                default: c.TakeDouble(); break;
+                case 'd': case 'a': c.NextDoubleArray(&n); break;
+                case 'f': c.NextFloatArray(&n); break;
+                case 'i': c.NextIntArray(&n); break;
+                case 'l': c.NextLongArray(&n); break;
+                case 'b': c.NextBoolArray(&n); break;
+                case 'c': c.NextByteArray(&n); break;
+                case 'h': c.NextShortArray(&n); break;
+                case 'R': c.NextRawBytes(&n); break;
+                case 'S': c.NextString(); break;
+                case 'L': c.NextTimeTicks(); break;
+                default: c.NextDouble(); break;
                 }
             }
             if (c.FieldHasBlock() && c.EnterBlock()) {
-                TakeEverything(c);
+                ReadEverything(c);
                 c.ExitBlock();
             }
         }
@@ -51,11 +51,11 @@ inline void ReadWith(bool pWide, const uint8_t* pData, size_t pSize) {
     if (pSize) std::memcpy(copy, pData, pSize);
     FbxIOFileHeaderInfo info;
     if (!container.OpenMemoryBuffer(copy, pSize, nullptr, false, true, &info)) return;
-    TakeEverything(container);
+    ReadEverything(container);
     const int extra = container.GetExtraSectionCount();
     for (int i = 0; i < extra && i < 4; ++i) {
         container.CloseSection();
-        if (container.OpenExtraSection(i)) TakeEverything(container);
+        if (container.OpenExtraSection(i)) ReadEverything(container);
     }
 }
 

@@ -200,7 +200,7 @@ struct Frame {
 // into and answers that node; null when none is left.
 KeyCurveNode* NextChannel(FbxFieldContainer& pContainer, Frame& pFrame) {
     while (pContainer.FindField("Channel")) {
-        const std::string name = pContainer.TakeString();
+        const std::string name = pContainer.NextString();
         if (name.empty()) ReportIncomplete(pContainer);
         if (KeyCurveNode* child = FindChannelChild(*pFrame.node, name)) return child;
         if (pFrame.node->GetKeyCurve() || !pFrame.createChannels) {
@@ -287,7 +287,7 @@ bool CurveNodeRetrieve(KeyCurveNode& pNode, FbxFieldContainer& pContainer, bool 
 
 KeyCurveNode* CurveNodeCreateFromChannel(FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor) {
     if (!pContainer.FindField("Channel")) return nullptr;
-    const std::string name = pContainer.TakeString();
+    const std::string name = pContainer.NextString();
     if (name.empty()) ReportIncomplete(pContainer);
     auto node = std::make_unique<KeyCurveNode>(name.c_str());
     CurveNodeRetrieve(*node, pContainer, pDefaultOnly, true, pColor);

@@ -97,10 +97,10 @@ public:
     int64_t StatedArrayCount(int pIndex) const;
 
     // A binary array of pElementSize-byte elements decoded into the room
-    // pRoom gives (see FbxFieldContainer::TakeArrayInto): its count, 0 when
+    // pRoom gives (see FbxFieldContainer::NextArrayInto): its count, 0 when
     // absent, empty, refused or unusable, -1 when the payload did not decode.
     // With pSpreadW (doubles only) the room may be asked for vectors of
-    // four (see FbxFieldContainer::TakeTriplesInto). The stored bytes of a
+    // four (see FbxFieldContainer::NextTriplesInto). The stored bytes of a
     // payload that lies in pViewFile's view are released as it is decoded
     // (see FbxFieldFile::ReleaseView).
     int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),

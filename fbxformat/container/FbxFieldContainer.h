@@ -44,7 +44,7 @@ int64_t FbxToLegacyTime(int64_t pFileTicks);
 int64_t FbxFromLegacyTime(int64_t pKitTicks);
 
 // How a caller's room for a decoded array is laid out (see
-// FbxFieldContainer::TakeArrayInto and TakeTriplesInto).
+// FbxFieldContainer::NextArrayInto and NextTriplesInto).
 struct FbxArrayRoom {
     // Offered for doubles whose count is a multiple of 3: the room holds
     // vectors of four doubles, one for each three stored.
@@ -245,47 +245,47 @@ public:
     int GetValueCount() const;
     int GetRemainingValueCount() const;
     char PeekValueType() const;
-    char TakeChar();
-    const char* TakeString();
-    // As TakeString, without a copy where the stored text can be shown as
+    char NextChar();
+    const char* NextString();
+    // As NextString, without a copy where the stored text can be shown as
     // it lies; valid until the next value taken or the block left.
-    std::string_view TakeStringView();
+    std::string_view NextStringView();
     // Takes the value only when it is a binary text stored as a name with
     // its class mark, as FbxFieldValueList::StoredNameAt gives it.
-    bool TakeStoredName(std::string_view& pName, std::string_view& pClass);
-    bool TakeBool();
-    int TakeInt();
-    unsigned TakeUInt();
-    int64_t TakeLong();
-    uint64_t TakeULong();
-    float TakeFloat();
-    double TakeDouble();
-    int8_t TakeByte();
-    uint8_t TakeUByte();
-    int16_t TakeShort();
-    uint16_t TakeUShort();
-    const void* TakeRawBytes(int* pSize);
+    bool NextStoredName(std::string_view& pName, std::string_view& pClass);
+    bool NextBool();
+    int NextInt();
+    unsigned NextUInt();
+    int64_t NextLong();
+    uint64_t NextULong();
+    float NextFloat();
+    double NextDouble();
+    int8_t NextByte();
+    uint8_t NextUByte();
+    int16_t NextShort();
+    uint16_t NextUShort();
+    const void* NextRawBytes(int* pSize);
     // Binary files store a time as "L" ticks or "D" seconds, and say which by
     // the letter; text files by their version (ticks from 2001 on).
-    FbxTime TakeTime();
-    void TakeTimeSpan(FbxTime& pStart, FbxTime& pStop);
+    FbxTime NextTime();
+    void NextTimeSpan(FbxTime& pStart, FbxTime& pStop);
     // The same as kit ticks (141,120,000 per second).
-    int64_t TakeTimeTicks();
-    void TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop);
-    void TakeFloats(float* pValues, int pCount);
-    void TakeDoubles(double* pValues, int pCount);
-    // pCount values taken as TakeInt takes each (null pValues skips them).
-    void TakeInts(int* pValues, int pCount);
-    void TakeFloat3(float* pValues) { TakeFloats(pValues, 3); }
-    void TakeFloat4(float* pValues) { TakeFloats(pValues, 4); }
-    void TakeDouble3(double* pValues) { TakeDoubles(pValues, 3); }
-    void TakeDouble4(double* pValues) { TakeDoubles(pValues, 4); }
+    int64_t NextTimeTicks();
+    void NextTimeSpanTicks(int64_t* pStart, int64_t* pStop);
+    void NextFloats(float* pValues, int pCount);
+    void NextDoubles(double* pValues, int pCount);
+    // pCount values taken as NextInt takes each (null pValues skips them).
+    void NextInts(int* pValues, int pCount);
+    void NextFloat3(float* pValues) { NextFloats(pValues, 3); }
+    void NextFloat4(float* pValues) { NextFloats(pValues, 4); }
+    void NextDouble3(double* pValues) { NextDoubles(pValues, 3); }
+    void NextDouble4(double* pValues) { NextDoubles(pValues, 4); }
 
     // Arrays: the count through pCount; a static empty array (never null)
     // for a missing value or one of another type, which leaves the cursor in
     // place; null when a compressed payload does not inflate. Elements stay
     // valid until the next decode in the same occurrence.
-    const double* TakeDoubleArray(int* pCount);
+    const double* NextDoubleArray(int* pCount);
     // Arrays whose values could not be decoded (refused as undecodable or
     // as holding other than they state) since the container was made: how
     // many, and the field of the first. Readers report them.
@@ -298,16 +298,16 @@ public:
     // the container was made, sets the status to say so (the code of a
     // corrupted file) and answers true: readers refuse such a file.
     bool ReportNestedTooDeep(FbxStatus& pStatus) const;
-    const float* TakeFloatArray(int* pCount);
-    const int* TakeIntArray(int* pCount);
-    const unsigned* TakeUIntArray(int* pCount);
-    const int64_t* TakeLongArray(int* pCount);
-    const uint64_t* TakeULongArray(int* pCount);
-    const bool* TakeBoolArray(int* pCount);
-    const uint8_t* TakeByteArray(int* pCount);
-    const int8_t* TakeSignedByteArray(int* pCount);
-    const int16_t* TakeShortArray(int* pCount);
-    const uint16_t* TakeUShortArray(int* pCount);
+    const float* NextFloatArray(int* pCount);
+    const int* NextIntArray(int* pCount);
+    const unsigned* NextUIntArray(int* pCount);
+    const int64_t* NextLongArray(int* pCount);
+    const uint64_t* NextULongArray(int* pCount);
+    const bool* NextBoolArray(int* pCount);
+    const uint8_t* NextByteArray(int* pCount);
+    const int8_t* NextSignedByteArray(int* pCount);
+    const int16_t* NextShortArray(int* pCount);
+    const uint16_t* NextUShortArray(int* pCount);
 
     // Arrays decoded straight into the caller's storage, each stored byte
     // touched once: pRoom(count) is asked, once the payload's header checks
@@ -318,17 +318,17 @@ public:
     // pRoom may also take (count, FbxArrayRoom&). The payload is decoded on
     // the calling thread before the take answers.
     template <class T, class Room>
-    int TakeArrayInto(Room&& pRoom) {
-        return TakeArrayInto(sizeof(T), LetterOf<T>(), &pRoom, &AskRoom<std::remove_reference_t<Room>>, nullptr);
+    int NextArrayInto(Room&& pRoom) {
+        return NextArrayInto(sizeof(T), LetterOf<T>(), &pRoom, &AskRoom<std::remove_reference_t<Room>>, nullptr);
     }
-    // A double array taken as TakeArrayInto<double> does, but the room may
+    // A double array taken as NextArrayInto<double> does, but the room may
     // be laid out as vectors of four doubles, one for each three stored, the
     // fourth pW: pRoom(count, room) may set room.mSpread when
     // room.mSpreadOffered and then answers room for count / 3 such vectors,
     // filled in the pass that decodes the payload.
     template <class Room>
-    int TakeTriplesInto(double pW, Room&& pRoom) {
-        return TakeArrayInto(sizeof(double), 'd', &pRoom, &AskRoom<std::remove_reference_t<Room>>, &pW);
+    int NextTriplesInto(double pW, Room&& pRoom) {
+        return NextArrayInto(sizeof(double), 'd', &pRoom, &AskRoom<std::remove_reference_t<Room>>, &pW);
     }
 
     // ---- field read API: one-call readers
@@ -499,7 +499,7 @@ public:
         else return (*static_cast<Room*>(pContext))(pCount);
     }
     // pSpreadW: the fourth double of spread vectors (doubles only).
-    int TakeArrayInto(size_t pElementSize, char pLetter, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
+    int NextArrayInto(size_t pElementSize, char pLetter, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
                       const double* pSpreadW = nullptr);
     FbxFieldFile* TopFile() const;
 
@@ -513,7 +513,7 @@ private:
     void FinishOpenSection();
     bool ReplaceOnClose();
     template <class T>
-    const T* TakeArray(char pLetter, int* pCount);
+    const T* NextArray(char pLetter, int* pCount);
     void NoteDroppedArray();
     template <class T>
     void PutArray(int64_t pItemCount, const T* pValues, int pElementsPerItem, size_t pStride);

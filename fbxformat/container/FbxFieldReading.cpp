@@ -137,15 +137,15 @@ Result Take(FbxFieldValueList* pValues, Read pRead) {
 }
 }  // namespace
 
-char FbxFieldContainer::TakeChar() {
+char FbxFieldContainer::NextChar() {
     return Take<char>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.CharAt(i); });
 }
-const char* FbxFieldContainer::TakeString() {
+const char* FbxFieldContainer::NextString() {
     FbxFieldValueList* values = CurrentValueList();
     if (!values) return "";
     return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
 }
-std::string_view FbxFieldContainer::TakeStringView() {
+std::string_view FbxFieldContainer::NextStringView() {
     FbxFieldValueList* values = CurrentValueList();
     if (!values) return "";
     std::string_view text;
@@ -155,86 +155,86 @@ std::string_view FbxFieldContainer::TakeStringView() {
     }
     return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
 }
-bool FbxFieldContainer::TakeStoredName(std::string_view& pName, std::string_view& pClass) {
+bool FbxFieldContainer::NextStoredName(std::string_view& pName, std::string_view& pClass) {
     FbxFieldValueList* values = CurrentValueList();
     if (!values || !values->StoredNameAt(values->mValueCursor, pName, pClass)) return false;
     ++values->mValueCursor;
     return true;
 }
-bool FbxFieldContainer::TakeBool() { return TakeInt() != 0; }
-int FbxFieldContainer::TakeInt() {
+bool FbxFieldContainer::NextBool() { return NextInt() != 0; }
+int FbxFieldContainer::NextInt() {
     return Take<int>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int32At(i); });
 }
-unsigned FbxFieldContainer::TakeUInt() {
+unsigned FbxFieldContainer::NextUInt() {
     return Take<unsigned>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt32At(i); });
 }
-int64_t FbxFieldContainer::TakeLong() {
+int64_t FbxFieldContainer::NextLong() {
     return Take<int64_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int64At(i); });
 }
-uint64_t FbxFieldContainer::TakeULong() {
+uint64_t FbxFieldContainer::NextULong() {
     return Take<uint64_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt64At(i); });
 }
-float FbxFieldContainer::TakeFloat() {
+float FbxFieldContainer::NextFloat() {
     return Take<float>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.FloatAt(i); });
 }
-double FbxFieldContainer::TakeDouble() {
+double FbxFieldContainer::NextDouble() {
     return Take<double>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.DoubleAt(i); });
 }
-int8_t FbxFieldContainer::TakeByte() {
+int8_t FbxFieldContainer::NextByte() {
     return Take<int8_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int8At(i); });
 }
-uint8_t FbxFieldContainer::TakeUByte() {
+uint8_t FbxFieldContainer::NextUByte() {
     return Take<uint8_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt8At(i); });
 }
-int16_t FbxFieldContainer::TakeShort() {
+int16_t FbxFieldContainer::NextShort() {
     return Take<int16_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int16At(i); });
 }
-uint16_t FbxFieldContainer::TakeUShort() {
+uint16_t FbxFieldContainer::NextUShort() {
     return Take<uint16_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt16At(i); });
 }
 
-const void* FbxFieldContainer::TakeRawBytes(int* pSize) {
+const void* FbxFieldContainer::NextRawBytes(int* pSize) {
     if (pSize) *pSize = 0;
     return Take<const void*>(CurrentValueList(), [pSize](FbxFieldValueList& v, int i) -> const void* {
         return v.RawAt(i, pSize);
     });
 }
 
-FbxTime FbxFieldContainer::TakeTime() {
+FbxTime FbxFieldContainer::NextTime() {
     FbxFieldContainerState& s = *mImpl->mState;
     FbxFieldValueList* values = CurrentValueList();
     // Binary files say by the stored letter, text files by their version.
     const bool ticks = s.binary ? (values && values->TypeAt(values->mValueCursor) == 'L')
                                 : GetSectionVersion() >= 2001;
     if (ticks) {
-        const int64_t stored = TakeLong();
+        const int64_t stored = NextLong();
         return FbxTime(UsesTimeConversion() ? FbxToLegacyTime(stored) : stored);
     }
-    return FbxTime::FromSecondDouble(TakeDouble());
+    return FbxTime::FromSecondDouble(NextDouble());
 }
 
-void FbxFieldContainer::TakeTimeSpan(FbxTime& pStart, FbxTime& pStop) {
-    pStart = TakeTime();
-    pStop = TakeTime();
+void FbxFieldContainer::NextTimeSpan(FbxTime& pStart, FbxTime& pStop) {
+    pStart = NextTime();
+    pStop = NextTime();
 }
 
-int64_t FbxFieldContainer::TakeTimeTicks() { return TakeTime().Get(); }
+int64_t FbxFieldContainer::NextTimeTicks() { return NextTime().Get(); }
 
-void FbxFieldContainer::TakeTimeSpanTicks(int64_t* pStart, int64_t* pStop) {
-    const int64_t start = TakeTimeTicks();
-    const int64_t stop = TakeTimeTicks();
+void FbxFieldContainer::NextTimeSpanTicks(int64_t* pStart, int64_t* pStop) {
+    const int64_t start = NextTimeTicks();
+    const int64_t stop = NextTimeTicks();
     if (pStart) *pStart = start;
     if (pStop) *pStop = stop;
 }
 
-void FbxFieldContainer::TakeFloats(float* pValues, int pCount) {
+void FbxFieldContainer::NextFloats(float* pValues, int pCount) {
     for (int i = 0; i < pCount; ++i) {
-        const float value = TakeFloat();
+        const float value = NextFloat();
         if (pValues) pValues[i] = value;
     }
 }
 
-void FbxFieldContainer::TakeDoubles(double* pValues, int pCount) {
+void FbxFieldContainer::NextDoubles(double* pValues, int pCount) {
     // A run of stored doubles is read in one pass.
     FbxFieldValueList* values = CurrentValueList();
     if (values && pValues && values->DoublesAt(values->mValueCursor, pCount, pValues)) {
@@ -242,19 +242,19 @@ void FbxFieldContainer::TakeDoubles(double* pValues, int pCount) {
         return;
     }
     for (int i = 0; i < pCount; ++i) {
-        const double value = TakeDouble();
+        const double value = NextDouble();
         if (pValues) pValues[i] = value;
     }
 }
 
-void FbxFieldContainer::TakeInts(int* pValues, int pCount) {
+void FbxFieldContainer::NextInts(int* pValues, int pCount) {
     FbxFieldValueList* values = CurrentValueList();
     if (values && pValues && values->Int32sAt(values->mValueCursor, pCount, pValues)) {
         values->mValueCursor += pCount;
         return;
     }
     for (int i = 0; i < pCount; ++i) {
-        const int value = TakeInt();
+        const int value = NextInt();
         if (pValues) pValues[i] = value;
     }
 }
@@ -288,7 +288,7 @@ bool FbxFieldContainer::ReportNestedTooDeep(FbxStatus& pStatus) const {
 }
 
 template <class T>
-const T* FbxFieldContainer::TakeArray(char pLetter, int* pCount) {
+const T* FbxFieldContainer::NextArray(char pLetter, int* pCount) {
     int ignored;
     int* count = pCount ? pCount : &ignored;
     *count = 0;
@@ -312,7 +312,7 @@ const T* FbxFieldContainer::TakeArray(char pLetter, int* pCount) {
     return elements;
 }
 
-int FbxFieldContainer::TakeArrayInto(size_t pElementSize, char pLetter, void* pContext,
+int FbxFieldContainer::NextArrayInto(size_t pElementSize, char pLetter, void* pContext,
                                      void* (*pRoom)(void*, int, FbxArrayRoom*), const double* pSpreadW) {
     FbxFieldValueList* values = CurrentValueList();
     const char stored = values ? values->TypeAt(values->mValueCursor) : 0;
@@ -325,10 +325,10 @@ int FbxFieldContainer::TakeArrayInto(size_t pElementSize, char pLetter, void* pC
     int count = 0;
     const void* elements = nullptr;
     switch (pLetter) {
-        case 'd': elements = TakeArray<double>(pLetter, &count); break;
-        case 'f': elements = TakeArray<float>(pLetter, &count); break;
-        case 'i': elements = TakeArray<int32_t>(pLetter, &count); break;
-        default: elements = TakeArray<int64_t>(pLetter, &count); break;
+        case 'd': elements = NextArray<double>(pLetter, &count); break;
+        case 'f': elements = NextArray<float>(pLetter, &count); break;
+        case 'i': elements = NextArray<int32_t>(pLetter, &count); break;
+        default: elements = NextArray<int64_t>(pLetter, &count); break;
     }
     if (!elements) return -1;
     if (count <= 0) return 0;
@@ -343,17 +343,17 @@ int FbxFieldContainer::TakeArrayInto(size_t pElementSize, char pLetter, void* pC
     return count;
 }
 
-const double* FbxFieldContainer::TakeDoubleArray(int* n) { return TakeArray<double>('d', n); }
-const float* FbxFieldContainer::TakeFloatArray(int* n) { return TakeArray<float>('f', n); }
-const int* FbxFieldContainer::TakeIntArray(int* n) { return TakeArray<int32_t>('i', n); }
-const unsigned* FbxFieldContainer::TakeUIntArray(int* n) { return TakeArray<uint32_t>('i', n); }
-const int64_t* FbxFieldContainer::TakeLongArray(int* n) { return TakeArray<int64_t>('l', n); }
-const uint64_t* FbxFieldContainer::TakeULongArray(int* n) { return TakeArray<uint64_t>('l', n); }
-const bool* FbxFieldContainer::TakeBoolArray(int* n) { return TakeArray<bool>('b', n); }
-const uint8_t* FbxFieldContainer::TakeByteArray(int* n) { return TakeArray<uint8_t>('c', n); }
-const int8_t* FbxFieldContainer::TakeSignedByteArray(int* n) { return TakeArray<int8_t>('c', n); }
-const int16_t* FbxFieldContainer::TakeShortArray(int* n) { return TakeArray<int16_t>('h', n); }
-const uint16_t* FbxFieldContainer::TakeUShortArray(int* n) { return TakeArray<uint16_t>('h', n); }
+const double* FbxFieldContainer::NextDoubleArray(int* n) { return NextArray<double>('d', n); }
+const float* FbxFieldContainer::NextFloatArray(int* n) { return NextArray<float>('f', n); }
+const int* FbxFieldContainer::NextIntArray(int* n) { return NextArray<int32_t>('i', n); }
+const unsigned* FbxFieldContainer::NextUIntArray(int* n) { return NextArray<uint32_t>('i', n); }
+const int64_t* FbxFieldContainer::NextLongArray(int* n) { return NextArray<int64_t>('l', n); }
+const uint64_t* FbxFieldContainer::NextULongArray(int* n) { return NextArray<uint64_t>('l', n); }
+const bool* FbxFieldContainer::NextBoolArray(int* n) { return NextArray<bool>('b', n); }
+const uint8_t* FbxFieldContainer::NextByteArray(int* n) { return NextArray<uint8_t>('c', n); }
+const int8_t* FbxFieldContainer::NextSignedByteArray(int* n) { return NextArray<int8_t>('c', n); }
+const int16_t* FbxFieldContainer::NextShortArray(int* n) { return NextArray<int16_t>('h', n); }
+const uint16_t* FbxFieldContainer::NextUShortArray(int* n) { return NextArray<uint16_t>('h', n); }
 
 // ---- one-call readers
 
@@ -364,29 +364,29 @@ const uint16_t* FbxFieldContainer::TakeUShortArray(int* n) { return TakeArray<ui
         CloseField();                                                     \
         return value;                                                     \
     }
-FBX_READ_FIELD(ReadCharField, char, TakeChar)
-FBX_READ_FIELD(ReadIntField, int, TakeInt)
-FBX_READ_FIELD(ReadUIntField, unsigned, TakeUInt)
-FBX_READ_FIELD(ReadLongField, int64_t, TakeLong)
-FBX_READ_FIELD(ReadULongField, uint64_t, TakeULong)
-FBX_READ_FIELD(ReadFloatField, float, TakeFloat)
-FBX_READ_FIELD(ReadDoubleField, double, TakeDouble)
-FBX_READ_FIELD(ReadByteField, int8_t, TakeByte)
-FBX_READ_FIELD(ReadUByteField, uint8_t, TakeUByte)
-FBX_READ_FIELD(ReadShortField, int16_t, TakeShort)
-FBX_READ_FIELD(ReadUShortField, uint16_t, TakeUShort)
+FBX_READ_FIELD(ReadCharField, char, NextChar)
+FBX_READ_FIELD(ReadIntField, int, NextInt)
+FBX_READ_FIELD(ReadUIntField, unsigned, NextUInt)
+FBX_READ_FIELD(ReadLongField, int64_t, NextLong)
+FBX_READ_FIELD(ReadULongField, uint64_t, NextULong)
+FBX_READ_FIELD(ReadFloatField, float, NextFloat)
+FBX_READ_FIELD(ReadDoubleField, double, NextDouble)
+FBX_READ_FIELD(ReadByteField, int8_t, NextByte)
+FBX_READ_FIELD(ReadUByteField, uint8_t, NextUByte)
+FBX_READ_FIELD(ReadShortField, int16_t, NextShort)
+FBX_READ_FIELD(ReadUShortField, uint16_t, NextUShort)
 #undef FBX_READ_FIELD
 
 const char* FbxFieldContainer::ReadStringField(const char* pName, const char* pDefault) {
     if (!FindField(pName)) return pDefault;
-    const char* value = TakeString();
+    const char* value = NextString();
     CloseField();
     return value;
 }
 
 bool FbxFieldContainer::ReadBoolField(const char* pName, bool pDefault) {
     if (!FindField(pName)) return pDefault;
-    const bool value = TakeBool();
+    const bool value = NextBool();
     CloseField();
     return value;
 }
@@ -402,7 +402,7 @@ void FbxFieldContainer::ReadTimeSpanField(const char* pName, FbxTime& pStart, Fb
 
 int64_t FbxFieldContainer::ReadTimeTicksField(const char* pName) {
     if (!FindField(pName)) return 0;
-    const int64_t value = TakeTimeTicks();
+    const int64_t value = NextTimeTicks();
     CloseField();
     return value;
 }
@@ -413,14 +413,14 @@ void FbxFieldContainer::ReadTimeSpanTicksField(const char* pName, int64_t* pStar
         if (pStop) *pStop = 0;
         return;
     }
-    TakeTimeSpanTicks(pStart, pStop);
+    NextTimeSpanTicks(pStart, pStop);
     CloseField();
 }
 
 const void* FbxFieldContainer::ReadRawBytesField(const char* pName, int* pSize) {
     if (pSize) *pSize = 0;
     if (!FindField(pName)) return nullptr;
-    const void* bytes = TakeRawBytes(pSize);
+    const void* bytes = NextRawBytes(pSize);
     CloseField();
     return bytes;
 }
@@ -430,7 +430,7 @@ void FbxFieldContainer::ReadFloatsField(const char* pName, float* pValues, const
         if (pValues && pDefaults) std::memcpy(pValues, pDefaults, sizeof(float) * size_t(std::max(pCount, 0)));
         return;
     }
-    TakeFloats(pValues, pCount);
+    NextFloats(pValues, pCount);
     CloseField();
 }
 
@@ -446,7 +446,7 @@ void FbxFieldContainer::ReadDoublesField(const char* pName, double* pValues, con
         if (pValues && pDefaults) std::memcpy(pValues, pDefaults, sizeof(double) * size_t(std::max(pCount, 0)));
         return;
     }
-    TakeDoubles(pValues, pCount);
+    NextDoubles(pValues, pCount);
     CloseField();
 }
 

@@ -244,8 +244,8 @@ public:
 private:
     bool TypeIs(char pType) const { return !mBinary || mContainer.PeekValueType() == pType; }
     bool TypeIsNot(char pType) const { return mBinary && mContainer.PeekValueType() != pType; }
-    char TakeLetter() { return mContainer.GetRemainingValueCount() > 0 ? mContainer.TakeChar() : '\0'; }
-    float TakeFloat() { return static_cast<float>(mContainer.TakeDouble()); }
+    char NextLetter() { return mContainer.GetRemainingValueCount() > 0 ? mContainer.NextChar() : '\0'; }
+    float NextFloat() { return static_cast<float>(mContainer.NextDouble()); }
 
     int Previous() const { return mCurve.KeyGetCount() - 1; }
     KFCurveKeyAttr* PreviousAttr() { return Previous() >= 0 ? &mCurve.KeyModifyAttr(Previous()) : nullptr; }
@@ -261,11 +261,11 @@ private:
         }
     }
 
-    void TakeWeights(KFCurveKeyAttr& pAttr) {
-        const char letter = TakeLetter();
+    void NextWeights(KFCurveKeyAttr& pAttr) {
+        const char letter = NextLetter();
         const bool right = letter == 'a' || letter == 'r', nextLeft = letter == 'a' || letter == 'l';
         const auto take = [&](bool pHigh, uint32_t pFlag) {
-            const double weight = std::clamp(mContainer.TakeDouble(), kMinStoredWeight, kMaxStoredWeight);
+            const double weight = std::clamp(mContainer.NextDouble(), kMinStoredWeight, kMaxStoredWeight);
             pAttr.SetHalf(2, pHigh, static_cast<int16_t>(weight * KFCURVE_WEIGHT_DIVIDER));
             pAttr.mFlags |= pFlag;
         };
@@ -273,9 +273,9 @@ private:
         if (nextLeft) take(true, kWeightedNextLeft);
     }
 
-    bool TakeClamp(KFCurveKeyAttr& pAttr) {
+    bool NextClamp(KFCurveKeyAttr& pAttr) {
         if (mVersion <= 4004) return true;
-        const char letter = TakeLetter();
+        const char letter = NextLetter();
         uint32_t clamp = 0;
         if (letter == 'c')
             clamp = kClamp;
@@ -290,7 +290,7 @@ private:
     }
 
     bool ReadCubic(KFCurveKeyAttr& pAttr) {
-        const char letter = TypeIsNot('C') ? 'a' : static_cast<char>(std::tolower(TakeLetter()));
+        const char letter = TypeIsNot('C') ? 'a' : static_cast<char>(std::tolower(NextLetter()));
         KFCurveKeyAttr* previous = PreviousAttr();
         switch (letter) {
             case 'a': {
@@ -298,40 +298,40 @@ private:
                 ResetPreviousNextLeftWeight();
                 const bool previousLinear = previous && previous->Interpolation() == kLinear;
                 pAttr.SetFloat(0, mVersion <= 4003 && previousLinear ? -100.0f : 0.0f);
-                pAttr.SetFloat(1, mVersion == 4000 ? TakeFloat() : 0.0f);
+                pAttr.SetFloat(1, mVersion == 4000 ? NextFloat() : 0.0f);
                 if (mVersion < 4004 && previous && previous->IsCubic() && (previous->mFlags & kUser))
                     previous->SetFloat(1, 0.0f);
-                return TakeClamp(pAttr);
+                return NextClamp(pAttr);
             }
             case 's':
             case 'b':
                 pAttr.mFlags = kCubic | kUser | (letter == 'b' ? kBreak : 0);
-                pAttr.SetFloat(0, TakeFloat());
-                pAttr.SetFloat(1, TakeFloat());
+                pAttr.SetFloat(0, NextFloat());
+                pAttr.SetFloat(1, NextFloat());
                 if (mVersion < 4000 && previous && previous->IsAutoUnbroken()) previous->SetFloat(1, pAttr.GetFloat(0));
-                if (mVersion >= 4002) TakeWeights(pAttr);
+                if (mVersion >= 4002) NextWeights(pAttr);
                 return true;
             case 'd':
                 pAttr.mFlags = kCubic | kAuto;
-                pAttr.SetFloat(1, TakeFloat());
+                pAttr.SetFloat(1, NextFloat());
                 if (mVersion >= 4002) {
                     ResetPreviousNextLeftWeight();
-                    TakeWeights(pAttr);
+                    NextWeights(pAttr);
                 }
-                return TakeClamp(pAttr);
+                return NextClamp(pAttr);
             case 'p':
             case 'q':
                 pAttr.mFlags = kCubic | kAuto;
-                pAttr.SetFloat(0, TakeFloat());
-                pAttr.SetFloat(1, TakeFloat());
+                pAttr.SetFloat(0, NextFloat());
+                pAttr.SetFloat(1, NextFloat());
                 // An unbroken automatic key has equal slopes on both sides by
                 // construction, so only "q" stands for a broken one.
                 if (letter == 'q') pAttr.mFlags |= kBreak;
-                TakeWeights(pAttr);
-                return TakeClamp(pAttr);
+                NextWeights(pAttr);
+                return NextClamp(pAttr);
             case 't':
                 pAttr.mFlags = kCubic | kTCB;
-                for (int word = 0; word < 3; ++word) pAttr.SetFloat(word, TakeFloat());
+                for (int word = 0; word < 3; ++word) pAttr.SetFloat(word, NextFloat());
                 return true;
             default:
                 return false;
@@ -345,19 +345,19 @@ private:
         const bool previousTakes = previous && !previous->IsTCB();
         if (pLetter == 'T') {
             pAttr.mFlags = kCubic | kTCB;
-            for (int word = 0; word < 3; ++word) pAttr.SetFloat(word, TakeFloat());
+            for (int word = 0; word < 3; ++word) pAttr.SetFloat(word, NextFloat());
         } else {
-            const char tangent = static_cast<char>(std::tolower(TakeLetter()));
+            const char tangent = static_cast<char>(std::tolower(NextLetter()));
             if (tangent == 'a') {
                 pAttr.mFlags = kCubic | kAuto;
             } else if (tangent == 'b') {
                 pAttr.mFlags = kCubic | kUser | kBreak;
-                const float left = TakeFloat();
+                const float left = NextFloat();
                 if (previousTakes) previous->SetFloat(1, left);
-                pAttr.SetFloat(0, TakeFloat());
+                pAttr.SetFloat(0, NextFloat());
             } else {
                 pAttr.mFlags = kCubic | kUser;
-                const float slope = TakeFloat();
+                const float slope = NextFloat();
                 if (previousTakes) previous->SetFloat(1, slope);
                 pAttr.SetFloat(0, slope);
             }
@@ -380,18 +380,18 @@ private:
         bool bad = false;
         if (mBinary) {
             while (mContainer.GetRemainingValueCount() > 0 && mContainer.PeekValueType() != mFirstType)
-                mContainer.TakeTime();
+                mContainer.NextTime();
             if (mContainer.GetRemainingValueCount() <= 0) return false;
         }
-        const int64_t time = mContainer.TakeTimeTicks();
+        const int64_t time = mContainer.NextTimeTicks();
         if (time == std::numeric_limits<int64_t>::min()) bad = true;
         float value = 0.0f;
         if (TypeIs('D') || TypeIs('F'))
-            value = TakeFloat();
+            value = NextFloat();
         else
-            bad = true, mContainer.TakeDouble();
+            bad = true, mContainer.NextDouble();
         if (TypeIsNot('C')) bad = true;
-        const char letter = TakeLetter();
+        const char letter = NextLetter();
 
         KFCurveKeyAttr attr;
         switch (letter) {
@@ -399,7 +399,7 @@ private:
             case 'A':
             case 'Z':
                 attr.mFlags = kConstant;
-                if (mVersion >= 4004 && !TypeIsNot('C') && TakeLetter() == 'n') attr.mFlags |= kConstantNext;
+                if (mVersion >= 4004 && !TypeIsNot('C') && NextLetter() == 'n') attr.mFlags |= kConstantNext;
                 break;
             case 'L':
                 attr.mFlags = kLinear;
@@ -532,7 +532,7 @@ struct ArrayKeys {
 void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys) {
     int count = 0;
     if (pContainer.FindField("KeyTime")) {
-        const int64_t* times = pContainer.TakeLongArray(&count);
+        const int64_t* times = pContainer.NextLongArray(&count);
         if (!times || count < 0) {
             ReportCorruptAnimation(pContainer);
             count = 0;
@@ -548,11 +548,11 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
 
     int n = -1;
     if (pContainer.FindField("KeyValueFloat")) {
-        const float* values = pContainer.TakeFloatArray(&n);
+        const float* values = pContainer.NextFloatArray(&n);
         if (values && n == keyCount) std::copy(values, values + n, pKeys.values.begin());
         pContainer.CloseField();
     } else if (pContainer.FindField("KeyValueDouble")) {
-        const double* values = pContainer.TakeDoubleArray(&n);
+        const double* values = pContainer.NextDoubleArray(&n);
         if (values && n == keyCount)
             for (int i = 0; i < n; ++i) pKeys.values[i] = static_cast<float>(values[i]);
         pContainer.CloseField();
@@ -561,7 +561,7 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
 
     n = 0;
     if (pContainer.FindField("KeyAttrFlags")) {
-        const unsigned* flags = pContainer.TakeUIntArray(&n);
+        const unsigned* flags = pContainer.NextUIntArray(&n);
         for (int i = 0; flags && i < n; ++i) {
             KFCurveKeyAttr attr;
             attr.mFlags = flags[i];
@@ -580,8 +580,8 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
     if (pContainer.FindField("KeyAttrDataFloat")) {
         // Text files of 4009 store the words as integers so packed weights survive.
         const bool words = !pContainer.IsBinary() && pVersion != FbxKeyCurveFields::kArrayVersion;
-        const void* data = words ? static_cast<const void*>(pContainer.TakeIntArray(&n))
-                                 : static_cast<const void*>(pContainer.TakeFloatArray(&n));
+        const void* data = words ? static_cast<const void*>(pContainer.NextIntArray(&n))
+                                 : static_cast<const void*>(pContainer.NextFloatArray(&n));
         if (data && n / 4 == attrCount)
             for (int i = 0; i < attrCount; ++i)
                 std::memcpy(pKeys.attrs[i].mData, static_cast<const uint32_t*>(data) + 4 * i, 16);
@@ -591,7 +591,7 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
 
     n = -1;
     const unsigned* lengths = nullptr;
-    if (pContainer.FindField("KeyAttrRefCount")) lengths = pContainer.TakeUIntArray(&n);
+    if (pContainer.FindField("KeyAttrRefCount")) lengths = pContainer.NextUIntArray(&n);
     const bool lengthsFit = lengths && n == attrCount;
     int64_t assigned = 0, covered = 0;
     for (int a = 0; a < attrCount; ++a) {
@@ -738,7 +738,7 @@ void ExtrapolationRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer) {
 
 bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor) {
     pCurve.ClearKeys();
-    pCurve.SetValue(static_cast<float>(pContainer.TakeDouble()));
+    pCurve.SetValue(static_cast<float>(pContainer.NextDouble()));
     pContainer.CloseField();
     int version = 0;
     std::vector<bool> bad;
@@ -766,7 +766,7 @@ bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefa
     }
     if (pColor && pContainer.FindField("Color")) {
         float color[3];
-        for (float& c : color) c = static_cast<float>(pContainer.TakeDouble());
+        for (float& c : color) c = static_cast<float>(pContainer.NextDouble());
         pCurve.SetColor(color);
         pContainer.CloseField();
     }

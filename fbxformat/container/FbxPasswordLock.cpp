@@ -66,7 +66,7 @@ void FbxFieldContainer::ReadPasswordField() {
     for (const char* name : {kPasswordField, kOlderPasswordField}) {
         if (!FindField(name)) continue;
         int size = 0;
-        const void* bytes = TakeRawBytes(&size);
+        const void* bytes = NextRawBytes(&size);
         if (bytes && size > 0) s.storedPassword.assign(static_cast<const char*>(bytes), size_t(size));
         s.password = s.storedPassword.c_str();
         s.passwordLocked = true;

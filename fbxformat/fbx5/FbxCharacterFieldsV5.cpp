@@ -388,7 +388,7 @@ void ReadGobos(FbxFieldContainer& pContainer, FbxScene& pScene) {
             gobo.mName = FbxObject::StripPrefixCopy(c.ReadStringField("GoboName", ""));
             gobo.mPath = c.ReadStringField("GoboPath", "");
             if (c.FindField("DrawComponent")) {
-                for (bool& flag : gobo.mFlags) flag = c.TakeBool();
+                for (bool& flag : gobo.mFlags) flag = c.NextBool();
                 c.CloseField();
             }
             gobos.push_back(gobo);
@@ -398,8 +398,8 @@ void ReadGobos(FbxFieldContainer& pContainer, FbxScene& pScene) {
     }
     c.RewindBlock();
     while (c.FindField("LightGobo")) {
-        const FbxString lightName = FbxObject::StripPrefixCopy(c.TakeString());
-        const FbxString goboName = FbxObject::StripPrefixCopy(c.TakeString());
+        const FbxString lightName = FbxObject::StripPrefixCopy(c.NextString());
+        const FbxString goboName = FbxObject::StripPrefixCopy(c.NextString());
         FbxNode* node = pScene.GetRootNode() ? pScene.GetRootNode()->FindChild(lightName.Buffer(), true) : nullptr;
         FbxLight* light = node ? node->GetLight() : nullptr;
         const Gobo* gobo = nullptr;

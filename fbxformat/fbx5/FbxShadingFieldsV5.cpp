@@ -50,7 +50,7 @@ void ReadColour(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial, const char*
                 const char* pFactor) {
     if (!c.FindField(pField)) return;
     double values[3];
-    c.TakeDouble3(values);
+    c.NextDouble3(values);
     c.CloseField();
     SetDouble3(pMaterial, pColour, values);
     SetDouble(pMaterial, pFactor, 1.0);
@@ -81,20 +81,20 @@ void ReadOldLayoutMaterial(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial) 
     ReadColour(c, pMaterial, "Specular", FbxSurfaceMaterial::sSpecular, FbxSurfaceMaterial::sSpecularFactor);
     ReadColour(c, pMaterial, "Emissive", FbxSurfaceMaterial::sEmissive, FbxSurfaceMaterial::sEmissiveFactor);
     if (c.FindField("Shininess")) {
-        double shininess = c.TakeDouble();
+        double shininess = c.NextDouble();
         c.CloseField();
         if (c.GetSectionVersion() < kShininessScaleVersion) shininess /= 1.28;
         SetDouble(pMaterial, FbxSurfaceMaterial::sShininess, shininess);
     }
     const double white[3] = {1.0, 1.0, 1.0};
     if (c.FindField("Reflectivity")) {
-        const double reflectivity = c.TakeDouble();
+        const double reflectivity = c.NextDouble();
         c.CloseField();
         SetDouble(pMaterial, FbxSurfaceMaterial::sReflectionFactor, reflectivity);
         SetDouble3(pMaterial, FbxSurfaceMaterial::sReflection, white);
     }
     if (c.FindField("Alpha")) {
-        const double alpha = c.TakeDouble();
+        const double alpha = c.NextDouble();
         c.CloseField();
         SetDouble3(pMaterial, FbxSurfaceMaterial::sTransparentColor, white);
         SetDouble(pMaterial, FbxSurfaceMaterial::sTransparencyFactor, 1.0 - alpha);
@@ -103,27 +103,27 @@ void ReadOldLayoutMaterial(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial) 
 
 void ReadOldLayoutTexture(FbxFieldContainer& c, FbxFileTexture& pTexture) {
     if (c.FindField("Media")) {
-        pTexture.AssignMediaName(FbxObject::StripPrefix(c.TakeString(), false));
+        pTexture.AssignMediaName(FbxObject::StripPrefix(c.NextString(), false));
         c.CloseField();
     }
     if (c.FindField("Translation")) {
-        const double x = c.TakeDouble();
-        pTexture.Translation.Set(FbxDouble3(x, c.TakeDouble(), 0.0));
+        const double x = c.NextDouble();
+        pTexture.Translation.Set(FbxDouble3(x, c.NextDouble(), 0.0));
         c.CloseField();
     }
     if (c.FindField("Rotation")) {
         double values[3];
-        c.TakeDouble3(values);
+        c.NextDouble3(values);
         pTexture.Rotation.Set(FbxDouble3(values[0], values[1], values[2]));
         c.CloseField();
     }
     if (c.FindField("Scaling")) {
-        const double x = c.TakeDouble();
-        pTexture.Scaling.Set(FbxDouble3(x, c.TakeDouble(), 1.0));
+        const double x = c.NextDouble();
+        pTexture.Scaling.Set(FbxDouble3(x, c.NextDouble(), 1.0));
         c.CloseField();
     }
     if (c.FindField("TextureAlpha")) {
-        pTexture.SetDefaultAlpha(c.TakeDouble());
+        pTexture.SetDefaultAlpha(c.NextDouble());
         c.CloseField();
     }
     ReadTextureMapping(c, pTexture);

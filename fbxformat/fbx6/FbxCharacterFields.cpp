@@ -30,7 +30,7 @@ void ReadOffset(FbxFieldContainer& pContainer, const char* pStem, double pDefaul
 // Three values of a field; false, with the values untouched, without it.
 bool ReadTriple(FbxFieldContainer& pContainer, const char* pField, double* pValues) {
     if (!pContainer.FindField(pField)) return false;
-    pContainer.TakeDouble3(pValues);
+    pContainer.NextDouble3(pValues);
     pContainer.CloseField();
     return true;
 }
@@ -81,7 +81,7 @@ bool GroupIsNamed(FbxFieldContainer& pContainer) {
     FbxFieldContainer& c = pContainer;
     bool named = false;
     if (c.FindField("LINK")) {
-        named = !FbxString(FbxObject::StripPrefixCopy(c.TakeString())).IsEmpty();
+        named = !FbxString(FbxObject::StripPrefixCopy(c.NextString())).IsEmpty();
         c.CloseField();
         c.RewindBlock();
     }
@@ -91,7 +91,7 @@ bool GroupIsNamed(FbxFieldContainer& pContainer) {
 int NextGroupLinkId(FbxFieldContainer& pContainer, int pGroup, bool pNamed, int pPosition, int& pLimit) {
     if (!pNamed) return pPosition < FbxCharacter::GroupSize(pGroup) ? FbxCharacter::GroupMemberAt(pGroup, pPosition) : -1;
     int group = 0, position = 0;
-    const FbxString name = FbxObject::StripPrefixCopy(pContainer.TakeString());
+    const FbxString name = FbxObject::StripPrefixCopy(pContainer.NextString());
     if (!FbxCharacter::FindLinkByName(name.Buffer(), group, position, pLimit)) return -1;
     pLimit = group;
     return FbxCharacter::GroupMemberAt(group, position);

@@ -28,9 +28,9 @@ int LinkModeCode(const char* pText) {
 
 // The matrix of the current field: its first values (at most 16) row after
 // row, every element past them 0.
-FbxAMatrix TakeMatrix(FbxFieldContainer& c) {
+FbxAMatrix NextMatrix(FbxFieldContainer& c) {
     double values[16];
-    TakeDoublesInto(c, values, 16);
+    NextDoublesInto(c, values, 16);
     FbxAMatrix matrix;
     for (int row = 0; row < 4; ++row)
         matrix.SetRow(row, FbxVector4(values[row * 4], values[row * 4 + 1], values[row * 4 + 2], values[row * 4 + 3]));
@@ -42,7 +42,7 @@ FbxAMatrix ReadMatrixField(FbxFieldContainer& c, const char* pName, bool* pPrese
     FbxAMatrix matrix;
     const bool present = c.FindField(pName);
     if (present) {
-        matrix = TakeMatrix(c);
+        matrix = NextMatrix(c);
         c.CloseField();
     }
     if (pPresent) *pPresent = present;
@@ -65,12 +65,12 @@ FbxAMatrix Affine(const FbxAMatrix& pMatrix) {
 void ReadLinkModeAndUserData(FbxFieldContainer& c, FbxCluster& pCluster) {
     pCluster.SetLinkMode(FbxCluster::eNormalize);
     if (c.FindField("Mode")) {
-        pCluster.SetLinkMode(static_cast<FbxCluster::ELinkMode>(LinkModeCode(c.TakeString())));
+        pCluster.SetLinkMode(static_cast<FbxCluster::ELinkMode>(LinkModeCode(c.NextString())));
         c.CloseField();
     }
     if (c.FindField("UserData")) {
-        const FbxString id = c.TakeString();
-        pCluster.SetUserData(id, c.TakeString());
+        const FbxString id = c.NextString();
+        pCluster.SetUserData(id, c.NextString());
         c.CloseField();
     }
 }
@@ -83,7 +83,7 @@ void ReadIndexesAndWeights(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
     if (count <= 0) return;
     int taken = 0;
     if (c.FindField("Weights")) {
-        taken = TakeDoublesInto(c, pCluster.GetControlPointWeights(), count);
+        taken = NextDoublesInto(c, pCluster.GetControlPointWeights(), count);
         c.CloseField();
     }
     if (taken != count)
@@ -106,16 +106,16 @@ void ReadParentTransform(FbxFieldContainer& c, FbxCluster& pCluster) {
 
 }  // namespace
 
-int TakeDoublesInto(FbxFieldContainer& c, double* pValues, int pCount) {
+int NextDoublesInto(FbxFieldContainer& c, double* pValues, int pCount) {
     int count = 0;
     if (IsArrayValue(c.PeekValueType())) {
-        const double* array = c.TakeDoubleArray(&count);
+        const double* array = c.NextDoubleArray(&count);
         if (!array) count = 0;
         for (int i = 0; i < pCount; ++i) pValues[i] = i < count ? array[i] : 0.0;
         return count;
     }
     count = c.GetRemainingValueCount();
-    for (int i = 0; i < pCount; ++i) pValues[i] = i < count ? c.TakeDouble() : 0.0;
+    for (int i = 0; i < pCount; ++i) pValues[i] = i < count ? c.NextDouble() : 0.0;
     return count;
 }
 
@@ -145,7 +145,7 @@ void ReadClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pS
 }
 
 void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus, LinkProduct pProduct) {
-    pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.TakeString()));
+    pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.NextString()));
     if (!c.EnterBlock()) return;
     ReadLinkModeAndUserData(c, pCluster);
     ReadIndexesAndWeights(c, pCluster, pStatus);
@@ -163,7 +163,7 @@ void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
         pCluster.SetTransformMatrix(linkMatrix * Affine(transform));
     }
     if (c.FindField("AssociateModel")) {
-        pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.TakeString()));
+        pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.NextString()));
         if (c.EnterBlock()) {
             bool present = false;
             const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);

@@ -34,7 +34,7 @@ int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
     if (!c.FindField("Indexes")) return 0;
     int count = 0;
     if (IsArrayValue(c.PeekValueType())) {
-        const int* indexes = c.TakeIntArray(&count);
+        const int* indexes = c.NextIntArray(&count);
         if (!indexes) count = 0;
         pTarget.SetControlPointIWCount(count);
         if (count > 0) std::copy_n(indexes, count, pTarget.GetControlPointIndices());
@@ -42,7 +42,7 @@ int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
         count = c.GetRemainingValueCount();
         pTarget.SetControlPointIWCount(count);
         int* data = pTarget.GetControlPointIndices();
-        for (int i = 0; i < count; ++i) data[i] = c.TakeInt();
+        for (int i = 0; i < count; ++i) data[i] = c.NextInt();
     }
     c.CloseField();
     return count;
@@ -51,7 +51,7 @@ int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
 // The current field's doubles, as one array or as plain values, into
 // pCount values: the first ones the field holds, the rest 0. Answers how
 // many the field held.
-int TakeDoublesInto(FbxFieldContainer& c, double* pValues, int pCount);
+int NextDoublesInto(FbxFieldContainer& c, double* pValues, int pCount);
 
 // A cluster's fields after its version and properties: mode, user data,
 // indexes, weights, the stored transforms multiplied back by the link and

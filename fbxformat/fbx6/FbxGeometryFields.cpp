@@ -67,7 +67,7 @@ void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh) {
     if (pMesh.GetControlPointsCount() != 0) {
         pMesh.SetControlPointCount(points);
         FbxVector4* target = pMesh.GetControlPoints();
-        for (int i = 0; i < points; ++i) c.TakeDoubles(&target[i][0], 3);
+        for (int i = 0; i < points; ++i) c.NextDoubles(&target[i][0], 3);
         c.CloseField();
         return;
     }
@@ -78,7 +78,7 @@ void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh) {
     pMesh.SetControlPointCountUninitialized(points);
     FbxVector4* target = pMesh.GetControlPoints();
     auto* packed = reinterpret_cast<double*>(target);
-    c.TakeDoubles(packed, points * 3);
+    c.NextDoubles(packed, points * 3);
     FbxLayerElementFields::SpreadPackedTriples(target, points, 1.0);
     c.CloseField();
 }
@@ -92,7 +92,7 @@ bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pSt
     const int pointCount = pMesh.GetControlPointsCount();
     const int first = pMesh.GetPolygonVertexCount();
     int* values = count > 0 ? pMesh.GrowPolygonVertices(count) : nullptr;
-    if (values) c.TakeInts(values, count);
+    if (values) c.NextInts(values, count);
     int polygons = 0;
     for (int i = 0; i < count; ++i) {
         const int index = values[i] < 0 ? DecodePolygonEnd(values[i]) : values[i];
@@ -128,7 +128,7 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
     if (c.FindField("Indexes")) {
         // The values are taken one by one: their count is the file's.
         for (int i = 0, count = c.GetValueCount(); i < count; ++i) {
-            const int index = c.TakeInt();
+            const int index = c.NextInt();
             if (index < 0 || index >= baseCount) {
                 pStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape indices");
                 c.CloseField();
@@ -151,7 +151,7 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
     if (c.FindField("Vertices")) {
         const int triples = std::min(c.GetValueCount() / 3, listed);
         for (int i = 0; i < triples; ++i)
-            for (int axis = 0; axis < 3; ++axis) points[indexes[i]][axis] += c.TakeDouble();
+            for (int axis = 0; axis < 3; ++axis) points[indexes[i]][axis] += c.NextDouble();
         c.CloseField();
     }
 
@@ -164,7 +164,7 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
             std::vector<char> moved(static_cast<size_t>(baseCount), 0);
             for (int i = 0; i < triples; ++i) {
                 const auto point = static_cast<size_t>(indexes[i]);
-                for (int axis = 0; axis < 3; ++axis) offsets[point][axis] += c.TakeDouble();
+                for (int axis = 0; axis < 3; ++axis) offsets[point][axis] += c.NextDouble();
                 moved[point] = 1;
             }
             auto& direct = normals->GetDirectArray();
@@ -209,7 +209,7 @@ bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocumen
     pGeometry.AddDeformer(blendShape);
     FbxString blendShapeName;
     for (int i = 0; i < count && c.FindFieldOccurrence("Shape", i); ++i) {
-        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
+        const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         const size_t dot = name.ReverseFind('.');
         const bool dotted = dot != std::string::npos;
         const FbxString channelName = dotted ? name.Mid(dot + 1) : name;
@@ -264,7 +264,7 @@ bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
         pLine.SetControlPointCount(count / 3);
         FbxVector4* target = pLine.GetControlPoints();
         for (int i = 0; i < count / 3; ++i)
-            for (int k = 0; k < 3; ++k) target[i][k] = c.TakeDouble();
+            for (int k = 0; k < 3; ++k) target[i][k] = c.NextDouble();
         c.CloseField();
     }
     if (c.FindField("PointsIndex")) {
@@ -273,7 +273,7 @@ bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
         pLine.SetIndexArraySize(count);
         bool inRange = true;
         for (int i = 0; i < count; ++i) {
-            int value = c.TakeInt();
+            int value = c.NextInt();
             if (value < 0) {
                 pLine.AddEndPoint(i);
                 value = DecodePolygonEnd(value);

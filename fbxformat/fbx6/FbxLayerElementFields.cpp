@@ -29,32 +29,32 @@ void SpreadPackedTriples(FbxVector4* pTarget, int pCount, double pW) {
 
 // The x, y, z of every vector are taken in one pass into the array's own
 // room (a vector takes more room than its three doubles) and spread in place.
-void TakeVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray) {
+void NextVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray) {
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "vectors are four packed doubles");
     const int count = c.GetValueCount() / 3;
     pArray.SetCountUninitialized(count);
     FbxVector4* target = pArray.GetArray();
     auto* packed = reinterpret_cast<double*>(target);
-    c.TakeDoubles(packed, count * 3);
+    c.NextDoubles(packed, count * 3);
     SpreadPackedTriples(target, count, 0.0);
 }
 
-void TakeColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray) {
+void NextColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray) {
     const int count = c.GetValueCount() / 4;
     pArray.SetCount(count);
     FbxColor* target = pArray.GetArray();
     for (int j = 0; j < count; ++j) {
         double v[4];
-        c.TakeDoubles(v, 4);
+        c.NextDoubles(v, 4);
         target[j] = FbxColor(v[0], v[1], v[2], v[3]);
     }
 }
 
-void TakeUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray) {
+void NextUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray) {
     static_assert(sizeof(FbxVector2) == 2 * sizeof(double), "UVs are two packed doubles");
     const int count = c.GetValueCount() / 2;
     pArray.SetCountUninitialized(count);
-    c.TakeDoubles(reinterpret_cast<double*>(pArray.GetArray()), count * 2);
+    c.NextDoubles(reinterpret_cast<double*>(pArray.GetArray()), count * 2);
 }
 
 namespace {
@@ -66,7 +66,7 @@ constexpr int kChannels = FbxLayerElement::sTypeTextureCount;
 
 // One value per entry, each through pTake.
 template <class T, class Take>
-void TakeScalars(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, Take&& pTake) {
+void NextScalars(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, Take&& pTake) {
     const int count = c.GetValueCount();
     pArray.SetCount(count);
     T* target = pArray.GetArray();
@@ -74,41 +74,41 @@ void TakeScalars(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, 
 }
 
 // One integer per entry, taken in one pass.
-void TakeInts(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pArray) {
+void NextInts(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pArray) {
     const int count = c.GetValueCount();
     pArray.SetCountUninitialized(count);
-    c.TakeInts(pArray.GetArray(), count);
+    c.NextInts(pArray.GetArray(), count);
 }
 
 void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, const char* pField, int pVersion) {
     if (pKind.mData == Data::eNone || !c.FindField(pField)) return;
     switch (pKind.mData) {
         case Data::eVector:
-            TakeVectors(c, pElement.GetType() == FbxLayerElement::eNormal     ? As<FbxLayerElementNormal>(pElement).GetDirectArray()
+            NextVectors(c, pElement.GetType() == FbxLayerElement::eNormal     ? As<FbxLayerElementNormal>(pElement).GetDirectArray()
                            : pElement.GetType() == FbxLayerElement::eBinormal ? As<FbxLayerElementBinormal>(pElement).GetDirectArray()
                                                                               : As<FbxLayerElementTangent>(pElement).GetDirectArray());
             break;
-        case Data::eColor: TakeColors(c, As<FbxLayerElementVertexColor>(pElement).GetDirectArray()); break;
-        case Data::eUV: TakeUVs(c, As<FbxLayerElementUV>(pElement).GetDirectArray()); break;
+        case Data::eColor: NextColors(c, As<FbxLayerElementVertexColor>(pElement).GetDirectArray()); break;
+        case Data::eUV: NextUVs(c, As<FbxLayerElementUV>(pElement).GetDirectArray()); break;
         case Data::eSmoothing:
             // Smoothing groups from version 102; hard or smooth before.
             if (pVersion > 101)
-                TakeInts(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray());
+                NextInts(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray());
             else
-                TakeScalars(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray(), [&] { return c.TakeBool() ? 1 : 0; });
+                NextScalars(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray(), [&] { return c.NextBool() ? 1 : 0; });
             break;
         case Data::eBool:
-            TakeScalars(c,
+            NextScalars(c,
                         pElement.GetType() == FbxLayerElement::eHole ? As<FbxLayerElementHole>(pElement).GetDirectArray()
                                                                     : As<FbxLayerElementVisibility>(pElement).GetDirectArray(),
-                        [&] { return c.TakeBool(); });
+                        [&] { return c.NextBool(); });
             break;
         case Data::eDouble:
             {
                 auto& array = As<FbxLayerElementCrease>(pElement).GetDirectArray();
                 const int count = c.GetValueCount();
                 array.SetCountUninitialized(count);
-                c.TakeDoubles(array.GetArray(), count);
+                c.NextDoubles(array.GetArray(), count);
             }
             break;
         default: break;
@@ -120,7 +120,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
 // answers whether the field was there with at least one value.
 bool ReadIndices(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pIndices, const char* pField) {
     if (!c.FindField(pField)) return false;
-    TakeInts(c, pIndices);
+    NextInts(c, pIndices);
     c.CloseField();
     return pIndices.GetCount() > 0;
 }
@@ -177,10 +177,10 @@ void ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFb
     void* data = pColumn.GetData();
     for (int i = 0; i < count; ++i) {
         switch (pType) {
-            case eFbxBool: static_cast<bool*>(data)[i] = c.TakeBool(); break;
-            case eFbxInt: static_cast<int*>(data)[i] = c.TakeInt(); break;
-            case eFbxFloat: static_cast<float*>(data)[i] = c.TakeFloat(); break;
-            default: static_cast<double*>(data)[i] = c.TakeDouble(); break;
+            case eFbxBool: static_cast<bool*>(data)[i] = c.NextBool(); break;
+            case eFbxInt: static_cast<int*>(data)[i] = c.NextInt(); break;
+            case eFbxFloat: static_cast<float*>(data)[i] = c.NextFloat(); break;
+            default: static_cast<double*>(data)[i] = c.NextDouble(); break;
         }
     }
     c.CloseField();
@@ -239,7 +239,7 @@ bool Reader::KeepIndexedElement(FbxGeometry& pGeometry, FbxLayerElement& pElemen
 void Reader::ReadElements(FbxGeometry& pGeometry, const Kind& pKind, const char* pField, ElementList& pList) {
     while (c.FindField(pField)) {
         FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
-        c.TakeInt();
+        c.NextInt();
         if (element && c.EnterBlock()) {
             int reference = 0;
             const int version =
@@ -275,7 +275,7 @@ void Reader::ReadTextureElements(FbxGeometry& pGeometry, ElementList& pList, int
     const char* field = FbxLayerFileNames::kTextureNames[pChannel - FbxLayerElement::sTypeTextureStartIndex];
     while (c.FindField(field)) {
         FbxLayerElementTexture* element = FbxLayerElementTexture::Create(&pGeometry, "");
-        c.TakeInt();
+        c.NextInt();
         bool withIndices = false;
         if (element && c.EnterBlock()) {
             int reference = 0;
@@ -297,7 +297,7 @@ void Reader::ReadTextureElements(FbxGeometry& pGeometry, ElementList& pList, int
 void Reader::ReadUserDataElements(FbxGeometry& pGeometry, ElementList& pList) {
     if (!mDialect.mReadsKind(FbxLayerElement::eUserData)) return;
     while (c.FindField("LayerElementUserData")) {
-        c.TakeInt();
+        c.NextInt();
         if (!c.EnterBlock()) {
             c.CloseField();
             pList.push_back(nullptr);
@@ -368,7 +368,7 @@ void Reader::ReadLayers(FbxGeometry& pGeometry) {
     }
 
     while (c.FindField("Layer")) {
-        const int number = c.TakeInt();
+        const int number = c.NextInt();
         if (!c.EnterBlock()) {
             c.CloseField();
             continue;

@@ -35,12 +35,12 @@ struct Dialect {
 
 // The current field's values as vectors (w = 0), colours or UVs, 3, 4 or
 // 2 doubles per entry; trailing values that fill no entry are left.
-void TakeVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray);
+void NextVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray);
 // Spreads pCount packed x, y, z triples, taken into the front of pTarget,
 // out to four-double vectors with pW as their fourth value, in place.
 void SpreadPackedTriples(FbxVector4* pTarget, int pCount, double pW);
-void TakeColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray);
-void TakeUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray);
+void NextColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray);
+void NextUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray);
 
 // Every element kind the dialect reads, then the "Layer" blocks.
 void ReadLayers(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxStatus& pStatus, FbxManager& pManager,

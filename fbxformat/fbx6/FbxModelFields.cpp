@@ -33,12 +33,12 @@ FbxNode::ECullingType CullingTypeOf(const char* pText) {
 void ReadModelFields(FbxFieldContainer& c, FbxNode& pNode) {
     if (c.ReadIntField("Version", 100) < kFirstModelVersionWithCurrentInheritType) pNode.SetLegacyInheritTypeMark(true);
     if (c.FindField("Hidden")) {
-        c.TakeString();
+        c.NextString();
         c.CloseField();
     }
     pNode.SetShadingMode(FbxNode::eHardShading);
     if (c.FindField("Shading")) {
-        pNode.SetShadingMode(ShadingModeOf(c.TakeChar()));
+        pNode.SetShadingMode(ShadingModeOf(c.NextChar()));
         c.CloseField();
     }
     pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));

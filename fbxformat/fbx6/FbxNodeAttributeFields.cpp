@@ -52,18 +52,18 @@ constexpr int kLastLightVersionWithoutColorFields = 201;
 void ReadAttributeSizeFields(FbxFieldContainer& c, FbxObject& pAttribute, FbxSizeFields pKind) {
     const bool limb = pKind == FbxSizeFields::eLimb || pKind == FbxSizeFields::eLimbNode;
     if (pKind == FbxSizeFields::eLimb && c.FindField("LimbLength")) {
-        SetDouble(pAttribute, "LimbLength", c.TakeDouble());
+        SetDouble(pAttribute, "LimbLength", c.NextDouble());
         c.CloseField();
     }
     if (c.FindField("Properties")) {
         if (c.EnterBlock()) {
             if (c.FindField("Size")) {
-                SetDouble(pAttribute, "Size", c.TakeDouble());
+                SetDouble(pAttribute, "Size", c.NextDouble());
                 c.CloseField();
             }
             if (limb && c.FindField("Color")) {
                 double color[3];
-                c.TakeDouble3(color);
+                c.NextDouble3(color);
                 if (auto* skeleton = FbxCast<FbxSkeleton>(&pAttribute))
                     skeleton->SetLimbNodeColor(FbxColor(color[0], color[1], color[2]));
                 c.CloseField();
@@ -73,7 +73,7 @@ void ReadAttributeSizeFields(FbxFieldContainer& c, FbxObject& pAttribute, FbxSiz
         c.CloseField();
     } else if (pKind == FbxSizeFields::eLimbNode && c.FindField("Size")) {
         // Older limb nodes kept their size in hundredths.
-        SetDouble(pAttribute, "Size", c.TakeDouble() * 100.0);
+        SetDouble(pAttribute, "Size", c.NextDouble() * 100.0);
         c.CloseField();
     }
 }
@@ -105,7 +105,7 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
         // The older form keeps the colour as the defaults of an animation
         // channel per component.
         while (c.FindField("Channel")) {
-            if (!(FbxObject::StripPrefix(c.TakeString()) == "Color")) {
+            if (!(FbxObject::StripPrefix(c.NextString()) == "Color")) {
                 c.CloseField();
                 continue;
             }
@@ -114,7 +114,7 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
                 for (int i = 0; i < 3; ++i) {
                     bool found = false;
                     while (!found && c.FindField(fbx6 ? "Channel" : axes[i])) {
-                        found = !fbx6 || FbxObject::StripPrefix(c.TakeString()) == axes[i];
+                        found = !fbx6 || FbxObject::StripPrefix(c.NextString()) == axes[i];
                         if (found && c.EnterBlock()) {
                             color[i] = c.ReadDoubleField("Default", color[i]);
                             c.ExitBlock();
@@ -163,7 +163,7 @@ void ReadCameraViewFields(FbxFieldContainer& c, FbxObject& pCamera) {
     for (const auto& [field, property] : vectors) {
         if (!c.FindField(field)) continue;
         double values[3];
-        c.TakeDouble3(values);
+        c.NextDouble3(values);
         SetDouble3(pCamera, property, values);
         c.CloseField();
     }
@@ -182,7 +182,7 @@ void ReadLightAttributeFields(FbxFieldContainer& c, FbxLight& pLight) {
     if (c.ReadIntField("LightTypeVersion", 0) > kLastLightVersionWithoutColorFields) {
         if (c.FindField("Color")) {
             double color[3];
-            c.TakeDouble3(color);
+            c.NextDouble3(color);
             pLight.Color.Set(FbxDouble3(color[0], color[1], color[2]));
             c.CloseField();
         }
@@ -202,7 +202,7 @@ void ReadCameraSwitcherIndices(FbxFieldContainer& c, FbxObject& pSwitcher) {
     switcher->RemoveAllCameraNames();
     if (c.FindField("CameraIndexName")) {
         const int count = c.GetValueCount();
-        for (int i = 0; i < count; ++i) switcher->AppendCameraName(FbxObject::StripPrefix(c.TakeString()));
+        for (int i = 0; i < count; ++i) switcher->AppendCameraName(FbxObject::StripPrefix(c.NextString()));
         c.CloseField();
     }
 }

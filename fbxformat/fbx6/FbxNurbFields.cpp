@@ -48,7 +48,7 @@ void ReadMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, bool pQuiet, Fbx
     const bool sized = pNurbs.GetControlPointsCount() > 0;
     for (const Direction& d : directions) {
         std::vector<int> values;
-        if (!TakeValues(c, d.mField, values)) continue;
+        if (!NextValues(c, d.mField, values)) continue;
         if (sized && static_cast<int>(values.size()) == d.mCount) {
             std::copy(values.begin(), values.end(), d.mValues);
         } else if (!pQuiet) {
@@ -71,7 +71,7 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
     if (c.FindField("Form")) {
         for (int& t : type) {
             bool known = true;
-            t = SurfaceTypeFromWord(c.TakeString(), closedMeansClosed, known);
+            t = SurfaceTypeFromWord(c.NextString(), closedMeansClosed, known);
             if (!known) {
                 pStatus.SetCode(pRules.mUnknownFormCode, pRules.mUnknownFormError);
                 ok = false;
@@ -80,22 +80,22 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
         c.CloseField();
     }
     if (c.FindField("SurfaceDisplay")) {
-        pSurface.SetSurfaceDisplayMode(c.TakeInt());
-        const int u = c.TakeInt();
-        pSurface.SetStepUV(u, c.TakeInt());
+        pSurface.SetSurfaceDisplayMode(c.NextInt());
+        const int u = c.NextInt();
+        pSurface.SetStepUV(u, c.NextInt());
         c.CloseField();
     }
     if (c.FindField("Step")) {
-        const int u = c.TakeInt();
-        pSurface.SetStepUV(u, c.TakeInt());
+        const int u = c.NextInt();
+        pSurface.SetStepUV(u, c.NextInt());
         c.CloseField();
     }
 
     bool refused = false;
     if (c.FindField("Dimensions")) {
         int count[2] = {0, 0};
-        count[0] = c.TakeInt();
-        count[1] = c.TakeInt();
+        count[0] = c.NextInt();
+        count[1] = c.NextInt();
         c.CloseField();
         // The grid is sized only when "Points" fills it exactly and each
         // knot vector the types and orders ask for fits the file's.
@@ -124,7 +124,7 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
         if (!refused) {
             pSurface.InitControlPoints(count[0], type[0], count[1], type[1]);
             std::vector<double> values;
-            if (points > 0 && TakeValues(c, "Points", values) && values.size() == size_t(points) * 4)
+            if (points > 0 && NextValues(c, "Points", values) && values.size() == size_t(points) * 4)
                 ok = CopyWeightedPoints(pSurface, values.data(), static_cast<int>(points), pStatus,
                                         pRules.mWeightError) &&
                      ok;
@@ -141,7 +141,7 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
     const bool sized = pSurface.GetControlPointsCount() > 0;
     for (int d = 0; d < 2; ++d) {
         std::vector<double> values;
-        if (!TakeValues(c, knotFields[d], values)) continue;
+        if (!NextValues(c, knotFields[d], values)) continue;
         const int taken = static_cast<int>(values.size());
         const bool fits = sized && (pRules.mKnotsAtLeast ? taken >= knotCounts[d] : taken == knotCounts[d]);
         if (fits) {
@@ -176,14 +176,14 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
     c.ReadIntField("PatchVersion", 100);
     int type[2] = {FbxPatch::eLinear, FbxPatch::eLinear};
     if (c.FindField("PatchType")) {
-        type[0] = PatchTypeFromWord(c.TakeString());
-        type[1] = PatchTypeFromWord(c.TakeString());
+        type[0] = PatchTypeFromWord(c.NextString());
+        type[1] = PatchTypeFromWord(c.NextString());
         c.CloseField();
     }
     if (c.FindField("Dimensions")) {
         int count[2] = {0, 0};
-        count[0] = c.TakeInt();
-        count[1] = c.TakeInt();
+        count[0] = c.NextInt();
+        count[1] = c.NextInt();
         c.CloseField();
         // Sized only when "Points" holds a point for every control point.
         const long long points =
@@ -199,7 +199,7 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
     ReadPatchDisplayFields(c, pPatch);
     const int pointCount = pPatch.GetControlPointsCount();
     std::vector<double> values;
-    if (pointCount > 0 && TakeValues(c, "Points", values) && values.size() / 3 >= size_t(pointCount)) {
+    if (pointCount > 0 && NextValues(c, "Points", values) && values.size() / 3 >= size_t(pointCount)) {
         FbxVector4* target = pPatch.GetControlPoints();
         for (int i = 0; i < pointCount; ++i) target[i] = FbxVector4(values[3 * i], values[3 * i + 1], values[3 * i + 2], 1.0);
     }

@@ -28,14 +28,14 @@ inline bool EqualsNoCase(const char* pA, const char* pB) { return FbxString(pA).
 // kept as it is when absent.
 inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
     if (c.FindField("SurfaceDisplay")) {
-        pPatch.SetSurfaceDisplayMode(c.TakeInt());
-        const int u = c.TakeInt();
-        pPatch.SetStepUV(u, c.TakeInt());
+        pPatch.SetSurfaceDisplayMode(c.NextInt());
+        const int u = c.NextInt();
+        pPatch.SetStepUV(u, c.NextInt());
         c.CloseField();
     }
     if (c.FindField("Step")) {
-        const int u = c.TakeInt();
-        pPatch.SetStepUV(u, c.TakeInt());
+        const int u = c.NextInt();
+        pPatch.SetStepUV(u, c.NextInt());
         c.CloseField();
     }
     struct Flags {
@@ -46,8 +46,8 @@ inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
         {"Closed", &FbxPatch::SetClosedUV}, {"UCapped", &FbxPatch::SetCappedU}, {"VCapped", &FbxPatch::SetCappedV}};
     for (const Flags& flags : kFlags) {
         if (!c.FindField(flags.mName)) continue;
-        const bool first = c.TakeInt() != 0;
-        (pPatch.*flags.mSet)(first, c.TakeInt() != 0);
+        const bool first = c.NextInt() != 0;
+        (pPatch.*flags.mSet)(first, c.NextInt() != 0);
         c.CloseField();
     }
 }
@@ -55,8 +55,8 @@ inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
 // The values of a field of two integers (both kept when the field is absent).
 inline void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, int& pSecond) {
     if (!c.FindField(pName)) return;
-    pFirst = c.TakeInt();
-    pSecond = c.TakeInt();
+    pFirst = c.NextInt();
+    pSecond = c.NextInt();
     c.CloseField();
 }
 
@@ -72,14 +72,14 @@ inline int ValueCount(FbxFieldContainer& c, const char* pName) {
 // The values of such a field (its first occurrence); false when it is
 // absent.
 template <class T>
-bool TakeValues(FbxFieldContainer& c, const char* pName, std::vector<T>& pValues) {
+bool NextValues(FbxFieldContainer& c, const char* pName, std::vector<T>& pValues) {
     pValues.clear();
     if (!c.FindFieldOccurrence(pName, 0)) return false;
     const int count = c.GetValueCount();
     pValues.resize(static_cast<size_t>(std::max(count, 0)));
     for (T& value : pValues) {
-        if constexpr (std::is_same_v<T, int>) value = c.TakeInt();
-        else value = c.TakeDouble();
+        if constexpr (std::is_same_v<T, int>) value = c.NextInt();
+        else value = c.NextDouble();
     }
     c.CloseField();
     return true;
@@ -90,7 +90,7 @@ bool TakeValues(FbxFieldContainer& c, const char* pName, std::vector<T>& pValues
 inline int DoubleArrayCount(FbxFieldContainer& c, const char* pName) {
     if (!c.FindFieldOccurrence(pName, 0)) return -1;
     int count = 0;
-    c.TakeDoubleArray(&count);
+    c.NextDoubleArray(&count);
     c.CloseField();
     return count;
 }

@@ -22,7 +22,7 @@ void ReadAmbientRenderSettings(FbxFieldContainer& c, FbxScene& pScene) {
     double color[4] = {0.0, 0.0, 0.0, 0.0};
     if (c.EnterBlock()) {
         if (c.FindField("AmbientLightColor")) {
-            c.TakeDoubles(color, 4);
+            c.NextDoubles(color, 4);
             c.CloseField();
         }
         c.ExitBlock();
@@ -45,7 +45,7 @@ void ReadFogOptions(FbxFieldContainer& c, FbxScene& pScene) {
         light.AssignFogEnd(c.ReadDoubleField("FogEnd", 0.0));
         double color[4] = {0.0, 0.0, 0.0, 0.0};
         if (c.FindField("FogColor")) {
-            c.TakeDoubles(color, 4);
+            c.NextDoubles(color, 4);
             c.CloseField();
         }
         light.AssignFogColor(FbxColor(color[0], color[1], color[2], 1.0));
@@ -68,10 +68,10 @@ void ReadShadowPlanes(FbxFieldContainer& c, FbxScene& pScene) {
                 if (!c.FindField("Plane")) break;
                 FbxShadowPlaneRecord plane;
                 double values[6] = {};
-                c.TakeDoubles(values, 6);
+                c.NextDoubles(values, 6);
                 plane.mOrigin = FbxVector4(values[0], values[1], values[2], 0.0);
                 plane.mNormal = FbxVector4(values[3], values[4], values[5], 0.0);
-                plane.mEnable = c.TakeBool();
+                plane.mEnable = c.NextBool();
                 light.AddShadowPlane(plane);
                 c.CloseField();
             }
@@ -109,12 +109,12 @@ void ReadTimelineFields(FbxFieldContainer& c, FbxScene& pScene, bool pTimelineSp
     // Offered after each marker, so that an index the markers read so far
     // cannot hold yet still lands once they are all there.
     const bool referenced = markers > 0 && c.FindField("ReferenceTimeIndex");
-    const int reference = referenced ? c.TakeInt() : -1;
+    const int reference = referenced ? c.NextInt() : -1;
     if (referenced) c.CloseField();
     for (int i = 0; i < markers; ++i) {
         if (c.FindField("TimeMarker")) {
             FbxTimeMarkerRecord marker;
-            marker.mName = FbxObject::StripPrefix(c.TakeString());
+            marker.mName = FbxObject::StripPrefix(c.NextString());
             if (c.EnterBlock()) {
                 marker.mTime = c.ReadTimeField("Time");
                 marker.mLoop = c.ReadIntField("Loop", 0) != 0;

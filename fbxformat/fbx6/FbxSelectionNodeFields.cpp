@@ -11,10 +11,10 @@ void AppendIndices(FbxFieldContainer& pContainer, const char* pField, FbxArray<i
     // One integer value per index, or an array of them.
     if (pContainer.PeekValueType() == 'i') {
         int count = 0;
-        const int* values = pContainer.TakeIntArray(&count);
+        const int* values = pContainer.NextIntArray(&count);
         for (int i = 0; values && i < count; ++i) pTarget.Add(values[i]);
     } else {
-        for (int left = pContainer.GetRemainingValueCount(); left > 0; --left) pTarget.Add(pContainer.TakeInt());
+        for (int left = pContainer.GetRemainingValueCount(); left > 0; --left) pTarget.Add(pContainer.NextInt());
     }
     pContainer.CloseField();
 }

@@ -130,15 +130,15 @@ void FbxRepointTexturesAtMedia(FbxFieldContainer& pContainer, FbxDocument& pDocu
 
 void ReadTextureNames(FbxFieldContainer& c, FbxFileTexture& pTexture, bool pRepair) {
     if (c.FindField("TextureName")) {
-        pTexture.SetName(FbxObject::StripPrefix(c.TakeString(), true));
+        pTexture.SetName(FbxObject::StripPrefix(c.NextString(), true));
         c.CloseField();
     }
     if (c.FindField("FileName")) {
-        pTexture.SetFileName(c.TakeString());
+        pTexture.SetFileName(c.NextString());
         c.CloseField();
     }
     if (c.FindField("RelativeFilename")) {
-        pTexture.SetRelativeFileName(c.TakeString());
+        pTexture.SetRelativeFileName(c.NextString());
         c.CloseField();
     }
     if (pRepair) {
@@ -147,24 +147,24 @@ void ReadTextureNames(FbxFieldContainer& c, FbxFileTexture& pTexture, bool pRepa
         if (!repaired.IsEmpty()) pTexture.SetFileName(repaired);
     }
     if (c.FindField("Media")) {
-        pTexture.AssignMediaName(FbxObject::StripPrefix(c.TakeString(), true));
+        pTexture.AssignMediaName(FbxObject::StripPrefix(c.NextString(), true));
         c.CloseField();
     }
 }
 
 void ReadTextureMapping(FbxFieldContainer& c, FbxFileTexture& pTexture) {
     if (c.FindField("ModelUVTranslation")) {
-        const double u = c.TakeDouble();
-        pTexture.SetModelUVTranslation(FbxVector2(u, c.TakeDouble()));
+        const double u = c.NextDouble();
+        pTexture.SetModelUVTranslation(FbxVector2(u, c.NextDouble()));
         c.CloseField();
     }
     if (c.FindField("ModelUVScaling")) {
-        const double u = c.TakeDouble();
-        pTexture.SetModelUVScaling(FbxVector2(u, c.TakeDouble()));
+        const double u = c.NextDouble();
+        pTexture.SetModelUVScaling(FbxVector2(u, c.NextDouble()));
         c.CloseField();
     }
     if (c.FindField("Texture_Alpha_Source")) {
-        const FbxString source = c.TakeString();
+        const FbxString source = c.NextString();
         pTexture.SetAlphaSource(source == "RGB_Intensity" ? FbxTexture::eRGBIntensity
                                 : source == "Alpha_Black" ? FbxTexture::eBlack
                                                           : FbxTexture::eNone);
@@ -172,10 +172,10 @@ void ReadTextureMapping(FbxFieldContainer& c, FbxFileTexture& pTexture) {
     }
     if (c.FindField("Cropping")) {
         // Stored left, right, top, bottom.
-        const int left = c.TakeInt();
-        const int right = c.TakeInt();
-        const int top = c.TakeInt();
-        const int bottom = c.TakeInt();
+        const int left = c.NextInt();
+        const int right = c.NextInt();
+        const int top = c.NextInt();
+        const int bottom = c.NextInt();
         pTexture.SetCropping(left, top, right, bottom);
         c.CloseField();
     }
@@ -213,7 +213,7 @@ bool ReadLayeredTextureModes(FbxFieldContainer& c, FbxLayeredTexture& pTexture) 
     const bool sized = pTexture.ResizeEntries(count);
     if (sized) {
         for (int i = 0; i < count; ++i) {
-            const int mode = c.TakeInt();
+            const int mode = c.NextInt();
             FbxLayeredTexture::InputData* entry = pTexture.EntryAt(i);
             entry->mBlendMode = static_cast<unsigned>(mode) <= 30u ? mode : int(FbxTexture::eNormal);
             entry->mAlpha = 1.0;

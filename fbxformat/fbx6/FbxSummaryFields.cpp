@@ -99,7 +99,7 @@ bool ReadThumbnailImage(FbxFieldContainer& c, FbxThumbnail& pThumbnail) {
         // A short list fills what it has; the rest of the image stays zero.
         const int count = std::min(pThumbnail.PixelByteCount(), c.GetRemainingValueCount());
         uint8_t* pixels = pThumbnail.PixelData();
-        for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(c.TakeInt());
+        for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(c.NextInt());
         c.CloseField();
     }
     return true;

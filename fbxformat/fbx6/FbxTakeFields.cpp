@@ -83,7 +83,7 @@ bool ReadTakesSection(FbxFieldContainer& c, FbxScene& pScene, const FbxArray<Fbx
     if (c.FindField("Takes")) {
         if (c.EnterBlock()) {
             while (c.FindField("Take")) {
-                const FbxString name = c.TakeString();
+                const FbxString name = c.NextString();
                 FbxTakeDescriptor* take = nullptr;
                 if (!name.IsEmpty()) {
                     for (int i = 0; i < pTakes.GetCount() && !take; ++i)
@@ -130,7 +130,7 @@ FbxAnimStack* PrepareTakeStack(FbxScene& pScene, const FbxTakeDescriptor& pTake)
 bool ReadTakeContentFrom(FbxFieldContainer& c, FbxStatus& pStatus,
                          const std::function<bool(FbxFieldContainer&)>& pRead) {
     if (!c.FindField("FileName")) return pRead(c);
-    const FbxString fileName = c.TakeString();
+    const FbxString fileName = c.NextString();
     c.CloseField();
     // Only a bare name beside the FBX file is opened: a file must not make
     // the reader open files elsewhere, on this machine or another. The take
@@ -165,7 +165,7 @@ void ReadTakeTimeWarps(FbxFieldContainer& c, FbxScene& pScene, FbxTakeTimeWarpSe
     if (c.EnterBlock()) {
         c.ReadIntField("Version", 0);
         while (c.FindField("TW")) {
-            const int id = c.TakeInt();
+            const int id = c.NextInt();
             if (c.EnterBlock()) {
                 if (KeyCurveNode* warp = CurveNodeCreateFromChannel(c, false, false)) {
                     auto [slot, added] = pWarps.emplace(id, warp);

@@ -65,7 +65,7 @@ bool FbxReaderV5::ParseNodeAttribute(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     FbxManager& manager = GetManager();
     if (c.FindField("Type")) {
-        const FbxString type = c.TakeString();
+        const FbxString type = c.NextString();
         c.CloseField();
         const AttributeKind* kind = FindKind(type.Buffer());
         if (!kind) return true;

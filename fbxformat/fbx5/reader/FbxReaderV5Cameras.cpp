@@ -156,11 +156,11 @@ void SetDouble3(FbxObject& pObject, const char* pName, const double* pValues) {
 }
 
 // One value of a field, taken as its kind and stored as a number.
-double TakeAs(FbxFieldContainer& c, Kind pKind) {
+double NextAs(FbxFieldContainer& c, Kind pKind) {
     switch (pKind) {
-        case Kind::eBool: return c.TakeBool() ? 1.0 : 0.0;
-        case Kind::eInt: return c.TakeInt();
-        default: return c.TakeDouble();
+        case Kind::eBool: return c.NextBool() ? 1.0 : 0.0;
+        case Kind::eInt: return c.NextInt();
+        default: return c.NextDouble();
     }
 }
 
@@ -177,10 +177,10 @@ void ReadPlainField(FbxFieldContainer& c, FbxCamera& pCamera, const CameraField&
     if (!present && pRow.mRule == Rule::eOlderIfPresent) return;
     if (pRow.mKind == Kind::eDouble3) {
         double values[3] = {pRow.mDefault[0], pRow.mDefault[1], pRow.mDefault[2]};
-        if (present) c.TakeDouble3(values);
+        if (present) c.NextDouble3(values);
         SetDouble3(pCamera, pRow.mProperty, values);
     } else {
-        SetNumber(pCamera, pRow.mProperty, present ? TakeAs(c, pRow.mKind) : pRow.mDefault[0]);
+        SetNumber(pCamera, pRow.mProperty, present ? NextAs(c, pRow.mKind) : pRow.mDefault[0]);
     }
     if (present) c.CloseField();
 }
@@ -190,7 +190,7 @@ void ReadLens(FbxFieldContainer& c, FbxCamera& pCamera) {
     if (c.EnterBlock()) {
         for (const LensField& lens : kLensFields) {
             if (!c.FindField(lens.mField)) continue;
-            for (int i = 0; i < lens.mCount; ++i) SetNumber(pCamera, lens.mProperties[i], TakeAs(c, lens.mKinds[i]));
+            for (int i = 0; i < lens.mCount; ++i) SetNumber(pCamera, lens.mProperties[i], NextAs(c, lens.mKinds[i]));
             c.CloseField();
         }
         SetNumber(pCamera, kRealTimeProperty, c.ReadIntField(kOverSamplingTimeField, 1) == 0 ? 1.0 : 0.0);
@@ -220,8 +220,8 @@ void ReadSpecial(FbxFieldContainer& c, FbxCamera& pCamera, Special pSpecial, int
         }
         case Special::eFilmSize:
             if (c.FindField("CameraAperture")) {
-                const double width = c.TakeDouble();
-                const double height = c.TakeDouble();
+                const double width = c.NextDouble();
+                const double height = c.NextDouble();
                 pCamera.SetApertureWidth(width);
                 pCamera.SetApertureHeight(height);
                 c.CloseField();
@@ -240,7 +240,7 @@ void ReadSpecial(FbxFieldContainer& c, FbxCamera& pCamera, Special pSpecial, int
                 // Older blocks name the picture by file; the clip's name wins.
                 for (const char* field : {"BackgroundTexture", "VideoClipTexture"})
                     if (c.FindField(field)) {
-                        pCamera.SetBackgroundFileName(c.TakeString());
+                        pCamera.SetBackgroundFileName(c.NextString());
                         c.CloseField();
                     }
             }

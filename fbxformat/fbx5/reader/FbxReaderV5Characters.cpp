@@ -55,7 +55,7 @@ bool FbxReaderV5::ParseCharacters(FbxScene& pScene) {
         if (c.EnterBlock()) {
             FbxString name;
             if (c.FindField("CONSTRAINT")) {
-                name = FbxObject::StripPrefixCopy(c.TakeString());
+                name = FbxObject::StripPrefixCopy(c.NextString());
                 c.CloseField();
             } else {
                 name = unnamed > 0 ? FbxString("Character") + FbxString(unnamed) : FbxString("Character");
@@ -182,7 +182,7 @@ bool FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
     FbxFieldContainer& c = *Active();
     bool metNodePoses = false;
     while (c.FindField("Pose")) {
-        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
+        const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         if (c.EnterBlock()) {
             const FbxString type = c.ReadStringField("Type", "");
             if (type == "CharacterPose") {
@@ -242,7 +242,7 @@ bool FbxReaderV5::ParseConstraint(FbxConstraint& pConstraint) {
     FbxFieldContainer& c = *Active();
     ParseProperties(pConstraint);
     if (pConstraint.GetConstraintType() != FbxConstraint::eParent || !c.FindField("Version")) return true;
-    const int version = c.TakeInt();
+    const int version = c.NextInt();
     c.CloseField();
     if (version != 101) return true;
     // Unlike later files, the first name holding the suffix anywhere
@@ -255,11 +255,11 @@ bool FbxReaderV5::ParseConstraint(FbxConstraint& pConstraint) {
         if (at == std::string::npos) continue;
         if (!c.FindField("Offset")) break;
         double values[3] = {};
-        c.TakeDoubles(values, 3);
+        c.NextDoubles(values, 3);
         property.Set(FbxDouble3(values[0], values[1], values[2]));
         // The next three values belong to the translation offset, there or
         // not.
-        c.TakeDoubles(values, 3);
+        c.NextDoubles(values, 3);
         const std::string companion = name.substr(0, at) + FbxConstraintParent::sTranslationOffsetSuffix;
         FbxProperty translation = pConstraint.RootProperty.FindChild(companion.c_str(), true);
         if (translation.IsValid()) translation.Set(FbxDouble3(values[0], values[1], values[2]));

@@ -94,12 +94,12 @@ void BoundElement(E* pElement) {
 
 // The current field's integers into pIndices (its previous entries kept
 // when pAppend).
-void TakeIndices(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pIndices, bool pAppend = false) {
+void NextIndices(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pIndices, bool pAppend = false) {
     const int count = c.GetValueCount();
     const int start = pAppend ? pIndices.GetCount() : 0;
     pIndices.SetCount(start + count);
     int* target = pIndices.GetArray() + start;
-    for (int i = 0; i < count; ++i) target[i] = c.TakeInt();
+    for (int i = 0; i < count; ++i) target[i] = c.NextInt();
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ bool FbxReaderV5::ParseMeshNormals(FbxMesh& pMesh) {
                          : count == pMesh.GetPolygonVertexCount() ? FbxLayerElement::eByPolygonVertex
                                                                    : FbxLayerElement::eNone;
     if (count > 0 && mapping != FbxLayerElement::eNone)
-        FbxLayerElementFields::TakeVectors(c, pMesh.SizeNormalElement(count, mapping)->GetDirectArray());
+        FbxLayerElementFields::NextVectors(c, pMesh.SizeNormalElement(count, mapping)->GetDirectArray());
     c.CloseField();
     return true;
 }
@@ -180,7 +180,7 @@ bool FbxReaderV5::ParsePolygonGroups(FbxGeometry& pGeometry) {
             FbxLayerElementPolygonGroup* groups = layer.GetPolygonGroups();
             groups->SetMappingMode(FbxLayerElement::eByPolygon);
             groups->SetReferenceMode(FbxLayerElement::eIndex);
-            TakeIndices(c, groups->GetIndexArray());
+            NextIndices(c, groups->GetIndexArray());
             for (int p = 0; p < polygons; ++p) pMesh.SetPolygonGroup(p, groups->GetIndexArray().GetAt(p));
             c.CloseField();
             return true;
@@ -208,11 +208,11 @@ bool FbxReaderV5::ParseVertexColorInfo(FbxGeometry& pGeometry) {
         mapping = c.ReadStringField("MappingInformationType", "");
         colors->SetReferenceMode(FbxLayerElement::eIndexToDirect);
         if (c.FindField("Colors")) {
-            FbxLayerElementFields::TakeColors(c, colors->GetDirectArray());
+            FbxLayerElementFields::NextColors(c, colors->GetDirectArray());
             c.CloseField();
         }
         if (c.FindField("ColorIndex")) {
-            TakeIndices(c, colors->GetIndexArray());
+            NextIndices(c, colors->GetIndexArray());
             c.CloseField();
         }
         c.ExitBlock();
@@ -323,7 +323,7 @@ bool FbxReaderV5::ParseMeshMaterials(FbxMesh& pMesh) {
         layer.GetMaterials()->SetReferenceMode(FbxLayerElement::eIndexToDirect);
     }
     FbxLayerElementMaterial* materials = layer.GetMaterials();
-    if (materials->GetReferenceMode() != FbxLayerElement::eDirect) TakeIndices(c, materials->GetIndexArray());
+    if (materials->GetReferenceMode() != FbxLayerElement::eDirect) NextIndices(c, materials->GetIndexArray());
     c.CloseField();
     if (materials->GetReferenceMode() == FbxLayerElement::eIndexToDirect &&
         materials->GetDirectArray().GetCount() == 0)
@@ -341,7 +341,7 @@ bool FbxReaderV5::ParseMeshTextureIds(FbxMesh& pMesh) {
             textures->SetReferenceMode(FbxLayerElement::eIndexToDirect);
             layer.SetTextures(kDiffuse, textures);
         }
-        TakeIndices(c, textures->GetIndexArray());
+        NextIndices(c, textures->GetIndexArray());
         c.CloseField();
     } else if (textures) {
         const int used = pMesh.TextureCountInLayer(kDiffuse, 0);
@@ -368,14 +368,14 @@ bool FbxReaderV5::ParseGeometryUVInfo(FbxMesh& pMesh) {
         const int count = mode == FbxLayerElement::eByPolygonVertex ? pairs : pMesh.GetControlPointsCount();
         pMesh.InitTextureUV(count, kDiffuse);
         FbxVector2* target = pMesh.TextureUVArray(kDiffuse);
-        for (int i = 0; i < std::min(count, pairs); ++i) c.TakeDoubles(&target[i][0], 2);
+        for (int i = 0; i < std::min(count, pairs); ++i) c.NextDoubles(&target[i][0], 2);
         c.CloseField();
         if (mode == FbxLayerElement::eByPolygonVertex) {
             auto& indices = uvs->GetIndexArray();
             const char* indexField = c.FindFieldOccurrence("TextureVertexIndex", 0) ? "TextureVertexIndex"
                                                                                     : "TextureUVVerticeIndex";
             if (c.FindFieldOccurrence(indexField, 0) && c.GetValueCount() > 0) {
-                TakeIndices(c, indices);
+                NextIndices(c, indices);
                 c.CloseField();
             } else {
                 if (c.FindFieldOccurrence(indexField, 0)) c.CloseField();
@@ -415,7 +415,7 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
         const bool present = c.FindField("TextureId");
         const int values = present ? c.GetValueCount() : 0;
         for (int p = 0; p < polygons; ++p) {
-            const int id = p < values ? c.TakeInt() : -1;
+            const int id = p < values ? c.NextInt() : -1;
             int direct = -1;
             if (id >= 0 && id < listed) {
                 auto [at, added] = directOf.emplace(id, textures->GetDirectArray().GetCount());
@@ -464,7 +464,7 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
         const int pairs = std::min(uvCount, c.GetValueCount() / 2);
         auto& direct = uvs->GetDirectArray();
         direct.SetCount(pairs);
-        for (int i = 0; i < pairs; ++i) c.TakeDoubles(&direct.GetArray()[i][0], 2);
+        for (int i = 0; i < pairs; ++i) c.NextDoubles(&direct.GetArray()[i][0], 2);
         c.CloseField();
     }
     const int expected = pGeometry.MappedEntryCount(mode->mMapping);
@@ -476,7 +476,7 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
             auto& indices = uvs->GetIndexArray();
             indices.SetCount(expected);
             for (int i = 0; i < expected; ++i) {
-                const int index = i < values ? c.TakeInt() : -1;
+                const int index = i < values ? c.NextInt() : -1;
                 if (index < 0 || index >= entries) result = false;
                 indices.SetAt(i, index >= 0 && index < entries ? index : -1);
             }
@@ -548,7 +548,7 @@ bool FbxReaderV5::ParseNurb(FbxNurbs& pNurbs) {
     return ok;
 }
 
-int FbxReaderV5::ParsePatchType() { return FbxNurbFields::PatchTypeFromWord(GeometryFields().TakeString()); }
+int FbxReaderV5::ParsePatchType() { return FbxNurbFields::PatchTypeFromWord(GeometryFields().NextString()); }
 
 bool FbxReaderV5::ParsePatch(FbxPatch& pPatch) {
     ReleaseModelTextures();

@@ -24,8 +24,8 @@ constexpr const char* kExtractOption = "Import|AdvOptGrp|FileFormat|Fbx|ExtractE
 
 // An older-layout field's value names the object it holds; a caller that
 // has taken the value already leaves the name as it made it.
-void TakeObjectName(FbxFieldContainer& c, FbxObject& pObject) {
-    const FbxString name = FbxObject::StripPrefix(c.TakeString(), false);
+void NextObjectName(FbxFieldContainer& c, FbxObject& pObject) {
+    const FbxString name = FbxObject::StripPrefix(c.NextString(), false);
     if (!name.IsEmpty()) pObject.SetName(name);
 }
 
@@ -36,7 +36,7 @@ void TakeObjectName(FbxFieldContainer& c, FbxObject& pObject) {
 bool FbxReaderV5::ParseMaterial(FbxSurfaceMaterial& pMaterial) {
     FbxFieldContainer& c = *Active();
     if (c.IsOldLayout()) {
-        TakeObjectName(c, pMaterial);
+        NextObjectName(c, pMaterial);
         if (!c.EnterBlock()) return true;
         fbxshadingv5::ReadOldLayoutMaterial(c, pMaterial);
         c.ExitBlock();
@@ -52,7 +52,7 @@ bool FbxReaderV5::ParseMaterial(FbxSurfaceMaterial& pMaterial) {
 bool FbxReaderV5::ParseTexture(FbxFileTexture& pTexture) {
     FbxFieldContainer& c = *Active();
     if (c.IsOldLayout()) {
-        TakeObjectName(c, pTexture);
+        NextObjectName(c, pTexture);
         if (!c.EnterBlock()) return true;
         fbxshadingv5::ReadOldLayoutTexture(c, pTexture);
         c.ExitBlock();
@@ -114,7 +114,7 @@ bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
             if (c.EnterBlock()) {
                 for (int i = 0, count = c.CountFieldOccurrences("Video"); i < count && c.FindFieldOccurrence("Video", i);
                      ++i) {
-                    const FbxString name = FbxObject::StripPrefix(c.TakeString(), false);
+                    const FbxString name = FbxObject::StripPrefix(c.NextString(), false);
                     // The first clip of a name is the one that counts.
                     if (!name.IsEmpty() && FindNameIndex(names, name) < 0 && c.EnterBlock()) {
                         if (FbxString(c.ReadStringField("Type", "")) == "Clip") {

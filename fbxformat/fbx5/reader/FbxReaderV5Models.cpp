@@ -54,7 +54,7 @@ FbxVector4 ReadLimitTriple(FbxFieldContainer& c, char pKind, const char* pSuffix
 
 bool ReadTriple(FbxFieldContainer& c, const char* pName, FbxVector4& pValue) {
     if (!c.FindField(pName)) return false;
-    for (int i = 0; i < 3; ++i) pValue[i] = c.TakeDouble();
+    for (int i = 0; i < 3; ++i) pValue[i] = c.NextDouble();
     c.CloseField();
     return true;
 }
@@ -170,7 +170,7 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
     pNode.SetVisibility(true);
     pNode.Show.Set(true);
     if (c.FindField("Hidden")) {
-        if (EqualsIgnoringCase(c.TakeString(), "True")) {
+        if (EqualsIgnoringCase(c.NextString(), "True")) {
             pNode.SetVisibility(false);
             pNode.Show.Set(false);
         }
@@ -181,11 +181,11 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
     ReadModelFields(c, pNode);
     for (auto [field, list] : {std::pair{"LookAtModel", &mLookAtTargetList}, std::pair{"UpVectorModel", &mUpVectorTargetList}}) {
         if (!c.FindField(field)) continue;
-        list->emplace_back(FbxObject::StripPrefixCopy(c.TakeString()), &pNode);
+        list->emplace_back(FbxObject::StripPrefixCopy(c.NextString()), &pNode);
         c.CloseField();
     }
     if (c.FindField("Children")) {
-        for (FbxString child = c.TakeString(); !child.IsEmpty(); child = c.TakeString())
+        for (FbxString child = c.NextString(); !child.IsEmpty(); child = c.NextString())
             pNode.AddPendingChildName(FbxObject::StripPrefixCopy(child));
         c.CloseField();
     }
@@ -254,14 +254,14 @@ bool FbxReaderV5::ParseModelPivots(FbxNode& pNode) {
         return true;
     }
     if (c.FindField("Version")) {
-        c.TakeInt();
+        c.NextInt();
         c.CloseField();
     }
     for (auto [block, set] : {std::pair{"Package", FbxNode::eSourcePivot}, std::pair{"File", FbxNode::eDestinationPivot}}) {
         if (!c.FindField(block)) continue;
         if (c.EnterBlock()) {
             if (c.FindField("PivotEnabled")) {
-                pNode.SetPivotState(set, c.TakeInt() != 0 ? FbxNode::ePivotActive : FbxNode::ePivotReference);
+                pNode.SetPivotState(set, c.NextInt() != 0 ? FbxNode::ePivotActive : FbxNode::ePivotReference);
                 c.CloseField();
             }
             struct Vector {

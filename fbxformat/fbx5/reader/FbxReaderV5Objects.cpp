@@ -60,9 +60,9 @@ bool FbxReaderV5::ParseObjectsSection(FbxDocument* pDocument, const ObjectTypeLi
         const int count = c.CountFieldOccurrences(type);
         for (int i = 0; i < count; ++i) {
             if (!c.FindField(type)) break;
-            const FbxString fullName = c.TakeString();
+            const FbxString fullName = c.NextString();
             const FbxString name = FbxObject::StripPrefixCopy(fullName);
-            const FbxString subType = c.TakeString();
+            const FbxString subType = c.NextString();
             if (c.EnterBlock()) {
                 ParseObject(pDocument, type, subType, name, fullName);
                 c.ExitBlock();
@@ -140,7 +140,7 @@ void FbxReaderV5::ReadSkinRow(const ObjectEntry& pEntry) {
     skin->SetMultiLayer(c.ReadIntField("MultiLayer", 0) != 0);
     ParseProperties(*skin);
     if (c.FindField("Link_DeformAcuracy")) {
-        skin->SetDeformAccuracy(c.TakeDouble());
+        skin->SetDeformAccuracy(c.NextDouble());
         c.CloseField();
     }
     pEntry.mScene.ConnectSrcObject(skin);

@@ -22,30 +22,30 @@ bool FbxReaderV5::ParseProperties(FbxObject& pObject) {
         FbxWriterV5::ForEachPlainProperty(pObject, [&c](FbxProperty& pProperty) {
             if (!c.FindField(pProperty.GetName())) return;
             switch (pProperty.GetPropertyDataType().GetType()) {
-                case eFbxBool: pProperty.Set(c.TakeBool()); break;
+                case eFbxBool: pProperty.Set(c.NextBool()); break;
                 case eFbxInt:
                 case eFbxEnum: {
-                    const int value = c.TakeInt();
+                    const int value = c.NextInt();
                     pProperty.Set(&value, eFbxInt);
                     break;
                 }
-                case eFbxFloat: pProperty.Set(c.TakeFloat()); break;
-                case eFbxDouble: pProperty.Set(c.TakeDouble()); break;
+                case eFbxFloat: pProperty.Set(c.NextFloat()); break;
+                case eFbxDouble: pProperty.Set(c.NextDouble()); break;
                 case eFbxDouble3:
                 case eFbxDouble4:
                 case eFbxDouble4x4: {
                     const EFbxType type = pProperty.GetPropertyDataType().GetType();
                     const int count = type == eFbxDouble3 ? 3 : type == eFbxDouble4 ? 4 : 16;
                     double values[16] = {};
-                    c.TakeDoubles(values, count);
+                    c.NextDoubles(values, count);
                     pProperty.Set(static_cast<const void*>(values), type);
                     break;
                 }
-                case eFbxString: pProperty.Set(FbxString(c.TakeString())); break;
-                case eFbxTime: pProperty.Set(c.TakeTime()); break;
+                case eFbxString: pProperty.Set(FbxString(c.NextString())); break;
+                case eFbxTime: pProperty.Set(c.NextTime()); break;
                 case eFbxDistance: {
-                    const float value = c.TakeFloat();
-                    pProperty.Set(FbxDistance(value, c.TakeString()));
+                    const float value = c.NextFloat();
+                    pProperty.Set(FbxDistance(value, c.NextString()));
                     break;
                 }
                 default: break;
@@ -83,7 +83,7 @@ bool FbxReaderV5::ParseUserProperties(FbxNode& pNode) {
                 if (propertyType == FbxColor3DT || propertyType == FbxColor4DT) {
                     if (c.FindField("Value")) {
                         double colour[4] = {0, 0, 0, 1.0};
-                        c.TakeDoubles(colour, 3);
+                        c.NextDoubles(colour, 3);
                         c.CloseField();
                         property.Set(static_cast<const void*>(colour), eFbxDouble4);
                     }
@@ -97,7 +97,7 @@ bool FbxReaderV5::ParseUserProperties(FbxNode& pNode) {
                 } else if (valueType == eFbxDouble3 || valueType == eFbxDouble4) {
                     if (c.FindField("Value")) {
                         double values[3] = {};
-                        c.TakeDoubles(values, 3);
+                        c.NextDoubles(values, 3);
                         c.CloseField();
                         property.Set(static_cast<const void*>(values), eFbxDouble3);
                     }
@@ -125,25 +125,25 @@ bool FbxReaderV5::ParseConnectionsSection() {
     };
     while (c.FindField("Connect")) {
         char kind[32] = {};
-        std::strncpy(kind, c.TakeString(), sizeof kind - 1);
+        std::strncpy(kind, c.NextString(), sizeof kind - 1);
         FbxObject* source = nullptr;
         FbxObject* destination = nullptr;
         FbxProperty sourceProperty, destinationProperty;
         if (std::strcmp(kind, "OO") == 0) {
-            source = lookUp(c.TakeString());
-            destination = lookUp(c.TakeString());
+            source = lookUp(c.NextString());
+            destination = lookUp(c.NextString());
         } else if (std::strcmp(kind, "PO") == 0) {
-            source = lookUp(c.TakeString());
-            const char* propertyName = c.TakeString();
+            source = lookUp(c.NextString());
+            const char* propertyName = c.NextString();
             if (source) {
                 sourceProperty = source->RootProperty.FindChild(propertyName);
                 if (!sourceProperty.IsValid()) source = nullptr;
             }
-            destination = lookUp(c.TakeString());
+            destination = lookUp(c.NextString());
         } else if (std::strcmp(kind, "OP") == 0) {
-            source = lookUp(c.TakeString());
-            destination = lookUp(c.TakeString());
-            const char* propertyName = c.TakeString();
+            source = lookUp(c.NextString());
+            destination = lookUp(c.NextString());
+            const char* propertyName = c.NextString();
             if (destination) {
                 destinationProperty = destination->RootProperty.FindChild(propertyName);
                 if (!destinationProperty.IsValid()) destination = nullptr;

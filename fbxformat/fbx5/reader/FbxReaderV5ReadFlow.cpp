@@ -184,7 +184,7 @@ bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObj
     const int count = c.CountFieldOccurrences("Model");
     for (int i = 0; i < count; ++i) {
         if (!c.FindField("Model")) break;
-        const FbxString name = FbxObject::StripPrefixCopy(c.TakeString());
+        const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         FbxNode* node = FbxCreateObjectIn<FbxNode>(&pScene, name);
         if (node) {
             mNodeList.emplace_back(node->GetName(), node);

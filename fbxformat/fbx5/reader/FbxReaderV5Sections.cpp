@@ -73,7 +73,7 @@ void FbxReaderV5::ParseMainSectionSummary() {
     SetBoolOption(kPasswordEnableOption, c.IsPasswordLocked());
     SetIntOption(FbxSummaryFields::CountOption("Model"), c.CountFieldOccurrences("Model"));
     while (c.FindField("Model")) {
-        const bool marker = FbxSummaryFields::IsTemplateModelName(c.TakeString());
+        const bool marker = FbxSummaryFields::IsTemplateModelName(c.NextString());
         c.CloseField();
         if (marker) {
             SetBoolOption(kTemplateOption, true);
@@ -245,7 +245,7 @@ bool FbxReaderV5::ParseDefinitionsSection(FbxDocument*, ObjectTypeList& pObjectT
     if (c.IsOldLayout() || !c.FindField("Definitions")) return true;
     if (c.EnterBlock()) {
         while (c.FindField("ObjectType")) {
-            const FbxString type = c.TakeString();
+            const FbxString type = c.NextString();
             bool listed = false;
             for (const FbxString& known : pObjectTypes) listed = listed || known == type;
             if (!listed) pObjectTypes.push_back(type);

@@ -37,7 +37,7 @@ void FbxReaderV5::ParseRendererSettings(FbxScene& pScene) {
     if (!c.FindField("Settings")) return;
     if (c.EnterBlock()) {
         while (c.FindField("Camera")) {
-            const FbxString name = RenameProducerCameras(FbxObject::StripPrefix(c.TakeString()));
+            const FbxString name = RenameProducerCameras(FbxObject::StripPrefix(c.NextString()));
             const int producer = FbxProducerCameraSettings::FindProducer(name);
             if (producer >= 0 && c.FieldHasBlock()) {
                 // The producer camera is made from a camera of the right

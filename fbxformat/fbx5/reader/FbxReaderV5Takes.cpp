@@ -101,7 +101,7 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
 
     const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
     while (c.FindField("Model")) {
-        const FbxString written = c.TakeString();
+        const FbxString written = c.NextString();
         const FbxString name = FbxObject::StripPrefix(written);
         FbxNode* node = nullptr;
         if (name == "Camera Switcher" || name == "Model::Camera Switcher")
@@ -116,7 +116,7 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
         c.CloseField();
     }
     while (c.FindField("GenericNode")) {
-        FbxGenericNode* generic = FindNamed<FbxGenericNode>(pScene, FbxObject::StripPrefix(c.TakeString()));
+        FbxGenericNode* generic = FindNamed<FbxGenericNode>(pScene, FbxObject::StripPrefix(c.NextString()));
         if (generic && c.FieldHasBlock() && c.EnterBlock()) {
             ParseObjectTakeData(c, *generic);
             c.ExitBlock();
@@ -124,7 +124,7 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
         c.CloseField();
     }
     while (c.FindField("Texture")) {
-        FbxFileTexture* texture = FindNamed<FbxFileTexture>(pScene, FbxObject::StripPrefix(c.TakeString()));
+        FbxFileTexture* texture = FindNamed<FbxFileTexture>(pScene, FbxObject::StripPrefix(c.NextString()));
         if (texture && c.FieldHasBlock() && c.EnterBlock()) {
             ParseObjectTakeData(c, *texture);
             mergeLayers(*texture);
@@ -133,7 +133,7 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
         c.CloseField();
     }
     while (c.FindField("Material")) {
-        FbxSurfaceMaterial* material = FindNamed<FbxSurfaceMaterial>(pScene, FbxObject::StripPrefix(c.TakeString()));
+        FbxSurfaceMaterial* material = FindNamed<FbxSurfaceMaterial>(pScene, FbxObject::StripPrefix(c.NextString()));
         if (material && c.FieldHasBlock() && c.EnterBlock()) {
             ParseObjectTakeData(c, *material);
             mergeLayers(*material);
@@ -142,7 +142,7 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
         c.CloseField();
     }
     while (c.FindField("Constraint")) {
-        FbxConstraint* constraint = FindNamed<FbxConstraint>(pScene, FbxObject::StripPrefix(c.TakeString()));
+        FbxConstraint* constraint = FindNamed<FbxConstraint>(pScene, FbxObject::StripPrefix(c.NextString()));
         if (constraint && c.FieldHasBlock() && c.EnterBlock()) {
             ParseObjectTakeData(c, *constraint);
             c.ExitBlock();
@@ -172,7 +172,7 @@ void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
         const FbxString current = c.ReadStringField("Current", "");
         bool done = false;
         while (!done && c.FindField("Take")) {
-            const FbxString name = c.TakeString();
+            const FbxString name = c.NextString();
             if ((current.IsEmpty() || name == current) && c.FieldHasBlock() && c.EnterBlock()) {
                 done = true;
                 FbxStatus ignored;
@@ -182,7 +182,7 @@ void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
                     const bool oldLayout = pContainer.IsOldLayout();
                     mCurrentAnimLayer = nullptr;
                     while (pContainer.FindField("Model")) {
-                        FbxNode* node = FindTakeEntryNode(pContainer.TakeString(), oldLayout);
+                        FbxNode* node = FindTakeEntryNode(pContainer.NextString(), oldLayout);
                         if (node && pContainer.FieldHasBlock() && pContainer.EnterBlock()) {
                             ParseObjectTakeData(pContainer, *node);
                             pContainer.ExitBlock();

@@ -141,7 +141,7 @@ void FbxReaderV6::PreReadDefinitionCounts() {
         if (c->EnterBlock()) {
             c->ReadIntField("Version", 0);
             while (c->FindField("ObjectType")) {
-                const FbxString typeName = c->TakeString();
+                const FbxString typeName = c->NextString();
                 if (c->EnterBlock()) {
                     mStatistics->AddItem(typeName, c->ReadIntField("Count", 0));
                     c->ExitBlock();
@@ -266,7 +266,7 @@ void FbxReaderV6::ParseMainSectionSummary() {
     SetBoolOption(Option("Password_Enable").c_str(), c.IsPasswordLocked());
     SetIntOption(Option("Model_Count").c_str(), c.CountFieldOccurrences("Model"));
     while (c.FindField("Model")) {
-        if (FbxSummaryFields::IsTemplateModelName(c.TakeString())) SetBoolOption(Option("Template").c_str(), true);
+        if (FbxSummaryFields::IsTemplateModelName(c.NextString())) SetBoolOption(Option("Template").c_str(), true);
         c.CloseField();
     }
     SetIntOption(Option("Device_Count").c_str(), c.CountFieldOccurrences("Device"));

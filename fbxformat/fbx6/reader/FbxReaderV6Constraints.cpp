@@ -74,13 +74,13 @@ bool FbxReaderV6::ParseConstraint(FbxConstraint& pConstraint) {
     // Without "Offset" the offsets stay as the properties block gave them.
     if (!rotation.IsValid() || !c.FindField("Offset")) return true;
     double values[3] = {};
-    c.TakeDoubles(values, 3);
+    c.NextDoubles(values, 3);
     rotation.Set(FbxDouble3(values[0], values[1], values[2]));
     FbxString name = rotation.GetName();
     name = name.Left(name.GetLen() - int(std::strlen(rotationSuffix))) + FbxConstraintParent::sTranslationOffsetSuffix;
     FbxProperty translation = pConstraint.RootProperty.FindChild(name.Buffer(), true);
     if (translation.IsValid()) {
-        c.TakeDoubles(values, 3);
+        c.NextDoubles(values, 3);
         translation.Set(FbxDouble3(values[0], values[1], values[2]));
     }
     c.CloseField();
@@ -95,13 +95,13 @@ void FbxReaderV6::ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap) {
     ParseObjectProperties(&pMap, true);
     FbxIndexWeightTable table(c.ReadIntField("SourceCount", 0), c.ReadIntField("DestinationCount", 0));
     while (c.FindField("IndexMapping")) {
-        const int source = c.TakeInt();
+        const int source = c.NextInt();
         // A relation count beyond the values there are reads what is there.
-        int count = c.TakeInt();
+        int count = c.NextInt();
         for (; count > 0 && c.GetRemainingValueCount() >= 2; --count) {
-            const int destination = c.TakeInt();
+            const int destination = c.NextInt();
             // Relations outside either side are passed over.
-            table.AddRelation(source, destination, c.TakeDouble());
+            table.AddRelation(source, destination, c.NextDouble());
         }
         c.CloseField();
     }

@@ -27,7 +27,7 @@ bool FbxReaderV6::ReadSkinRow(const ObjectHeader& pHeader) {
     ParseObjectProperties(skin, true);
     // The field's name is misspelt in every file that has it.
     if (c.FindField("Link_DeformAcuracy")) {
-        skin->SetDeformAccuracy(c.TakeDouble());
+        skin->SetDeformAccuracy(c.NextDouble());
         c.CloseField();
     }
     Record(skin, pHeader);

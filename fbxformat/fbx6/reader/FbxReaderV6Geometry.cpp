@@ -63,7 +63,7 @@ bool FbxReaderV6::ParseMesh(FbxMesh& pMesh) {
 bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
     FbxFieldContainer& c = *Active();
     if (!c.FindField("Smoothness")) return true;
-    pMesh.AssignSmoothnessLevel(c.TakeInt());
+    pMesh.AssignSmoothnessLevel(c.NextInt());
     c.CloseField();
     struct IntSetting {
         const char* mField;
@@ -77,23 +77,23 @@ bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
                                       IntSetting{"RenderDivisionLevels", &FbxMesh::AssignRenderDivisionLevels}}) {
         if (!c.FindField(setting.mField)) continue;
         // Negative division levels mean none.
-        const int levels = c.TakeInt();
+        const int levels = c.NextInt();
         (pMesh.*setting.mAssign)(levels < 0 ? 0 : levels);
         c.CloseField();
     }
     if (c.FindField("DisplaySubdivisions")) {
-        pMesh.AssignDisplaySubdivisions(c.TakeBool());
+        pMesh.AssignDisplaySubdivisions(c.NextBool());
         c.CloseField();
     }
     if (c.FindField("BoundaryRule")) {
-        pMesh.AssignBoundaryRule(c.TakeInt());
+        pMesh.AssignBoundaryRule(c.NextInt());
         c.CloseField();
     }
     for (const BoolSetting& setting : {BoolSetting{"PreserveBorders", &FbxMesh::AssignPreserveBorders},
                                        BoolSetting{"PreserveHardEdges", &FbxMesh::AssignPreserveHardEdges},
                                        BoolSetting{"PropagateEdgeHardness", &FbxMesh::AssignPropagateEdgeHardness}}) {
         if (!c.FindField(setting.mField)) continue;
-        (pMesh.*setting.mAssign)(c.TakeBool());
+        (pMesh.*setting.mAssign)(c.NextBool());
         c.CloseField();
     }
     return true;
@@ -119,7 +119,7 @@ bool FbxReaderV6::ParseMeshEdges(FbxMesh& pMesh) {
         pMesh.ResizeEdgeArray(count);
         int* edges = pMesh.GetEdgeArray();
         for (int i = 0; i < count; ++i) {
-            const int value = c.TakeInt();
+            const int value = c.NextInt();
             edges[i] = value >= 0 && value < polygonVertices ? value : 0;
         }
     }

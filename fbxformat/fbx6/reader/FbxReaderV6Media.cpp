@@ -123,10 +123,10 @@ void FbxReaderV6::ParseBindingEntries(FbxBindingTableBase& pTable) {
     const int count = c.CountFieldOccurrences("Entry");
     for (int i = 0; i < count && c.FindField("Entry"); ++i) {
         FbxBindingTableEntry& entry = pTable.AddNewEntry();
-        entry.SetSource(c.TakeString());
-        entry.SetEntryType(c.TakeString(), true);
-        entry.SetDestination(c.TakeString());
-        entry.SetEntryType(c.TakeString(), false);
+        entry.SetSource(c.NextString());
+        entry.SetEntryType(c.NextString(), true);
+        entry.SetDestination(c.NextString());
+        entry.SetEntryType(c.NextString(), false);
         c.CloseField();
     }
 }

@@ -96,7 +96,7 @@ bool FbxReaderV6::ParseNurbsSurface(FbxNurbsSurface& pSurface) {
     return ok;
 }
 
-int FbxReaderV6::ParsePatchType() { return FbxNurbFields::PatchTypeFromWord(Active()->TakeString()); }
+int FbxReaderV6::ParsePatchType() { return FbxNurbFields::PatchTypeFromWord(Active()->NextString()); }
 
 bool FbxReaderV6::ParsePatch(FbxPatch& pPatch) {
     const bool ok = FbxNurbFields::ReadPatchBody(*Active(), GetStatus(), pPatch);
@@ -112,7 +112,7 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     bool ok = true;
     c.ReadIntField("NurbsCurveVersion", 0);
     if (c.FindField("Order")) {
-        pCurve.SetOrder(c.TakeInt());
+        pCurve.SetOrder(c.NextInt());
         c.CloseField();
     }
     // Without "Form" the curve's type is none of the three, which counts
@@ -120,7 +120,7 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     int type = 255;
     bool formValid = true;
     if (c.FindField("Form")) {
-        const char* word = c.TakeString();
+        const char* word = c.NextString();
         if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
         else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
         else if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
@@ -131,7 +131,7 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
         c.CloseField();
     }
     if (c.FindField("Dimension")) {
-        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.TakeInt()));
+        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
         c.CloseField();
     }
     // The kit tells a rational curve by its weights.
@@ -140,7 +140,7 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
 
     const auto curveType = static_cast<FbxNurbsCurve::EType>(type);
     std::vector<double> values;
-    if (formValid && TakeValues(c, "Points", values)) {
+    if (formValid && NextValues(c, "Points", values)) {
         const int pointValues = static_cast<int>(values.size());
         if (pointValues % 4 != 0) {
             Fail(status, kControlPointError);
@@ -167,7 +167,7 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
             }
         }
     }
-    if (ok && TakeValues(c, "KnotVector", values)) {
+    if (ok && NextValues(c, "KnotVector", values)) {
         if (static_cast<int>(values.size()) == pCurve.GetKnotCount()) {
             std::copy(values.begin(), values.end(), pCurve.GetKnotVector());
         } else {
@@ -186,7 +186,7 @@ bool FbxReaderV6::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
     c.ReadIntField("TrimmedNurbVersion", 0);
     bool ok = false;
     if (c.FindField("FlipNormals")) {
-        pSurface.SetFlipNormals(c.TakeInt() != 0);
+        pSurface.SetFlipNormals(c.NextInt() != 0);
         c.CloseField();
         ok = true;
     }

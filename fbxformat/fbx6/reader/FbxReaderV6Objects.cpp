@@ -132,12 +132,12 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
             header.mDocument = pDocument;
             header.mType = type;
             header.mReferences = &pReferences;
-            header.mFullName = c.TakeString();
+            header.mFullName = c.NextString();
             header.mName = FbxObject::StripPrefixCopy(header.mFullName);
-            header.mSubType = c.TakeString();
-            const FbxString word = c.TakeString();
+            header.mSubType = c.NextString();
+            const FbxString word = c.NextString();
             if (word == "ReferenceTo") {
-                if (const FbxExternalReference* reference = pReferences.Find(c.TakeString()))
+                if (const FbxExternalReference* reference = pReferences.Find(c.NextString()))
                     header.mReferenced = reference->mExternal ? reference->mObject : FindObject(reference->mObjectName);
             }
             if (c.FieldHasBlock()) {
@@ -384,31 +384,31 @@ bool FbxReaderV6::ParseConnectionsSection(FbxDocument* pDocument) {
         return true;
     }
     while (c.FindField("Connect")) {
-        const std::string kind = std::string(c.TakeString()).substr(0, 31);
+        const std::string kind = std::string(c.NextString()).substr(0, 31);
         FbxObject* sourceObject = nullptr;
         FbxObject* destinationObject = nullptr;
         FbxProperty sourceProperty, destinationProperty;
         bool haveSource = false, haveDestination = false;
         if (kind == "OO" || kind == "OD") {
-            sourceObject = FindObject(c.TakeString());
-            destinationObject = FindObject(c.TakeString());
+            sourceObject = FindObject(c.NextString());
+            destinationObject = FindObject(c.NextString());
             RedirectConnectionToAttribute(sourceObject, destinationObject);
             haveSource = sourceObject != nullptr;
             haveDestination = destinationObject != nullptr;
         } else if (kind == "PO") {
-            sourceObject = FindObject(c.TakeString());
+            sourceObject = FindObject(c.NextString());
             if (sourceObject) {
-                sourceProperty = FindProperty(sourceObject, c.TakeString());
+                sourceProperty = FindProperty(sourceObject, c.NextString());
                 haveSource = sourceProperty.IsValid();
-                destinationObject = FindObject(c.TakeString());
+                destinationObject = FindObject(c.NextString());
                 haveDestination = destinationObject != nullptr;
             }
         } else if (kind == "OP") {
-            sourceObject = FindObject(c.TakeString());
-            destinationObject = FindObject(c.TakeString());
+            sourceObject = FindObject(c.NextString());
+            destinationObject = FindObject(c.NextString());
             haveSource = sourceObject != nullptr;
             if (destinationObject) {
-                const FbxString name = c.TakeString();
+                const FbxString name = c.NextString();
                 if (name == "Background Texture" || name == "Foreground Texture") {
                     RedirectConnectionToAttribute(sourceObject, destinationObject);
                     destinationProperty = FindProperty(destinationObject, name);
@@ -419,23 +419,23 @@ bool FbxReaderV6::ParseConnectionsSection(FbxDocument* pDocument) {
                 }
             }
         } else if (kind == "PP") {
-            sourceObject = FindObject(c.TakeString());
+            sourceObject = FindObject(c.NextString());
             if (sourceObject) {
-                sourceProperty = FindProperty(sourceObject, c.TakeString());
+                sourceProperty = FindProperty(sourceObject, c.NextString());
                 haveSource = sourceProperty.IsValid();
-                destinationObject = FindObject(c.TakeString());
+                destinationObject = FindObject(c.NextString());
                 if (destinationObject) {
-                    destinationProperty = FindProperty(destinationObject, c.TakeString());
+                    destinationProperty = FindProperty(destinationObject, c.NextString());
                     haveDestination = destinationProperty.IsValid();
                 }
             }
         } else if (kind == "EP") {
-            c.TakeString();
+            c.NextString();
             sourceObject = pDocument;
             haveSource = true;
-            destinationObject = FindObject(c.TakeString());
+            destinationObject = FindObject(c.NextString());
             if (destinationObject) {
-                destinationProperty = FindProperty(destinationObject, c.TakeString());
+                destinationProperty = FindProperty(destinationObject, c.NextString());
                 haveDestination = destinationProperty.IsValid();
             }
         }

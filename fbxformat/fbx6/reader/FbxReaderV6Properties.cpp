@@ -76,10 +76,10 @@ bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttribu
     std::string name, type, label, flags;
     for (int i = 0; i < count; ++i) {
         if (!c.FindFieldOccurrence("Property", i)) continue;
-        name = c.TakeStringView();
-        type = c.TakeStringView();
-        label = labelled ? c.TakeStringView() : std::string_view();
-        flags = c.TakeStringView();
+        name = c.NextStringView();
+        type = c.NextStringView();
+        label = labelled ? c.NextStringView() : std::string_view();
+        flags = c.NextStringView();
         const bool forAttribute = flags.find('N') != std::string::npos;
         if (forAttribute && !pReadNodeAttributeProperties) {
             c.CloseField();
@@ -138,31 +138,31 @@ void FbxReaderV6::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
         }
     };
     switch (code) {
-        case eFbxChar: scalar([&] { return c.TakeByte(); }); break;
-        case eFbxUChar: scalar([&] { return c.TakeUByte(); }); break;
-        case eFbxShort: scalar([&] { return c.TakeShort(); }); break;
-        case eFbxUShort: scalar([&] { return c.TakeUShort(); }); break;
-        case eFbxUInt: scalar([&] { return c.TakeUInt(); }); break;
-        case eFbxLongLong: scalar([&] { return c.TakeLong(); }); break;
-        case eFbxULongLong: scalar([&] { return c.TakeULong(); }); break;
-        case eFbxInt: scalar([&] { return c.TakeInt(); }); break;
-        case eFbxFloat: scalar([&] { return c.TakeFloat(); }); break;
-        case eFbxDouble: scalar([&] { return c.TakeDouble(); }); break;
+        case eFbxChar: scalar([&] { return c.NextByte(); }); break;
+        case eFbxUChar: scalar([&] { return c.NextUByte(); }); break;
+        case eFbxShort: scalar([&] { return c.NextShort(); }); break;
+        case eFbxUShort: scalar([&] { return c.NextUShort(); }); break;
+        case eFbxUInt: scalar([&] { return c.NextUInt(); }); break;
+        case eFbxLongLong: scalar([&] { return c.NextLong(); }); break;
+        case eFbxULongLong: scalar([&] { return c.NextULong(); }); break;
+        case eFbxInt: scalar([&] { return c.NextInt(); }); break;
+        case eFbxFloat: scalar([&] { return c.NextFloat(); }); break;
+        case eFbxDouble: scalar([&] { return c.NextDouble(); }); break;
         case eFbxBool: {
-            const bool value = c.TakeBool();
+            const bool value = c.NextBool();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const double lower = c.TakeBool() ? 1.0 : 0.0;
-                setLimits(lower, c.TakeBool() ? 1.0 : 0.0);
+                const double lower = c.NextBool() ? 1.0 : 0.0;
+                setLimits(lower, c.NextBool() ? 1.0 : 0.0);
             }
             break;
         }
         case eFbxHalfFloat: {
-            const FbxHalfFloat value(c.TakeFloat());
+            const FbxHalfFloat value(c.NextFloat());
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const double lower = c.TakeFloat();
-                setLimits(lower, c.TakeFloat());
+                const double lower = c.NextFloat();
+                setLimits(lower, c.NextFloat());
             }
             break;
         }
@@ -171,16 +171,16 @@ void FbxReaderV6::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
         case eFbxDouble4:
         case eFbxDouble4x4: {
             double values[16] = {};
-            c.TakeDoubles(values, FbxDoubleCountOf(code));
+            c.NextDoubles(values, FbxDoubleCountOf(code));
             pProperty.Set(static_cast<const void*>(values), code);
             break;
         }
         case eFbxEnum:
         case eFbxEnumM: {
-            const int index = c.TakeInt();
+            const int index = c.NextInt();
             pProperty.Set(&index, eFbxInt);
             if (pUserDefined && c.GetRemainingValueCount() >= 1) {
-                const std::string items = c.TakeString();
+                const std::string items = c.NextString();
                 size_t start = 0;
                 while (start < items.size()) {
                     size_t end = items.find('~', start);
@@ -193,12 +193,12 @@ void FbxReaderV6::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
             break;
         }
         case eFbxString: {
-            const FbxString value(c.TakeString());
+            const FbxString value(c.NextString());
             pProperty.Set(&value, code);
             break;
         }
         case eFbxTime: {
-            const FbxTime value = c.TakeTime();
+            const FbxTime value = c.NextTime();
             pProperty.Set(&value, code);
             break;
         }
@@ -211,14 +211,14 @@ void FbxReaderV6::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
             break;
         }
         case eFbxDistance: {
-            const float value = c.TakeFloat();
-            const FbxDistance distance(value, c.TakeString());
+            const float value = c.NextFloat();
+            const FbxDistance distance(value, c.NextString());
             pProperty.Set(&distance, code);
             break;
         }
         case eFbxDateTime: {
             FbxDateTime value;
-            const char* text = c.TakeString();
+            const char* text = c.NextString();
             if (text && *text && value.ParseText(text)) pProperty.Set(&value, code);
             break;
         }
@@ -229,7 +229,7 @@ void FbxReaderV6::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
 
 bool FbxReaderV6::ReadBlob(std::vector<unsigned char>& pBytes) {
     FbxFieldContainer& c = *Active();
-    const int total = c.TakeInt();
+    const int total = c.NextInt();
     if (total < 1 || !c.EnterBlock()) return false;
     // Each chunk once: its bytes, decoded from base64 in text files.
     std::vector<std::vector<unsigned char>> chunks;
@@ -243,10 +243,10 @@ bool FbxReaderV6::ReadBlob(std::vector<unsigned char>& pBytes) {
             std::vector<unsigned char> chunk;
             if (c.IsBinary()) {
                 int size = 0;
-                const auto* data = static_cast<const unsigned char*>(c.TakeRawBytes(&size));
+                const auto* data = static_cast<const unsigned char*>(c.NextRawBytes(&size));
                 if (data && size > 0) chunk.assign(data, data + size);
             } else {
-                const char* text = c.TakeString();
+                const char* text = c.NextString();
                 std::vector<uint8_t> decoded;
                 if (text && FbxBase64Decode(text, std::strlen(text), decoded)) chunk.assign(decoded.begin(), decoded.end());
             }

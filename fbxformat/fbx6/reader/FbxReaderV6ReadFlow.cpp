@@ -273,7 +273,7 @@ bool FbxReaderV6::ParseReferencesSection(FbxDocument* pDocument, FbxExternalRefe
     // references are resolved.
     while (c.FindField("FilePathUrl")) {
         FbxEventReferencedDocument event;
-        event.mFilePath = c.TakeString();
+        event.mFilePath = c.NextString();
         if (c.EnterBlock()) {
             event.mObjectType = c.ReadStringField("ObjectType", "");
             int depth = 0;
@@ -281,7 +281,7 @@ bool FbxReaderV6::ParseReferencesSection(FbxDocument* pDocument, FbxExternalRefe
                 if (depth > 0)
                     event.mParentPath =
                         event.mParentPath.IsEmpty() ? event.mDocumentName : event.mParentPath + "::" + event.mDocumentName;
-                event.mDocumentName = c.TakeString();
+                event.mDocumentName = c.NextString();
                 ++depth;
                 if (!c.EnterBlock()) {
                     c.CloseField();
@@ -299,14 +299,14 @@ bool FbxReaderV6::ParseReferencesSection(FbxDocument* pDocument, FbxExternalRefe
         if (pDocument) pDocument->Emit(FbxEventReferencedDocument::Id, &event);
     }
     while (c.FindField("Reference")) {
-        const FbxString referenceName = c.TakeString();
-        const bool external = FbxString(c.TakeString()) == "External";
+        const FbxString referenceName = c.NextString();
+        const bool external = FbxString(c.NextString()) == "External";
         FbxString objectName, documentName, documentPath;
         if (c.EnterBlock()) {
             objectName = c.ReadStringField("Object", "");
             int depth = 0;
             while (c.FindField("Document")) {
-                const FbxString level = c.TakeString();
+                const FbxString level = c.NextString();
                 if (depth == 0) documentName = level;
                 documentPath = documentPath.IsEmpty() ? level : documentPath + "::" + level;
                 ++depth;
@@ -357,7 +357,7 @@ bool FbxReaderV6::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& 
     for (const FbxString& type : pObjectTypes) listed.insert(type.Buffer());
     FbxManager& manager = GetManager();
     while (c.FindField("ObjectType")) {
-        FbxString typeName = c.TakeString();
+        FbxString typeName = c.NextString();
         // Characters stand in "Constraint" object fields.
         if (typeName == "Character") typeName = "Constraint";
         if (!listed.insert(typeName.Buffer()).second) {
@@ -367,7 +367,7 @@ bool FbxReaderV6::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& 
         pObjectTypes.push_back(typeName);
         if (c.EnterBlock()) {
             while (c.FindField("PropertyTemplate")) {
-                const FbxString className = c.TakeString();
+                const FbxString className = c.NextString();
                 if (c.EnterBlock()) {
                     const FbxClassId classId = manager.FindClassTag(className);
                     FbxObject* templateObject =

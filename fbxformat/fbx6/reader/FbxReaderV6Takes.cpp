@@ -114,7 +114,7 @@ bool FbxReaderV6::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxAn
         const bool merge = ReadOption(kMergeLayersOption, false);
         for (const std::string& kind : kinds) {
             while (c.FindField(kind.c_str())) {
-                const std::string name = c.TakeString();
+                const std::string name = c.NextString();
                 FbxObject* target = nullptr;
                 const auto found = mObjectMap.find(name);
                 if (found != mObjectMap.end()) {
@@ -144,8 +144,8 @@ void FbxReaderV6::ParseLayerNames(FbxFieldContainer& c, FbxTakeDescriptor& pTake
         c.ReadIntField("Version", 0);
         while (c.FindField("LN")) {
             FbxTakeDescriptor::LayerEntry entry;
-            entry.mId = c.TakeInt();
-            entry.mName = c.TakeString();
+            entry.mId = c.NextInt();
+            entry.mName = c.NextString();
             pTake.mLayerInfoList.push_back(entry);
             c.CloseField();
         }
@@ -174,7 +174,7 @@ void FbxReaderV6::ParseModelChannels(FbxFieldContainer& c, FbxObject& pObject, F
             c.CloseField();
             continue;
         }
-        const std::string name = c.TakeString();
+        const std::string name = c.NextString();
         if (name == "Transform") {
             if (c.EnterBlock())
                 ++openTransforms;

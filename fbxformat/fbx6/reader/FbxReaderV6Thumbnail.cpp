@@ -15,7 +15,7 @@ bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
     FbxFieldContainer& c = *Active();
     auto readInt = [&c](const char* pName, auto pSet) {
         if (!c.FindField(pName)) return;
-        pSet(c.TakeInt());
+        pSet(c.NextInt());
         c.CloseField();
     };
     readInt("Format", [&](int pCode) { pThumbnail.SetPixelFormatCode(pCode); });

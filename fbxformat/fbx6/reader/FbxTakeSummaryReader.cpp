@@ -49,10 +49,10 @@ FbxString ReadTakeSummaries(FbxFieldContainer& c, FbxArray<FbxTakeDescriptor*>& 
     if (c.EnterBlock()) {
         current = c.ReadStringField("Current", "");
         while (c.FindField("Take")) {
-            auto* take = new FbxTakeDescriptor(c.TakeString());
+            auto* take = new FbxTakeDescriptor(c.NextString());
             if (c.FieldHasBlock() && c.EnterBlock()) {
                 if (c.FindField("FileName")) {
-                    const FbxString fileName = c.TakeString();
+                    const FbxString fileName = c.NextString();
                     c.CloseField();
                     bool fromTakeFile = false;
                     if (pRules.mTakeFileAllowed(fileName)) {

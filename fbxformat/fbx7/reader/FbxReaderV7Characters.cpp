@@ -26,7 +26,7 @@ FbxMatrix ReadPoseMatrix(FbxFieldContainer& pContainer) {
     FbxMatrix matrix;
     if (!pContainer.FindField("Matrix")) return matrix;
     int count = 0;
-    const double* values = pContainer.TakeDoubleArray(&count);
+    const double* values = pContainer.NextDoubleArray(&count);
     for (int i = 0; i < 16; ++i) matrix.Set(i / 4, i % 4, values && i < count ? values[i] : 0.0);
     pContainer.CloseField();
     return matrix;
@@ -161,10 +161,10 @@ namespace {
 void ReadPoseNodeTransform(FbxFieldContainer& pContainer, FbxNode& pNode, int pIndex) {
     FbxProperty targets[] = {pNode.LclTranslation, pNode.LclRotation, pNode.LclScaling};
     if (!pContainer.FindFieldOccurrence("P", pIndex)) return;
-    pContainer.TakeString();
-    pContainer.TakeString();
-    pContainer.TakeString();
-    const FbxString flags = pContainer.TakeString();
+    pContainer.NextString();
+    pContainer.NextString();
+    pContainer.NextString();
+    const FbxString flags = pContainer.NextString();
     FbxProperty& property = targets[pIndex];
     const std::pair<char, FbxPropertyFlags::EFlags> letters[] = {{'A', FbxPropertyFlags::eAnimatable},
                                                                  {'U', FbxPropertyFlags::eUserDefined},
@@ -173,7 +173,7 @@ void ReadPoseNodeTransform(FbxFieldContainer& pContainer, FbxNode& pNode, int pI
     for (const auto& [letter, flag] : letters) property.ModifyFlag(flag, std::strchr(flags.Buffer(), letter) != nullptr);
     if (property.GetPropertyDataType().ToEnum() == eFbxDouble3) {
         double values[3];
-        pContainer.TakeDouble3(values);
+        pContainer.NextDouble3(values);
         property.Set(FbxDouble3(values[0], values[1], values[2]));
     }
     pContainer.CloseField();

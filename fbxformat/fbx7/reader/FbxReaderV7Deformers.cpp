@@ -60,19 +60,19 @@ bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
     const int version = c.ReadIntField("Version", 100);
     ParseObjectProperties(&pSkin);
     if (c.FindField("Link_DeformAcuracy")) {
-        pSkin.SetDeformAccuracy(c.TakeDouble());
+        pSkin.SetDeformAccuracy(c.NextDouble());
         c.CloseField();
     }
     if (version <= 100) return true;
     pSkin.SetSkinningType(FbxSkin::eRigid);
     if (c.FindField("SkinningType")) {
-        pSkin.SetSkinningType(FbxSkin::SkinningTypeCode(c.TakeString()));
+        pSkin.SetSkinningType(FbxSkin::SkinningTypeCode(c.NextString()));
         c.CloseField();
     }
     if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
     const int count = fbxdeformerfields::ReadControlPointIndexes(c, pSkin);
     if (count > 0 && c.FindField("BlendWeights")) {
-        const int taken = fbxdeformerfields::TakeDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
+        const int taken = fbxdeformerfields::NextDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
         if (taken != count) ReportCountMismatch(mStatus, "Skin blend weights", pSkin.GetName(), count, taken);
         c.CloseField();
     }
@@ -100,7 +100,7 @@ bool FbxReaderV7Engine::ParseBlendShapeChannel(FbxBlendShapeChannel& pChannel) {
     ParseObjectProperties(&pChannel);
     if (c.FindField("FullWeights")) {
         int count = 0;
-        const double* weights = c.TakeDoubleArray(&count);
+        const double* weights = c.NextDoubleArray(&count);
         if (!weights) count = 0;
         pChannel.SetFullWeightsCount(count);
         double* data = pChannel.FullWeightsData();
@@ -114,7 +114,7 @@ bool FbxReaderV7Engine::ParseShapeVertices(FbxShape& pShape) {
     FbxFieldContainer& c = Active();
     if (c.FindField("Indexes")) {
         int count = 0;
-        const int* indexes = c.TakeIntArray(&count);
+        const int* indexes = c.NextIntArray(&count);
         if (!indexes) count = 0;
         pShape.SetControlPointIndicesCount(count);
         for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
@@ -123,7 +123,7 @@ bool FbxReaderV7Engine::ParseShapeVertices(FbxShape& pShape) {
     }
     if (c.FindField("Vertices")) {
         int count = 0;
-        const double* values = c.TakeDoubleArray(&count);
+        const double* values = c.NextDoubleArray(&count);
         if (!values) count = 0;
         const int points = count / 3;
         if (pShape.GetControlPointsCount() < points) {
@@ -161,7 +161,7 @@ bool FbxReaderV7Engine::ParseShapeNormals(FbxShape& pShape) {
     if (!c.FindField("Normals")) return false;
     FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
     int count = 0;
-    const double* values = c.TakeDoubleArray(&count);
+    const double* values = c.NextDoubleArray(&count);
     if (!values) count = 0;
     for (int i = 0; i < count / 3; ++i)
         normals->GetDirectArray().Add(
@@ -190,7 +190,7 @@ bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
     if (!c.EnterBlock()) return true;
     int count = 0;
     if (c.FindField("Indexes")) {
-        const int* indexes = c.TakeIntArray(&count);
+        const int* indexes = c.NextIntArray(&count);
         if (!indexes) count = 0;
         pShape.SetControlPointIndicesCount(count);
         for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
@@ -200,7 +200,7 @@ bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
     bool tooMany = false;
     if (c.FindField("Vertices")) {
         int values = 0;
-        const double* array = c.TakeDoubleArray(&values);
+        const double* array = c.NextDoubleArray(&values);
         if (!array) values = 0;
         for (int i = 0; i < values / 3 && i < pShape.GetControlPointsCount(); ++i) {
             FbxVector4 point = pShape.GetControlPointAt(i);
@@ -215,7 +215,7 @@ bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
         auto& direct = normals->GetDirectArray();
         while (direct.GetCount() < count) direct.Add(FbxVector4(0, 0, 0, 0));
         int values = 0;
-        const double* array = c.TakeDoubleArray(&values);
+        const double* array = c.NextDoubleArray(&values);
         if (!array) values = 0;
         // One normal offset per moved point: values past the indexes have
         // no point to belong to.
@@ -272,13 +272,13 @@ bool FbxReaderV7Engine::ParseConstraint(FbxConstraint& pConstraint) {
     }
     if (!rotation.IsValid() || !c.FindField("Offset")) return true;
     double values[3] = {};
-    c.TakeDoubles(values, 3);
+    c.NextDoubles(values, 3);
     rotation.Set(FbxDouble3(values[0], values[1], values[2]));
     FbxString name = rotation.GetName();
     name = name.Left(name.GetLen() - suffixLength) + FbxConstraintParent::sTranslationOffsetSuffix;
     FbxProperty translation = pConstraint.FindProperty(name.Buffer());
     if (translation.IsValid()) {
-        c.TakeDoubles(values, 3);
+        c.NextDoubles(values, 3);
         // The offsets hold three doubles, as the kit declares them.
         translation.Set(FbxDouble3(values[0], values[1], values[2]));
     }

@@ -280,7 +280,7 @@ void FbxReaderV7Engine::ParseMainSectionSummary() {
         mIOSettings->SetIntProp(kModelCountOption, c.CountFieldOccurrences("Model"));
     }
     while (c.FindField("Model")) {
-        const char* name = c.TakeString();
+        const char* name = c.NextString();
         const char* colon = std::strrchr(name, ':');
         const bool isTemplate = std::strcmp(colon ? colon + 1 : name, kTemplateModelName) == 0;
         c.CloseField();
@@ -364,7 +364,7 @@ void FbxReaderV7Engine::PreReadDefinitionCounts() {
         if (c.EnterBlock()) {
             c.ReadIntField("Version", 0);
             while (c.FindField("ObjectType")) {
-                const FbxString typeName = c.TakeString();
+                const FbxString typeName = c.NextString();
                 if (c.EnterBlock()) {
                     mStatistics->AddItem(typeName, c.ReadIntField("Count", 0));
                     c.ExitBlock();

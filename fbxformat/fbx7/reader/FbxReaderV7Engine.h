@@ -165,8 +165,8 @@ public:
     void ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined);
     // The current field's next value as bytes (or doubles) into a buffer of
     // pCount: at most pCount are copied, the rest of the buffer is zero.
-    void TakeBytesInto(int pCount, uint8_t* pBuffer);
-    void TakeDoublesInto(int pCount, double* pBuffer);
+    void NextBytesInto(int pCount, uint8_t* pBuffer);
+    void NextDoublesInto(int pCount, double* pBuffer);
 
     // ---- frame sections
     FbxDocumentInfo* ParseSceneInfo();

@@ -42,7 +42,7 @@ int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1;
 // unwritten until then (their pages are only taken as the payload fills
 // them, so a claim the stored stream does not keep costs what the stream
 // gave, not the claim), each spread to its four doubles as it is decoded.
-bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
+bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
     const int existing = pMesh.GetControlPointsCount();
     std::unique_ptr<double[]> buffer;
@@ -62,7 +62,7 @@ bool TakeControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
         noRoom = !buffer;
         return buffer.get();
     };
-    const int taken = c.TakeTriplesInto(1.0, room);
+    const int taken = c.NextTriplesInto(1.0, room);
     if (taken <= 0) {
         if (inPlace) pMesh.SetControlPointCount(0);
         return taken == 0 && !noRoom;
@@ -121,7 +121,7 @@ bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
 bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
     FbxFieldContainer& c = Active();
     if (!c.FindField("Smoothness")) return true;
-    pMesh.AssignSmoothnessLevel(c.TakeInt());
+    pMesh.AssignSmoothnessLevel(c.NextInt());
     c.CloseField();
     struct Setting {
         const char* mName;
@@ -139,7 +139,7 @@ bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
     };
     for (const Setting& setting : kSettings) {
         if (!c.FindField(setting.mName)) continue;
-        const int value = c.TakeInt();
+        const int value = c.NextInt();
         if (setting.mSetInt) (pMesh.*setting.mSetInt)(value);
         else (pMesh.*setting.mSetBool)(value != 0);
         c.CloseField();
@@ -154,7 +154,7 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     ParseSubdivisionSettings(pMesh);
 
     if (c.FindField("Vertices")) {
-        if (!TakeControlPoints(c, pMesh))
+        if (!NextControlPoints(c, pMesh))
             mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
         c.CloseField();
     }
@@ -166,7 +166,7 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     int* values = nullptr;
     int count = 0;
     if (hasPolygonVertices)
-        count = c.TakeArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+        count = c.NextArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
     if (hasPolygonVertices) {
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;
@@ -179,7 +179,7 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     // polygons, and edge-mapped elements need them all.
     if (c.FindField("Edges")) {
         // Decoded straight into the mesh's edges, and checked where they lie.
-        const int count = c.TakeArrayInto<int>([&](int pCount) {
+        const int count = c.NextArrayInto<int>([&](int pCount) {
             pMesh.ResizeEdgeArray(pCount);
             return pMesh.GetEdgeArray();
         });
@@ -241,7 +241,7 @@ void CopyMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, int pUCount, int
     for (const Direction& d : directions) {
         if (!c.FindField(d.mField)) continue;
         int count = 0;
-        const int* values = c.TakeIntArray(&count);
+        const int* values = c.NextIntArray(&count);
         if (values && count == d.mCount) {
             if (pSized) std::copy(values, values + count, (pNurbs.*d.mArray)());
         } else {
@@ -269,7 +269,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
     if (c.FindField("Form")) {
         for (int& t : type) {
             bool known = true;
-            t = SurfaceTypeFromWord(c.TakeString(), version, pRules, known);
+            t = SurfaceTypeFromWord(c.NextString(), version, pRules, known);
             if (!known) {
                 Fail(status, "Type of nurb unknown (invalid data)");
                 ok = false;
@@ -279,14 +279,14 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
     }
 
     if (c.FindField("SurfaceDisplay")) {
-        pSurface.SetSurfaceDisplayMode(c.TakeInt());
-        const int u = c.TakeInt();
-        pSurface.SetStepUV(u, c.TakeInt());
+        pSurface.SetSurfaceDisplayMode(c.NextInt());
+        const int u = c.NextInt();
+        pSurface.SetStepUV(u, c.NextInt());
         c.CloseField();
     }
     if (c.FindField("Step")) {
-        const int u = c.TakeInt();
-        pSurface.SetStepUV(u, c.TakeInt());
+        const int u = c.NextInt();
+        pSurface.SetStepUV(u, c.NextInt());
         c.CloseField();
     }
 
@@ -318,7 +318,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
         ok = false;
     } else if (pointValues > 0 && c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
-        const double* values = c.TakeDoubleArray(&taken);
+        const double* values = c.NextDoubleArray(&taken);
         if (values && taken == pointValues && sized) {
             ok = CopyWeightedPoints(pSurface, values, static_cast<int>(points), status) && ok;
         }
@@ -345,7 +345,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
         }
         if (sized && c.FindFieldOccurrence(knotFields[d], 0)) {
             int taken = 0;
-            const double* values = c.TakeDoubleArray(&taken);
+            const double* values = c.NextDoubleArray(&taken);
             if (values && taken == knotValues[d]) std::copy(values, values + taken, knotArrays[d]);
             c.CloseField();
         }
@@ -376,7 +376,7 @@ bool FbxReaderV7Engine::ParseNurbsSurface(FbxNurbsSurface& pSurface) {
 // ------------------------------------------------------------------ patches
 
 int FbxReaderV7Engine::ParsePatchType() {
-    const char* word = Active().TakeString();
+    const char* word = Active().NextString();
     static constexpr const char* kWords[] = {"Bezier", "BezierQuadric", "Cardinal", "BSpline"};
     for (int code = 0; code < 4; ++code)
         if (EqualsNoCase(word, kWords[code])) return code;
@@ -412,7 +412,7 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
 
     if (c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
-        const double* values = c.TakeDoubleArray(&taken);
+        const double* values = c.NextDoubleArray(&taken);
         if (!values) taken = 0;
         const int pointCount = pPatch.GetControlPointsCount();
         const int copied = std::min(taken / 3, pointCount);
@@ -436,12 +436,12 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     ParseObjectProperties(&pCurve);
 
     if (c.FindField("Order")) {
-        pCurve.SetOrder(c.TakeInt());
+        pCurve.SetOrder(c.NextInt());
         c.CloseField();
     }
     int type = -1;
     if (c.FindField("Form")) {
-        const char* word = c.TakeString();
+        const char* word = c.NextString();
         if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
         else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
         else if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
@@ -452,7 +452,7 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
         c.CloseField();
     }
     if (c.FindField("Dimension")) {
-        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.TakeInt()));
+        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
         c.CloseField();
     }
     // The kit tells a rational curve by its weights.
@@ -463,7 +463,7 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     int pointValues = 0;
     const double* values = nullptr;
     if (c.FindField("Points")) {
-        values = c.TakeDoubleArray(&pointValues);
+        values = c.NextDoubleArray(&pointValues);
         if (!values) pointValues = 0;
         if (pointValues % 4 != 0) {
             Fail(mStatus, kControlPointError);
@@ -484,13 +484,13 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     pCurve.InitControlPoints(points, curveType);
     if (points > 0 && c.FindFieldOccurrence("Points", 0)) {
         int taken = 0;
-        values = c.TakeDoubleArray(&taken);
+        values = c.NextDoubleArray(&taken);
         if (values && taken == pointValues) ok = CopyWeightedPoints(pCurve, values, points, mStatus);
         c.CloseField();
     }
     if (ok && knotValues >= 0 && c.FindFieldOccurrence("KnotVector", 0)) {
         int taken = 0;
-        const double* knots = c.TakeDoubleArray(&taken);
+        const double* knots = c.NextDoubleArray(&taken);
         if (knots && taken == pCurve.GetKnotCount()) std::copy(knots, knots + taken, pCurve.GetKnotVector());
         c.CloseField();
     }
@@ -509,7 +509,7 @@ bool FbxReaderV7Engine::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
     ParseObjectProperties(&pSurface);
     bool ok = false;
     if (c.FindField("FlipNormals")) {
-        pSurface.SetFlipNormals(c.TakeInt() != 0);
+        pSurface.SetFlipNormals(c.NextInt() != 0);
         c.CloseField();
         ok = true;
     }
@@ -529,7 +529,7 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
     c.ReadIntField("LineVersion", 0);
     if (c.FindField("Points")) {
         int count = 0;
-        const double* values = c.TakeDoubleArray(&count);
+        const double* values = c.NextDoubleArray(&count);
         if (!values) count = 0;
         if (count % 3 != 0) {
             Fail(mStatus, kControlPointError);
@@ -547,7 +547,7 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
     }
     if (ok && c.FindField("PointsIndex")) {
         int count = 0;
-        const int* values = c.TakeIntArray(&count);
+        const int* values = c.NextIntArray(&count);
         if (!values) count = 0;
         pLine.SetIndexArraySize(0);
         pLine.SetIndexArraySize(count);

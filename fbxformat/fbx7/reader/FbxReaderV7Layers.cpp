@@ -53,7 +53,7 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
         return buffer.data();
     };
     const int taken =
-        c.TakeTriplesInto(0.0, room);
+        c.NextTriplesInto(0.0, room);
     if (taken < 0) NoteUndecodedArray(pStatus, pField);
     const int vectors = taken > 0 ? taken / 3 : 0;
     if (!inPlace || taken <= 0) pArray.SetCountUninitialized(vectors);
@@ -65,7 +65,7 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
     c.CloseField();
     if (!hasW || !c.FindField(wField.c_str())) return;
     int wCount = 0;
-    const double* w = c.TakeDoubleArray(&wCount);
+    const double* w = c.NextDoubleArray(&wCount);
     if (!w) wCount = 0;
     if (wCount != vectors) pStatus.SetCode(FbxStatus::eInvalidParameter, "Data array size mismatch (%s)", wField.c_str());
     for (int j = 0; j < std::min(vectors, wCount); ++j) target[j][3] = w[j];
@@ -75,8 +75,8 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
 // An array whose stored elements are the kit's items, decoded straight into
 // the array.
 template <class T>
-void TakeDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, const char* pField, FbxStatus* pStatus) {
-    const int taken = c.TakeArrayInto<T>([&](int pCount) {
+void NextDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, const char* pField, FbxStatus* pStatus) {
+    const int taken = c.NextArrayInto<T>([&](int pCount) {
         pArray.SetCountUninitialized(pCount);
         return pArray.GetArray();
     });
@@ -86,8 +86,8 @@ void TakeDirect(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, c
 
 // A file's boolean array holds bytes, of which any but 0 means true: they
 // are read as bytes, never as bools.
-const uint8_t* TakeBoolBytes(FbxFieldContainer& c, int* pCount) {
-    return reinterpret_cast<const uint8_t*>(c.TakeBoolArray(pCount));
+const uint8_t* NextBoolBytes(FbxFieldContainer& c, int* pCount) {
+    return reinterpret_cast<const uint8_t*>(c.NextBoolArray(pCount));
 }
 
 template <class T>
@@ -113,7 +113,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
     int count = 0;
     switch (pKind.mData) {
         case Data::eColor: {
-            const double* values = c.TakeDoubleArray(&count);
+            const double* values = c.NextDoubleArray(&count);
             auto& array = As<FbxLayerElementVertexColor>(pElement).GetDirectArray();
             const int colors = values ? count / 4 : 0;
             // Appended after whatever the element holds.
@@ -128,7 +128,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
             // loses its last element.
             auto& array = As<FbxLayerElementUV>(pElement).GetDirectArray();
             static_assert(sizeof(FbxVector2) == 2 * sizeof(double), "UVs are two packed doubles");
-            const int taken = c.TakeArrayInto<double>([&](int pCount) {
+            const int taken = c.NextArrayInto<double>([&](int pCount) {
                 array.SetCountUninitialized((pCount + 1) / 2);
                 return reinterpret_cast<double*>(array.GetArray());
             });
@@ -139,22 +139,22 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
         case Data::eSmoothing: {
             auto& array = As<FbxLayerElementSmoothing>(pElement).GetDirectArray();
             if (pVersion >= 102) {
-                TakeDirect(c, array, pKind.mDataField, &pStatus);
+                NextDirect(c, array, pKind.mDataField, &pStatus);
             } else {
-                const uint8_t* values = TakeBoolBytes(c, &count);
+                const uint8_t* values = NextBoolBytes(c, &count);
                 FillFromBytes(array, values, values ? count : 0);
             }
             break;
         }
         case Data::eBool: {
-            const uint8_t* values = TakeBoolBytes(c, &count);
+            const uint8_t* values = NextBoolBytes(c, &count);
             auto& array = pElement.GetType() == FbxLayerElement::eHole ? As<FbxLayerElementHole>(pElement).GetDirectArray()
                                                                       : As<FbxLayerElementVisibility>(pElement).GetDirectArray();
             FillFromBytes(array, values, values ? count : 0);
             break;
         }
         case Data::eDouble:
-            TakeDirect(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
+            NextDirect(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
             break;
         default: break;
     }
@@ -164,7 +164,7 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
 void ReadIndices(FbxFieldContainer& c, FbxLayerElement& pElement, const char* pField, FbxStatus* pStatus = nullptr) {
     FbxLayerElementArrayTemplate<int>* indices = IndexArrayOf(pElement);
     if (!indices || !c.FindField(pField)) return;
-    TakeDirect(c, *indices, pField, pStatus);
+    NextDirect(c, *indices, pField, pStatus);
     c.CloseField();
 }
 
@@ -189,7 +189,7 @@ void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind
                   ElementList& pList, FbxStatus& pStatus) {
     while (c.FindField(pBlockName)) {
         FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
-        c.TakeInt();
+        c.NextInt();
         if (element && c.EnterBlock()) {
             std::string reference;
             const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
@@ -213,10 +213,10 @@ int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbx
     int count = 0;
     const void* values = nullptr;
     switch (pType) {
-        case eFbxBool: values = TakeBoolBytes(c, &count); break;
-        case eFbxInt: values = c.TakeIntArray(&count); break;
-        case eFbxFloat: values = c.TakeFloatArray(&count); break;
-        case eFbxDouble: values = c.TakeDoubleArray(&count); break;
+        case eFbxBool: values = NextBoolBytes(c, &count); break;
+        case eFbxInt: values = c.NextIntArray(&count); break;
+        case eFbxFloat: values = c.NextFloatArray(&count); break;
+        case eFbxDouble: values = c.NextDoubleArray(&count); break;
         default: break;
     }
     if (!values) count = 0;
@@ -236,7 +236,7 @@ int ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbx
 // the length the file gives it.
 void ReadUserData(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxManager& pManager, ElementList& pList) {
     while (c.FindField("LayerElementUserData")) {
-        c.TakeInt();
+        c.NextInt();
         if (!c.EnterBlock()) {
             c.CloseField();
             pList.push_back(nullptr);
@@ -326,7 +326,7 @@ bool FbxReaderV7Engine::ParseLayers(FbxLayerContainer& pGeometry) {
     // and no layer is made for nothing.
     std::map<int, std::vector<LayerEntry>> layers;
     while (c.FindField("Layer")) {
-        const int number = c.TakeInt();
+        const int number = c.NextInt();
         if (c.EnterBlock()) {
             while (c.FindField("LayerElement")) {
                 if (c.EnterBlock()) {

@@ -147,7 +147,7 @@ bool FbxReaderV7Engine::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
             mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading layered texture Alphas");
             n = pTexture.GetEntryCount();
         }
-        for (int i = 0; i < n; ++i) pTexture.AssignTextureAlpha(i, c.TakeDouble());
+        for (int i = 0; i < n; ++i) pTexture.AssignTextureAlpha(i, c.NextDouble());
         c.CloseField();
     }
     return ParseObjectProperties(&pTexture);
@@ -276,7 +276,7 @@ void FbxReaderV7Engine::ParseThumbnail(FbxThumbnail& pThumbnail) {
     c.ReadIntField("ImageEncoding", 0);
     if (pThumbnail.SizeCode() != 0 && c.FindField("ImageData")) {
         int count = 0;
-        const uint8_t* bytes = c.TakeByteArray(&count);
+        const uint8_t* bytes = c.NextByteArray(&count);
         pThumbnail.SetThumbnailImage(bytes, bytes ? count : 0);
         c.CloseField();
     }
@@ -312,7 +312,7 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
                 const FbxString target = ConfinedTarget(folder, name);
                 FbxFileChunkSink sink(target);
                 if (!StaysInside(folder, target)) {
-                    c.TakeInt();
+                    c.NextInt();
                     mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. Cannot write data.");
                     failed = true;
                 } else if (!ParseBinaryData(sink)) {
@@ -340,9 +340,9 @@ void FbxReaderV7Engine::ParseEmbeddedConsumers(const char* pFileName) {
     if (!c.EnterBlock()) return;
     const std::string name(pFileName ? pFileName : "");
     while (c.FindField("Consumer")) {
-        const int64_t id = c.TakeLong();
-        const FbxString path = c.TakeString();
-        const int index = c.TakeInt();
+        const int64_t id = c.NextLong();
+        const FbxString path = c.NextString();
+        const int index = c.NextInt();
         FbxObject* object = id == 0 && mScene ? mScene->GetRootNode() : FindObjectById(id);
         FbxProperty property = object ? object->RootProperty.FindDescendantByPath(path, true, "|") : FbxProperty();
         if (property.IsValid() && index >= 0) {

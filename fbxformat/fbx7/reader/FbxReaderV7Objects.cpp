@@ -132,10 +132,10 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     const int count = c.CountFieldOccurrences("Entry");
     for (int i = 0; i < count && c.FindField("Entry"); ++i) {
         FbxBindingTableEntry& entry = table->AddNewEntry();
-        entry.SetSource(c.TakeString());
-        entry.SetEntryType(c.TakeString(), true);
-        entry.SetDestination(c.TakeString());
-        entry.SetEntryType(c.TakeString(), false);
+        entry.SetSource(c.NextString());
+        entry.SetEntryType(c.NextString(), true);
+        entry.SetDestination(c.NextString());
+        entry.SetEntryType(c.NextString(), false);
         c.CloseField();
     }
     pEngine.RegisterObjectInDocument(pRecord.mId, table, pRecord.mOwner);
@@ -162,12 +162,12 @@ bool ReadGeometryWeightedMap(FbxReaderV7Engine& pEngine, const FbxObjectRecord& 
     pEngine.ParseObjectProperties(map);
     FbxIndexWeightTable table(c.ReadIntField("SourceCount", 0), c.ReadIntField("DestinationCount", 0));
     while (c.FindField("IndexMapping")) {
-        const int source = c.TakeInt();
+        const int source = c.NextInt();
         // A relation count beyond the values there are reads what is there;
         // relations outside either side are passed over.
-        for (int count = c.TakeInt(); count > 0 && c.GetRemainingValueCount() >= 2; --count) {
-            const int destination = c.TakeInt();
-            table.AddRelation(source, destination, c.TakeDouble());
+        for (int count = c.NextInt(); count > 0 && c.GetRemainingValueCount() >= 2; --count) {
+            const int destination = c.NextInt();
+            table.AddRelation(source, destination, c.NextDouble());
         }
         c.CloseField();
     }
@@ -306,30 +306,30 @@ void FbxReaderV7Engine::OrderObjectTypes(std::vector<FbxString>& pObjectTypes) {
 bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget,
                                                FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = Active();
-    pRecord.mId = c.TakeLong();
+    pRecord.mId = c.NextLong();
     // A binary name with its class mark is read where it lies: no copy of
     // it is kept for the whole section.
     std::string_view name, className;
-    if (c.TakeStoredName(name, className)) {
+    if (c.NextStoredName(name, className)) {
         name = name.substr(0, name.find('\0'));
         if (className.find("::") == std::string_view::npos)
             pRecord.mName = FbxString(name);
         else
             pRecord.mName = FbxObject::StripPrefixCopy((FbxString(className) + "::" + FbxString(name)).Buffer());
     } else {
-        pRecord.mName = FbxObject::StripPrefixCopy(c.TakeString());
+        pRecord.mName = FbxObject::StripPrefixCopy(c.NextString());
     }
-    pRecord.mSubClass = FbxString(c.TakeStringView());
+    pRecord.mSubClass = FbxString(c.NextStringView());
     pRecord.mOwner = pTarget;
     pRecord.mReferencedObject = nullptr;
-    FbxString word(c.TakeStringView());
+    FbxString word(c.NextStringView());
     if (word == "ReferenceTo") {
-        if (const FbxExternalReference* reference = pReferences.Find(c.TakeString()))
+        if (const FbxExternalReference* reference = pReferences.Find(c.NextString()))
             pRecord.mReferencedObject = reference->mExternal ? reference->mObject : FindObjectById(reference->mObjectId);
     }
-    if (!word.IsEmpty() && !(word == "Doc")) word = c.TakeString();
+    if (!word.IsEmpty() && !(word == "Doc")) word = c.NextString();
     if (word == "Doc") {
-        if (auto* document = FbxCast<FbxDocument>(FindObjectById(c.TakeLong()))) pRecord.mOwner = document;
+        if (auto* document = FbxCast<FbxDocument>(FindObjectById(c.NextLong()))) pRecord.mOwner = document;
     }
     pRecord.mInScene = pRecord.mOwner && pRecord.mOwner->Is<FbxScene>();
     return true;

@@ -113,10 +113,10 @@ bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
     for (int i = 0; i < count; ++i) {
         const bool current = c.FindFieldOccurrence("P", i);
         if (!current) continue;
-        name = c.TakeStringView();
-        type = c.TakeStringView();
-        label = c.TakeStringView();
-        flagText = c.TakeStringView();
+        name = c.NextStringView();
+        type = c.NextStringView();
+        label = c.NextStringView();
+        flagText = c.NextStringView();
         const RecordFlags flags = DecodeFlags(flagText.c_str());
         const FbxDataType recordType = ResolveRecordType(mManager, type.c_str(), label.c_str());
         FbxProperty property;
@@ -147,98 +147,98 @@ void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefi
     auto limitsPresent = [&] { return pUserDefined && c.GetRemainingValueCount() >= 2; };
     auto doubleLimits = [&] {
         if (!limitsPresent()) return;
-        const double lower = c.TakeDouble();
-        setLimits(lower, c.TakeDouble());
+        const double lower = c.NextDouble();
+        setLimits(lower, c.NextDouble());
     };
     switch (code) {
         case eFbxChar: {
-            const int8_t value = c.TakeByte();
+            const int8_t value = c.NextByte();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const int8_t lower = c.TakeByte();
-                setLimits(lower, c.TakeByte());
+                const int8_t lower = c.NextByte();
+                setLimits(lower, c.NextByte());
             }
             break;
         }
         case eFbxUChar: {
-            const uint8_t value = c.TakeUByte();
+            const uint8_t value = c.NextUByte();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const uint8_t lower = c.TakeUByte();
-                setLimits(lower, c.TakeUByte());
+                const uint8_t lower = c.NextUByte();
+                setLimits(lower, c.NextUByte());
             }
             break;
         }
         case eFbxShort: {
-            const int16_t value = c.TakeShort();
+            const int16_t value = c.NextShort();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const int16_t lower = c.TakeShort();
-                setLimits(lower, c.TakeShort());
+                const int16_t lower = c.NextShort();
+                setLimits(lower, c.NextShort());
             }
             break;
         }
         case eFbxUShort: {
-            const uint16_t value = c.TakeUShort();
+            const uint16_t value = c.NextUShort();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const uint16_t lower = c.TakeUShort();
-                setLimits(lower, c.TakeUShort());
+                const uint16_t lower = c.NextUShort();
+                setLimits(lower, c.NextUShort());
             }
             break;
         }
         case eFbxUInt: {
-            const unsigned value = c.TakeUInt();
+            const unsigned value = c.NextUInt();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const unsigned lower = c.TakeUInt();
-                setLimits(lower, c.TakeUInt());
+                const unsigned lower = c.NextUInt();
+                setLimits(lower, c.NextUInt());
             }
             break;
         }
         case eFbxLongLong: {
-            const int64_t value = c.TakeLong();
+            const int64_t value = c.NextLong();
             pProperty.Set(&value, code);
             break;
         }
         case eFbxULongLong: {
-            const uint64_t value = c.TakeULong();
+            const uint64_t value = c.NextULong();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const uint64_t lower = c.TakeULong();
-                setLimits(static_cast<double>(lower), static_cast<double>(c.TakeULong()));
+                const uint64_t lower = c.NextULong();
+                setLimits(static_cast<double>(lower), static_cast<double>(c.NextULong()));
             }
             break;
         }
         case eFbxHalfFloat: {
-            const FbxHalfFloat value(c.TakeFloat());
+            const FbxHalfFloat value(c.NextFloat());
             pProperty.Set(&value, code);
             doubleLimits();
             break;
         }
         case eFbxBool: {
-            const bool value = c.TakeBool();
+            const bool value = c.NextBool();
             pProperty.Set(&value, code);
             doubleLimits();
             break;
         }
         case eFbxInt: {
-            const int value = c.TakeInt();
+            const int value = c.NextInt();
             pProperty.Set(&value, code);
             if (limitsPresent()) {
-                const int lower = c.TakeInt();
-                setLimits(lower, c.TakeInt());
+                const int lower = c.NextInt();
+                setLimits(lower, c.NextInt());
             }
             break;
         }
         case eFbxFloat: {
-            const float value = c.TakeFloat();
+            const float value = c.NextFloat();
             pProperty.Set(&value, code);
             doubleLimits();
             break;
         }
         case eFbxDouble: {
-            const double value = c.TakeDouble();
+            const double value = c.NextDouble();
             pProperty.Set(&value, code);
             doubleLimits();
             break;
@@ -248,16 +248,16 @@ void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefi
         case eFbxDouble4:
         case eFbxDouble4x4: {
             double values[16] = {};
-            c.TakeDoubles(values, FbxDoubleCountOf(code));
+            c.NextDoubles(values, FbxDoubleCountOf(code));
             pProperty.Set(static_cast<const void*>(values), code);
             break;
         }
         case eFbxEnum:
         case eFbxEnumM: {
-            const int index = c.TakeInt();
+            const int index = c.NextInt();
             pProperty.Set(&index, eFbxInt);
             if (pUserDefined && c.GetRemainingValueCount() >= 1) {
-                const std::string items = c.TakeString();
+                const std::string items = c.NextString();
                 size_t start = 0;
                 while (start <= items.size()) {
                     size_t end = items.find('~', start);
@@ -270,12 +270,12 @@ void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefi
             break;
         }
         case eFbxString: {
-            const FbxString value(c.TakeString());
+            const FbxString value(c.NextString());
             pProperty.Set(&value, code);
             break;
         }
         case eFbxTime: {
-            const FbxTime value = c.TakeTime();
+            const FbxTime value = c.NextTime();
             pProperty.Set(&value, code);
             break;
         }
@@ -288,14 +288,14 @@ void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefi
             break;
         }
         case eFbxDistance: {
-            const float value = c.TakeFloat();
-            const FbxDistance distance(value, c.TakeString());
+            const float value = c.NextFloat();
+            const FbxDistance distance(value, c.NextString());
             pProperty.Set(&distance, code);
             break;
         }
         case eFbxDateTime: {
             FbxDateTime value;
-            const char* text = c.TakeString();
+            const char* text = c.NextString();
             if (*text && value.ParseText(text)) pProperty.Set(&value, code);
             break;
         }
@@ -306,7 +306,7 @@ void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefi
 
 bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
     FbxFieldContainer& c = Active();
-    const int total = c.TakeInt();
+    const int total = c.NextInt();
     if (!pSink.Reserve(total)) {
         mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. Cannot write data.");
         return false;
@@ -323,11 +323,11 @@ bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
             const void* data = nullptr;
             std::vector<uint8_t> decoded;
             if (c.IsBinary()) {
-                data = c.TakeRawBytes(&size);
+                data = c.NextRawBytes(&size);
             } else {
                 // Text files carry the pieces as base64; some writers put a
                 // piece's bytes as plain text instead, which is kept as it is.
-                const char* text = c.TakeString();
+                const char* text = c.NextString();
                 const size_t length = std::strlen(text);
                 if (FbxBase64Decode(text, length, decoded) && !decoded.empty()) {
                     data = decoded.data();
@@ -357,19 +357,19 @@ bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
 
 // ---- array values into fixed buffers
 
-void FbxReaderV7Engine::TakeBytesInto(int pCount, uint8_t* pBuffer) {
+void FbxReaderV7Engine::NextBytesInto(int pCount, uint8_t* pBuffer) {
     if (pCount <= 0 || !pBuffer) return;
     int count = 0;
-    const uint8_t* bytes = Active().TakeByteArray(&count);
+    const uint8_t* bytes = Active().NextByteArray(&count);
     const int taken = bytes ? std::min(std::max(count, 0), pCount) : 0;
     if (taken > 0) std::memcpy(pBuffer, bytes, static_cast<size_t>(taken));
     std::memset(pBuffer + taken, 0, static_cast<size_t>(pCount - taken));
 }
 
-void FbxReaderV7Engine::TakeDoublesInto(int pCount, double* pBuffer) {
+void FbxReaderV7Engine::NextDoublesInto(int pCount, double* pBuffer) {
     if (pCount <= 0 || !pBuffer) return;
     int count = 0;
-    const double* values = Active().TakeDoubleArray(&count);
+    const double* values = Active().NextDoubleArray(&count);
     const int taken = values ? std::min(std::max(count, 0), pCount) : 0;
     if (taken > 0) std::memcpy(pBuffer, values, static_cast<size_t>(taken) * sizeof(double));
     std::fill(pBuffer + taken, pBuffer + pCount, 0.0);

@@ -29,7 +29,7 @@ void FbxReaderV7Engine::ParseDocumentPath(FbxString& pRootName, FbxString& pPath
     FbxFieldContainer& c = Active();
     if (c.FindField("DocumentPath")) {
         for (int i = 0; c.GetRemainingValueCount() > 0; ++i) {
-            const FbxString name = c.TakeString();
+            const FbxString name = c.NextString();
             pLastName = name;
             if (i == 0) {
                 pRootName = name;
@@ -46,7 +46,7 @@ void FbxReaderV7Engine::ParseDocumentPath(FbxString& pRootName, FbxString& pPath
     // level whose block cannot be entered ends the walk with its name.
     int entered = 0;
     while (c.FindField("Document")) {
-        const FbxString name = c.TakeString();
+        const FbxString name = c.NextString();
         pLastName = name;
         if (entered == 0) {
             pRootName = name;
@@ -75,14 +75,14 @@ bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument* pDocument, FbxExtern
         return true;
     }
     while (c.FindField("Reference")) {
-        const FbxString referenceName = c.TakeString();
-        const bool external = std::strcmp(c.TakeString(), "External") == 0;
+        const FbxString referenceName = c.NextString();
+        const bool external = std::strcmp(c.NextString(), "External") == 0;
         if (c.EnterBlock()) {
             int64_t objectId = -1;
             FbxString objectName;
             if (c.FindField("Object")) {
-                if (!external) objectId = c.TakeLong();
-                objectName = c.TakeString();
+                if (!external) objectId = c.NextLong();
+                objectName = c.NextString();
                 c.CloseField();
             }
             // Each reference names its own document: one without a path
@@ -96,7 +96,7 @@ bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument* pDocument, FbxExtern
     }
     while (c.FindField("FilePathUrl")) {
         FbxEventReferencedDocument event;
-        event.mFilePath = c.TakeString();
+        event.mFilePath = c.NextString();
         FbxString rootName, path, lastName;
         if (c.EnterBlock()) {
             event.mObjectType = c.ReadStringField("ObjectType", "");

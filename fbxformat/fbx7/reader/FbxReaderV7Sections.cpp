@@ -93,7 +93,7 @@ FbxThumbnail* FbxReaderV7Engine::ParseSceneInfoThumbnail() {
     thumbnail->SetSizeCode(c.ReadIntField("Size", 0));
     const bool kept = c.ReadIntField("ImageEncoding", 0) == 0 && thumbnail->SizeCode() != 0;
     if (kept && c.FindField("ImageData")) {
-        TakeBytesInto(thumbnail->PixelByteCount(), thumbnail->PixelData());
+        NextBytesInto(thumbnail->PixelByteCount(), thumbnail->PixelData());
         c.CloseField();
     }
     c.ExitBlock();
@@ -128,9 +128,9 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
     }
     bool result = true;
     for (int i = 0; result && c.FindField("Document"); ++i) {
-        const int64_t id = c.TakeLong();
-        const FbxString name = c.TakeString();
-        const FbxString classText = c.TakeString();
+        const int64_t id = c.NextLong();
+        const FbxString name = c.NextString();
+        const FbxString classText = c.NextString();
         if (!c.EnterBlock()) {
             c.CloseField();
             continue;
@@ -188,7 +188,7 @@ bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxStr
     std::unordered_set<std::string> listedTypes;
     for (const FbxString& listed : pObjectTypes) listedTypes.insert(listed.Buffer());
     while (c.FindField("ObjectType")) {
-        FbxString typeName = c.TakeString();
+        FbxString typeName = c.NextString();
         // Characters stand in "Constraint" object fields.
         if (typeName == "Character") typeName = "Constraint";
         if (!listedTypes.insert(typeName.Buffer()).second) {
@@ -198,7 +198,7 @@ bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxStr
         pObjectTypes.push_back(typeName);
         if (c.EnterBlock()) {
             while (c.FindField("PropertyTemplate")) {
-                const FbxString className = c.TakeString();
+                const FbxString className = c.NextString();
                 if (c.EnterBlock()) {
                     const FbxClassId classId = mManager.FindClassTag(className);
                     FbxObject* templateObject =
@@ -273,32 +273,32 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
         return true;
     }
     while (c.FindField("C")) {
-        const std::string kind(c.TakeStringView().substr(0, 31));
+        const std::string kind(c.NextStringView().substr(0, 31));
         FbxObject* sourceObject = nullptr;
         FbxObject* destinationObject = nullptr;
         FbxProperty sourceProperty, destinationProperty;
         bool sourceIsProperty = false, destinationIsProperty = false;
         if (kind == "OO" || kind == "OD") {
-            sourceObject = FindObjectById(c.TakeLong());
-            destinationObject = FindObjectById(c.TakeLong());
+            sourceObject = FindObjectById(c.NextLong());
+            destinationObject = FindObjectById(c.NextLong());
         } else if (kind == "PO") {
             sourceIsProperty = true;
-            if (FbxObject* owner = FindObjectById(c.TakeLong())) sourceProperty = FindProperty(owner, c.TakeString());
-            else c.TakeString();
-            destinationObject = FindObjectById(c.TakeLong());
+            if (FbxObject* owner = FindObjectById(c.NextLong())) sourceProperty = FindProperty(owner, c.NextString());
+            else c.NextString();
+            destinationObject = FindObjectById(c.NextLong());
         } else if (kind == "OP") {
             destinationIsProperty = true;
-            sourceObject = FindObjectById(c.TakeLong());
-            if (FbxObject* owner = FindObjectById(c.TakeLong())) destinationProperty = FindProperty(owner, c.TakeString());
+            sourceObject = FindObjectById(c.NextLong());
+            if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
         } else if (kind == "PP") {
             sourceIsProperty = destinationIsProperty = true;
-            if (FbxObject* owner = FindObjectById(c.TakeLong())) sourceProperty = FindProperty(owner, c.TakeString());
-            else c.TakeString();
-            if (FbxObject* owner = FindObjectById(c.TakeLong())) destinationProperty = FindProperty(owner, c.TakeString());
+            if (FbxObject* owner = FindObjectById(c.NextLong())) sourceProperty = FindProperty(owner, c.NextString());
+            else c.NextString();
+            if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
         } else if (kind == "EP") {
             destinationIsProperty = true;
             sourceObject = pDocument;
-            if (FbxObject* owner = FindObjectById(c.TakeLong())) destinationProperty = FindProperty(owner, c.TakeString());
+            if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
         } else {
             c.CloseField();
             continue;
@@ -336,7 +336,7 @@ bool FbxReaderV7Engine::ParseTakesSection(FbxDocument* pDocument) {
         return true;
     }
     while (c.FindField("Take")) {
-        const FbxString name = c.TakeString();
+        const FbxString name = c.NextString();
         if (!name.IsEmpty()) {
             for (int i = 0; i < mTakeList.GetCount(); ++i) {
                 if (!(mTakeList[i]->mName == name)) continue;

@@ -169,13 +169,13 @@ TEST(AsciiReader, ConvertsTokensByTheTypeAsked) {
     ASSERT_TRUE(r.opened);
     FbxFieldContainer& c = r.container;
     ASSERT_TRUE(c.FindField("N"));
-    EXPECT_EQ(c.TakeInt(), -1);
-    EXPECT_EQ(c.TakeUShort(), 65535);
-    EXPECT_EQ(c.TakeByte(), -1);
-    EXPECT_EQ(c.TakeUInt(), 4294967295u) << "beyond 32 bits: the largest";
-    EXPECT_EQ(c.TakeLong(), std::numeric_limits<int64_t>::max());
-    EXPECT_EQ(c.TakeInt(), 12) << "leading blanks, stops at the first non-digit";
-    EXPECT_EQ(c.TakeDouble(), 0.0) << "no number";
+    EXPECT_EQ(c.NextInt(), -1);
+    EXPECT_EQ(c.NextUShort(), 65535);
+    EXPECT_EQ(c.NextByte(), -1);
+    EXPECT_EQ(c.NextUInt(), 4294967295u) << "beyond 32 bits: the largest";
+    EXPECT_EQ(c.NextLong(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(c.NextInt(), 12) << "leading blanks, stops at the first non-digit";
+    EXPECT_EQ(c.NextDouble(), 0.0) << "no number";
 }
 
 TEST(AsciiReader, NumbersReadBackExactly) {
@@ -198,7 +198,7 @@ TEST(AsciiReader, NumbersReadBackExactly) {
     EXPECT_EQ(f, floats);
     ASSERT_TRUE(r.container.FindField("DA"));
     int n = 0;
-    const double* a = r.container.TakeDoubleArray(&n);
+    const double* a = r.container.NextDoubleArray(&n);
     ASSERT_EQ(n, int(doubles.size()));
     EXPECT_EQ(std::vector<double>(a, a + n), doubles);
 }
@@ -210,11 +210,11 @@ TEST(AsciiReader, CountedArraysMustMatchTheirCount) {
     int n = 0;
     ASSERT_TRUE(c.FindField("Good"));
     EXPECT_EQ(c.PeekValueType(), 'a');
-    const int* ints = c.TakeIntArray(&n);
+    const int* ints = c.NextIntArray(&n);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(ints[1], 2);
     ASSERT_TRUE(c.FindField("Short"));
-    const double* none = c.TakeDoubleArray(&n);
+    const double* none = c.NextDoubleArray(&n);
     EXPECT_EQ(n, 0);
     EXPECT_NE(none, nullptr);
 }
@@ -306,23 +306,23 @@ void WalkValues(FbxFieldContainer& c, std::vector<std::string>& out) {
                 array = array || type == 'a';
                 int n = 0;
                 if (type == 'a' || type == 'd') {
-                    const double* d = c.TakeDoubleArray(&n);
+                    const double* d = c.NextDoubleArray(&n);
                     for (int k = 0; k < n; ++k) out.push_back(std::to_string(d[k]));
                 } else if (type == 'i') {
-                    const int* d = c.TakeIntArray(&n);
+                    const int* d = c.NextIntArray(&n);
                     for (int k = 0; k < n; ++k) out.push_back(std::to_string(double(d[k])));
                 } else if (type == 'R') {
-                    const char* raw = static_cast<const char*>(c.TakeRawBytes(&n));
+                    const char* raw = static_cast<const char*>(c.NextRawBytes(&n));
                     out.push_back(std::string(raw ? raw : "", size_t(n)));
                 } else if (type == 'S' && c.IsBinary()) {
-                    out.push_back(c.TakeString());
+                    out.push_back(c.NextString());
                 } else if (type == 'S') {
                     // Text tokens do not say their type: strings stay strings.
-                    out.push_back(c.TakeString());
+                    out.push_back(c.NextString());
                 } else if (type == 'F' || type == 'D') {
-                    out.push_back(std::to_string(c.TakeDouble()));
+                    out.push_back(std::to_string(c.NextDouble()));
                 } else {
-                    out.push_back(std::to_string(c.TakeLong()));
+                    out.push_back(std::to_string(c.NextLong()));
                 }
             }
             // In text, an array's elements are a block of their own.
@@ -450,7 +450,7 @@ TEST(Times, WrittenTimesFollowTheSectionVersion) {
         ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
         ASSERT_TRUE(r.FindField("T"));
         EXPECT_EQ(r.PeekValueType(), c.letter) << c.what;
-        EXPECT_EQ(r.TakeLong(), c.stored) << c.what;
+        EXPECT_EQ(r.NextLong(), c.stored) << c.what;
     }
     // Before any section a time is seconds.
     FbxStatus status;
@@ -479,17 +479,17 @@ TEST(ReadApi, CursorsAndDefaults) {
     FbxFieldContainer& c = r.container;
     EXPECT_EQ(c.ReadIntField("Version", 100), 100);
     ASSERT_TRUE(c.FindField("Two"));
-    EXPECT_EQ(c.TakeInt(), 1);
-    EXPECT_EQ(c.TakeInt(), 2);
-    EXPECT_EQ(c.TakeInt(), 0);
+    EXPECT_EQ(c.NextInt(), 1);
+    EXPECT_EQ(c.NextInt(), 2);
+    EXPECT_EQ(c.NextInt(), 0);
     EXPECT_EQ(c.GetRemainingValueCount(), -1);
     ASSERT_TRUE(c.FindField("Repeated"));
-    EXPECT_EQ(c.TakeInt(), 10);
+    EXPECT_EQ(c.NextInt(), 10);
     ASSERT_TRUE(c.FindField("Repeated"));
-    EXPECT_EQ(c.TakeInt(), 10) << "without CloseField, the same occurrence again";
+    EXPECT_EQ(c.NextInt(), 10) << "without CloseField, the same occurrence again";
     c.CloseField();
     ASSERT_TRUE(c.FindField("Repeated"));
-    EXPECT_EQ(c.TakeInt(), 20);
+    EXPECT_EQ(c.NextInt(), 20);
     c.CloseField();
     EXPECT_FALSE(c.FindField("Repeated"));
     c.RewindBlock();

@@ -117,7 +117,7 @@ TEST(AsciiText, ZeroBytesNeitherShortenLinesNorMoveBlocks) {
     FbxFieldContainer& c = r.container;
     ASSERT_TRUE(c.FindField("A"));
     EXPECT_EQ(c.GetValueCount(), 1) << "a token cut by a zero byte is dropped, the next one kept";
-    EXPECT_EQ(c.TakeInt(), 2);
+    EXPECT_EQ(c.NextInt(), 2);
     ASSERT_TRUE(c.EnterBlock());
     EXPECT_EQ(c.GetFieldCount(), 1) << "the comment line and its brace are not a block";
     EXPECT_EQ(c.ReadIntField("B"), 3);
@@ -125,13 +125,13 @@ TEST(AsciiText, ZeroBytesNeitherShortenLinesNorMoveBlocks) {
     c.CloseField();
     ASSERT_TRUE(c.FindField("C"));
     ASSERT_EQ(c.GetValueCount(), 2);
-    EXPECT_STREQ(c.TakeString(), "x");
-    EXPECT_EQ(c.TakeInt(), 4);
+    EXPECT_STREQ(c.NextString(), "x");
+    EXPECT_EQ(c.NextInt(), 4);
     c.CloseField();
     ASSERT_TRUE(c.FindField("D"));
     ASSERT_TRUE(c.EnterBlock());
     ASSERT_TRUE(c.FindField("E"));
-    EXPECT_EQ(c.TakeInt(), 5);
+    EXPECT_EQ(c.NextInt(), 5);
     ASSERT_TRUE(c.EnterBlock());
     ASSERT_TRUE(c.FindField("F"));
     EXPECT_EQ(c.GetValueCount(), 0) << "the value cut by a zero byte is dropped";

@@ -186,13 +186,13 @@ TEST(BinaryRecords, IntegerTakesConvertByTheStoredLetter) {
     r.SetFbx7Mode(true);
     ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
     ASSERT_TRUE(r.FindField("Mixed"));
-    EXPECT_TRUE(r.TakeBool()) << "a 1-byte boolean";
-    EXPECT_EQ(r.TakeInt(), 5) << "low 32 bits of an L";
-    EXPECT_EQ(r.TakeLong(), -2) << "a Y widened with its sign";
-    EXPECT_EQ(r.TakeInt(), 7) << "a D truncated";
+    EXPECT_TRUE(r.NextBool()) << "a 1-byte boolean";
+    EXPECT_EQ(r.NextInt(), 5) << "low 32 bits of an L";
+    EXPECT_EQ(r.NextLong(), -2) << "a Y widened with its sign";
+    EXPECT_EQ(r.NextInt(), 7) << "a D truncated";
     int size = 1;
-    EXPECT_EQ(r.TakeInt(), 0) << "text is not a number";
-    EXPECT_EQ(r.TakeRawBytes(&size), nullptr) << "past the last value";
+    EXPECT_EQ(r.NextInt(), 0) << "text is not a number";
+    EXPECT_EQ(r.NextRawBytes(&size), nullptr) << "past the last value";
     EXPECT_EQ(size, 0);
     EXPECT_EQ(r.GetRemainingValueCount(), -1);
 }
@@ -209,10 +209,10 @@ TEST(BinaryRecords, TinyFloatingValuesReadAsZero) {
     r.SetFbx7Mode(true);
     ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
     ASSERT_TRUE(r.FindField("F"));
-    EXPECT_EQ(r.TakeFloat(), 0.0f);
-    EXPECT_EQ(r.TakeFloat(), 0.0f);
-    EXPECT_EQ(r.TakeFloat(), 2.4e-38f);
-    EXPECT_EQ(r.TakeDouble(), 0.0);
+    EXPECT_EQ(r.NextFloat(), 0.0f);
+    EXPECT_EQ(r.NextFloat(), 0.0f);
+    EXPECT_EQ(r.NextFloat(), 2.4e-38f);
+    EXPECT_EQ(r.NextDouble(), 0.0);
 }
 
 // Runs of values taken together give what taking them one by one gives:
@@ -248,15 +248,15 @@ TEST(BinaryRecords, RunsOfValuesTakeAsValuesOneByOne) {
             r.SetFbx7Mode(true);
             ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
             ASSERT_TRUE(r.FindField(c.mField));
-            for (int i = 0; i < c.mFirst; ++i) r.TakeDouble();
+            for (int i = 0; i < c.mFirst; ++i) r.NextDouble();
         }
         std::vector<double> doubles(size_t(c.mCount), -99.0);
         std::vector<int> ints(size_t(c.mCount), -99);
-        readers[2].TakeDoubles(doubles.data(), c.mCount);
-        readers[3].TakeInts(ints.data(), c.mCount);
+        readers[2].NextDoubles(doubles.data(), c.mCount);
+        readers[3].NextInts(ints.data(), c.mCount);
         for (int i = 0; i < c.mCount; ++i) {
-            EXPECT_EQ(doubles[size_t(i)], readers[0].TakeDouble()) << c.mField << " from " << c.mFirst << ", value " << i;
-            EXPECT_EQ(ints[size_t(i)], readers[1].TakeInt()) << c.mField << " from " << c.mFirst << ", value " << i;
+            EXPECT_EQ(doubles[size_t(i)], readers[0].NextDouble()) << c.mField << " from " << c.mFirst << ", value " << i;
+            EXPECT_EQ(ints[size_t(i)], readers[1].NextInt()) << c.mField << " from " << c.mFirst << ", value " << i;
         }
         for (int r = 1; r < 4; ++r) EXPECT_EQ(readers[r].GetRemainingValueCount(), readers[0].GetRemainingValueCount());
     }
@@ -314,7 +314,7 @@ TEST(BinaryRecords, ArraysCompressOnlyFromTheFloor) {
         ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
         ASSERT_TRUE(r.FindField(c.name));
         int n = 0;
-        const double* got = r.TakeDoubleArray(&n);
+        const double* got = r.NextDoubleArray(&n);
         ASSERT_EQ(n, int(c.count));
         EXPECT_EQ(reinterpret_cast<uintptr_t>(got) % 16, 0u);
         EXPECT_EQ(std::memcmp(got, values.data(), c.count * 8), 0);
@@ -341,7 +341,7 @@ TEST(BinaryRecords, StridedItemsStoreTheirFirstElements) {
         ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
         ASSERT_TRUE(r.FindField("Strided"));
         int n = 0;
-        const double* got = r.TakeDoubleArray(&n);
+        const double* got = r.NextDoubleArray(&n);
         ASSERT_EQ(n, 30);
         for (int i = 0; i < 10; ++i)
             for (int e = 0; e < 3; ++e) EXPECT_EQ(got[i * 3 + e], vectors[size_t(i * 4 + e)]);
@@ -372,28 +372,28 @@ TEST(BinaryRecords, EveryArrayKindRoundTrips) {
     ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
     ASSERT_TRUE(r.FindField("Arrays"));
     int n = 0;
-    EXPECT_NE(r.TakeDoubleArray(&n), nullptr);
+    EXPECT_NE(r.NextDoubleArray(&n), nullptr);
     EXPECT_EQ(n, 0) << "a wrong kind is an empty array";
     EXPECT_EQ(r.GetRemainingValueCount(), 7) << "and leaves the cursor";
-    const int* i = r.TakeIntArray(&n);
+    const int* i = r.NextIntArray(&n);
     ASSERT_EQ(n, 3);
     EXPECT_EQ(i[1], -2);
-    const int64_t* l = r.TakeLongArray(&n);
+    const int64_t* l = r.NextLongArray(&n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(l[0], int64_t(1) << 50);
-    const bool* b = r.TakeBoolArray(&n);
+    const bool* b = r.NextBoolArray(&n);
     ASSERT_EQ(n, 3);
     EXPECT_TRUE(b[2]);
-    const uint8_t* c = r.TakeByteArray(&n);
+    const uint8_t* c = r.NextByteArray(&n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(c[0], 200);
-    const int16_t* h = r.TakeShortArray(&n);
+    const int16_t* h = r.NextShortArray(&n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(h[0], -300);
-    const float* f = r.TakeFloatArray(&n);
+    const float* f = r.NextFloatArray(&n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(f[1], -1.5f);
-    const int* empty = r.TakeIntArray(&n);
+    const int* empty = r.NextIntArray(&n);
     EXPECT_NE(empty, nullptr);
     EXPECT_EQ(n, 0);
 }
@@ -437,9 +437,9 @@ Bytes FileWithIntArray(bool pCompress, size_t pCount) {
     });
 }
 
-const int* TakeDamaged(FbxFieldContainer& r, const Bytes& pFile, int* pCount) {
+const int* NextDamaged(FbxFieldContainer& r, const Bytes& pFile, int* pCount) {
     if (!testsupport::OpenFromMemory(r, pFile) || !r.FindField("Damaged")) return reinterpret_cast<const int*>(1);
-    return r.TakeIntArray(pCount);
+    return r.NextIntArray(pCount);
 }
 
 TEST(BinaryRecords, DamagedArraysAreRefused) {
@@ -469,7 +469,7 @@ TEST(BinaryRecords, DamagedArraysAreRefused) {
         FbxFieldContainer r(&status, false);
         r.SetFbx7Mode(true);
         int n = -1;
-        const int* got = TakeDamaged(r, file, &n);
+        const int* got = NextDamaged(r, file, &n);
         EXPECT_EQ(n, 0) << c.what;
         EXPECT_EQ(got == nullptr, c.nullResult) << c.what;
     }
@@ -516,7 +516,7 @@ TEST(BinaryRecords, TriplesTakenAsVectorsAreSpreadAsTheyAreDecoded) {
         ASSERT_TRUE(r.FindField("Triples")) << c.what;
         std::vector<double> room;
         bool offered = false, spread = false;
-        const int taken = r.TakeTriplesInto(-2.5, [&](int pCount, FbxArrayRoom& pRoom) {
+        const int taken = r.NextTriplesInto(-2.5, [&](int pCount, FbxArrayRoom& pRoom) {
             offered = pRoom.mSpreadOffered;
             spread = pRoom.mSpread = c.spread && pRoom.mSpreadOffered;
             room.assign(spread ? size_t(pCount) / 3 * 4 : size_t(pCount), 0.0);
@@ -553,7 +553,7 @@ TEST(BinaryRecords, LargeCompressedArraysReportWhetherTheyDecodedAtTheirTake) {
         ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
         ASSERT_TRUE(r.FindField("Triples"));
         std::vector<double> room(values.size());
-        const int taken = r.TakeArrayInto<double>([&](int) { return room.data(); });
+        const int taken = r.NextArrayInto<double>([&](int) { return room.data(); });
         EXPECT_EQ(taken, damaged ? -1 : int(values.size()));
         if (!damaged) {
             EXPECT_TRUE(room == values);
@@ -590,7 +590,7 @@ TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
         for (const bool spread : {false, true, false}) {
             ASSERT_TRUE(r.FindFieldOccurrence("Triples", 0));
             std::vector<double> room;
-            const int taken = r.TakeTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
+            const int taken = r.NextTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
                 pRoom.mSpread = spread;
                 room.resize(spread ? size_t(pCount) / 3 * 4 : size_t(pCount));
                 return room.data();
@@ -622,7 +622,7 @@ std::vector<double> VerticesOf(const std::string& pPath, bool pWide) {
     if (r.FindField("Objects") && r.EnterBlock() && r.FindField("Geometry") && r.EnterBlock() &&
         r.FindField("Vertices")) {
         int n = 0;
-        const double* v = r.TakeDoubleArray(&n);
+        const double* v = r.NextDoubleArray(&n);
         if (v) vertices.assign(v, v + n);
     }
     return vertices;
@@ -674,7 +674,7 @@ TEST(BinaryRecords, SectionsAppendedToABigEndianFileAreWrittenBigEndian) {
     ScalarExpectations::Check(r);
     ASSERT_TRUE(r.FindField("Big"));
     int n = 0;
-    const double* got = r.TakeDoubleArray(&n);
+    const double* got = r.NextDoubleArray(&n);
     ASSERT_EQ(n, 300);
     EXPECT_EQ(got[299], Ramp(300)[299]);
 }

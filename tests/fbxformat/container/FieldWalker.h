@@ -17,22 +17,22 @@ struct WalkCounts {
     int deepest = 0;
 };
 
-inline void TakeValue(FbxFieldContainer& c, WalkCounts& counts) {
+inline void NextValue(FbxFieldContainer& c, WalkCounts& counts) {
     int n = 0;
     const void* elements = nullptr;
     switch (c.PeekValueType()) {
-    case 'd': elements = c.TakeDoubleArray(&n); break;
-    case 'f': elements = c.TakeFloatArray(&n); break;
-    case 'i': elements = c.TakeIntArray(&n); break;
-    case 'l': elements = c.TakeLongArray(&n); break;
-    case 'b': elements = c.TakeBoolArray(&n); break;
-    case 'c': elements = c.TakeByteArray(&n); break;
-    case 'h': elements = c.TakeShortArray(&n); break;
-    case 'a': elements = c.TakeDoubleArray(&n); break;
-    case 'R': c.TakeRawBytes(&n); elements = &counts; n = 0; break;
-    case 'S': c.TakeString(); elements = &counts; break;
-    case 'F': case 'D': c.TakeDouble(); elements = &counts; break;
-    default: c.TakeLong(); elements = &counts; break;
+    case 'd': elements = c.NextDoubleArray(&n); break;
+    case 'f': elements = c.NextFloatArray(&n); break;
+    case 'i': elements = c.NextIntArray(&n); break;
+    case 'l': elements = c.NextLongArray(&n); break;
+    case 'b': elements = c.NextBoolArray(&n); break;
+    case 'c': elements = c.NextByteArray(&n); break;
+    case 'h': elements = c.NextShortArray(&n); break;
+    case 'a': elements = c.NextDoubleArray(&n); break;
+    case 'R': c.NextRawBytes(&n); elements = &counts; n = 0; break;
+    case 'S': c.NextString(); elements = &counts; break;
+    case 'F': case 'D': c.NextDouble(); elements = &counts; break;
+    default: c.NextLong(); elements = &counts; break;
     }
     if (!elements) ++counts.failedArrays;
     counts.arrayElements += n;
@@ -48,7 +48,7 @@ inline void WalkBlock(FbxFieldContainer& c, WalkCounts& counts, int depth = 0) {
         for (int o = 0; o < occurrences; ++o) {
             if (!c.SelectFieldAt(i, o)) continue;
             ++counts.records;
-            while (c.GetRemainingValueCount() > 0) TakeValue(c, counts);
+            while (c.GetRemainingValueCount() > 0) NextValue(c, counts);
             if (c.FieldHasBlock()) {
                 if (c.EnterBlock()) {
                     WalkBlock(c, counts, depth + 1);

@@ -142,9 +142,9 @@ Arrays ReadArrays(const fs::path& pPath) {
         if (r.FindField("Objects") && r.EnterBlock() && r.FindField("Geometry") && r.EnterBlock()) {
             int n = 0;
             if (r.FindField("Vertices"))
-                if (const double* v = r.TakeDoubleArray(&n)) arrays.vertices.assign(v, v + n);
+                if (const double* v = r.NextDoubleArray(&n)) arrays.vertices.assign(v, v + n);
             if (r.FindField("PolygonVertexIndex"))
-                if (const int* p = r.TakeIntArray(&n)) arrays.polygonVertices.assign(p, p + n);
+                if (const int* p = r.NextIntArray(&n)) arrays.polygonVertices.assign(p, p + n);
         }
         break;
     }

@@ -31,14 +31,14 @@ struct Reader {
 std::vector<double> DoubleArray(FbxFieldContainer& c, const char* pField) {
     if (!c.FindField(pField)) return {};
     int n = 0;
-    const double* a = c.TakeDoubleArray(&n);
+    const double* a = c.NextDoubleArray(&n);
     return std::vector<double>(a, a + n);
 }
 
 std::vector<double> DoubleList(FbxFieldContainer& c, const char* pField) {
     std::vector<double> values;
     if (!c.FindField(pField)) return values;
-    for (int i = c.GetValueCount(); i > 0; --i) values.push_back(c.TakeDouble());
+    for (int i = c.GetValueCount(); i > 0; --i) values.push_back(c.NextDouble());
     return values;
 }
 
@@ -63,7 +63,7 @@ TEST(TolerantAscii, CommentsEndingValueLinesAreSkipped) {
     EXPECT_EQ(DoubleList(c, "Glued"), (std::vector<double>{8}));
     ASSERT_TRUE(c.FindField("Chars"));
     EXPECT_EQ(c.GetValueCount(), 2) << "a lone semicolon before a comma is a character";
-    EXPECT_EQ(c.TakeChar(), ';');
+    EXPECT_EQ(c.NextChar(), ';');
     EXPECT_EQ(c.ReadIntField("After"), 9) << "the brace in the comment opened no block";
 }
 
@@ -105,7 +105,7 @@ TEST(TolerantAscii, InfinityAndNotANumberInTheirWrittenSpellings) {
     }
     ASSERT_TRUE(r.container.FindField("Floats"));
     int n = 0;
-    const float* f = r.container.TakeFloatArray(&n);
+    const float* f = r.container.NextFloatArray(&n);
     ASSERT_EQ(n, 2);
     EXPECT_EQ(f[0], std::numeric_limits<float>::infinity());
     EXPECT_TRUE(std::isnan(f[1]));

@@ -77,7 +77,7 @@ TEST(CurveNodes, ChannelsAndLayersRoundTrip) {
             Reader r(StoreNode(*original, binary, keyVersion));
             ASSERT_TRUE(r.opened) << what;
             ASSERT_TRUE(r.container.FindField("Channel")) << what;
-            KeyCurveNode read(r.container.TakeString(), KeyCurveNodeType::eLocalTranslation);
+            KeyCurveNode read(r.container.NextString(), KeyCurveNodeType::eLocalTranslation);
             ASSERT_TRUE(CurveNodeRetrieve(read, r.container, false, true, false)) << what;
             EXPECT_FALSE(r.status.Error()) << what << ": " << r.status.GetErrorString();
             EXPECT_STREQ(read.GetName(), "Translation");

@@ -151,14 +151,14 @@ TEST(KeyCurveArrays, RunsOfSharedSettingsAreStoredOnce) {
         ASSERT_TRUE(r.container.FindField(c.field)) << c.field;
         int n = -1;
         if (c.kind == 'u') {
-            const unsigned* values = r.container.TakeUIntArray(&n);
+            const unsigned* values = r.container.NextUIntArray(&n);
             if (std::string(c.field) == "KeyAttrRefCount") {
                 EXPECT_EQ(values[0], 10u);
             }
         } else if (c.kind == 'f') {
-            r.container.TakeFloatArray(&n);
+            r.container.NextFloatArray(&n);
         } else {
-            r.container.TakeLongArray(&n);
+            r.container.NextLongArray(&n);
         }
         EXPECT_EQ(n, c.expected) << c.field;
         r.container.CloseField();

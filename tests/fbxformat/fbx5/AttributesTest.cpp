@@ -68,7 +68,7 @@ ModelFields ReadModelFields(const std::filesystem::path& pPath) {
         return models;
     }
     while (c.FindField("Model")) {
-        const std::string name = FbxObject::StripPrefix(c.TakeString()).Buffer();
+        const std::string name = FbxObject::StripPrefix(c.NextString()).Buffer();
         if (c.EnterBlock()) {
             auto& fields = models[name];
             for (int f = 0; f < c.GetFieldCount(); ++f) {
@@ -79,8 +79,8 @@ ModelFields ReadModelFields(const std::filesystem::path& pPath) {
                     std::vector<std::string> values;
                     for (int v = c.GetValueCount(); v > 0; --v) {
                         const char type = c.PeekValueType();
-                        if (type == 'S') values.emplace_back(c.TakeString());
-                        else values.push_back(std::to_string(c.TakeDouble()));
+                        if (type == 'S') values.emplace_back(c.NextString());
+                        else values.push_back(std::to_string(c.NextDouble()));
                     }
                     fields[field].push_back(values);
                     c.CloseField();
@@ -123,7 +123,7 @@ TEST(Fbx5Attributes, CorpusLimbNodesHoldTheSizesAndColoursTheirBlocksState) {
         ASSERT_TRUE(c.OpenFile(path.string().c_str(), nullptr, false, true, &info));
         bool found = false;
         while (!found && c.FindField("Model")) {
-            if (FbxObject::StripPrefix(c.TakeString()) == name.c_str() && c.EnterBlock()) {
+            if (FbxObject::StripPrefix(c.NextString()) == name.c_str() && c.EnterBlock()) {
                 found = true;
                 ASSERT_TRUE(c.FindField("Properties") && c.EnterBlock());
                 EXPECT_DOUBLE_EQ(skeleton->Size.Get(), c.ReadDoubleField("Size", -1));

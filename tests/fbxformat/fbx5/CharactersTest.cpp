@@ -1190,7 +1190,7 @@ TEST(Fbx5PoseRead, TheCorpusBindPoseHoldsTheNodesAndMatricesItsFileStates) {
                 const std::string node = FbxObject::StripPrefixCopy(c.ReadStringField("Node", "")).Buffer();
                 std::vector<double> matrix(16);
                 ASSERT_TRUE(c.FindField("Matrix"));
-                for (double& value : matrix) value = c.TakeDouble();
+                for (double& value : matrix) value = c.NextDouble();
                 c.CloseField();
                 stated.emplace_back(node, matrix);
                 c.ExitBlock();

@@ -413,7 +413,7 @@ TEST(Fbx5Properties, ValuesTravelByTheirValueCodes) {
         }
         ASSERT_TRUE(c.FindField("Mode"));
         EXPECT_EQ(c.PeekValueType(), 'I');
-        EXPECT_EQ(c.TakeInt(), 2);
+        EXPECT_EQ(c.NextInt(), 2);
         c.CloseField();
         c.ExitBlock();
         c.CloseFile();

@@ -494,13 +494,13 @@ std::string BareName(const std::string& pName) {
 void ReadStatedTransform(FbxFieldContainer& c, Model5& pModel) {
     for (int i = 0, n = c.CountFieldOccurrences("Channel"); i < n; ++i) {
         if (!c.FindFieldOccurrence("Channel", i)) break;
-        if (std::string(c.TakeString()) == "Transform" && c.EnterBlock()) {
+        if (std::string(c.NextString()) == "Transform" && c.EnterBlock()) {
             for (int k = 0, m = c.CountFieldOccurrences("Channel"); k < m && c.FindFieldOccurrence("Channel", k); ++k) {
-                const std::string part = c.TakeString();
+                const std::string part = c.NextString();
                 const int which = part == "T" ? 0 : part == "R" ? 1 : part == "S" ? 2 : -1;
                 if (which >= 0 && c.EnterBlock()) {
                     for (int a = 0, axes = c.CountFieldOccurrences("Channel"); a < axes && c.FindFieldOccurrence("Channel", a); ++a) {
-                        const std::string axis = c.TakeString();
+                        const std::string axis = c.NextString();
                         if (axis.size() == 1 && axis[0] >= 'X' && axis[0] <= 'Z' && c.EnterBlock()) {
                             pModel.mTRS[which][axis[0] - 'X'] = c.ReadDoubleField("Default", pModel.mTRS[which][axis[0] - 'X']);
                             c.ExitBlock();
@@ -523,10 +523,10 @@ std::vector<Model5> ReadModels(readertest::KitSession& pSession, const fs::path&
         ASSERT_TRUE(c.IsOldLayout());
         for (int i = 0, n = c.CountFieldOccurrences("Model"); i < n && c.FindFieldOccurrence("Model", i); ++i) {
             Model5 model;
-            model.mName = BareName(c.TakeString());
+            model.mName = BareName(c.NextString());
             if (c.EnterBlock()) {
                 if (c.FindField("Children")) {
-                    for (int k = 0, count = c.GetValueCount(); k < count; ++k) model.mChildren.push_back(BareName(c.TakeString()));
+                    for (int k = 0, count = c.GetValueCount(); k < count; ++k) model.mChildren.push_back(BareName(c.NextString()));
                     c.CloseField();
                 }
                 ReadStatedTransform(c, model);
@@ -546,7 +546,7 @@ std::vector<Model5> ReadModels(readertest::KitSession& pSession, const fs::path&
         if (c.FindField("Takes") && c.EnterBlock()) {
             if (c.FindField("Take") && c.EnterBlock()) {
                 for (int i = 0, n = c.CountFieldOccurrences("Model"); i < n && c.FindFieldOccurrence("Model", i); ++i) {
-                    const std::string name = BareName(c.TakeString());
+                    const std::string name = BareName(c.NextString());
                     for (Model5& model : models)
                         if (model.mName == name && c.EnterBlock()) {
                             ReadStatedTransform(c, model);
@@ -895,11 +895,11 @@ TEST(Fbx5GeometryRoundTrip, ShapesComeBack) {
         std::vector<double> normalOffsets;
         geometry5::WithReader(session, path, status, [&](GeometryReader&, FbxFieldContainer& c) {
             ASSERT_TRUE(c.FindField("Shape"));
-            EXPECT_STREQ(c.TakeString(), "Face.Smile");
+            EXPECT_STREQ(c.NextString(), "Face.Smile");
             ASSERT_TRUE(c.EnterBlock());
             EXPECT_EQ(c.ReadIntField("Indexes", -1), 2);
             ASSERT_TRUE(c.FindField("Normals"));
-            for (int i = 0, n = c.GetValueCount(); i < n; ++i) normalOffsets.push_back(c.TakeDouble());
+            for (int i = 0, n = c.GetValueCount(); i < n; ++i) normalOffsets.push_back(c.NextDouble());
             c.CloseField();
             c.ExitBlock();
             c.CloseField();
@@ -1022,8 +1022,8 @@ TEST(Fbx5GeometryRoundTrip, SecondTextureLayerGoesToAGeometryLayer) {
             EXPECT_EQ(c.ReadStringField("TextureMode", ""), std::string("ByPolygon"));
             ASSERT_TRUE(c.FindField("TextureId"));
             EXPECT_EQ(c.GetValueCount(), 2);
-            EXPECT_EQ(c.TakeInt(), 1);
-            EXPECT_EQ(c.TakeInt(), 0);
+            EXPECT_EQ(c.NextInt(), 1);
+            EXPECT_EQ(c.NextInt(), 0);
             c.CloseField();
             EXPECT_EQ(c.CountFieldOccurrences("GeometryLayer"), 1);
             ASSERT_TRUE(c.FindField("GeometryLayer") && c.EnterBlock());
@@ -1032,8 +1032,8 @@ TEST(Fbx5GeometryRoundTrip, SecondTextureLayerGoesToAGeometryLayer) {
             EXPECT_EQ(c.ReadIntField("TextureBlendMode", -1), 2);
             EXPECT_EQ(c.ReadIntField("TextureMode", -1), 6);
             ASSERT_TRUE(c.FindField("TextureId"));
-            EXPECT_EQ(c.TakeInt(), 3) << "the second texture of the second layer is the list's fourth";
-            EXPECT_EQ(c.TakeInt(), 0);
+            EXPECT_EQ(c.NextInt(), 3) << "the second texture of the second layer is the list's fourth";
+            EXPECT_EQ(c.NextInt(), 0);
             c.CloseField();
             EXPECT_EQ(c.ReadIntField("UVMode", -1), 0);
             c.ExitBlock();

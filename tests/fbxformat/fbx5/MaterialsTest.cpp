@@ -313,7 +313,7 @@ TEST(Fbx5Links, CorpusSkinClustersTakeTheWholeProduct) {
     bool found = false;
     for (int m = 0, models = c.CountFieldOccurrences("Model"); m < models && !found; ++m) {
         ASSERT_TRUE(c.FindFieldOccurrence("Model", m));
-        if (FbxObject::StripPrefixCopy(c.TakeString()) == FbxString("Box01") && c.EnterBlock()) {
+        if (FbxObject::StripPrefixCopy(c.NextString()) == FbxString("Box01") && c.EnterBlock()) {
             found = true;
             std::vector<std::string> names;
             std::map<int, double> sums;
@@ -515,7 +515,7 @@ std::vector<WrittenClip> WrittenClips(const fs::path& pFile) {
             for (int i = 0, count = c.CountFieldOccurrences("Video"); i < count; ++i) {
                 c.FindFieldOccurrence("Video", i);
                 WrittenClip clip;
-                clip.mName = c.TakeString();
+                clip.mName = c.NextString();
                 if (c.EnterBlock()) {
                     clip.mType = c.ReadStringField("Type", "");
                     clip.mFileName = c.ReadStringField("Filename", "");
@@ -525,7 +525,7 @@ std::vector<WrittenClip> WrittenClips(const fs::path& pFile) {
                     clip.mContent = c.FindField("Content");
                     if (clip.mContent) {
                         int size = 0;
-                        const void* bytes = c.TakeRawBytes(&size);
+                        const void* bytes = c.NextRawBytes(&size);
                         if (bytes) clip.mBytes.assign(static_cast<const char*>(bytes), size_t(size));
                         c.CloseField();
                     }

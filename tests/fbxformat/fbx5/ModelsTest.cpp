@@ -545,12 +545,12 @@ TEST(Fbx5Models, WrittenModelFields) {
     FbxFieldContainer c(&readStatus, false);
     ASSERT_TRUE(c.OpenFile(path.string().c_str(), nullptr, false, true, nullptr));
     while (c.FindField("Model")) {
-        auto& fields = models[c.TakeString()];
+        auto& fields = models[c.NextString()];
         if (c.EnterBlock()) {
             for (const char* name : {"PostTargetRotation", "UpTargetRotation", "LookAtModel", "AnimatedProperty", "Animated"})
                 if (c.FindField(name)) {
                     auto& values = fields[name];
-                    for (int i = 0, count = c.GetValueCount(); i < count; ++i) values.push_back(c.TakeString());
+                    for (int i = 0, count = c.GetValueCount(); i < count; ++i) values.push_back(c.NextString());
                     c.CloseField();
                 }
             c.ExitBlock();

@@ -633,7 +633,7 @@ fs::path Corpus(const char* pName) { return fs::path(VANTREL_CORPUS_DIR) / pName
 std::vector<double> Doubles(FbxFieldContainer& c, const char* pName) {
     std::vector<double> values;
     if (!c.FindField(pName)) return values;
-    for (int i = 0, n = c.GetValueCount(); i < n; ++i) values.push_back(c.TakeDouble());
+    for (int i = 0, n = c.GetValueCount(); i < n; ++i) values.push_back(c.NextDouble());
     c.CloseField();
     return values;
 }
@@ -673,7 +673,7 @@ StatedSettings ReadStated(const fs::path& pPath) {
     if (c.FindField("Settings") && c.EnterBlock()) {
         stated.mFrameRate = c.ReadStringField("FrameRate", "");
         while (c.FindField("Camera")) {
-            const std::string name = c.TakeString();
+            const std::string name = c.NextString();
             if (c.EnterBlock()) {
                 StatedCamera& camera = stated.mCameras[name];
                 camera.mPosition = Doubles(c, "Position");

@@ -164,8 +164,8 @@ std::map<std::string, FbxMatrix> StatedBindPose(const std::filesystem::path& pPa
     stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Pose")) {
-            c.TakeString();
-            const bool bind = std::string(c.TakeString()) == "BindPose";
+            c.NextString();
+            const bool bind = std::string(c.NextString()) == "BindPose";
             if (bind && c.EnterBlock()) {
                 while (c.FindField("PoseNode")) {
                     if (c.EnterBlock()) {
@@ -173,11 +173,11 @@ std::map<std::string, FbxMatrix> StatedBindPose(const std::filesystem::path& pPa
                         FbxMatrix matrix;
                         if (c.FindField("Matrix")) {
                             int count = 0;
-                            const double* values = c.TakeDoubleArray(&count);
+                            const double* values = c.NextDoubleArray(&count);
                             if (values && count >= 16) {
                                 for (int k = 0; k < 16; ++k) matrix.Set(k / 4, k % 4, values[k]);
                             } else {
-                                for (int k = 0; k < 16; ++k) matrix.Set(k / 4, k % 4, c.TakeDouble());
+                                for (int k = 0; k < 16; ++k) matrix.Set(k / 4, k % 4, c.NextDouble());
                             }
                             c.CloseField();
                         }

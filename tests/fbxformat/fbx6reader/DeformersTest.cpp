@@ -144,7 +144,7 @@ FbxScene* ImportInto(readertest::KitSession& pSession, const std::filesystem::pa
 Matrix StatedMatrix(FbxFieldContainer& c, const char* pName) {
     Matrix values = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     if (c.FindField(pName)) {
-        for (double& value : values) value = c.TakeDouble();
+        for (double& value : values) value = c.NextDouble();
         c.CloseField();
     }
     return values;
@@ -166,15 +166,15 @@ std::map<std::string, ClusterState> StatedClusters(const std::filesystem::path& 
     stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Deformer")) {
-            const std::string name = c.TakeString();
-            if (std::string(c.TakeString()) == "Cluster" && c.EnterBlock()) {
+            const std::string name = c.NextString();
+            if (std::string(c.NextString()) == "Cluster" && c.EnterBlock()) {
                 ClusterState state;
                 if (c.FindField("Indexes")) {
-                    while (c.GetRemainingValueCount() > 0) state.mIndexes.push_back(c.TakeInt());
+                    while (c.GetRemainingValueCount() > 0) state.mIndexes.push_back(c.NextInt());
                     c.CloseField();
                 }
                 if (c.FindField("Weights")) {
-                    while (c.GetRemainingValueCount() > 0) state.mWeights.push_back(c.TakeDouble());
+                    while (c.GetRemainingValueCount() > 0) state.mWeights.push_back(c.NextDouble());
                     c.CloseField();
                 }
                 state.mLink = StatedMatrix(c, "TransformLink");
@@ -352,15 +352,15 @@ std::map<std::string, std::pair<std::string, std::string>> StatedCacheFileNames(
     stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Cache")) {
-            const std::string name = stated6::AfterPrefix(c.TakeString());
+            const std::string name = stated6::AfterPrefix(c.NextString());
             if (c.EnterBlock()) {
                 if (c.FindField("Properties60")) {
                     if (c.EnterBlock()) {
                         while (c.FindField("Property")) {
-                            const std::string property = c.TakeString();
-                            c.TakeString(), c.TakeString();
-                            if (property == "CacheFileName") names[name].first = c.TakeString();
-                            if (property == "CacheAbsoluteFileName") names[name].second = c.TakeString();
+                            const std::string property = c.NextString();
+                            c.NextString(), c.NextString();
+                            if (property == "CacheFileName") names[name].first = c.NextString();
+                            if (property == "CacheAbsoluteFileName") names[name].second = c.NextString();
                             c.CloseField();
                         }
                         c.ExitBlock();

@@ -37,8 +37,8 @@ public:
         if (c.FindField("Objects") && c.EnterBlock()) {
             for (const char* kind : {"Model", "Geometry"}) {
                 while (c.FindField(kind)) {
-                    const std::string fullName = c.TakeString();
-                    const std::string type = c.TakeString();
+                    const std::string fullName = c.NextString();
+                    const std::string type = c.NextString();
                     if (type == "Mesh" && c.EnterBlock()) {
                         ReadMesh read;
                         read.mName = fullName.substr(fullName.find("::") == std::string::npos ? 0 : fullName.find("::") + 2);

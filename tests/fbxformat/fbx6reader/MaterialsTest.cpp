@@ -167,7 +167,7 @@ std::vector<std::vector<std::string>> ReadConnects(FbxFieldContainer& c) {
     if (!c.FindField("Connections") || !c.EnterBlock()) return connects;
     while (c.FindField("Connect")) {
         std::vector<std::string> values;
-        while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeString());
+        while (c.GetRemainingValueCount() > 0) values.push_back(c.NextString());
         connects.push_back(values);
         c.CloseField();
     }
@@ -207,7 +207,7 @@ std::map<std::string, int> StatedTextureLinks(const fs::path& pFile) {
     stated6::WithOpenFbx6(pFile, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (c.FindField("Objects") && c.EnterBlock()) {
             while (c.FindField("Model")) {
-                const std::string model = c.TakeString();
+                const std::string model = c.NextString();
                 if (c.EnterBlock()) {
                     std::set<std::string> elements;
                     for (int i = 0; i < c.GetFieldCount(); ++i) {
@@ -222,7 +222,7 @@ std::map<std::string, int> StatedTextureLinks(const fs::path& pFile) {
                             if (c.EnterBlock()) {
                                 if (c.FindField("TextureId")) {
                                     while (c.GetRemainingValueCount() > 0) {
-                                        const int id = c.TakeInt();
+                                        const int id = c.NextInt();
                                         if (id >= 0) ids.insert(id);
                                     }
                                     c.CloseField();
@@ -324,17 +324,17 @@ StatedShadingFile ReadStatedShading(const fs::path& pFile) {
                 while (c.FindField(type)) {
                     StatedShading object;
                     object.mType = type;
-                    object.mName = c.TakeString();
-                    object.mSubType = c.TakeString();
+                    object.mName = c.NextString();
+                    object.mSubType = c.NextString();
                     if (c.EnterBlock()) {
                         for (const char* text : {"ShadingModel", "FileName", "RelativeFilename"}) {
                             if (!c.FindField(text)) continue;
-                            object.mTexts[text] = c.TakeString();
+                            object.mTexts[text] = c.NextString();
                             c.CloseField();
                         }
                         for (const char* numbers : {"Version", "BlendModes"}) {
                             if (!c.FindField(numbers)) continue;
-                            while (c.GetRemainingValueCount() > 0) object.mNumbers[numbers].push_back(double(c.TakeLong()));
+                            while (c.GetRemainingValueCount() > 0) object.mNumbers[numbers].push_back(double(c.NextLong()));
                             c.CloseField();
                         }
                         stated6::ReadValues(c, object.mProperties);

@@ -46,14 +46,14 @@ std::vector<StatedVideo> StatedVideos(const fs::path& pFile) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Video")) {
             StatedVideo video;
-            video.mName = FbxObject::StripPrefixCopy(c.TakeString()).Buffer();
+            video.mName = FbxObject::StripPrefixCopy(c.NextString()).Buffer();
             if (c.EnterBlock()) {
                 video.mRelative = c.ReadStringField("RelativeFilename", "");
                 if (c.FindField("Properties60") && c.EnterBlock()) {
                     while (c.FindField("Property")) {
-                        if (std::string(c.TakeString()) == "Path") {
-                            c.TakeString(), c.TakeString();
-                            video.mPath = c.TakeString();
+                        if (std::string(c.NextString()) == "Path") {
+                            c.NextString(), c.NextString();
+                            video.mPath = c.NextString();
                         }
                         c.CloseField();
                     }
@@ -63,7 +63,7 @@ std::vector<StatedVideo> StatedVideos(const fs::path& pFile) {
                 if (c.FindField("Content")) {
                     while (c.GetRemainingValueCount() > 0) {
                         int size = 0;
-                        const auto* bytes = static_cast<const uint8_t*>(c.TakeRawBytes(&size));
+                        const auto* bytes = static_cast<const uint8_t*>(c.NextRawBytes(&size));
                         if (bytes && size > 0) video.mContent.insert(video.mContent.end(), bytes, bytes + size);
                     }
                     c.CloseField();

@@ -253,14 +253,14 @@ std::map<std::string, std::pair<std::string, std::vector<double>>> StatedTangent
     stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Model")) {
-            std::string name = c.TakeString();
+            std::string name = c.NextString();
             name = name.substr(name.find("::") + 2);
-            if (std::string(c.TakeString()) == "Mesh" && c.EnterBlock()) {
+            if (std::string(c.NextString()) == "Mesh" && c.EnterBlock()) {
                 if (c.FindField("LayerElementTangent") && c.EnterBlock()) {
                     auto& [mapping, values] = tangents[name];
                     mapping = c.ReadStringField("MappingInformationType", "");
                     if (c.FindField("Tangents")) {
-                        while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeDouble());
+                        while (c.GetRemainingValueCount() > 0) values.push_back(c.NextDouble());
                         c.CloseField();
                     }
                     c.ExitBlock();

@@ -142,16 +142,16 @@ std::vector<StatedModel> StatedModels(const std::filesystem::path& pPath) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField("Model")) {
             StatedModel model;
-            model.mName = stated6::AfterPrefix(c.TakeString());
-            model.mSubType = c.TakeString();
+            model.mName = stated6::AfterPrefix(c.NextString());
+            model.mSubType = c.NextString();
             if (c.FieldHasBlock() && c.EnterBlock()) {
                 if (c.FindField("Properties60")) {
                     if (c.EnterBlock()) {
                         while (c.FindField("Property")) {
-                            const std::string name = c.TakeString(), type = c.TakeString(), flags = c.TakeString();
+                            const std::string name = c.NextString(), type = c.NextString(), flags = c.NextString();
                             if (!stated6::IsTextType(type)) {
                                 std::vector<double>& numbers = model.mValues[name];
-                                while (c.GetRemainingValueCount() > 0) numbers.push_back(c.TakeDouble());
+                                while (c.GetRemainingValueCount() > 0) numbers.push_back(c.NextDouble());
                                 if (flags.find('N') != std::string::npos) model.mAttributeValues[name] = numbers;
                             }
                             c.CloseField();
@@ -162,7 +162,7 @@ std::vector<StatedModel> StatedModels(const std::filesystem::path& pPath) {
                 }
                 for (const char* field : {"Position", "Up", "LookAt", "CameraOrthoZoom", "AudioColor"}) {
                     if (!c.FindField(field)) continue;
-                    while (c.GetRemainingValueCount() > 0) model.mCameraFields[field].push_back(c.TakeDouble());
+                    while (c.GetRemainingValueCount() > 0) model.mCameraFields[field].push_back(c.NextDouble());
                     c.CloseField();
                 }
                 c.ExitBlock();

@@ -120,20 +120,20 @@ TEST(Fbx6NurbsRead, CorpusNurbsSurfaceReadsAsItsFileStates) {
         ASSERT_TRUE(stated6::WithOpenFbx6(path, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
             ASSERT_TRUE(c.FindField("Objects") && c.EnterBlock());
             while (c.FindField("Geometry")) {
-                c.TakeString();
-                if (std::string(c.TakeString()) == "NurbsSurface" && c.EnterBlock()) {
+                c.NextString();
+                if (std::string(c.NextString()) == "NurbsSurface" && c.EnterBlock()) {
                     const auto pair = [&](const char* pField, int* pOut) {
-                        if (c.FindField(pField)) pOut[0] = c.TakeInt(), pOut[1] = c.TakeInt(), c.CloseField();
+                        if (c.FindField(pField)) pOut[0] = c.NextInt(), pOut[1] = c.NextInt(), c.CloseField();
                     };
                     pair("NurbsSurfaceOrder", stated.mOrder);
                     pair("Dimensions", stated.mCount);
                     if (c.FindField("Form")) {
-                        stated.mForm = {c.TakeString(), c.TakeString()};
+                        stated.mForm = {c.NextString(), c.NextString()};
                         c.CloseField();
                     }
                     const auto doubles = [&](const char* pField, std::vector<double>& pOut) {
                         if (!c.FindField(pField)) return;
-                        while (c.GetRemainingValueCount() > 0) pOut.push_back(c.TakeDouble());
+                        while (c.GetRemainingValueCount() > 0) pOut.push_back(c.NextDouble());
                         c.CloseField();
                     };
                     doubles("Points", stated.mPoints);

@@ -70,7 +70,7 @@ std::vector<uint8_t> ThumbnailBytes(FbxFieldContainer& c) {
     if (!c.EnterBlock()) return bytes;
     EXPECT_EQ(c.ReadIntField("Size", 0), 64);
     if (c.FindField("ImageData")) {
-        while (c.GetRemainingValueCount() > 0) bytes.push_back(static_cast<uint8_t>(c.TakeInt()));
+        while (c.GetRemainingValueCount() > 0) bytes.push_back(static_cast<uint8_t>(c.NextInt()));
         c.CloseField();
     }
     c.ExitBlock();

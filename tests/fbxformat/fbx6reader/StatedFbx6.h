@@ -75,18 +75,18 @@ inline void ReadVersion5(FbxFieldContainer& c, Version5& pOut) {
                         const char type = c.PeekValueType();
                         const bool integral = type == 'I' || type == 'L' || type == 'Y' || type == 'C' || type == 'Z';
                         const bool wide = std::string(field).rfind("TimeLine", 0) == 0;
-                        numbers.push_back(integral || wide ? static_cast<double>(c.TakeLong()) : c.TakeDouble());
+                        numbers.push_back(integral || wide ? static_cast<double>(c.NextLong()) : c.NextDouble());
                     }
                     pOut.mNumbers[std::string(block) + "|" + field] = numbers;
                     c.CloseField();
                 }
                 for (const char* field : {"FrameRate", "DefaultCamera"})
                     if (c.FindField(field)) {
-                        pOut.mTexts[field] = c.TakeString();
+                        pOut.mTexts[field] = c.NextString();
                         c.CloseField();
                     }
                 while (c.FindField("TimeMarker")) {
-                    pOut.mMarkers.push_back(c.TakeString());
+                    pOut.mMarkers.push_back(c.NextString());
                     c.CloseField();
                 }
                 c.ExitBlock();
@@ -114,16 +114,16 @@ inline void ReadValues(FbxFieldContainer& c, Values& pValues) {
     }
     if (c.EnterBlock()) {
         while (c.FindField("Property")) {
-            const std::string name = c.TakeString();
-            const std::string type = c.TakeString();
-            if (labelled) c.TakeString();
-            c.TakeString();
+            const std::string name = c.NextString();
+            const std::string type = c.NextString();
+            if (labelled) c.NextString();
+            c.NextString();
             if (!IsTextType(type)) {
                 const bool integral = type == "enum" || type == "Enum" || type == "int" || type == "Integer" ||
                                       type == "bool" || type == "Bool" || type == "Visibility";
                 std::vector<double> numbers;
                 while (c.GetRemainingValueCount() > 0 && numbers.size() < 16)
-                    numbers.push_back(integral ? static_cast<double>(c.TakeLong()) : c.TakeDouble());
+                    numbers.push_back(integral ? static_cast<double>(c.NextLong()) : c.NextDouble());
                 pValues[name] = numbers;
             }
             c.CloseField();
@@ -151,12 +151,12 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
         if (c.FindField("Definitions")) {
             if (c.EnterBlock()) {
                 while (c.FindField("ObjectType")) {
-                    const std::string type = c.TakeString();
+                    const std::string type = c.NextString();
                     int count = 0;
                     if (c.EnterBlock()) {
                         count = c.ReadIntField("Count", 0);
                         while (type == "Model" && c.FindField("PropertyTemplate")) {
-                            if (std::string(c.TakeString()) == "FbxNode" && c.EnterBlock()) {
+                            if (std::string(c.NextString()) == "FbxNode" && c.EnterBlock()) {
                                 ReadValues(c, pStated.mNodeTemplate);
                                 c.ExitBlock();
                             }
@@ -177,7 +177,7 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
                 std::set<std::string> seen;
                 while (c.FindField("Model")) {
                     Model model;
-                    model.mFullName = c.TakeString();
+                    model.mFullName = c.NextString();
                     if (seen.insert(model.mFullName).second) {
                         if (c.FieldHasBlock() && c.EnterBlock()) {
                             ReadValues(c, model.mValues);
@@ -203,9 +203,9 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
         if (c.FindField("Connections")) {
             if (c.EnterBlock()) {
                 while (c.FindField("Connect")) {
-                    if (std::string(c.TakeString()) == "OO") {
-                        const std::string source = c.TakeString();
-                        pStated.mLinks.emplace_back(source, c.TakeString());
+                    if (std::string(c.NextString()) == "OO") {
+                        const std::string source = c.NextString();
+                        pStated.mLinks.emplace_back(source, c.NextString());
                     }
                     c.CloseField();
                 }
@@ -220,13 +220,13 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
             if (c.EnterBlock()) {
                 while (c.FindField("Take")) {
                     Take take;
-                    take.mName = c.TakeString();
+                    take.mName = c.NextString();
                     if (c.EnterBlock()) {
                         take.mHasFileName = c.FindField("FileName");
                         if (take.mHasFileName) c.CloseField();
                         if (c.FindField("LocalTime")) {
-                            take.mStart = c.TakeTime().Get();
-                            take.mStop = c.TakeTime().Get();
+                            take.mStart = c.NextTime().Get();
+                            take.mStop = c.NextTime().Get();
                             c.CloseField();
                         }
                         c.ExitBlock();

@@ -27,7 +27,7 @@ struct StatedCurve {
 inline void ReadChannels(FbxFieldContainer& c, const std::string& pNode, bool pTransform,
                          std::vector<StatedCurve>& pOut) {
     while (c.FindField("Channel")) {
-        const std::string name = c.TakeString();
+        const std::string name = c.NextString();
         if (c.EnterBlock()) {
             if (name == "Transform") {
                 ReadChannels(c, pNode, true, pOut);
@@ -65,11 +65,11 @@ inline std::map<std::string, std::vector<StatedCurve>> ReadTakeCurves(const std:
     WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Takes") || !c.EnterBlock()) return;
         while (c.FindField("Take")) {
-            const std::string take = c.TakeString();
+            const std::string take = c.NextString();
             auto& curves = takes[take];
             if (c.EnterBlock()) {
                 while (c.FindField("Model")) {
-                    const std::string node = AfterPrefix(c.TakeString());
+                    const std::string node = AfterPrefix(c.NextString());
                     if (c.EnterBlock()) {
                         ReadChannels(c, node, false, curves);
                         c.ExitBlock();

@@ -50,19 +50,19 @@ struct Node {
 
 std::string ValueText(FbxFieldContainer& c) {
     switch (c.PeekValueType()) {
-        case 'L': return std::to_string(c.TakeLong());
-        case 'I': return std::to_string(c.TakeInt());
-        case 'Y': return std::to_string(c.TakeShort());
-        case 'Z': return std::to_string(c.TakeByte());
-        case 'C': return std::string(1, c.TakeChar());
-        case 'D': return std::to_string(c.TakeDouble());
-        case 'F': return std::to_string(c.TakeFloat());
+        case 'L': return std::to_string(c.NextLong());
+        case 'I': return std::to_string(c.NextInt());
+        case 'Y': return std::to_string(c.NextShort());
+        case 'Z': return std::to_string(c.NextByte());
+        case 'C': return std::string(1, c.NextChar());
+        case 'D': return std::to_string(c.NextDouble());
+        case 'F': return std::to_string(c.NextFloat());
         case 'R': {
             int size = 0;
-            c.TakeRawBytes(&size);
+            c.NextRawBytes(&size);
             return "raw";
         }
-        default: return c.TakeString();
+        default: return c.NextString();
     }
 }
 

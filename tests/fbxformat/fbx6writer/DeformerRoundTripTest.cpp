@@ -258,12 +258,12 @@ std::vector<WrittenDeformer> WrittenDeformers(const fs::path& pPath) {
         for (int i = 0, count = c.CountFieldOccurrences("Deformer"); i < count; ++i) {
             if (!c.FindFieldOccurrence("Deformer", i)) continue;
             WrittenDeformer deformer;
-            deformer.mName = c.TakeString();
-            deformer.mSubType = c.TakeString();
+            deformer.mName = c.NextString();
+            deformer.mSubType = c.NextString();
             if (c.EnterBlock()) {
                 for (int f = 0; f < c.GetFieldCount(); ++f) deformer.mFields.insert(c.GetFieldName(f));
                 if (c.FindField("Transform")) {
-                    while (c.GetRemainingValueCount() > 0) deformer.mTransform.push_back(c.TakeDouble());
+                    while (c.GetRemainingValueCount() > 0) deformer.mTransform.push_back(c.NextDouble());
                     c.CloseField();
                 }
                 c.ExitBlock();

@@ -39,15 +39,15 @@ std::vector<StatedCharacter> ReadStatedCharacters(const std::filesystem::path& p
     WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (c.FindField("Objects") && c.EnterBlock()) {
             while (c.FindField("Model")) {
-                const int64_t id = c.TakeLong();
-                models[id] = After(c.TakeString());
+                const int64_t id = c.NextLong();
+                models[id] = After(c.NextString());
                 c.CloseField();
             }
             c.RewindBlock();
             while (c.FindField("Constraint")) {
-                const int64_t id = c.TakeLong();
-                const std::string name = After(c.TakeString());
-                if (std::string(c.TakeString()) != "Character" || !c.EnterBlock()) {
+                const int64_t id = c.NextLong();
+                const std::string name = After(c.NextString());
+                if (std::string(c.NextString()) != "Character" || !c.EnterBlock()) {
                     c.CloseField();
                     continue;
                 }
@@ -60,7 +60,7 @@ std::vector<StatedCharacter> ReadStatedCharacters(const std::filesystem::path& p
                         while (c.FindField("LINK")) {
                             StatedLink link;
                             link.mGroupField = group;
-                            link.mName = c.TakeString();
+                            link.mName = c.NextString();
                             if (c.EnterBlock()) {
                                 for (int f = 0; f < c.GetFieldCount(); ++f) {
                                     const std::string field = c.GetFieldName(f);
@@ -87,10 +87,10 @@ std::vector<StatedCharacter> ReadStatedCharacters(const std::filesystem::path& p
         c.RewindBlock();
         if (c.FindField("Connections") && c.EnterBlock()) {
             while (c.FindField("C")) {
-                const std::string kind = c.TakeString();
-                const int64_t source = c.TakeLong(), destination = c.TakeLong();
+                const std::string kind = c.NextString();
+                const int64_t source = c.NextLong(), destination = c.NextLong();
                 if (kind == "OP" && characterIds.count(destination) && models.count(source))
-                    characters[characterIds[destination]].mLinkNodes[c.TakeString()] = models[source];
+                    characters[characterIds[destination]].mLinkNodes[c.NextString()] = models[source];
                 c.CloseField();
             }
             c.ExitBlock();
@@ -357,9 +357,9 @@ TEST(CollectionRead, DisplayLayersHoldTheirMembers) {
     WithOpenFbx7(path, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (c.FindField("Objects") && c.EnterBlock()) {
             while (c.FindField("CollectionExclusive")) {
-                const int64_t id = c.TakeLong();
-                const std::string name = After(c.TakeString());
-                if (std::string(c.TakeString()) == "DisplayLayer") layers[id] = name;
+                const int64_t id = c.NextLong();
+                const std::string name = After(c.NextString());
+                if (std::string(c.NextString()) == "DisplayLayer") layers[id] = name;
                 c.CloseField();
             }
             c.ExitBlock();
@@ -368,9 +368,9 @@ TEST(CollectionRead, DisplayLayersHoldTheirMembers) {
         c.RewindBlock();
         if (c.FindField("Connections") && c.EnterBlock()) {
             while (c.FindField("C")) {
-                const std::string kind = c.TakeString();
-                c.TakeLong();
-                const int64_t destination = c.TakeLong();
+                const std::string kind = c.NextString();
+                c.NextLong();
+                const int64_t destination = c.NextLong();
                 if (kind == "OO" && layers.count(destination)) ++members[layers[destination]];
                 c.CloseField();
             }

@@ -53,9 +53,9 @@ std::string StripPrefix(const std::string& pName) {
     return at == std::string::npos ? pName : pName.substr(at + 2);
 }
 
-std::vector<double> TakeDoubles(FbxFieldContainer& c) {
+std::vector<double> NextDoubles(FbxFieldContainer& c) {
     int count = 0;
-    const double* values = c.TakeDoubleArray(&count);
+    const double* values = c.NextDoubleArray(&count);
     return values ? std::vector<double>(values, values + count) : std::vector<double>();
 }
 
@@ -69,11 +69,11 @@ void ReadRecordBody(FbxFieldContainer& c, StatedRecord& r) {
     if (c.FindField("Properties70")) {
         if (c.EnterBlock()) {
             while (c.FindField("P")) {
-                const std::string name = c.TakeString();
-                for (int i = 0; i < 3; ++i) c.TakeString();
+                const std::string name = c.NextString();
+                for (int i = 0; i < 3; ++i) c.NextString();
                 std::vector<double> values;
                 // Only the weight and offset records are compared, all numbers.
-                while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeDouble());
+                while (c.GetRemainingValueCount() > 0) values.push_back(c.NextDouble());
                 if (!values.empty()) r.mNumbers[name] = values;
                 c.CloseField();
             }
@@ -83,26 +83,26 @@ void ReadRecordBody(FbxFieldContainer& c, StatedRecord& r) {
     }
     if (c.FindField("Indexes")) {
         int count = 0;
-        const int* values = c.TakeIntArray(&count);
+        const int* values = c.NextIntArray(&count);
         if (values) r.mIndexes.assign(values, values + count);
         c.CloseField();
     }
     for (auto [name, target] : {std::pair{"Weights", &r.mWeights}, std::pair{"Vertices", &r.mVertices},
                                 std::pair{"Normals", &r.mNormals}, std::pair{"FullWeights", &r.mFullWeights}}) {
         if (!c.FindField(name)) continue;
-        *target = TakeDoubles(c);
+        *target = NextDoubles(c);
         c.CloseField();
     }
     if ((r.mHasTransform = c.FindField("Transform"))) {
-        r.mTransform = ToMatrix(TakeDoubles(c));
+        r.mTransform = ToMatrix(NextDoubles(c));
         c.CloseField();
     }
     if ((r.mHasLink = c.FindField("TransformLink"))) {
-        r.mLink = ToMatrix(TakeDoubles(c));
+        r.mLink = ToMatrix(NextDoubles(c));
         c.CloseField();
     }
     if (c.FindField("Mode")) {
-        r.mMode = c.TakeString();
+        r.mMode = c.NextString();
         c.CloseField();
     }
 }
@@ -118,9 +118,9 @@ std::vector<StatedRecord> ReadStatedRecords(const std::filesystem::path& pPath) 
                 while (c.FindField(type)) {
                     StatedRecord r;
                     r.mType = type;
-                    c.TakeLong();
-                    r.mName = StripPrefix(c.TakeString());
-                    r.mSubClass = c.TakeString();
+                    c.NextLong();
+                    r.mName = StripPrefix(c.NextString());
+                    r.mSubClass = c.NextString();
                     if (c.EnterBlock()) {
                         ReadRecordBody(c, r);
                         c.ExitBlock();
@@ -222,11 +222,11 @@ std::vector<FbxVector4> StatedMeshPoints(const std::filesystem::path& pPath) {
         if (!c.FindField("Objects")) return;
         if (c.EnterBlock()) {
             while (points.empty() && c.FindField("Geometry")) {
-                c.TakeLong();
-                c.TakeString();
-                if (std::string(c.TakeString()) == "Mesh" && c.EnterBlock()) {
+                c.NextLong();
+                c.NextString();
+                if (std::string(c.NextString()) == "Mesh" && c.EnterBlock()) {
                     if (c.FindField("Vertices")) {
-                        const std::vector<double> values = TakeDoubles(c);
+                        const std::vector<double> values = NextDoubles(c);
                         for (size_t i = 0; i + 2 < values.size(); i += 3)
                             points.emplace_back(values[i], values[i + 1], values[i + 2], 1.0);
                         c.CloseField();
@@ -450,7 +450,7 @@ TEST(DeformerRecords, CorpusShapeFieldsInsideTheirMesh) {
             if (c.EnterBlock()) {
                 while (c.FindField("Shape")) {
                     StatedRecord r;
-                    r.mName = StripPrefix(c.TakeString());
+                    r.mName = StripPrefix(c.NextString());
                     if (c.EnterBlock()) {
                         ReadRecordBody(c, r);
                         c.ExitBlock();

@@ -59,26 +59,26 @@ StatedModels ReadStatedModels(const std::filesystem::path& pPath) {
     stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (c.FindField("Objects") && c.EnterBlock()) {
             while (c.FindField("Model")) {
-                const int64_t id = c.TakeLong();
+                const int64_t id = c.NextLong();
                 StatedModels::Model& model = stated.mModels[id];
-                model.mName = AfterPrefix(c.TakeString());
-                model.mSubClass = c.TakeString();
+                model.mName = AfterPrefix(c.NextString());
+                model.mSubClass = c.NextString();
                 c.CloseField();
             }
             while (c.FindField("NodeAttribute")) {
-                const int64_t id = c.TakeLong();
+                const int64_t id = c.NextLong();
                 if (c.EnterBlock()) {
                     if (c.FindField("CameraIndexName")) {
                         auto& names = stated.mSwitcherNames[id];
-                        while (c.GetRemainingValueCount() > 0) names.push_back(AfterPrefix(c.TakeString()));
+                        while (c.GetRemainingValueCount() > 0) names.push_back(AfterPrefix(c.NextString()));
                         c.CloseField();
                     }
                     if (c.FindField("Properties70") && c.EnterBlock()) {
                         while (c.FindField("P")) {
-                            if (std::string(c.TakeString()) == "Position") {
-                                c.TakeString(), c.TakeString(), c.TakeString();
+                            if (std::string(c.NextString()) == "Position") {
+                                c.NextString(), c.NextString(), c.NextString();
                                 auto& position = stated.mPositions[id];
-                                for (int i = 0; i < 3; ++i) position.push_back(c.TakeDouble());
+                                for (int i = 0; i < 3; ++i) position.push_back(c.NextDouble());
                             }
                             c.CloseField();
                         }
@@ -94,8 +94,8 @@ StatedModels ReadStatedModels(const std::filesystem::path& pPath) {
         }
         if (c.FindField("Connections") && c.EnterBlock()) {
             while (c.FindField("C")) {
-                if (std::string(c.TakeString()) == "OO") {
-                    const int64_t source = c.TakeLong(), destination = c.TakeLong();
+                if (std::string(c.NextString()) == "OO") {
+                    const int64_t source = c.NextLong(), destination = c.NextLong();
                     const auto model = stated.mModels.find(destination);
                     const auto sourceModel = stated.mModels.find(source);
                     if (model != stated.mModels.end() && sourceModel == stated.mModels.end())

@@ -46,16 +46,16 @@ void ReadP(FbxFieldContainer& c, StatedRecord& pRecord) {
     if (!c.FindField("Properties70")) return;
     if (c.EnterBlock()) {
         while (c.FindField("P")) {
-            const std::string name = c.TakeString();
+            const std::string name = c.NextString();
             StatedP p;
-            p.mType = c.TakeString();
-            c.TakeString();
-            c.TakeString();
+            p.mType = c.NextString();
+            c.NextString();
+            c.NextString();
             if (p.mType == "KString") {
-                p.mText = c.TakeString();
+                p.mText = c.NextString();
             } else if (p.mType == "Color" || p.mType == "ColorRGB" || p.mType == "Vector3D" || p.mType == "Vector" ||
                        p.mType == "Number" || p.mType == "double") {
-                while (c.GetRemainingValueCount() > 0) p.mNumbers.push_back(c.TakeDouble());
+                while (c.GetRemainingValueCount() > 0) p.mNumbers.push_back(c.NextDouble());
             }
             pRecord.mProperties[name] = p;
             c.CloseField();
@@ -73,19 +73,19 @@ std::map<std::string, std::vector<StatedRecord>> ReadStatedMedia(const fs::path&
             c.RewindBlock();
             while (c.FindField(type)) {
                 StatedRecord record;
-                c.TakeLong();
-                record.mName = FbxObject::StripPrefixCopy(c.TakeString()).Buffer();
-                record.mSubClass = c.TakeString();
+                c.NextLong();
+                record.mName = FbxObject::StripPrefixCopy(c.NextString()).Buffer();
+                record.mSubClass = c.NextString();
                 if (c.EnterBlock()) {
                     for (const char* text : {"ShadingModel", "TextureName", "FileName", "RelativeFilename", "Media",
                                              "Texture_Alpha_Source"}) {
                         if (!c.FindField(text)) continue;
-                        record.mTexts[text] = c.TakeString();
+                        record.mTexts[text] = c.NextString();
                         c.CloseField();
                     }
                     for (const char* numbers : {"ModelUVTranslation", "ModelUVScaling", "Cropping", "Version"}) {
                         if (!c.FindField(numbers)) continue;
-                        while (c.GetRemainingValueCount() > 0) record.mNumbers[numbers].push_back(c.TakeDouble());
+                        while (c.GetRemainingValueCount() > 0) record.mNumbers[numbers].push_back(c.NextDouble());
                         c.CloseField();
                     }
                     ReadP(c, record);
@@ -93,7 +93,7 @@ std::map<std::string, std::vector<StatedRecord>> ReadStatedMedia(const fs::path&
                         record.mHasContent = true;
                         while (c.GetRemainingValueCount() > 0) {
                             int size = 0;
-                            const auto* bytes = static_cast<const uint8_t*>(c.TakeRawBytes(&size));
+                            const auto* bytes = static_cast<const uint8_t*>(c.NextRawBytes(&size));
                             if (bytes && size > 0) record.mContent.insert(record.mContent.end(), bytes, bytes + size);
                         }
                         c.CloseField();

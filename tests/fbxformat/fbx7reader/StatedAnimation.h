@@ -74,45 +74,45 @@ inline std::string After(const std::string& pName) {
 
 inline void ReadStatedCurve(FbxFieldContainer& c, StatedCurve& pCurve) {
     if (c.FindField("Default")) {
-        pCurve.mDefault = c.TakeDouble();
+        pCurve.mDefault = c.NextDouble();
         c.CloseField();
     }
     int n = 0;
     if (c.FindField("KeyTime")) {
-        const int64_t* t = c.TakeLongArray(&n);
+        const int64_t* t = c.NextLongArray(&n);
         // Kit ticks, as the container's own time readers give them.
         for (int i = 0; i < n; ++i) pCurve.mTimes.push_back(c.UsesTimeConversion() ? FbxToLegacyTime(t[i]) : t[i]);
         c.CloseField();
     }
     if (c.FindField("KeyValueFloat")) {
-        const float* v = c.TakeFloatArray(&n);
+        const float* v = c.NextFloatArray(&n);
         pCurve.mValues.assign(v, v + n);
         c.CloseField();
     }
     std::vector<uint32_t> flags, counts;
     std::vector<uint32_t> words;
     if (c.FindField("KeyAttrFlags")) {
-        const unsigned* f = c.TakeUIntArray(&n);
+        const unsigned* f = c.NextUIntArray(&n);
         flags.assign(f, f + n);
         c.CloseField();
     }
     if (c.FindField("KeyAttrDataFloat")) {
         // Binary files hold floats, text files of 4009 integer words.
         if (c.IsBinary()) {
-            const float* d = c.TakeFloatArray(&n);
+            const float* d = c.NextFloatArray(&n);
             for (int i = 0; i < n; ++i) {
                 uint32_t w;
                 std::memcpy(&w, &d[i], 4);
                 words.push_back(w);
             }
         } else {
-            const int* d = c.TakeIntArray(&n);
+            const int* d = c.NextIntArray(&n);
             words.assign(d, d + n);
         }
         c.CloseField();
     }
     if (c.FindField("KeyAttrRefCount")) {
-        const unsigned* r = c.TakeUIntArray(&n);
+        const unsigned* r = c.NextUIntArray(&n);
         counts.assign(r, r + n);
         c.CloseField();
     }
@@ -129,9 +129,9 @@ inline void ReadChannelValues(FbxFieldContainer& c, StatedCurveNode& pNode) {
     if (!c.FindField("Properties70")) return;
     if (c.EnterBlock()) {
         while (c.FindField("P")) {
-            const std::string name = c.TakeString();
-            c.TakeString(), c.TakeString(), c.TakeString();
-            if (name.rfind("d|", 0) == 0) pNode.mChannels[name.substr(2)] = c.TakeDouble();
+            const std::string name = c.NextString();
+            c.NextString(), c.NextString(), c.NextString();
+            if (name.rfind("d|", 0) == 0) pNode.mChannels[name.substr(2)] = c.NextDouble();
             c.CloseField();
         }
         c.ExitBlock();
@@ -146,7 +146,7 @@ inline void ReadStatedPose(FbxFieldContainer& c, StatedPose& pPose) {
             entry.mNode = c.ReadLongField("Node", 0);
             if (c.FindField("Matrix")) {
                 int n = 0;
-                const double* m = c.TakeDoubleArray(&n);
+                const double* m = c.NextDoubleArray(&n);
                 entry.mMatrix.assign(m, m + n);
                 entry.mHasMatrix = true;
                 c.CloseField();
@@ -163,7 +163,7 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
         if (c.FindField("Definitions")) {
             if (c.EnterBlock()) {
                 while (c.FindField("ObjectType")) {
-                    pOut.mDefinedTypes.insert(c.TakeString());
+                    pOut.mDefinedTypes.insert(c.NextString());
                     c.CloseField();
                 }
                 c.ExitBlock();
@@ -178,9 +178,9 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                     const std::string type = kind;
                     c.RewindBlock();
                     while (c.FindField(kind)) {
-                        const int64_t id = c.TakeLong();
-                        const std::string name = After(c.TakeString());
-                        const std::string sub = c.TakeString();
+                        const int64_t id = c.NextLong();
+                        const std::string name = After(c.NextString());
+                        const std::string sub = c.NextString();
                         const bool block = c.FieldHasBlock() && c.EnterBlock();
                         if (type == "Model") {
                             pOut.mModels[id] = name;
@@ -189,13 +189,13 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
                             if (block && c.FindField("Properties70")) {
                                 if (c.EnterBlock()) {
                                     while (c.FindField("P")) {
-                                        const std::string property = c.TakeString();
-                                        const std::string kind = c.TakeString();
-                                        c.TakeString(), c.TakeString();
+                                        const std::string property = c.NextString();
+                                        const std::string kind = c.NextString();
+                                        c.NextString(), c.NextString();
                                         std::vector<double> values;
                                         const bool numeric = kind != "KString" && kind != "object" && kind != "Compound";
                                         while (numeric && values.size() < 3 && c.GetRemainingValueCount() > 0)
-                                            values.push_back(c.TakeDouble());
+                                            values.push_back(c.NextDouble());
                                         model.mProperties[property] = values;
                                         c.CloseField();
                                     }
@@ -238,10 +238,10 @@ inline bool ReadStatedAnimation(const std::filesystem::path& pPath, StatedAnimat
         if (c.FindField("Connections")) {
             if (c.EnterBlock()) {
                 while (c.FindField("C")) {
-                    const std::string kind = c.TakeString();
-                    const int64_t source = c.TakeLong();
-                    const int64_t destination = c.TakeLong();
-                    const std::string property = kind == "OP" ? std::string(c.TakeString()) : std::string();
+                    const std::string kind = c.NextString();
+                    const int64_t source = c.NextLong();
+                    const int64_t destination = c.NextLong();
+                    const std::string property = kind == "OP" ? std::string(c.NextString()) : std::string();
                     if (pOut.mCurveIndex.count(source) && pOut.mCurveNodes.count(destination) &&
                         property.rfind("d|", 0) == 0)
                         pOut.mCurveNodes[destination].mCurveOfChannel[property.substr(2)] = source;

@@ -44,9 +44,9 @@ inline void ReadHeaderSceneInfo(FbxFieldContainer& c, Stated& pStated) {
                 if (c.FindField("Properties70")) {
                     if (c.EnterBlock()) {
                         while (c.FindField("P")) {
-                            if (std::string(c.TakeString()) == "Original|ApplicationName") {
-                                c.TakeString(), c.TakeString(), c.TakeString();
-                                pStated.mApplicationName = c.TakeString();
+                            if (std::string(c.NextString()) == "Original|ApplicationName") {
+                                c.NextString(), c.NextString(), c.NextString();
+                                pStated.mApplicationName = c.NextString();
                             }
                             c.CloseField();
                         }
@@ -68,14 +68,14 @@ inline void ReadSettingsRecords(FbxFieldContainer& c, Stated& pStated) {
     if (!c.FindField("Properties70")) return;
     if (c.EnterBlock()) {
         while (c.FindField("P")) {
-            const std::string name = c.TakeString();
-            const std::string type = c.TakeString();
-            c.TakeString();
-            c.TakeString();
+            const std::string name = c.NextString();
+            const std::string type = c.NextString();
+            c.NextString();
+            c.NextString();
             if (type == "double" || type == "Number" || type == "float" || type == "Float")
-                pStated.mSettings[name] = c.TakeDouble();
+                pStated.mSettings[name] = c.NextDouble();
             else if (type == "int" || type == "Integer" || type == "enum" || type == "Enum" || type == "bool")
-                pStated.mSettings[name] = static_cast<double>(c.TakeLong());
+                pStated.mSettings[name] = static_cast<double>(c.NextLong());
             c.CloseField();
         }
         c.ExitBlock();
@@ -123,11 +123,11 @@ inline bool ReadStated(const std::filesystem::path& pPath, Stated& pStated) {
             if (c.EnterBlock()) {
                 while (c.FindField("Take")) {
                     StatedTake take;
-                    take.mName = c.TakeString();
+                    take.mName = c.NextString();
                     if (c.EnterBlock()) {
                         if (c.FindField("LocalTime")) {
-                            take.mStart = c.TakeTime().Get();
-                            take.mStop = c.TakeTime().Get();
+                            take.mStart = c.NextTime().Get();
+                            take.mStop = c.NextTime().Get();
                             c.CloseField();
                         }
                         c.ExitBlock();

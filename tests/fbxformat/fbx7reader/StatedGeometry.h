@@ -31,30 +31,30 @@ struct StatedMesh {
     StatedElement mNormals, mUVs;
 };
 
-inline void TakeDoubles(FbxFieldContainer& c, const char* pName, std::vector<double>& pOut) {
+inline void NextDoubles(FbxFieldContainer& c, const char* pName, std::vector<double>& pOut) {
     if (!c.FindField(pName)) return;
     int count = 0;
-    const double* values = c.TakeDoubleArray(&count);
+    const double* values = c.NextDoubleArray(&count);
     if (values) pOut.assign(values, values + count);
     c.CloseField();
 }
 
-inline void TakeInts(FbxFieldContainer& c, const char* pName, std::vector<int>& pOut) {
+inline void NextInts(FbxFieldContainer& c, const char* pName, std::vector<int>& pOut) {
     if (!c.FindField(pName)) return;
     int count = 0;
-    const int* values = c.TakeIntArray(&count);
+    const int* values = c.NextIntArray(&count);
     if (values) pOut.assign(values, values + count);
     c.CloseField();
 }
 
-inline bool TakeElement(FbxFieldContainer& c, const char* pBlock, const char* pData, const char* pIndex,
+inline bool NextElement(FbxFieldContainer& c, const char* pBlock, const char* pData, const char* pIndex,
                         StatedElement& pOut) {
     if (!c.FindField(pBlock)) return false;
     if (c.EnterBlock()) {
         pOut.mMapping = c.ReadStringField("MappingInformationType", "");
         pOut.mReference = c.ReadStringField("ReferenceInformationType", "");
-        TakeDoubles(c, pData, pOut.mValues);
-        TakeInts(c, pIndex, pOut.mIndices);
+        NextDoubles(c, pData, pOut.mValues);
+        NextInts(c, pIndex, pOut.mIndices);
         c.ExitBlock();
     }
     c.CloseField();
@@ -68,19 +68,19 @@ inline bool ReadStatedMeshes(const std::filesystem::path& pPath, std::vector<Sta
         if (!c.FindField("Objects")) return;
         if (c.EnterBlock()) {
             while (c.FindField("Geometry")) {
-                c.TakeLong();
-                std::string name = c.TakeString();
-                const std::string subClass = c.TakeString();
+                c.NextLong();
+                std::string name = c.NextString();
+                const std::string subClass = c.NextString();
                 if (subClass == "Mesh" && c.EnterBlock()) {
                     StatedMesh mesh;
                     const size_t cut = name.find("::");
                     mesh.mName = cut == std::string::npos ? name : name.substr(cut + 2);
-                    TakeDoubles(c, "Vertices", mesh.mVertices);
-                    TakeInts(c, "PolygonVertexIndex", mesh.mPolygonVertexIndex);
-                    TakeInts(c, "Edges", mesh.mEdges);
+                    NextDoubles(c, "Vertices", mesh.mVertices);
+                    NextInts(c, "PolygonVertexIndex", mesh.mPolygonVertexIndex);
+                    NextInts(c, "Edges", mesh.mEdges);
                     c.RewindBlock();
-                    mesh.mHasNormals = TakeElement(c, "LayerElementNormal", "Normals", "NormalsIndex", mesh.mNormals);
-                    mesh.mHasUVs = TakeElement(c, "LayerElementUV", "UV", "UVIndex", mesh.mUVs);
+                    mesh.mHasNormals = NextElement(c, "LayerElementNormal", "Normals", "NormalsIndex", mesh.mNormals);
+                    mesh.mHasUVs = NextElement(c, "LayerElementUV", "UV", "UVIndex", mesh.mUVs);
                     pMeshes.push_back(std::move(mesh));
                     c.ExitBlock();
                 }

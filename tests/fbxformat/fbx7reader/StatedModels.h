@@ -45,10 +45,10 @@ inline void ReadStatedValues(FbxFieldContainer& c, StatedValues& pValues) {
     if (!c.FindField("Properties70")) return;
     if (c.EnterBlock()) {
         while (c.FindField("P")) {
-            const std::string name = c.TakeString();
-            const std::string type = c.TakeString();
-            c.TakeString();
-            c.TakeString();
+            const std::string name = c.NextString();
+            const std::string type = c.NextString();
+            c.NextString();
+            c.NextString();
             const bool numeric = type != "KString" && type != "object" && type != "DateTime" && type != "Url" &&
                                  type != "XRefUrl" && type != "Compound" && type != "Reference" && type != "blob";
             const bool integral = type == "enum" || type == "Enum" || type == "int" || type == "Integer" ||
@@ -56,7 +56,7 @@ inline void ReadStatedValues(FbxFieldContainer& c, StatedValues& pValues) {
             if (numeric) {
                 std::vector<double> numbers;
                 while (c.GetRemainingValueCount() > 0 && numbers.size() < 16)
-                    numbers.push_back(integral ? static_cast<double>(c.TakeLong()) : c.TakeDouble());
+                    numbers.push_back(integral ? static_cast<double>(c.NextLong()) : c.NextDouble());
                 pValues[name] = numbers;
             }
             c.CloseField();
@@ -71,10 +71,10 @@ inline void ReadNodeTemplate(FbxFieldContainer& c, StatedTree& pTree) {
     if (!c.FindField("Definitions")) return;
     if (c.EnterBlock()) {
         while (c.FindField("ObjectType")) {
-            const std::string type = c.TakeString();
+            const std::string type = c.NextString();
             if (type == "Model" && c.EnterBlock()) {
                 while (c.FindField("PropertyTemplate")) {
-                    if (std::string(c.TakeString()) == "FbxNode" && c.EnterBlock()) {
+                    if (std::string(c.NextString()) == "FbxNode" && c.EnterBlock()) {
                         ReadStatedValues(c, pTree.mTemplate);
                         c.ExitBlock();
                     }
@@ -98,9 +98,9 @@ inline bool ReadStatedTree(const std::filesystem::path& pPath, StatedTree& pTree
                 for (const char* kind : {"Model", "NodeAttribute", "Geometry"}) {
                     c.RewindBlock();
                     while (c.FindField(kind)) {
-                        const int64_t id = c.TakeLong();
-                        const std::string name = c.TakeString();
-                        const std::string subClass = c.TakeString();
+                        const int64_t id = c.NextLong();
+                        const std::string name = c.NextString();
+                        const std::string subClass = c.NextString();
                         if (std::string(kind) == "Model") {
                             StatedModel model;
                             model.mId = id;
@@ -126,9 +126,9 @@ inline bool ReadStatedTree(const std::filesystem::path& pPath, StatedTree& pTree
         if (c.FindField("Connections")) {
             if (c.EnterBlock()) {
                 while (c.FindField("C")) {
-                    if (std::string(c.TakeString()) == "OO") {
-                        const int64_t source = c.TakeLong();
-                        pTree.mLinks.emplace_back(source, c.TakeLong());
+                    if (std::string(c.NextString()) == "OO") {
+                        const int64_t source = c.NextLong();
+                        pTree.mLinks.emplace_back(source, c.NextLong());
                     }
                     c.CloseField();
                 }

@@ -54,14 +54,14 @@ struct Record {
     }
 };
 
-void TakeValues(FbxFieldContainer& c, Record& pRecord) {
+void NextValues(FbxFieldContainer& c, Record& pRecord) {
     for (int left = c.GetRemainingValueCount(), last = left + 1; left > 0 && left < last;
          last = left, left = c.GetRemainingValueCount()) {
         const char type = c.PeekValueType();
         int n = 0;
         if (type == 'S') {
             // Text files give every scalar as text: numbers are told apart.
-            const std::string text = c.TakeString();
+            const std::string text = c.NextString();
             char* end = nullptr;
             const double number = std::strtod(text.c_str(), &end);
             if (text.empty() || *end != '\0') {
@@ -71,15 +71,15 @@ void TakeValues(FbxFieldContainer& c, Record& pRecord) {
             pRecord.mNumbers.push_back(number);
             if (text.find_first_of(".eE") == std::string::npos) pRecord.mIds.push_back(std::stoll(text));
         } else if (type == 'i') {
-            const int* values = c.TakeIntArray(&n);
+            const int* values = c.NextIntArray(&n);
             for (int i = 0; values && i < n; ++i) pRecord.mNumbers.push_back(values[i]);
         } else if (type >= 'a' && type <= 'z') {
-            const double* values = c.TakeDoubleArray(&n);
+            const double* values = c.NextDoubleArray(&n);
             for (int i = 0; values && i < n; ++i) pRecord.mNumbers.push_back(values[i]);
         } else if (type == 'D' || type == 'F') {
-            pRecord.mNumbers.push_back(c.TakeDouble());
+            pRecord.mNumbers.push_back(c.NextDouble());
         } else {
-            const int64_t value = c.TakeLong();
+            const int64_t value = c.NextLong();
             pRecord.mIds.push_back(value);
             pRecord.mNumbers.push_back(static_cast<double>(value));
         }
@@ -93,7 +93,7 @@ void ReadBlock(FbxFieldContainer& c, Record& pParent, int pDepth) {
             if (!c.SelectFieldAt(i, o)) continue;
             Record record;
             record.mName = name;
-            TakeValues(c, record);
+            NextValues(c, record);
             if (pDepth < 16 && c.FieldHasBlock() && c.EnterBlock()) {
                 ReadBlock(c, record, pDepth + 1);
                 c.ExitBlock();

@@ -175,15 +175,15 @@ std::map<std::string, WrittenRecord> ReadWritten(const fs::path& pPath, const ch
     stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Objects") || !c.EnterBlock()) return;
         while (c.FindField(pType)) {
-            c.TakeLong();
-            WrittenRecord& record = records[FbxObject::StripPrefixCopy(c.TakeString()).Buffer()];
+            c.NextLong();
+            WrittenRecord& record = records[FbxObject::StripPrefixCopy(c.NextString()).Buffer()];
             if (c.EnterBlock()) {
                 if (c.FindField("Properties70") && c.EnterBlock()) {
                     while (c.FindField("P")) {
-                        const std::string name = c.TakeString();
-                        for (int i = 0; i < 3; ++i) c.TakeString();
+                        const std::string name = c.NextString();
+                        for (int i = 0; i < 3; ++i) c.NextString();
                         std::vector<double>& values = record.mNumbers[name];
-                        while (c.GetRemainingValueCount() > 0) values.push_back(c.TakeDouble());
+                        while (c.GetRemainingValueCount() > 0) values.push_back(c.NextDouble());
                         c.CloseField();
                     }
                     c.ExitBlock();
@@ -193,7 +193,7 @@ std::map<std::string, WrittenRecord> ReadWritten(const fs::path& pPath, const ch
                     record.mContentBytes = 0;
                     while (c.GetRemainingValueCount() > 0) {
                         int size = 0;
-                        c.TakeRawBytes(&size);
+                        c.NextRawBytes(&size);
                         record.mContentBytes += size;
                     }
                     c.CloseField();
@@ -217,7 +217,7 @@ std::set<std::string> ReadWrittenContent(const fs::path& pPath) {
                     std::string content;
                     while (c.GetRemainingValueCount() > 0) {
                         int size = 0;
-                        const auto* bytes = static_cast<const char*>(c.TakeRawBytes(&size));
+                        const auto* bytes = static_cast<const char*>(c.NextRawBytes(&size));
                         if (bytes && size > 0) content.append(bytes, size_t(size));
                     }
                     if (!content.empty()) contents.insert(content);

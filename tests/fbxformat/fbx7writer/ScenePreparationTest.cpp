@@ -197,20 +197,20 @@ StatedProperties ReadStatedProperties(const fs::path& pPath) {
             const std::string type = c.GetFieldName(f);
             for (int o = 0; o < c.CountFieldOccurrences(type.c_str()); ++o) {
                 if (!c.FindFieldOccurrence(type.c_str(), o)) continue;
-                c.TakeLong();
-                std::string name = c.TakeString();
+                c.NextLong();
+                std::string name = c.NextString();
                 name = name.substr(name.find("::") == std::string::npos ? 0 : name.find("::") + 2);
                 auto& properties = stated[name];
                 if (c.EnterBlock()) {
                     if (c.FindField("Properties70") && c.EnterBlock()) {
                         while (c.FindField("P")) {
-                            const std::string property = c.TakeString();
-                            const std::string kind = c.TakeString();
-                            c.TakeString(), c.TakeString();
+                            const std::string property = c.NextString();
+                            const std::string kind = c.NextString();
+                            c.NextString(), c.NextString();
                             if (kind == "enum" || kind == "int" || kind == "Integer" || kind == "bool")
-                                properties[property] = static_cast<double>(c.TakeLong());
+                                properties[property] = static_cast<double>(c.NextLong());
                             else if (kind == "Number" || kind == "double" || kind == "float")
-                                properties[property] = c.TakeDouble();
+                                properties[property] = c.NextDouble();
                             else
                                 properties[property] = 0.0;
                             c.CloseField();
@@ -236,13 +236,13 @@ std::vector<std::string> LinkKindsNaming(const fs::path& pPath, const std::strin
     stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         if (!c.FindField("Connections") || !c.EnterBlock()) return;
         while (c.FindField("C")) {
-            const std::string kind = c.TakeString();
+            const std::string kind = c.NextString();
             if (kind == "PO") {
-                c.TakeLong();
-                if (c.TakeString() == pProperty) kinds.push_back(kind);
+                c.NextLong();
+                if (c.NextString() == pProperty) kinds.push_back(kind);
             } else if (kind == "OP") {
-                c.TakeLong(), c.TakeLong();
-                if (c.TakeString() == pProperty) kinds.push_back(kind);
+                c.NextLong(), c.NextLong();
+                if (c.NextString() == pProperty) kinds.push_back(kind);
             }
             c.CloseField();
         }

@@ -37,7 +37,7 @@ StatedThumbnail ReadThumbnailBlock(FbxFieldContainer& c) {
     thumbnail.mSize = c.ReadIntField("Size", -1);
     if (c.FindField("ImageData")) {
         int count = 0;
-        const uint8_t* bytes = c.TakeByteArray(&count);
+        const uint8_t* bytes = c.NextByteArray(&count);
         if (bytes && count > 0) thumbnail.mPixels.assign(bytes, bytes + count);
         c.CloseField();
     }

@@ -43,21 +43,21 @@ struct Record {
     }
 };
 
-inline std::string TakeValueText(FbxFieldContainer& c) {
+inline std::string NextValueText(FbxFieldContainer& c) {
     switch (c.PeekValueType()) {
-        case 'L': return std::to_string(c.TakeLong());
-        case 'I': return std::to_string(c.TakeInt());
-        case 'Y': return std::to_string(c.TakeShort());
-        case 'Z': return std::to_string(c.TakeByte());
-        case 'C': return c.TakeBool() ? "1" : "0";
-        case 'D': return std::to_string(c.TakeDouble());
-        case 'F': return std::to_string(c.TakeFloat());
+        case 'L': return std::to_string(c.NextLong());
+        case 'I': return std::to_string(c.NextInt());
+        case 'Y': return std::to_string(c.NextShort());
+        case 'Z': return std::to_string(c.NextByte());
+        case 'C': return c.NextBool() ? "1" : "0";
+        case 'D': return std::to_string(c.NextDouble());
+        case 'F': return std::to_string(c.NextFloat());
         case 'R': {
             int size = 0;
-            c.TakeRawBytes(&size);
+            c.NextRawBytes(&size);
             return "raw " + std::to_string(size);
         }
-        default: return c.TakeString();
+        default: return c.NextString();
     }
 }
 
@@ -75,7 +75,7 @@ inline void ReadFields(FbxFieldContainer& c, Record& pParent, int pDepth, const 
         while (c.FindField(name.c_str())) {
             Record record;
             record.mName = name;
-            while (c.GetRemainingValueCount() > 0) record.mValues.push_back(TakeValueText(c));
+            while (c.GetRemainingValueCount() > 0) record.mValues.push_back(NextValueText(c));
             if (pDepth < 64 && c.FieldHasBlock() && c.EnterBlock()) {
                 ReadBlock(c, record, pDepth + 1);
                 c.ExitBlock();

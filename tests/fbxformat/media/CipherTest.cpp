@@ -146,12 +146,12 @@ void WriteSample(FbxFieldContainer& pContainer) {
 void CheckSample(FbxFieldContainer& pContainer) {
     EXPECT_STREQ(pContainer.ReadStringField("HiddenText"), "only in the enciphered body");
     ASSERT_TRUE(pContainer.FindField("Numbers"));
-    EXPECT_EQ(pContainer.TakeInt(), 42);
-    EXPECT_EQ(pContainer.TakeDouble(), 2.5);
+    EXPECT_EQ(pContainer.NextInt(), 42);
+    EXPECT_EQ(pContainer.NextDouble(), 2.5);
     ASSERT_TRUE(pContainer.EnterBlock());
     ASSERT_TRUE(pContainer.FindField("Values"));
     int count = 0;
-    const double* values = pContainer.TakeDoubleArray(&count);
+    const double* values = pContainer.NextDoubleArray(&count);
     ASSERT_EQ(count, 500);
     EXPECT_EQ(values[499], 249.5);
     pContainer.CloseField();

@@ -91,10 +91,10 @@ struct PluginParameters : ::testing::Test {
         for (int i = 0; i < count; ++i) {
             EXPECT_TRUE(container.FindFieldOccurrence("PluginParameters", i));
             if (pWithIdentifier) {
-                EXPECT_NE(container.TakeLong(), 0);
+                EXPECT_NE(container.NextLong(), 0);
             }
-            const std::string name = container.TakeString();
-            const std::string version = container.TakeString();
+            const std::string name = container.NextString();
+            const std::string version = container.NextString();
             seen.push_back(name + " " + version);
             EXPECT_TRUE(container.EnterBlock());
             ReadPluginParameters(reader, name.c_str(), version.c_str());

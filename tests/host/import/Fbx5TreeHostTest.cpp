@@ -44,17 +44,17 @@ struct StatedModel {
 // The "Default" of every X/Y/Z channel under "Transform" / T, R, S.
 void ReadTransformChannels(FbxFieldContainer& c, std::map<int, double>& pTRS) {
     while (c.FindField("Channel")) {
-        if (std::string(c.TakeString()) == "Transform" && c.EnterBlock()) {
+        if (std::string(c.NextString()) == "Transform" && c.EnterBlock()) {
             while (c.FindField("Channel")) {
-                const std::string kind = c.TakeString();
+                const std::string kind = c.NextString();
                 const size_t k = std::string("TRS").find(kind);
                 if (kind.size() == 1 && k != std::string::npos && c.EnterBlock()) {
                     while (c.FindField("Channel")) {
-                        const std::string axis = c.TakeString();
+                        const std::string axis = c.NextString();
                         const size_t a = std::string("XYZ").find(axis);
                         if (axis.size() == 1 && a != std::string::npos && c.EnterBlock()) {
                             if (c.FindField("Default")) {
-                                pTRS[int(k * 3 + a)] = c.TakeDouble();
+                                pTRS[int(k * 3 + a)] = c.NextDouble();
                                 c.CloseField();
                             }
                             c.ExitBlock();
@@ -76,15 +76,15 @@ std::vector<Node> StatedTree(const std::filesystem::path& pPath) {
     const bool opened = stated6::WithOpenFbx6(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
         while (c.FindField("Model")) {
             StatedModel model;
-            model.mName = stated6::AfterPrefix(c.TakeString());
+            model.mName = stated6::AfterPrefix(c.NextString());
             if (c.EnterBlock()) {
                 if (c.FindField("Children")) {
-                    for (std::string child = c.TakeString(); !child.empty(); child = c.TakeString())
+                    for (std::string child = c.NextString(); !child.empty(); child = c.NextString())
                         model.mChildren.push_back(stated6::AfterPrefix(child));
                     c.CloseField();
                 }
                 if (c.FindField("Hidden")) {
-                    std::string hidden = c.TakeString();
+                    std::string hidden = c.NextString();
                     std::transform(hidden.begin(), hidden.end(), hidden.begin(), ::tolower);
                     model.mHidden = hidden == "true";
                     c.CloseField();
