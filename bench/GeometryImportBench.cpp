@@ -5,14 +5,16 @@
 // and inflating its arrays alone with the array codec -- walks the file's
 // geometry with the field container alone, imports it into a scene through
 // the importer, and exports the scene again in the same form. Times are the
-// best of five warm runs, after one unmeasured import. Also prints the peak
-// memory of an import (in a fresh process) against the file's uncompressed
-// array bytes.
+// best of five warm runs, after one unmeasured import; the imports' processor
+// time (user and system) is printed beside their wall time. Also prints the
+// peak memory of an import (in a fresh process) against the memory of the
+// scene it imported.
 //   geometryimportbench [side]     (default 1000)
 //   geometryimportbench --gate [side] [rounds]   the import against its floor
 //   geometryimportbench --import FILE            one import, for profiling
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +45,28 @@ using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
 double Seconds(Clock::time_point pStart) { return std::chrono::duration<double>(Clock::now() - pStart).count(); }
+
+using benchusage::Usage;
+
+// Wall time and processor time (user and system) of one step; the best of
+// several is the least of each.
+struct Timing {
+    double wall = 1e9, processor = 1e9;
+    void KeepBest(const Timing& pOther) {
+        wall = std::min(wall, pOther.wall);
+        processor = std::min(processor, pOther.processor);
+    }
+};
+
+template <class Step>
+Timing Timed(const Step& pStep) {
+    const Usage before = Usage::Now();
+    const auto start = Clock::now();
+    pStep();
+    const double wall = Seconds(start);
+    const Usage used = Usage::Now() - before;
+    return {wall, used.user + used.system};
+}
 
 // The floor: the file's bytes read into fresh memory. Floor memory comes
 // from the kit's allocator, as the import's arrays do, so that both take
@@ -161,15 +185,13 @@ bool WriteFbx6File(const fs::path& pSource, const fs::path& pPath) {
 constexpr const char* kFloorText =
     "The floor: raw file, reading the file's bytes into fresh memory from the kit's allocator; compressed file,\n"
     "reading its bytes and inflating its arrays one after the other on one thread into fresh memory from the\n"
-    "kit's allocator. The import decodes large arrays on up to eight threads (parts of a raw array; separate\n"
-    "arrays of a mesh when compressed), so it may beat its floor.";
-
-using benchusage::Usage;
+    "kit's allocator. The import runs on the calling thread alone; its processor time (user + system) is\n"
+    "printed beside its wall time.";
 
 // One import of the file into a fresh scene; pPoints < 0 checks nothing of
 // the mesh. With GEOMETRYBENCH_VERBOSE set, prints its processor time and
 // page faults.
-double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
+Timing ImportTiming(const fs::path& pPath, int pPoints, bool& pOk) {
     FbxManager* manager = FbxManager::Create();
     FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
     manager->SetIOSettings(settings);
@@ -188,7 +210,7 @@ double ImportSeconds(const fs::path& pPath, int pPoints, bool& pOk) {
                            scene->GetMember<FbxMesh>(0)->GetControlPointsCount() == pPoints));
     if (!imported) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
     manager->Destroy();
-    return seconds;
+    return {seconds, used.user + used.system};
 }
 
 int GateTable(int pSide, int pRounds) {
@@ -205,20 +227,24 @@ int GateTable(int pSide, int pRounds) {
         const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
         ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
         std::vector<double> ratios;
-        double bestFloor = 1e9, bestImport = 1e9;
+        Timing bestFloor, bestImport;
         // One round unmeasured first: the file just written, the allocator fresh.
         ReadBytes(path);
-        ImportSeconds(path, points, ok);
+        ImportTiming(path, points, ok);
         for (int round = 0; round < pRounds; ++round) {
-            const double floor = compress ? ReadBytes(path) + InflateAlone(streams) : ReadBytes(path);
-            if (std::getenv("GEOMETRYBENCH_VERBOSE")) std::printf("  floor %.4fs\n", floor);
-            const double import = ImportSeconds(path, points, ok);
-            bestFloor = std::min(bestFloor, floor);
-            bestImport = std::min(bestImport, import);
-            ratios.push_back(import / floor);
+            const Timing floor = Timed([&] {
+                ReadBytes(path);
+                if (compress) InflateAlone(streams);
+            });
+            if (std::getenv("GEOMETRYBENCH_VERBOSE")) std::printf("  floor %.4fs\n", floor.wall);
+            const Timing import = ImportTiming(path, points, ok);
+            bestFloor.KeepBest(floor);
+            bestImport.KeepBest(import);
+            ratios.push_back(import.wall / floor.wall);
         }
-        std::printf("%-11s floor %.3fs import %.3fs (bests) x floor %.2f; rounds:", compress ? "compressed" : "raw",
-                    bestFloor, bestImport, bestImport / bestFloor);
+        std::printf("%-11s floor %.3fs (processor %.3fs) import %.3fs (processor %.3fs) (bests) x floor %.2f; rounds:",
+                    compress ? "compressed" : "raw", bestFloor.wall, bestFloor.processor, bestImport.wall,
+                    bestImport.processor, bestImport.wall / bestFloor.wall);
         for (const double ratio : ratios) std::printf(" %.2f", ratio);
         std::printf("\n");
     }
@@ -233,7 +259,7 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--import") {
         InstallFbxPluginEntries();
         bool imported = true;
-        const double seconds = ImportSeconds(argv[2], -1, imported);
+        const double seconds = ImportTiming(argv[2], -1, imported).wall;
         std::printf("import %s: %.3fs\n", imported ? "done" : "failed", seconds);
         return imported ? 0 : 1;
     }
@@ -252,17 +278,18 @@ int main(int argc, char** argv) {
     const Streams streams = CompressArrays(grid);
     std::printf("grid of %d x %d quads (%d points): points, polygon vertex indexes, normals by polygon vertex, UVs by\n"
                 "point; best of %d warm runs. %s\n", side, side, points, rounds, kFloorText);
-    std::printf("%-11s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %10s\n", "file", "MB", "read", "inflate", "floor",
-                "walk", "x floor", "import", "x floor", "export", "MB/s", "peak/array");
+    std::printf("%-11s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s %8s\n", "file", "MB", "read", "inflate",
+                "floor", "walk", "x floor", "import", "cpu", "x floor", "export", "MB/s", "peak MB", "scene MB",
+                "x scene");
     for (const bool compress : {false, true}) {
         const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
         ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
-        const size_t arrayBytes = grid.ArrayBytes();
         const double megabytes = fs::file_size(path) / 1e6;
-        double read = 1e9, inflate = 0, walk = 1e9, import = 1e9, exportSeconds = 1e9;
+        double read = 1e9, inflate = 0, walk = 1e9, exportSeconds = 1e9;
+        Timing import;
         // One import unmeasured first: the file just written, the allocator
         // and the system's pool of large pages not yet settled.
-        ImportSeconds(path, points, ok);
+        ImportTiming(path, points, ok);
         for (int round = 0; round < rounds; ++round) read = std::min(read, ReadBytes(path));
         if (compress) {
             inflate = 1e9;
@@ -271,7 +298,7 @@ int main(int argc, char** argv) {
         for (int round = 0; round < rounds; ++round) walk = std::min(walk, WalkGeometry(path));
         // The imports one after the other, as the floors are taken; then the
         // exports, each of a scene imported unmeasured just before.
-        for (int round = 0; round < rounds; ++round) import = std::min(import, ImportSeconds(path, points, ok));
+        for (int round = 0; round < rounds; ++round) import.KeepBest(ImportTiming(path, points, ok));
         double written = 0;
         for (int round = 0; round < rounds; ++round) {
             FbxManager* manager = FbxManager::Create();
@@ -297,21 +324,24 @@ int main(int argc, char** argv) {
             written = fs::file_size(out) / 1e6;
             manager->Destroy();
         }
-        const long peak = benchmemory::ImportMemoryOf(path.string()).grown;
+        const benchmemory::ImportMemory memory = benchmemory::ImportMemoryOf(path.string());
         const double floor = read + inflate;
-        std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %7.3fs %8.2f %7.3fs %8.2f %7.3fs %8.1f %10.2f\n",
-                    compress ? "compressed" : "raw", megabytes, read, inflate, floor, walk, walk / floor, import,
-                    import / floor, exportSeconds, written / exportSeconds, peak * 1024.0 / double(arrayBytes));
+        std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %7.3fs %8.2f %7.3fs %7.3fs %8.2f %7.3fs %8.1f %8.1f %8.1f %8.2f\n",
+                    compress ? "compressed" : "raw", megabytes, read, inflate, floor, walk, walk / floor, import.wall,
+                    import.processor, import.wall / floor, exportSeconds, written / exportSeconds,
+                    memory.grown / 1024.0, memory.scene / 1024.0, double(memory.grown) / double(memory.scene));
     }
     {
         // FBX 6.1 binary: no arrays, every element a value of its own.
         const fs::path path = dir / "fbx6.fbx";
         ok = WriteFbx6File(dir / "raw.fbx", path) && ok;
-        double read = 1e9, import = 1e9;
+        double read = 1e9;
+        Timing import;
         for (int round = 0; round < rounds; ++round) read = std::min(read, ReadBytes(path));
-        for (int round = 0; round < rounds; ++round) import = std::min(import, ImportSeconds(path, points, ok));
-        std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %8s %8s %7.3fs %8.2f\n", "fbx6 binary", fs::file_size(path) / 1e6,
-                    read, 0.0, read, "-", "-", import, import / read);
+        for (int round = 0; round < rounds; ++round) import.KeepBest(ImportTiming(path, points, ok));
+        std::printf("%-11s %8.1f %7.3fs %7.3fs %7.3fs %8s %8s %7.3fs %7.3fs %8.2f\n", "fbx6 binary",
+                    fs::file_size(path) / 1e6, read, 0.0, read, "-", "-", import.wall, import.processor,
+                    import.wall / read);
     }
     if (!std::getenv("GEOMETRYBENCH_KEEP")) fs::remove_all(dir);
     else std::printf("files kept in %s\n", dir.string().c_str());

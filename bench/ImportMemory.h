@@ -19,6 +19,9 @@ namespace benchmemory {
 struct ImportMemory {
     long peak = -1;   // the child's peak resident memory, KiB
     long grown = -1;  // how far the peak is above where the child started, KiB
+    // What the imported scene holds: the resident memory once the import is
+    // done and its file closed, above where the child started, KiB.
+    long scene = -1;
     bool imported = false;
 };
 
@@ -37,6 +40,8 @@ inline ImportMemory ImportMemoryOf(const std::string& pPath) {
         FbxScene* scene = FbxScene::Create(manager, "");
         FbxImporter* importer = FbxImporter::Create(manager, "");
         result.imported = importer->Initialize(pPath.c_str(), -1, settings) && importer->Import(scene);
+        importer->Destroy();
+        result.scene = benchusage::CurrentKilobytes() - start;
         rusage usage{};
         getrusage(RUSAGE_SELF, &usage);
         result.peak = usage.ru_maxrss;

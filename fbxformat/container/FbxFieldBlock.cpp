@@ -627,10 +627,6 @@ void SwapElements(uint8_t* pElements, size_t pCount, size_t pElementSize) {
 // first, through a small window and kept nowhere: a stream that gives more
 // (or less) than its claim is refused before any room is taken for it.
 constexpr size_t kCountedClaimBytes = size_t(64) << 20;
-
-// Compressed payloads that inflate to less than this are inflated where they
-// are taken: a thread of their own would cost more than it saves.
-constexpr size_t kLaterFillBytes = size_t(4) << 20;
 constexpr uint64_t kCountedClaimRatio = 256;
 
 bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
@@ -638,6 +634,25 @@ bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
     if (!FbxArrayCompressor::InflatedSizeIsPlausible(pTotal, pArray.stored)) return false;
     if (pTotal <= kCountedClaimBytes || pTotal / std::max<uint32_t>(pArray.stored, 1) <= kCountedClaimRatio) return true;
     return fbxdeflate::MeasureInflated(pArray.bytes, pArray.stored, pTotal) == int64_t(pTotal);
+}
+
+// Raw payloads are copied (or spread) into their room a step at a time, the
+// stored bytes of each step released once it is done: a large array never
+// holds its stored bytes and its elements in memory at once.
+constexpr size_t kRawStepBytes = size_t(4) << 20;
+
+void FillRawInSteps(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const double* pSpreadW,
+                    const FbxFieldFile* pViewFile) {
+    const size_t unit = pSpreadW ? 3 * sizeof(double) : pElementSize;
+    const size_t units = pSpreadW ? pArray.count / 3 : pArray.count;
+    const size_t perStep = std::max<size_t>(kRawStepBytes / unit, 1);
+    for (size_t first = 0; first < units; first += perStep) {
+        const size_t n = std::min(perStep, units - first);
+        const uint8_t* from = pArray.bytes + first * unit;
+        if (pSpreadW) fbxarrayfill::SpreadTriples(static_cast<double*>(pRoom) + first * 4, from, n, *pSpreadW);
+        else fbxarrayfill::Copy(static_cast<uint8_t*>(pRoom) + first * unit, from, n * unit);
+        if (pViewFile) pViewFile->ReleaseView(from, n * unit);
+    }
 }
 
 // Fills pRoom (count x element size bytes) from the stored bytes: a copy, or
@@ -652,7 +667,7 @@ bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* p
 
 int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext,
                                            void* (*pRoom)(void*, int, FbxArrayRoom*), const double* pSpreadW,
-                                           const std::function<bool(LaterFill&)>* pLater) {
+                                           const FbxFieldFile* pViewFile) {
     const uint8_t* payload = Payload(pIndex);
     if (!payload || !IsArrayLetter(static_cast<char>(payload[-1])) || pElementSize == 0) return 0;
     const ArrayPayload array = ReadArrayPayload(payload, mSwap);
@@ -668,20 +683,18 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     if (!room) return 0;
     const bool spread = asked.mSpread && asked.mSpreadOffered;
     const double w = spread ? *pSpreadW : 0.0;
-    if (spread && array.encoding == 0 && !mSwap) {
-        // Stored triples go straight to their vectors, in one pass.
-        fbxarrayfill::SpreadTriples(static_cast<double*>(room), array.bytes, array.count / 3, w);
+    if (!mInFileView) pViewFile = nullptr;
+    if (array.encoding == 0 && !mSwap) {
+        // Stored elements (triples spread to their vectors) in one pass.
+        FillRawInSteps(array, pElementSize, room, spread ? &w : nullptr, pViewFile);
         return array.count;
     }
-    LaterFill fill = [array, pElementSize, room, swap = mSwap, spread, w] {
-        if (!DecodeArrayPayload(array, pElementSize, room)) return false;
-        if (swap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
-        if (spread) fbxarrayfill::SpreadTriplesInPlace(static_cast<double*>(room), array.count / 3, w);
-        return true;
-    };
-    if (pLater && asked.mLater && array.encoding == 1 && mInFileView && total >= kLaterFillBytes && (*pLater)(fill))
-        return array.count;
-    return fill() ? int64_t(array.count) : -1;
+    const bool decoded = DecodeArrayPayload(array, pElementSize, room);
+    if (pViewFile) pViewFile->ReleaseView(array.bytes, array.stored);
+    if (!decoded) return -1;
+    if (mSwap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
+    if (spread) fbxarrayfill::SpreadTriplesInPlace(static_cast<double*>(room), array.count / 3, w);
+    return array.count;
 }
 
 template <class T>

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -101,14 +100,11 @@ public:
     // pRoom gives (see FbxFieldContainer::NextArrayInto): its count, 0 when
     // absent, empty, refused or unusable, -1 when the payload did not decode.
     // With pSpreadW (doubles only) the room may be asked for vectors of
-    // four (see FbxFieldContainer::NextTriplesInto). pLater, when given, is
-    // offered the fill of a large compressed payload that lies in the file's
-    // own view, for a room its caller lets be filled later: it answers
-    // whether it took the fill (which answers whether the payload decoded)
-    // to run later.
-    using LaterFill = std::function<bool()>;
+    // four (see FbxFieldContainer::NextTriplesInto). The stored bytes of a
+    // payload that lies in pViewFile's view are released as it is decoded
+    // (see FbxFieldFile::ReleaseView).
     int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
-                            const double* pSpreadW = nullptr, const std::function<bool(LaterFill&)>* pLater = nullptr);
+                            const double* pSpreadW = nullptr, const FbxFieldFile* pViewFile = nullptr);
 
     int mValueCursor = 0;
 

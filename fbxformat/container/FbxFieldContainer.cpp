@@ -421,8 +421,6 @@ bool FbxFieldContainer::ReplaceOnClose() {
 }
 
 bool FbxFieldContainer::CloseFile(void** pData, size_t* pSize) {
-    // Fills still running read the file's view.
-    FinishArrays();
     FbxFieldContainerState& s = *mImpl->mState;
     if (s.topFile && s.topFile->IsOpen()) {
         if (s.writing && s.binary && s.sectionIndex >= 0) {

@@ -43,16 +43,13 @@ struct FbxFieldContainerState;
 int64_t FbxToLegacyTime(int64_t pFileTicks);
 int64_t FbxFromLegacyTime(int64_t pKitTicks);
 
-// How a caller's room for a decoded array is laid out and when it may be
-// filled (see FbxFieldContainer::NextArrayInto and NextTriplesInto).
+// How a caller's room for a decoded array is laid out (see
+// FbxFieldContainer::NextArrayInto and NextTriplesInto).
 struct FbxArrayRoom {
     // Offered for doubles whose count is a multiple of 3: the room holds
     // vectors of four doubles, one for each three stored.
     bool mSpreadOffered = false;
     bool mSpread = false;
-    // Set by the caller: the room stays where it is, untouched by the caller,
-    // until FinishArrays, so it may be filled on another thread meanwhile.
-    bool mLater = false;
 };
 
 class FbxFieldContainerImpl {
@@ -318,16 +315,11 @@ public:
     // answer is the count read; 0 for a missing, empty or other-type value
     // (the cursor then stays), -1 when the payload does not decode (the room
     // then holds undefined elements). Types: double, float, int, int64_t.
-    //
-    // pRoom may also take (count, FbxArrayRoom&) and set mLater; with a
-    // pOnFailure given, a large compressed payload may then be inflated on a
-    // thread of its own: the call answers the stated count at once, and
-    // FinishArrays waits for the fill and calls pOnFailure in the taker's
-    // stead if the payload did not decode.
+    // pRoom may also take (count, FbxArrayRoom&). The payload is decoded on
+    // the calling thread before the call answers.
     template <class T, class Room>
-    int NextArrayInto(Room&& pRoom, std::function<void()> pOnFailure = {}) {
-        return NextArrayInto(sizeof(T), LetterOf<T>(), &pRoom, &AskRoom<std::remove_reference_t<Room>>, nullptr,
-                             pOnFailure ? &pOnFailure : nullptr);
+    int NextArrayInto(Room&& pRoom) {
+        return NextArrayInto(sizeof(T), LetterOf<T>(), &pRoom, &AskRoom<std::remove_reference_t<Room>>, nullptr);
     }
     // A double array read as NextArrayInto<double> does, but the room may
     // be laid out as vectors of four doubles, one for each three stored, the
@@ -335,13 +327,9 @@ public:
     // room.mSpreadOffered and then answers room for count / 3 such vectors,
     // filled in the pass that decodes the payload.
     template <class Room>
-    int NextTriplesInto(double pW, Room&& pRoom, std::function<void()> pOnFailure = {}) {
-        return NextArrayInto(sizeof(double), 'd', &pRoom, &AskRoom<std::remove_reference_t<Room>>, &pW,
-                             pOnFailure ? &pOnFailure : nullptr);
+    int NextTriplesInto(double pW, Room&& pRoom) {
+        return NextArrayInto(sizeof(double), 'd', &pRoom, &AskRoom<std::remove_reference_t<Room>>, &pW);
     }
-    // Waits for every array still being filled for a read, then calls the
-    // failure handler of each that did not decode, in the order read.
-    void FinishArrays();
 
     // ---- field read API: one-call readers
     char ReadCharField(const char* pName, char pDefault = 0);
@@ -510,10 +498,9 @@ public:
         if constexpr (std::is_invocable_v<Room, int, FbxArrayRoom&>) return (*static_cast<Room*>(pContext))(pCount, *pRoom);
         else return (*static_cast<Room*>(pContext))(pCount);
     }
-    // pSpreadW: the fourth double of spread vectors (doubles only);
-    // pOnFailure: the room may be filled later (see NextArrayInto).
+    // pSpreadW: the fourth double of spread vectors (doubles only).
     int NextArrayInto(size_t pElementSize, char pLetter, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
-                      const double* pSpreadW = nullptr, std::function<void()>* pOnFailure = nullptr);
+                      const double* pSpreadW = nullptr);
     FbxFieldFile* TopFile() const;
 
 private:

@@ -4,11 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "fbxformat/container/FbxAsciiText.h"
@@ -41,17 +39,6 @@ struct FbxFieldContainerState {
     // Arrays the reads could not decode, and the field of the first.
     int droppedArrays = 0;
     std::string firstDroppedArray;
-    // Arrays being filled on threads of their own for takes that allowed it
-    // (see FbxFieldContainer::FinishArrays), in the order taken.
-    struct LaterFill {
-        std::thread thread;
-        bool decoded = false;
-        std::function<void()> onFailure;
-        ~LaterFill() {
-            if (thread.joinable()) thread.join();
-        }
-    };
-    std::vector<std::unique_ptr<LaterFill>> laterFills;
     // A block was met nested deeper than the reader goes.
     bool nestedTooDeep = false;
     bool writing = false;

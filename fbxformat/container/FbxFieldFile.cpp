@@ -148,6 +148,11 @@ const uint8_t* FbxFieldFile::View(int64_t pPosition, size_t pCount) {
     return mMemoryTerminal ? mMemoryTerminal->View(pPosition, pCount) : nullptr;
 }
 
+void FbxFieldFile::ReleaseView(const uint8_t* pBytes, size_t pCount) const {
+    const FbxFieldFile& innermost = Innermost();
+    if (innermost.mMemoryTerminal) innermost.mMemoryTerminal->Release(pBytes, pCount);
+}
+
 bool FbxFieldFile::Flush() {
     if (mInner) return mInner->Flush();
     return !mTerminal || !mTerminal->IsOpen() || mTerminal->Flush();
@@ -439,12 +444,12 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     if (fstat(fileno(handle), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         uint64_t(status.st_size) <= SIZE_MAX) {
         const size_t length = static_cast<size_t>(status.st_size);
-        int flags = MAP_PRIVATE;
-#if defined(MAP_POPULATE)
-        if (!tHeaderOnly) flags |= MAP_POPULATE;  // the whole file is read anyway: fault it in at once
-#endif
-        void* view = mmap(nullptr, length, PROT_READ, flags, fileno(handle), 0);
+        void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fileno(handle), 0);
         if (view != MAP_FAILED) {
+            // The whole file is read anyway: the system reads it ahead, but
+            // its pages join the process only as the reader comes to them
+            // (and leave again behind it, see Release).
+            if (!tHeaderOnly) madvise(view, length, MADV_WILLNEED);
             mMapping = view;
             mMappedBytes = size = length;
             data = static_cast<const uint8_t*>(view);
@@ -484,6 +489,34 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     OpenOnMemory(data, size);
     mPath = pPath;
     return true;
+}
+
+namespace {
+// Bytes are given back in whole large pages: the system may map a file in
+// them, and giving back part of one would first split it.
+constexpr size_t kReleaseGrain = size_t(2) << 20;
+}  // namespace
+
+void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
+    const auto* mapping = static_cast<const uint8_t*>(mMapping);
+    if (!mapping || !pBytes || pBytes < mapping || pBytes > mapping + mMappedBytes) return;
+    pCount = std::min(pCount, size_t(mapping + mMappedBytes - pBytes));
+    // The grain the bytes start in goes too (the reader is past its start);
+    // the one they end in stays, for what follows them. The mapping's first
+    // grain may start before the mapping.
+    const uintptr_t mappingStart = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t begin = std::max(reinterpret_cast<uintptr_t>(pBytes) & ~uintptr_t(kReleaseGrain - 1), mappingStart);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(pBytes) + pCount) & ~uintptr_t(kReleaseGrain - 1);
+    if (end <= begin) return;
+    void* const first = reinterpret_cast<void*>(begin);
+#if defined(_WIN32)
+    // Unlocking pages that are not locked takes them out of the working set.
+    VirtualUnlock(first, end - begin);
+#else
+    // The mapping is private and never written: dropped pages come back
+    // from the file as they were.
+    madvise(first, end - begin, MADV_DONTNEED);
+#endif
 }
 
 bool FbxMappedFile::Close() {

@@ -43,6 +43,11 @@ public:
     // layer changes them on the way); null otherwise. Valid until the next
     // write or the close.
     virtual const uint8_t* View(int64_t pPosition, size_t pCount);
+    // The reader is past pCount bytes of a view from pBytes on: where they
+    // lie in a mapped file, the whole large pages (2 MiB) they reach into are
+    // given back to the system, but for the one they end in (bytes given back
+    // read the same if touched again). Else nothing.
+    void ReleaseView(const uint8_t* pBytes, size_t pCount) const;
     // Writes everything held in buffers through; false when bytes were lost.
     virtual bool Flush();
 
@@ -153,6 +158,8 @@ public:
     bool Truncate(int64_t) override { return false; }
     bool AtEnd() const override { return mPosition >= mSize; }
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
+    // See FbxFieldFile::ReleaseView: memory the file does not map stays.
+    virtual void Release(const uint8_t*, size_t) const {}
     const uint8_t* View(int64_t pPosition, size_t pCount) const {
         return mOpen && pPosition >= 0 && uint64_t(pPosition) <= mSize && pCount <= mSize - size_t(pPosition)
                    ? mData + pPosition
@@ -177,6 +184,9 @@ public:
     bool Open(const char* pPath, FbxFile::EMode pMode, bool pBinary) override;
     bool Close() override;
     bool IsMapped() const { return mMapping != nullptr; }
+    // The whole pages of the mapping among those bytes leave the process's
+    // memory; they are read again from the file if touched.
+    void Release(const uint8_t* pBytes, size_t pCount) const override;
 
     // While one lives on a thread, the files that thread maps are not read in
     // ahead at open: an open that looks at a file's header alone then costs

@@ -2,9 +2,6 @@
 // typed takes with their defaults, and times.
 #include <cstring>
 #include <limits>
-#include <memory>
-#include <system_error>
-#include <thread>
 
 #include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -316,32 +313,14 @@ const T* FbxFieldContainer::NextArray(char pLetter, int* pCount) {
 }
 
 int FbxFieldContainer::NextArrayInto(size_t pElementSize, char pLetter, void* pContext,
-                                     void* (*pRoom)(void*, int, FbxArrayRoom*), const double* pSpreadW,
-                                     std::function<void()>* pOnFailure) {
+                                     void* (*pRoom)(void*, int, FbxArrayRoom*), const double* pSpreadW) {
     FbxFieldValueList* values = CurrentValueList();
     const char stored = values ? values->TypeAt(values->mValueCursor) : 0;
     if (!values || !(stored == pLetter || (!values->IsBinary() && stored == 'a'))) return 0;
     if (pLetter != 'd') pSpreadW = nullptr;
-    if (values->IsBinary()) {
-        // A fill handed over runs on a thread of its own; one that cannot
-        // be started runs here.
-        std::function<bool(FbxFieldValueList::LaterFill&)> later = [&](FbxFieldValueList::LaterFill& pFill) {
-            auto& fills = mImpl->mState->laterFills;
-            fills.push_back(std::make_unique<FbxFieldContainerState::LaterFill>());
-            FbxFieldContainerState::LaterFill& entry = *fills.back();
-            try {
-                entry.thread = std::thread([fill = pFill, decoded = &entry.decoded] { *decoded = fill(); });
-            } catch (const std::system_error&) {
-                fills.pop_back();
-                return false;
-            }
-            entry.onFailure = std::move(*pOnFailure);
-            return true;
-        };
-        const int64_t taken = values->BinaryArrayInto(values->mValueCursor++, pElementSize, pContext, pRoom, pSpreadW,
-                                                      pOnFailure ? &later : nullptr);
-        return static_cast<int>(taken);
-    }
+    if (values->IsBinary())
+        return static_cast<int>(values->BinaryArrayInto(values->mValueCursor++, pElementSize, pContext, pRoom, pSpreadW,
+                                                        mImpl->mState->topFile.get()));
     // Text: parsed into the occurrence's buffer first, then handed over.
     int count = 0;
     const void* elements = nullptr;
@@ -476,12 +455,4 @@ void FbxFieldContainer::ReadDouble3Field(const char* pName, double* pValues, con
 }
 void FbxFieldContainer::ReadDouble4Field(const char* pName, double* pValues, const double* pDefaults) {
     ReadDoublesField(pName, pValues, pDefaults, 4);
-}
-
-void FbxFieldContainer::FinishArrays() {
-    std::vector<std::unique_ptr<FbxFieldContainerState::LaterFill>> fills;
-    fills.swap(mImpl->mState->laterFills);
-    for (const auto& fill : fills) fill->thread.join();
-    for (const auto& fill : fills)
-        if (!fill->decoded && fill->onFailure) fill->onFailure();
 }

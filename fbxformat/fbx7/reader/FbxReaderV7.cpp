@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
@@ -135,9 +134,6 @@ bool FbxReaderV7::ReadDocument(FbxDocument* pDocument) {
     if (scene) NotifyPluginsReadBegin(pDocument);
     bool read;
     {
-        // The large arrays' fills share these threads, joined before the
-        // read answers.
-        fbxarrayfill::PartHelpers helpers;
         FbxNumericLocaleScope locale;
         read = ReadDocumentFrom(pDocument, nullptr);
     }

@@ -9,12 +9,10 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "fbxformat/container/FbxArrayFill.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/common/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -44,11 +42,7 @@ int DecodeEnd(int pValue) { return pValue == INT_MIN ? 2147483646 : -pValue - 1;
 // unwritten until then (their pages are only taken as the payload fills
 // them, so a claim the stored stream does not keep costs what the stream
 // gave, not the claim), each spread to its four doubles as it is decoded.
-//
-// A large compressed array may still be inflating when this answers (the
-// points are left alone until the container's FinishArrays, which empties
-// them and calls pUndecoded if they did not decode).
-bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh, std::function<void()> pUndecoded) {
+bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
     static_assert(sizeof(FbxVector4) == 4 * sizeof(double), "points are four packed doubles");
     const int existing = pMesh.GetControlPointsCount();
     std::unique_ptr<double[]> buffer;
@@ -61,17 +55,14 @@ bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh, std::function<void(
                 noRoom = true;
                 return nullptr;
             }
-            inPlace = pRoom.mSpread = pRoom.mLater = true;
+            inPlace = pRoom.mSpread = true;
             return reinterpret_cast<double*>(pMesh.GetControlPoints());
         }
         buffer.reset(new (std::nothrow) double[size_t(pCount)]);
         noRoom = !buffer;
         return buffer.get();
     };
-    const int taken = c.NextTriplesInto(1.0, room, [&pMesh, undecoded = std::move(pUndecoded)] {
-        pMesh.SetControlPointCount(0);
-        undecoded();
-    });
+    const int taken = c.NextTriplesInto(1.0, room);
     if (taken <= 0) {
         if (inPlace) pMesh.SetControlPointCount(0);
         return taken == 0 && !noRoom;
@@ -93,66 +84,33 @@ bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh, std::function<void(
 // (a polygon's last one complemented), into polygons: each vertex decoded in
 // place, each polygon added. Every vertex must name a control point: a mesh
 // whose polygons point outside them keeps its points and gets no polygons
-// (false). Large lists are gone through in parts on several threads, each
-// part's polygons numbered from the ends counted in the parts before it.
+// (false). The list is checked and its ends counted first, so that the
+// polygons are made in one step.
 bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
     const int pointCount = pMesh.GetControlPointsCount();
-    const size_t parts = fbxarrayfill::PartCount(size_t(std::max(pCount, 0)) * sizeof(int) * 2);
-    struct Part {
-        int ends = 0;
-        int lastEnd = -1;  // the last end in the part, -1 for none
-        bool inRange = true;
-    };
-    std::vector<Part> counted(parts);
-    fbxarrayfill::RunParts(size_t(std::max(pCount, 0)), parts, [&](size_t pPart, size_t pBegin, size_t pEnd) {
-        Part part;
-        for (size_t i = pBegin; i < pEnd && part.inRange; ++i) {
-            const int value = pValues[i];
-            part.inRange = (value < 0 ? DecodeEnd(value) : value) < pointCount;
-            if (value < 0) {
-                ++part.ends;
-                part.lastEnd = int(i);
-            }
-        }
-        counted[pPart] = part;
-    });
-    int polygons = 0;
-    for (const Part& part : counted) {
-        if (!part.inRange) {
-            pMesh.TrimPolygonVertices(pFirst);
-            return false;
-        }
-        polygons += part.ends;
+    int ends = 0;
+    bool inRange = true;
+    for (int i = 0; i < pCount; ++i) {
+        const int value = pValues[i];
+        inRange &= (value < 0 ? DecodeEnd(value) : value) < pointCount;
+        ends += value < 0;
     }
-    if (pCount <= 0) {
+    if (!inRange || pCount <= 0) {
         pMesh.TrimPolygonVertices(pFirst);
-        return true;
+        return inRange;
     }
     // A last polygon without its end marker is still a polygon.
     const bool openLast = pValues[pCount - 1] >= 0;
-    const int firstPolygon = pMesh.GetPolygonCount();
-    pMesh.GrowPolygons(polygons + (openLast ? 1 : 0));
-    // Where each part's first polygon begins, and its number.
-    std::vector<int> starts(parts), numbers(parts);
-    for (size_t part = 0, start = 0, number = 0; part < parts; ++part) {
-        starts[part] = int(start);
-        numbers[part] = int(number);
-        if (counted[part].lastEnd >= 0) start = size_t(counted[part].lastEnd) + 1;
-        number += size_t(counted[part].ends);
+    int number = pMesh.GetPolygonCount();
+    pMesh.GrowPolygons(ends + (openLast ? 1 : 0));
+    int start = 0;
+    for (int i = 0; i < pCount; ++i) {
+        if (pValues[i] >= 0) continue;
+        pValues[i] = DecodeEnd(pValues[i]);
+        pMesh.SetPolygonOver(number++, pFirst + start, i + 1 - start);
+        start = i + 1;
     }
-    fbxarrayfill::RunParts(size_t(pCount), parts, [&](size_t pPart, size_t pBegin, size_t pEnd) {
-        int start = starts[pPart], number = firstPolygon + numbers[pPart];
-        for (size_t i = pBegin; i < pEnd; ++i) {
-            if (pValues[i] >= 0) continue;
-            pValues[i] = DecodeEnd(pValues[i]);
-            pMesh.SetPolygonOver(number++, pFirst + start, int(i) + 1 - start);
-            start = int(i) + 1;
-        }
-    });
-    if (openLast) {
-        const int start = counted.back().lastEnd >= 0 ? counted.back().lastEnd + 1 : starts.back();
-        pMesh.SetPolygonOver(firstPolygon + polygons, pFirst + start, pCount - start);
-    }
+    if (openLast) pMesh.SetPolygonOver(number, pFirst + start, pCount - start);
     return true;
 }
 
@@ -195,17 +153,9 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     ParseObjectProperties(&pMesh);
     ParseSubdivisionSettings(pMesh);
 
-    // Large compressed points may still be inflating while the polygon
-    // vertices are taken: nothing reads them before the wait below.
-    struct FinishArrays {
-        FbxFieldContainer& c;
-        ~FinishArrays() { c.FinishArrays(); }
-    } finishArrays{c};
-    auto undecodedPoints = [this] {
-        mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
-    };
     if (c.FindField("Vertices")) {
-        if (!NextControlPoints(c, pMesh, undecodedPoints)) undecodedPoints();
+        if (!NextControlPoints(c, pMesh))
+            mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
         c.CloseField();
     }
 
@@ -217,7 +167,6 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     int count = 0;
     if (hasPolygonVertices)
         count = c.NextArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
-    c.FinishArrays();
     if (hasPolygonVertices) {
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;

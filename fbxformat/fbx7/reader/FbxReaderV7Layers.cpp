@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -31,48 +30,10 @@ void NoteUndecodedArray(FbxStatus& pStatus, const char* pField) {
     pStatus.SetCode(FbxStatus::eInvalidParameter, "Array %s could not be decoded (invalid data)", pField);
 }
 
-// Element arrays that may still be inflating when their take answers (see
-// FbxFieldContainer::FinishArrays); they are left alone until Finish. One
-// that turns out not to decode is emptied then, and reported as if found at
-// its take: the text of the last such stands, unless a status was set after
-// its take.
-class LaterArrays {
-public:
-    explicit LaterArrays(FbxStatus& pStatus) : mStatus(pStatus) {}
-
-    // What a take calls when its array did not decode; pEmpty empties it.
-    std::function<void()> OnFailure(std::function<void()> pEmpty, const char* pField) {
-        return [this, empty = std::move(pEmpty), field = std::string(pField), code = mStatus.GetCode(),
-                text = std::string(mStatus.GetErrorString())] {
-            empty();
-            mFailed = true;
-            mField = field;
-            mCode = code;
-            mText = text;
-        };
-    }
-    void Finish(FbxFieldContainer& c) {
-        mFailed = false;
-        c.FinishArrays();
-        if (mFailed && mStatus.GetCode() == mCode && mText == mStatus.GetErrorString())
-            NoteUndecodedArray(mStatus, mField.c_str());
-        mFailed = false;
-    }
-    FbxStatus& Status() { return mStatus; }
-
-private:
-    FbxStatus& mStatus;
-    bool mFailed = false;
-    std::string mField;
-    FbxStatus::EStatusCode mCode = FbxStatus::eSuccess;
-    std::string mText;
-};
-
 // Three doubles per vector into four-double vectors with w = 0; from
 // version 102 a "...W" field gives the w of each.
 void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray, const char* pField,
-                 int pVersion, LaterArrays& pLater) {
-    FbxStatus& pStatus = pLater.Status();
+                 int pVersion, FbxStatus& pStatus) {
     if (!c.FindField(pField)) return;
     const std::string wField = std::string(pField) + "W";
     // The w values are written over the decoded vectors: those are waited for.
@@ -86,14 +47,13 @@ void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
         if (pRoom.mSpreadOffered) {
             pArray.SetCountUninitialized(pCount / 3);
             inPlace = pRoom.mSpread = true;
-            pRoom.mLater = !hasW;
             return reinterpret_cast<double*>(pArray.GetArray());
         }
         buffer.resize(size_t(pCount));
         return buffer.data();
     };
     const int taken =
-        c.NextTriplesInto(0.0, room, pLater.OnFailure([&pArray] { pArray.SetCountUninitialized(0); }, pField));
+        c.NextTriplesInto(0.0, room);
     if (taken < 0) NoteUndecodedArray(pStatus, pField);
     const int vectors = taken > 0 ? taken / 3 : 0;
     if (!inPlace || taken <= 0) pArray.SetCountUninitialized(vectors);
@@ -137,15 +97,14 @@ void FillFromBytes(FbxLayerElementArrayTemplate<T>& pArray, const uint8_t* pByte
     for (int i = 0; i < pCount; ++i) target[i] = static_cast<T>(pBytes[i] != 0);
 }
 
-void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, LaterArrays& pLater) {
-    FbxStatus& pStatus = pLater.Status();
+void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, FbxStatus& pStatus) {
     switch (pKind.mData) {
         case Data::eNone: return;
         case Data::eVector: {
             auto& array = pElement.GetType() == FbxLayerElement::eNormal     ? As<FbxLayerElementNormal>(pElement).GetDirectArray()
                           : pElement.GetType() == FbxLayerElement::eBinormal ? As<FbxLayerElementBinormal>(pElement).GetDirectArray()
                                                                              : As<FbxLayerElementTangent>(pElement).GetDirectArray();
-            ReadVectors(c, array, pKind.mDataField, pVersion, pLater);
+            ReadVectors(c, array, pKind.mDataField, pVersion, pStatus);
             return;
         }
         default: break;
@@ -169,13 +128,10 @@ void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind
             // loses its last element.
             auto& array = As<FbxLayerElementUV>(pElement).GetDirectArray();
             static_assert(sizeof(FbxVector2) == 2 * sizeof(double), "UVs are two packed doubles");
-            auto room = [&](int pCount, FbxArrayRoom& pRoom) {
+            const int taken = c.NextArrayInto<double>([&](int pCount) {
                 array.SetCountUninitialized((pCount + 1) / 2);
-                pRoom.mLater = pCount % 2 == 0;
                 return reinterpret_cast<double*>(array.GetArray());
-            };
-            const int taken = c.NextArrayInto<double>(
-                room, pLater.OnFailure([&array] { array.SetCountUninitialized(0); }, pKind.mDataField));
+            });
             if (taken < 0) NoteUndecodedArray(pStatus, pKind.mDataField);
             array.SetCountUninitialized(taken > 0 ? taken / 2 : 0);
             break;
@@ -230,15 +186,14 @@ int ReadCommonFields(FbxFieldContainer& c, FbxLayerElement& pElement, bool pName
 // cannot be entered stays in the list, empty, so later numbers keep their
 // meaning.
 void ReadElements(FbxFieldContainer& c, FbxLayerContainer& pGeometry, const Kind& pKind, const char* pBlockName,
-                  ElementList& pList, LaterArrays& pLater) {
-    FbxStatus& pStatus = pLater.Status();
+                  ElementList& pList, FbxStatus& pStatus) {
     while (c.FindField(pBlockName)) {
         FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
         c.NextInt();
         if (element && c.EnterBlock()) {
             std::string reference;
             const int version = ReadCommonFields(c, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
-            ReadData(c, *element, pKind, version, pLater);
+            ReadData(c, *element, pKind, version, pStatus);
             const int referenceCode = FbxReaderV7Engine::ReferenceModeFromName(reference.c_str());
             if (ReadsIndex(pKind, referenceCode)) ReadIndices(c, *element, pKind.mIndexField, &pStatus);
             c.ExitBlock();
@@ -358,21 +313,12 @@ int FbxReaderV7Engine::ReferenceModeFromName(const char* pName) {
 bool FbxReaderV7Engine::ParseLayers(FbxLayerContainer& pGeometry) {
     FbxFieldContainer& c = Active();
     ElementList lists[FbxLayerElement::eTypeCount];
-    // Large compressed element arrays inflate side by side, each on a
-    // thread of its own, until every element block has been read.
-    LaterArrays later(mStatus);
-    struct FinishArrays {
-        FbxFieldContainer& c;
-        LaterArrays& later;
-        ~FinishArrays() { later.Finish(c); }
-    } finishArrays{c, later};
     for (const Kind& kind : kKinds)
-        ReadElements(c, pGeometry, kind, FbxLayerFileNames::BlockName(kind.mType), lists[kind.mType], later);
+        ReadElements(c, pGeometry, kind, FbxLayerFileNames::BlockName(kind.mType), lists[kind.mType], mStatus);
     ReadUserData(c, pGeometry, mManager, lists[FbxLayerElement::eUserData]);
     ElementList uvs[FbxLayerElement::sTypeTextureCount];
     for (int channel = 0; channel < FbxLayerElement::sTypeTextureCount; ++channel)
-        ReadElements(c, pGeometry, kUVKind, FbxLayerFileNames::kUVNames[channel], uvs[channel], later);
-    later.Finish(c);
+        ReadElements(c, pGeometry, kUVKind, FbxLayerFileNames::kUVNames[channel], uvs[channel], mStatus);
 
     // The "Layer" blocks, in whatever order and numbering the file has: each
     // distinct layer number that installs anything becomes the next layer,

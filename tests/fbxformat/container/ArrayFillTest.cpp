@@ -1,99 +1,66 @@
-// Large fills cut into parts: with or without shared helper threads, every
-// part runs once over the same bounds, and the call answers only when all
-// are done.
+// Large fills: copies and the spread of stored triples into vectors of four
+// give the same elements whatever the size, alignment and fourth value.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <set>
-#include <stdexcept>
-#include <thread>
-#include <tuple>
 #include <vector>
 
 #include "fbxformat/container/FbxArrayFill.h"
 
 namespace {
 
-using Part = std::tuple<size_t, size_t, size_t>;
-
-std::set<Part> PartsOf(size_t pItems, size_t pParts) {
-    std::mutex mutex;
-    std::set<Part> seen;
-    std::atomic<int> calls{0};
-    fbxarrayfill::RunParts(pItems, pParts, [&](size_t pPart, size_t pFirst, size_t pEnd) {
-        ++calls;
-        std::lock_guard<std::mutex> lock(mutex);
-        seen.emplace(pPart, pFirst, pEnd);
-    });
-    EXPECT_EQ(size_t(calls.load()), pParts < 1 ? 1 : pParts);
-    return seen;
+std::vector<double> Triples(size_t pVectors) {
+    std::vector<double> triples(pVectors * 3);
+    for (size_t i = 0; i < triples.size(); ++i) triples[i] = double(i) * 0.5 - 7.0;
+    return triples;
 }
 
-TEST(ArrayFill, SharedHelpersRunTheSamePartsAsThreadsOfTheirOwn) {
-    const std::pair<size_t, size_t> cases[] = {{1000, 1}, {1000, 2}, {1000, 7}, {1003, 8}, {5, 8}, {0, 3}};
-    for (const auto& [items, parts] : cases) {
-        const std::set<Part> alone = PartsOf(items, parts);
-        size_t covered = 0;
-        for (const Part& part : alone) covered += std::get<2>(part) - std::get<1>(part);
-        EXPECT_EQ(covered, items) << items << " in " << parts;
-        fbxarrayfill::PartHelpers helpers;
-        // Several fills one after the other on the same helpers.
-        for (int round = 0; round < 3; ++round) EXPECT_EQ(PartsOf(items, parts), alone) << items << " in " << parts;
+std::vector<double> Vectors(const std::vector<double>& pTriples, double pW) {
+    std::vector<double> vectors;
+    for (size_t i = 0; i < pTriples.size(); i += 3)
+        vectors.insert(vectors.end(), {pTriples[i], pTriples[i + 1], pTriples[i + 2], pW});
+    return vectors;
+}
+
+struct FillCase {
+    size_t vectors;
+    size_t misalignment;  // bytes the stored triples lie off a double's alignment
+    double w;
+};
+
+// Small and large fills (past several megabytes, where fills were once cut
+// into parts), stored triples on and off their alignment.
+constexpr FillCase kFills[] = {{0, 0, 1.0}, {1, 0, 0.0}, {7, 3, -2.5}, {(size_t(12) << 20) / 32 + 5, 0, 1.0},
+                               {(size_t(12) << 20) / 32 + 5, 1, 0.0}};
+
+TEST(ArrayFill, SpreadTriplesGiveEachVectorItsTripleAndTheFourthValue) {
+    for (const FillCase& c : kFills) {
+        const std::vector<double> triples = Triples(c.vectors);
+        std::vector<unsigned char> stored(triples.size() * sizeof(double) + c.misalignment + 1);
+        std::memcpy(stored.data() + c.misalignment, triples.data(), triples.size() * sizeof(double));
+        std::vector<double> spread(c.vectors * 4, -1.0);
+        fbxarrayfill::SpreadTriples(spread.data(), stored.data() + c.misalignment, c.vectors, c.w);
+        EXPECT_EQ(spread, Vectors(triples, c.w)) << c.vectors << " vectors, off by " << c.misalignment;
     }
 }
 
-TEST(ArrayFill, FillsThroughSharedHelpersMatchTheCallingThreadsOwn) {
-    const size_t count = (size_t(12) << 20) / (4 * sizeof(double)) + 5;
-    std::vector<double> triples(count * 3);
-    for (size_t i = 0; i < triples.size(); ++i) triples[i] = double(i) * 0.5;
-    std::vector<double> expected(count * 4);
-    for (size_t i = 0; i < count; ++i) {
-        std::memcpy(&expected[i * 4], &triples[i * 3], 3 * sizeof(double));
-        expected[i * 4 + 3] = 1.0;
+TEST(ArrayFill, TriplesSpreadInPlaceMatchTheSpreadFromElsewhere) {
+    for (const FillCase& c : kFills) {
+        const std::vector<double> triples = Triples(c.vectors);
+        std::vector<double> room(c.vectors * 4, -1.0);
+        if (!triples.empty()) std::memcpy(room.data(), triples.data(), triples.size() * sizeof(double));
+        fbxarrayfill::SpreadTriplesInPlace(room.data(), c.vectors, c.w);
+        EXPECT_EQ(room, Vectors(triples, c.w)) << c.vectors << " vectors";
     }
-    fbxarrayfill::PartHelpers helpers;
-    std::vector<double> spread(count * 4, -1.0);
-    fbxarrayfill::SpreadTriples(spread.data(), triples.data(), count, 1.0);
-    EXPECT_EQ(spread, expected);
-    std::vector<double> copied(count * 4, -1.0);
-    fbxarrayfill::Copy(copied.data(), expected.data(), copied.size() * sizeof(double));
-    EXPECT_EQ(copied, expected);
 }
 
-TEST(ArrayFill, PartsThatCutTheirOwnWorkIntoPartsStillRunThemAll) {
-    fbxarrayfill::PartHelpers helpers;
-    std::atomic<int> inner{0};
-    fbxarrayfill::RunParts(4, 4, [&](size_t, size_t, size_t) {
-        fbxarrayfill::RunParts(6, 3, [&](size_t, size_t pFirst, size_t pEnd) { inner += int(pEnd - pFirst); });
-    });
-    EXPECT_EQ(inner.load(), 4 * 6);
-}
-
-TEST(ArrayFill, AThrowingPartStillWaitsForTheOthers) {
-    fbxarrayfill::PartHelpers helpers;
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<int> done{0};
-    bool thrown = false;
-    try {
-        fbxarrayfill::RunParts(8, 8, [&](size_t, size_t, size_t) {
-            if (std::this_thread::get_id() == caller) throw std::runtime_error("part");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            ++done;
-        });
-    } catch (const std::runtime_error&) {
-        thrown = true;
+TEST(ArrayFill, CopiesGiveEveryByte) {
+    for (const FillCase& c : kFills) {
+        const std::vector<double> source = Triples(c.vectors);
+        std::vector<double> copied(source.size(), -1.0);
+        fbxarrayfill::Copy(copied.data(), source.data(), source.size() * sizeof(double));
+        EXPECT_EQ(copied, source) << c.vectors << " vectors";
     }
-    EXPECT_TRUE(thrown);
-    // Every part a helper took is finished when the call answers; the fill
-    // is then over, and the helpers serve the next one.
-    const int finished = done.load();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(done.load(), finished);
-    EXPECT_EQ(PartsOf(100, 4).size(), 4u);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -493,20 +495,18 @@ std::vector<double> Thirds(size_t n) {
 }
 
 TEST(BinaryRecords, TriplesTakenAsVectorsAreSpreadAsTheyAreDecoded) {
-    // Large ones are filled in parts on several threads, or (compressed)
-    // inflated on a thread of their own until FinishArrays.
+    // Large ones as small ones: every element is in place when the take answers.
     struct Case {
         const char* what;
         size_t count;
-        bool binary, compress, spread, later;
+        bool binary, compress, spread;
     };
-    for (const Case& c : {Case{"raw", 30, true, false, true, false}, Case{"compressed", 30, true, true, true, false},
-                          Case{"text", 30, false, false, true, false}, Case{"packed", 30, true, false, false, false},
-                          Case{"not triples", 31, true, false, true, false},
-                          Case{"large raw", 900000, true, false, true, false},
-                          Case{"large raw packed", 900000, true, false, false, false},
-                          Case{"large compressed", 900000, true, true, true, true},
-                          Case{"large compressed packed", 900000, true, true, false, true}}) {
+    for (const Case& c : {Case{"raw", 30, true, false, true}, Case{"compressed", 30, true, true, true},
+                          Case{"text", 30, false, false, true}, Case{"packed", 30, true, false, false},
+                          Case{"not triples", 31, true, false, true}, Case{"large raw", 900000, true, false, true},
+                          Case{"large raw packed", 900000, true, false, false},
+                          Case{"large compressed", 900000, true, true, true},
+                          Case{"large compressed packed", 900000, true, true, false}}) {
         const std::vector<double> values = Thirds(c.count);
         const Bytes file = FileWithDoubles(values, c.binary, c.compress);
         FbxStatus status;
@@ -516,21 +516,14 @@ TEST(BinaryRecords, TriplesTakenAsVectorsAreSpreadAsTheyAreDecoded) {
         ASSERT_TRUE(r.FindField("Triples")) << c.what;
         std::vector<double> room;
         bool offered = false, spread = false;
-        int failures = 0;
-        const int taken = r.NextTriplesInto(
-            -2.5,
-            [&](int pCount, FbxArrayRoom& pRoom) {
-                offered = pRoom.mSpreadOffered;
-                spread = pRoom.mSpread = c.spread && pRoom.mSpreadOffered;
-                pRoom.mLater = c.later;
-                room.assign(spread ? size_t(pCount) / 3 * 4 : size_t(pCount), 0.0);
-                return room.data();
-            },
-            [&] { ++failures; });
-        r.FinishArrays();
+        const int taken = r.NextTriplesInto(-2.5, [&](int pCount, FbxArrayRoom& pRoom) {
+            offered = pRoom.mSpreadOffered;
+            spread = pRoom.mSpread = c.spread && pRoom.mSpreadOffered;
+            room.assign(spread ? size_t(pCount) / 3 * 4 : size_t(pCount), 0.0);
+            return room.data();
+        });
         ASSERT_EQ(taken, int(c.count)) << c.what;
         EXPECT_EQ(offered, c.count % 3 == 0) << c.what;
-        EXPECT_EQ(failures, 0) << c.what;
         std::vector<double> expected = values;
         if (spread) {
             expected.clear();
@@ -540,7 +533,7 @@ TEST(BinaryRecords, TriplesTakenAsVectorsAreSpreadAsTheyAreDecoded) {
     }
 }
 
-TEST(BinaryRecords, ArraysFilledLaterReportWhetherTheyDecoded) {
+TEST(BinaryRecords, LargeCompressedArraysReportWhetherTheyDecodedAtTheirTake) {
     const std::vector<double> values = Thirds(900000);
     for (const bool damaged : {false, true}) {
         Bytes file = FileWithDoubles(values, true, true);
@@ -560,23 +553,60 @@ TEST(BinaryRecords, ArraysFilledLaterReportWhetherTheyDecoded) {
         ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
         ASSERT_TRUE(r.FindField("Triples"));
         std::vector<double> room(values.size());
-        std::vector<int> calls;
-        const int taken = r.NextArrayInto<double>(
-            [&](int, FbxArrayRoom& pRoom) {
-                pRoom.mLater = true;
-                return room.data();
-            },
-            [&] { calls.push_back(1); });
-        EXPECT_EQ(taken, int(values.size())) << "answered before the stream is inflated";
-        r.CloseField();
-        r.FinishArrays();
-        EXPECT_EQ(calls.size(), damaged ? 1u : 0u);
+        const int taken = r.NextArrayInto<double>([&](int) { return room.data(); });
+        EXPECT_EQ(taken, damaged ? -1 : int(values.size()));
         if (!damaged) {
             EXPECT_TRUE(room == values);
         }
-        r.FinishArrays();
-        EXPECT_EQ(calls.size(), damaged ? 1u : 0u) << "each failure reported once";
+        r.CloseField();
     }
+}
+
+// The resident bytes of the files this process maps, KiB (-1 when the
+// system does not say).
+long MappedFileKilobytes() {
+    std::ifstream status("/proc/self/status");
+    long total = -1;
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("RssFile:", 0) == 0 || line.rfind("RssShmem:", 0) == 0)
+            total = std::max(total, 0L) + std::stol(line.substr(line.find(':') + 1));
+    return total;
+}
+
+TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
+    // 48 MB of stored doubles, taken packed and spread, each take after the
+    // first reading bytes the one before gave back.
+    const std::vector<double> values = Thirds(size_t(6) << 20);
+    const Bytes file = FileWithDoubles(values, true, false);
+    const std::filesystem::path path = testsupport::UniquePath("large-raw.fbx");
+    testsupport::WriteWholeFile(path, file.data(), file.size());
+    const long before = MappedFileKilobytes();
+    ASSERT_GE(before, 0) << "the system does not say how much of its files the process holds";
+    {
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(r.OpenFile(path.string().c_str())) << status.GetErrorString();
+        for (const bool spread : {false, true, false}) {
+            ASSERT_TRUE(r.FindFieldOccurrence("Triples", 0));
+            std::vector<double> room;
+            const int taken = r.NextTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
+                pRoom.mSpread = spread;
+                room.resize(spread ? size_t(pCount) / 3 * 4 : size_t(pCount));
+                return room.data();
+            });
+            ASSERT_EQ(taken, int(values.size()));
+            const long held = MappedFileKilobytes() - before;
+            EXPECT_LT(held, 8 << 10) << "KiB of the file still held after the take (spread " << spread << ")";
+            bool same = true;
+            for (size_t i = 0, step = spread ? 4 : 3; i < values.size() / 3 && same; ++i)
+                same = std::memcmp(&room[i * step], &values[i * 3], 3 * sizeof(double)) == 0;
+            EXPECT_TRUE(same) << "spread " << spread;
+            r.CloseField();
+        }
+        r.CloseFile();
+    }
+    std::filesystem::remove(path);
 }
 
 // ---- big-endian files
