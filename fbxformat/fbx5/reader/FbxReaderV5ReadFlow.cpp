@@ -9,8 +9,8 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
-#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxLegacyScenePasses.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/shading/FbxMaterialConnectionConverter.h"
@@ -23,7 +23,6 @@
 #include "kit/scene/FbxSceneValidator.h"
 
 namespace {
-constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
 constexpr const char* kGoboOption = "Import|AdvOptGrp|FileFormat|Fbx|Gobo";
 constexpr const char* kCharacterOption = "Import|AdvOptGrp|FileFormat|Fbx|Character";
@@ -79,31 +78,14 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         return false;
     }
     mObjectMap.clear();
-    ActiveContainerScope scope(mActive, pContainer);
-    const bool nested = pContainer != nullptr;
-    bool ok = true;
-    if (!mActive) {
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        ok = false;
-    }
-    if (ok) {
-        FbxFieldContainer& c = *mActive;
-        const bool sectionOpen = c.GetSectionIndex() != -1;
-        if (!sectionOpen) {
-            if (!c.OpenMainSection()) {
-                GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
-                ok = false;
-            }
-        } else if (!nested) {
-            c.RewindBlock();
-        }
-        // A nested read keeps the layout its caller set on the container.
-        if (ok && !(nested && sectionOpen)) OpenDefinitionsSection(false);
-        if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
-            GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
-            ok = false;
-        }
-    }
+    FbxReadFrame frame(kFbx5ReadFrame, {mActive, GetContainer(), GetManager(), GetStatus(), GetOptionSettings()},
+                       *pDocument, pContainer);
+    const bool nested = frame.IsNested();
+    bool ok = frame.Open(
+        [](void* pReader, bool pCallersLayout) {
+            if (!pCallersLayout) static_cast<FbxReaderV5*>(pReader)->OpenDefinitionsSection(false);
+        },
+        this);
 
     // The scene is emptied whether or not the read could start: a refused
     // read leaves an empty scene, never the host's objects half rewritten.
@@ -161,10 +143,7 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ok = validator.Validate(FbxSceneValidator::eCycleCheck);
     }
     if (ok) FinishScene(*scene);
-    if (ok && mActive && mActive->ReportNestedTooDeep(GetStatus())) ok = false;
-    if (ok && mActive) mActive->ReportDroppedArrays(GetStatus());
-    if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
-    return ok;
+    return frame.Finish(ok);
 }
 
 void FbxReaderV5::ParseSwitcherSection(FbxScene& pScene) {
@@ -252,19 +231,7 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     FbxMaterialConnectionConverter(GetManager()).LayersToConnections(&pScene);
     LinkCameraSwitcherCameras(pScene);
     FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
-    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
     // Characters of these files are in the oldest layout (the writer puts
-    // them so too): they come to the current one.
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
-    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
-    fbxdeformerfields::TakeCacheChannelTypes(pScene);
-    // A producer camera's node takes the camera's position, unless its
-    // translation is animated. A copy, not a shared property: the node
-    // outlives the camera when the settings drop it.
-    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
-    for (int producer = 0; producer < FbxProducerCameraSettings::eProducerCount; ++producer) {
-        FbxCamera* camera = settings.ProducerCamera(producer);
-        FbxNode* node = camera ? camera->GetNode() : nullptr;
-        if (node && !node->LclTranslation.GetCurveNode()) node->LclTranslation.Set(camera->Position.Get());
-    }
+    // them so too).
+    FbxLegacyScenePasses::RunFinishingPasses(pScene, mActive->GetFileVersion(), FbxLegacyScenePasses::kFbx5Finish);
 }

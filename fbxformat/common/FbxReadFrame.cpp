@@ -1,0 +1,83 @@
+#include "fbxformat/common/FbxReadFrame.h"
+
+#include <utility>
+
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/core/FbxDocument.h"
+#include "kit/core/FbxManager.h"
+#include "kit/core/FbxStatus.h"
+#include "kit/io/FbxIOEvents.h"
+#include "kit/io/FbxIOSettings.h"
+#include "kit/io/FbxReferenceManager.h"
+
+namespace {
+constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
+constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+}  // namespace
+
+FbxReadFrame::FbxReadFrame(const FbxReadFrameDialect& pDialect, const FbxReadFrameReader& pReader,
+                           FbxDocument& pDocument, FbxFieldContainer* pGiven)
+    : mDialect(pDialect), mReader(pReader), mDocument(pDocument), mGiven(pGiven), mPrevious(pReader.mActive),
+      mLent(pGiven ? pGiven : pReader.mOwn) {
+    if (mDialect.mOwnNumericLocale) mLocale.emplace();
+    if (mDialect.mImportEvents)
+        if (FbxManager* manager = mDocument.GetFbxManager()) manager->BroadcastEvent(FbxEventPreImport{&mDocument});
+    // A nested document's read counts its own dropped links.
+    if (mReader.mParentLinks) mOuterParentLinks = std::exchange(*mReader.mParentLinks, FbxParentLinks());
+    mReader.mActive = mLent;
+    // The manager's project folders place the media this read extracts; the
+    // container's own reference manager comes back after the read.
+    if (mLent && mDialect.mLendReferenceManager) {
+        mOwnReferences = mLent->GetReferenceManager();
+        mLent->SetReferenceManager(&mReader.mManager.GetReferenceManager());
+    }
+}
+
+FbxReadFrame::~FbxReadFrame() {
+    Restore();
+    if (mLent && mDialect.mLendReferenceManager) mLent->SetReferenceManager(mOwnReferences);
+}
+
+bool FbxReadFrame::ReadBoolOption(const char* pPath, bool pDefault) const {
+    return mReader.mSettings ? mReader.mSettings->GetBoolProp(pPath, pDefault) : pDefault;
+}
+
+bool FbxReadFrame::Open(SectionReady pReady, void* pContext) {
+    if (!mLent) {
+        mReader.mStatus.SetCode(FbxStatus::eFailure, "File not opened");
+        return false;
+    }
+    FbxFieldContainer& c = *mLent;
+    const bool wasOpen = c.GetSectionIndex() != -1;
+    if (!wasOpen && !c.OpenMainSection()) {
+        mReader.mStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
+        return false;
+    }
+    // A nested read goes on from the block its caller entered.
+    if (wasOpen && !IsNested()) c.RewindBlock();
+    if (pReady) pReady(pContext, wasOpen && IsNested());
+    if (IsNested() || !c.IsPasswordLocked()) return true;
+    const FbxString password = mReader.mSettings ? mReader.mSettings->GetStringProp(kPasswordOption, "") : FbxString("");
+    if (c.UnlockWithPassword(password)) return true;
+    mReader.mStatus.SetCode(FbxStatus::ePasswordError, "Wrong password");
+    return false;
+}
+
+void FbxReadFrame::Restore() {
+    if (mRestored) return;
+    mRestored = true;
+    if (mReader.mParentLinks) *mReader.mParentLinks = mOuterParentLinks;
+    mReader.mActive = IsNested() ? mPrevious : mReader.mOwn;
+}
+
+bool FbxReadFrame::Finish(bool pRead) {
+    if (pRead && mLent->ReportNestedTooDeep(mReader.mStatus)) pRead = false;
+    if (pRead && mReader.mParentLinks) mReader.mParentLinks->Report(mReader.mStatus);
+    if (pRead) mLent->ReportDroppedArrays(mReader.mStatus);
+    Restore();
+    if (pRead && mDialect.mImportEvents)
+        if (FbxManager* manager = mDocument.GetFbxManager()) manager->BroadcastEvent(FbxEventPostImport{&mDocument});
+    if (pRead && !ReadBoolOption(kRelaxedCheckOption, false) && mReader.mStatus.GetCode() == FbxStatus::eInvalidFile)
+        pRead = false;
+    return pRead;
+}
