@@ -4,6 +4,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "kit/core/FbxDocument.h"
+#include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
@@ -13,6 +14,13 @@
 namespace {
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
+constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
+
+bool IsBlank(const char* pText) {
+    for (; pText && *pText; ++pText)
+        if (*pText != ' ' && *pText != '\t') return false;
+    return true;
+}
 }  // namespace
 
 FbxReadFrame::FbxReadFrame(const FbxReadFrameDialect& pDialect, const FbxReadFrameReader& pReader,
@@ -61,6 +69,19 @@ bool FbxReadFrame::Open(SectionReady pReady, void* pContext) {
     if (c.UnlockWithPassword(password)) return true;
     mReader.mStatus.SetCode(FbxStatus::ePasswordError, "Wrong password");
     return false;
+}
+
+void FbxReadFrame::RecordMediaFolder() {
+    if (!mLent) return;
+    const FbxString wished = mReader.mSettings ? mReader.mSettings->GetStringProp(kExtractFolderOption, "") : FbxString("");
+    const char* folder = mLent->GetMediaFolder(false, wished.IsEmpty() ? nullptr : wished.Buffer());
+    if (IsBlank(folder)) return;
+    FbxDocumentInfo* info = mDocument.GetDocumentInfo();
+    if (!info) {
+        info = FbxDocumentInfo::Create(&mReader.mManager, "");
+        mDocument.SetDocumentInfo(info);
+    }
+    if (info) info->EmbeddedUrl.Set(FbxString(folder));
 }
 
 void FbxReadFrame::Restore() {

@@ -76,6 +76,10 @@ public:
     // invalid file turns false unless the relaxed check is on.
     bool Finish(bool pRead);
 
+    // The folder the read's media went to, when there is one, becomes the
+    // document information's embedded-media address.
+    void RecordMediaFolder();
+
     bool IsNested() const { return mGiven != nullptr; }
 
 private:

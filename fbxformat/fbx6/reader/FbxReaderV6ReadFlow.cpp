@@ -45,13 +45,6 @@ constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|G
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
 constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
-constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
-
-bool IsBlank(const char* pText) {
-    for (; pText && *pText; ++pText)
-        if (*pText != ' ' && *pText != '\t') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -134,18 +127,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     // that went through; after a failure they would rewrite what is there.
     if (scene && ok) FinishScene(*scene);
 
-    if (mActive) {
-        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
-        const char* folder = mActive->GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
-        if (!IsBlank(folder)) {
-            FbxDocumentInfo* info = pDocument->GetDocumentInfo();
-            if (!info) {
-                info = FbxDocumentInfo::Create(&GetManager(), "");
-                pDocument->SetDocumentInfo(info);
-            }
-            if (info) info->EmbeddedUrl.Set(FbxString(folder));
-        }
-    }
+    // Whatever the result.
+    frame.RecordMediaFolder();
     if (ok) FinishObjectNames(pDocument);
     return frame.Finish(ok);
 }

@@ -23,13 +23,6 @@ namespace {
 constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
-constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
-
-bool IsBlank(const char* pText) {
-    for (; pText && *pText; ++pText)
-        if (*pText != ' ' && *pText != '\t') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -104,16 +97,7 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     if (mScene && ok) FinishSceneAfterRead(*mScene);
 
     if (ok) {
-        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
-        const char* folder = Active().GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
-        if (!IsBlank(folder)) {
-            FbxDocumentInfo* info = pDocument->GetDocumentInfo();
-            if (!info) {
-                info = FbxDocumentInfo::Create(&mManager, "");
-                pDocument->SetDocumentInfo(info);
-            }
-            if (info) info->EmbeddedUrl.Set(FbxString(folder));
-        }
+        frame.RecordMediaFolder();
         StripDocumentNamePrefixes(pDocument);
     }
 
