@@ -23,27 +23,30 @@ bool IsBlank(const char* pText) {
 }
 }  // namespace
 
+FbxFieldContainer* FbxLentContainer::Checked(FbxStatus& pStatus) const {
+    if (!Get()) pStatus.SetCode(FbxStatus::eFailure, "File not opened");
+    return Get();
+}
+
 FbxReadFrame::FbxReadFrame(const FbxReadFrameDialect& pDialect, const FbxReadFrameReader& pReader,
                            FbxDocument& pDocument, FbxFieldContainer* pGiven)
-    : mDialect(pDialect), mReader(pReader), mDocument(pDocument), mGiven(pGiven), mPrevious(pReader.mActive),
-      mLent(pGiven ? pGiven : pReader.mOwn) {
+    : mDialect(pDialect), mReader(pReader), mDocument(pDocument), mLent(pReader.mActive, pReader.mOwn, pGiven) {
     if (mDialect.mOwnNumericLocale) mLocale.emplace();
     if (mDialect.mImportEvents)
         if (FbxManager* manager = mDocument.GetFbxManager()) manager->BroadcastEvent(FbxEventPreImport{&mDocument});
     // A nested document's read counts its own dropped links.
     if (mReader.mParentLinks) mOuterParentLinks = std::exchange(*mReader.mParentLinks, FbxParentLinks());
-    mReader.mActive = mLent;
     // The manager's project folders place the media this read extracts; the
     // container's own reference manager comes back after the read.
-    if (mLent && mDialect.mLendReferenceManager) {
-        mOwnReferences = mLent->GetReferenceManager();
-        mLent->SetReferenceManager(&mReader.mManager.GetReferenceManager());
+    if (mLent.Get() && mDialect.mLendReferenceManager) {
+        mOwnReferences = mLent.Get()->GetReferenceManager();
+        mLent.Get()->SetReferenceManager(&mReader.mManager.GetReferenceManager());
     }
 }
 
 FbxReadFrame::~FbxReadFrame() {
     Restore();
-    if (mLent && mDialect.mLendReferenceManager) mLent->SetReferenceManager(mOwnReferences);
+    if (mLent.Get() && mDialect.mLendReferenceManager) mLent.Get()->SetReferenceManager(mOwnReferences);
 }
 
 bool FbxReadFrame::ReadBoolOption(const char* pPath, bool pDefault) const {
@@ -51,11 +54,9 @@ bool FbxReadFrame::ReadBoolOption(const char* pPath, bool pDefault) const {
 }
 
 bool FbxReadFrame::Open(SectionReady pReady, void* pContext) {
-    if (!mLent) {
-        mReader.mStatus.SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
-    FbxFieldContainer& c = *mLent;
+    FbxFieldContainer* lent = mLent.Checked(mReader.mStatus);
+    if (!lent) return false;
+    FbxFieldContainer& c = *lent;
     const bool wasOpen = c.GetSectionIndex() != -1;
     if (!wasOpen && !c.OpenMainSection()) {
         mReader.mStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
@@ -72,9 +73,9 @@ bool FbxReadFrame::Open(SectionReady pReady, void* pContext) {
 }
 
 void FbxReadFrame::RecordMediaFolder() {
-    if (!mLent) return;
+    if (!mLent.Get()) return;
     const FbxString wished = mReader.mSettings ? mReader.mSettings->GetStringProp(kExtractFolderOption, "") : FbxString("");
-    const char* folder = mLent->GetMediaFolder(false, wished.IsEmpty() ? nullptr : wished.Buffer());
+    const char* folder = mLent.Get()->GetMediaFolder(false, wished.IsEmpty() ? nullptr : wished.Buffer());
     if (IsBlank(folder)) return;
     FbxDocumentInfo* info = mDocument.GetDocumentInfo();
     if (!info) {
@@ -88,13 +89,13 @@ void FbxReadFrame::Restore() {
     if (mRestored) return;
     mRestored = true;
     if (mReader.mParentLinks) *mReader.mParentLinks = mOuterParentLinks;
-    mReader.mActive = IsNested() ? mPrevious : mReader.mOwn;
+    mLent.Restore();
 }
 
 bool FbxReadFrame::Finish(bool pRead) {
-    if (pRead && mLent->ReportNestedTooDeep(mReader.mStatus)) pRead = false;
+    if (pRead && mLent.Get()->ReportNestedTooDeep(mReader.mStatus)) pRead = false;
     if (pRead && mReader.mParentLinks) mReader.mParentLinks->Report(mReader.mStatus);
-    if (pRead) mLent->ReportDroppedArrays(mReader.mStatus);
+    if (pRead) mLent.Get()->ReportDroppedArrays(mReader.mStatus);
     Restore();
     if (pRead && mDialect.mImportEvents)
         if (FbxManager* manager = mDocument.GetFbxManager()) manager->BroadcastEvent(FbxEventPostImport{&mDocument});

@@ -19,6 +19,32 @@ class FbxManager;
 class FbxReferenceManager;
 class FbxStatus;
 
+// The container a read goes through: the one a nested read is given, else
+// the reader's own. The reader's pointer to it comes back when the scope
+// ends (or at Restore): the previous one after a nested read, else its own.
+class FbxLentContainer {
+public:
+    FbxLentContainer(FbxFieldContainer*& pActive, FbxFieldContainer* pOwn, FbxFieldContainer* pGiven)
+        : mActive(pActive), mPrevious(pActive), mOwn(pOwn), mGiven(pGiven) {
+        mActive = pGiven ? pGiven : pOwn;
+    }
+    ~FbxLentContainer() { Restore(); }
+    FbxLentContainer(const FbxLentContainer&) = delete;
+    FbxLentContainer& operator=(const FbxLentContainer&) = delete;
+
+    // The lent container; with none, the status says "File not opened".
+    FbxFieldContainer* Checked(FbxStatus& pStatus) const;
+    FbxFieldContainer* Get() const { return mGiven ? mGiven : mOwn; }
+    bool IsNested() const { return mGiven != nullptr; }
+    void Restore() { mActive = mGiven ? mPrevious : mOwn; }
+
+private:
+    FbxFieldContainer*& mActive;
+    FbxFieldContainer* const mPrevious;
+    FbxFieldContainer* const mOwn;
+    FbxFieldContainer* const mGiven;
+};
+
 // What the generations' reads differ in around their sections.
 struct FbxReadFrameDialect {
     // The read switches to the "C" numeric locale itself, nested reads
@@ -80,7 +106,7 @@ public:
     // document information's embedded-media address.
     void RecordMediaFolder();
 
-    bool IsNested() const { return mGiven != nullptr; }
+    bool IsNested() const { return mLent.IsNested(); }
 
 private:
     bool ReadBoolOption(const char* pPath, bool pDefault) const;
@@ -89,9 +115,7 @@ private:
     const FbxReadFrameDialect mDialect;
     FbxReadFrameReader mReader;
     FbxDocument& mDocument;
-    FbxFieldContainer* const mGiven;
-    FbxFieldContainer* const mPrevious;
-    FbxFieldContainer* const mLent;
+    FbxLentContainer mLent;
     FbxReferenceManager* mOwnReferences = nullptr;
     FbxParentLinks mOuterParentLinks;
     std::optional<FbxNumericLocaleScope> mLocale;

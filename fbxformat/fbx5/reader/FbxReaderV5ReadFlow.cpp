@@ -30,29 +30,11 @@ constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|G
 constexpr const char* kAnimationOption = "Import|IncludeGrp|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 
-// Puts the reader's own container back however the read ends.
-class ActiveContainerScope {
-public:
-    ActiveContainerScope(FbxFieldContainer*& pActive, FbxFieldContainer* pGiven)
-        : mActive(pActive), mPrevious(pActive) {
-        if (pGiven) mActive = pGiven;
-    }
-    ~ActiveContainerScope() { mActive = mPrevious; }
-    ActiveContainerScope(const ActiveContainerScope&) = delete;
-    ActiveContainerScope& operator=(const ActiveContainerScope&) = delete;
-
-private:
-    FbxFieldContainer*& mActive;
-    FbxFieldContainer* mPrevious;
-};
 }  // namespace
 
 bool FbxReaderV5::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
-    ActiveContainerScope scope(mActive, pContainer);
-    if (!mActive) {
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
+    const FbxLentContainer lent(mActive, GetContainer(), pContainer);
+    if (!lent.Checked(GetStatus())) return false;
     FbxFieldContainer& c = *mActive;
     if (c.GetSectionIndex() != -1) {
         if (!pParseFileAsNeeded) return false;

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
 #include "kit/scene/FbxThumbnail.h"
@@ -233,13 +234,8 @@ bool FbxReaderV6::ReadDocument(FbxDocument* pDocument) {
 // ---- settings and summary
 
 bool FbxReaderV6::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
-    FbxFieldContainer* previous = mActive;
-    mActive = pContainer ? pContainer : GetContainer();
-    if (!mActive) {
-        mActive = previous;
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
+    const FbxLentContainer lent(mActive, GetContainer(), pContainer);
+    if (!lent.Checked(GetStatus())) return false;
     FbxFieldContainer& c = *mActive;
     bool result = false;
     int sectionIndex = -1;
@@ -256,7 +252,6 @@ bool FbxReaderV6::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pPars
         RebuildSummary(false);
         result = true;
     }
-    mActive = pContainer ? previous : GetContainer();
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
@@ -247,14 +248,8 @@ FbxDocumentInfo* FbxReaderV7Engine::CopySceneInfo(const FbxDocumentInfo& pInfo) 
 }
 
 bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
-    FbxFieldContainer* own = mActive;
-    if (pContainer) mActive = pContainer;
-    else mActive = mContainer.get();
-    if (!mActive) {
-        mActive = own;
-        mStatus.SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
+    const FbxLentContainer lent(mActive, mContainer.get(), pContainer);
+    if (!lent.Checked(mStatus)) return false;
     if (mHeaderSceneInfo) mSceneInfoCopy.Reset(CopySceneInfo(*mHeaderSceneInfo));
     bool result = false;
     FbxFieldContainer& container = *mActive;
@@ -268,7 +263,6 @@ bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool
         ParseMainSectionSummary();
         result = true;
     }
-    mActive = pContainer ? own : mContainer.get();
     return result;
 }
 
