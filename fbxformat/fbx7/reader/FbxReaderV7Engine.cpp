@@ -256,7 +256,8 @@ bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool
     if (container.GetSectionIndex() == -1) {
         if (pParseFileAsNeeded && container.OpenMainSection()) {
             ParseMainSectionSummary();
-            container.CloseSection();
+            // The reader's own file keeps the section open for its read.
+            if (lent.IsNested()) container.CloseSection();
             result = true;
         }
     } else if (pParseFileAsNeeded) {
@@ -317,7 +318,7 @@ void FbxReaderV7Engine::PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool p
     bool inObjects = false;
     bool found = true;
     if (pOpenSection) {
-        if (!c.OpenMainSection()) return;
+        if (!FbxOpenMainSectionOnce(c)) return;
         int major = 0, minor = 0, revision = 0;
         FbxFieldContainer::SplitFileVersion(c.GetSectionVersionAt(0), &major, &minor, &revision);
         // 7.0 files keep the settings among the objects.
@@ -344,7 +345,6 @@ void FbxReaderV7Engine::PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool p
             c.CloseField();
         }
         c.RewindBlock();
-        c.CloseSection();
     }
 }
 
@@ -353,7 +353,7 @@ void FbxReaderV7Engine::PreReadDefinitionCounts() {
     // Each open counts afresh: a second open of the same reader must not
     // double the counts the importer reports.
     mStatistics = std::make_unique<FbxReaderStatistics>();
-    if (!c.OpenMainSection()) return;
+    if (!FbxOpenMainSectionOnce(c)) return;
     if (c.FindField("Definitions")) {
         if (c.EnterBlock()) {
             c.ReadIntField("Version", 0);
@@ -370,5 +370,4 @@ void FbxReaderV7Engine::PreReadDefinitionCounts() {
         c.CloseField();
     }
     c.RewindBlock();
-    c.CloseSection();
 }
