@@ -23,13 +23,6 @@ bool IsBlank(const char* pText) {
 }
 }  // namespace
 
-bool FbxOpenMainSectionOnce(FbxFieldContainer& pContainer) {
-    if (pContainer.GetSectionIndex() == -1) return pContainer.OpenMainSection();
-    if (pContainer.GetSectionIndex() != 0) return false;
-    pContainer.RewindBlock();
-    return true;
-}
-
 FbxFieldContainer* FbxLentContainer::Checked(FbxStatus& pStatus) const {
     if (!Get()) pStatus.SetCode(FbxStatus::eFailure, "File not opened");
     return Get();

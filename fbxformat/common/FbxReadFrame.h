@@ -45,12 +45,6 @@ private:
     FbxFieldContainer* const mGiven;
 };
 
-// Opens the main section, or rewinds it when an earlier step of the same
-// import left it open: the steps between a file's open and its read (the
-// settings and counts read ahead, the read settings) and the read itself
-// share one open of the section.
-bool FbxOpenMainSectionOnce(FbxFieldContainer& pContainer);
-
 // What the generations' reads differ in around their sections.
 struct FbxReadFrameDialect {
     // The read switches to the "C" numeric locale itself, nested reads

@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
@@ -138,21 +139,7 @@ void FbxReaderV6::PreReadDefinitionCounts() {
     FbxFieldContainer* c = Active();
     if (!mStatistics) mStatistics = std::make_unique<FbxReaderStatistics>();
     if (!c || !c->OpenMainSection()) return;
-    if (c->FindField("Definitions")) {
-        if (c->EnterBlock()) {
-            c->ReadIntField("Version", 0);
-            while (c->FindField("ObjectType")) {
-                const FbxString typeName = c->NextString();
-                if (c->EnterBlock()) {
-                    mStatistics->AddItem(typeName, c->ReadIntField("Count", 0));
-                    c->ExitBlock();
-                }
-                c->CloseField();
-            }
-            c->ExitBlock();
-        }
-        c->CloseField();
-    }
+    FbxReadDefinitionCounts(*c, *mStatistics);
     c->RewindBlock();
     c->CloseSection();
 

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
@@ -354,20 +355,6 @@ void FbxReaderV7Engine::PreReadDefinitionCounts() {
     // double the counts the importer reports.
     mStatistics = std::make_unique<FbxReaderStatistics>();
     if (!FbxOpenMainSectionOnce(c)) return;
-    if (c.FindField("Definitions")) {
-        if (c.EnterBlock()) {
-            c.ReadIntField("Version", 0);
-            while (c.FindField("ObjectType")) {
-                const FbxString typeName = c.NextString();
-                if (c.EnterBlock()) {
-                    mStatistics->AddItem(typeName, c.ReadIntField("Count", 0));
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    FbxReadDefinitionCounts(c, *mStatistics);
     c.RewindBlock();
 }
