@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
 #include "fbxformat/common/FbxLegacyScenePasses.h"
@@ -103,13 +104,9 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         MergeDuplicateTextures(*scene);
         MergeDuplicateMaterials(*scene);
         if (ReadOption(kTextureOption, true)) ParseMedia(*scene);
-        if (ReadOption(kGoboOption, true) && c.FindField("GoboManager")) {
-            if (c.EnterBlock()) {
-                ParseGobos(*scene);
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
+        if (ReadOption(kGoboOption, true))
+            if (FbxFieldReadScope field(c, "GoboManager"); field)
+                if (FbxBlockReadScope block(c); block) ParseGobos(*scene);
         if (ReadOption(kCharacterOption, true)) ParseCharacters(*scene);
         ParseCharacterPersistence(*scene);
         if (ReadOption(kGlobalSettingsOption, true)) ParseGlobalSettingsSection(*scene);
@@ -130,13 +127,11 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
 
 void FbxReaderV5::ParseSwitcherSection(FbxScene& pScene) {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("Switcher")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope field(c, "Switcher");
+    if (!field) return;
+    if (FbxBlockReadScope block(c); block)
         if (FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher())
             ParseCameraSwitcherIndices(*switcher);
-        c.ExitBlock();
-    }
-    c.CloseField();
 }
 
 bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObjectTypes) {
@@ -144,18 +139,16 @@ bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObj
     if (!c.IsOldLayout()) return ParseObjectsSection(&pScene, pObjectTypes);
     const int count = c.CountFieldOccurrences("Model");
     for (int i = 0; i < count; ++i) {
-        if (!c.FindField("Model")) break;
+        FbxFieldReadScope field(c, "Model");
+        if (!field) break;
         const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         FbxNode* node = FbxCreateObjectIn<FbxNode>(&pScene, name);
-        if (node) {
-            mNodeList.emplace_back(node->GetName(), node);
-            if (c.EnterBlock()) {
-                ParseModel(*node);
-                c.ExitBlock();
-                mObjectMap.emplace(node->GetName(), node);
-            }
+        if (!node) continue;
+        mNodeList.emplace_back(node->GetName(), node);
+        if (FbxBlockReadScope block(c); block) {
+            ParseModel(*node);
+            mObjectMap.emplace(node->GetName(), node);
         }
-        c.CloseField();
     }
     return GetStatus().GetCode() != FbxStatus::eInvalidFile;
 }
@@ -168,14 +161,13 @@ void FbxReaderV5::ParseGlobalSettingsSection(FbxScene& pScene) {
         ParseRendererSettings(pScene);
         return;
     }
-    if (!c.FindField("Version5")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope field(c, "Version5");
+    if (!field) return;
+    if (FbxBlockReadScope block(c); block) {
         ParseVersion5Settings(pScene);
         ParseTimelineSettings(pScene);
         ParseRendererSettings(pScene);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void FbxReaderV5::TakeOverProducerCameras(FbxScene& pScene) {
