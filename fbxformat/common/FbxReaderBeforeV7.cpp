@@ -30,6 +30,13 @@ FbxFieldContainer& FbxReaderBeforeV7::Container() {
 
 bool FbxReaderBeforeV7::Open(bool pOpened) {
     mFileOpen = pOpened;
+    ClearDefaultRenderResolution();
+    mActive = GetContainer();
+    const FbxHeaderCameraResolution& resolution = mHeaderInfo.mCurrentCameraResolution;
+    if (pOpened && resolution.mIsSet && resolution.mCameraResolutionW != 0 && resolution.mCameraResolutionH != 0 &&
+        !resolution.mCameraResolutionMode.IsEmpty())
+        StoreDefaultRenderResolution(resolution.mCameraName, resolution.mCameraResolutionMode, resolution.mCameraResolutionW,
+                                     resolution.mCameraResolutionH);
     return Opened(pOpened);
 }
 
@@ -67,8 +74,36 @@ bool FbxReaderBeforeV7::CloseFile() {
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
+    mActive = nullptr;
     mContainer->CloseFile();
     mContainer.reset();
     mFileOpen = false;
     return true;
+}
+
+bool FbxReaderBeforeV7::ReadOption(const char* pPath, bool pDefault) const {
+    FbxIOSettings* settings = GetOptionSettings();
+    return settings ? settings->GetBoolProp(pPath, pDefault) : pDefault;
+}
+
+int FbxReaderBeforeV7::ReadIntOption(const char* pPath, int pDefault) const {
+    FbxIOSettings* settings = GetOptionSettings();
+    return settings ? settings->GetIntProp(pPath, pDefault) : pDefault;
+}
+
+FbxString FbxReaderBeforeV7::ReadStringOption(const char* pPath, const char* pDefault) const {
+    FbxIOSettings* settings = GetOptionSettings();
+    return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
+}
+
+void FbxReaderBeforeV7::SetBoolOption(const char* pPath, bool pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
+}
+
+void FbxReaderBeforeV7::SetIntOption(const char* pPath, int pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
+}
+
+void FbxReaderBeforeV7::SetStringOption(const char* pPath, const char* pValue) {
+    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
 }

@@ -29,7 +29,8 @@ public:
     FbxIOFileHeaderInfo& GetHeaderInfo() { return mHeaderInfo; }
 
 protected:
-    // Called after every open attempt with its outcome, which it returns.
+    // Called after every open attempt with its outcome, which it returns;
+    // the header's default render resolution is stored by then.
     virtual bool Opened(bool pOpened);
     // Whether an open leaves the main section open; a reader that opens
     // sections itself for its early reads answers false.
@@ -38,6 +39,19 @@ protected:
     FbxImporter& GetImporter() { return mImporter; }
     // The open file's container; null when no file is open.
     FbxFieldContainer* GetContainer() { return mFileOpen ? mContainer.get() : nullptr; }
+    // The container of the read under way: the caller's for a nested read,
+    // else the reader's own open file (null without one).
+    FbxFieldContainer* Active() const { return mActive; }
+
+    // The importer's options, or the defaults without option settings.
+    bool ReadOption(const char* pPath, bool pDefault) const;
+    int ReadIntOption(const char* pPath, int pDefault) const;
+    FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
+
+    FbxFieldContainer* mActive = nullptr;
 
 private:
     // The container of this reader, made on the first open and kept until

@@ -47,33 +47,6 @@ FbxReaderV6::~FbxReaderV6() {
 
 // ---- options
 
-bool FbxReaderV6::ReadOption(const char* pPath, bool pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetBoolProp(pPath, pDefault) : pDefault;
-}
-
-int FbxReaderV6::ReadIntOption(const char* pPath, int pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetIntProp(pPath, pDefault) : pDefault;
-}
-
-FbxString FbxReaderV6::ReadStringOption(const char* pPath, const char* pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
-}
-
-void FbxReaderV6::SetBoolOption(const char* pPath, bool pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
-}
-
-void FbxReaderV6::SetIntOption(const char* pPath, int pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
-}
-
-void FbxReaderV6::SetStringOption(const char* pPath, const char* pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
-}
-
 // ---- opening
 
 bool FbxReaderV6::OpenByNameWithFlags(const char* pFileName, int pFlags) {
@@ -82,21 +55,9 @@ bool FbxReaderV6::OpenByNameWithFlags(const char* pFileName, int pFlags) {
     return OpenByName(pFileName);
 }
 
-bool FbxReaderV6::CloseFile() {
-    mActive = nullptr;
-    return FbxReaderBeforeV7::CloseFile();
-}
-
 bool FbxReaderV6::Opened(bool pOpened) {
-    ClearDefaultRenderResolution();
-    mActive = GetContainer();
     if (!pOpened) return false;
     const FbxIOFileHeaderInfo& header = GetHeaderInfo();
-    const FbxHeaderCameraResolution& resolution = header.mCurrentCameraResolution;
-    if (resolution.mIsSet && resolution.mCameraResolutionW != 0 && resolution.mCameraResolutionH != 0 &&
-        !resolution.mCameraResolutionMode.IsEmpty())
-        StoreDefaultRenderResolution(resolution.mCameraName, resolution.mCameraResolutionMode, resolution.mCameraResolutionW,
-                                     resolution.mCameraResolutionH);
     if (FbxIOFileHeaderInfo* target = GetImporter().GetFileHeaderInfo()) {
         target->mCurrentCameraResolution = header.mCurrentCameraResolution;
         target->mFileVersion = header.mFileVersion;
