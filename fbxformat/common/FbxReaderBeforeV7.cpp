@@ -1,6 +1,7 @@
 #include "fbxformat/common/FbxReaderBeforeV7.h"
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"
 #include "kit/io/FbxPathName.h"
@@ -79,6 +80,23 @@ bool FbxReaderBeforeV7::CloseFile() {
     mContainer.reset();
     mFileOpen = false;
     return true;
+}
+
+bool FbxReaderBeforeV7::ReadSummarySection(int& pSectionIndex,
+                                           const std::function<void(FbxFieldContainer&)>& pReadBlock) {
+    FbxFieldContainer& c = *mActive;
+    for (int index = c.GetExtraSectionCount() - 1; index >= 0; --index) {
+        if (!c.OpenExtraSection(index)) continue;
+        bool found = false;
+        if (FbxFieldReadScope summary(c, "Summary"); summary) {
+            found = true;
+            pSectionIndex = index;
+            if (FbxBlockReadScope block(c); block) pReadBlock(c);
+        }
+        c.CloseSection();
+        if (found) return true;
+    }
+    return false;
 }
 
 bool FbxReaderBeforeV7::ReadOption(const char* pPath, bool pDefault) const {

@@ -5,6 +5,7 @@
 // time through Opened().
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "kit/io/FbxFormatReader.h"
@@ -50,6 +51,11 @@ protected:
     void SetBoolOption(const char* pPath, bool pValue);
     void SetIntOption(const char* pPath, int pValue);
     void SetStringOption(const char* pPath, const char* pValue);
+
+    // Reads the "Summary" of the last extra section that has one through
+    // pReadBlock, inside its block; pSectionIndex gets that section's extra
+    // index. False when no extra section has a summary.
+    bool ReadSummarySection(int& pSectionIndex, const std::function<void(FbxFieldContainer&)>& pReadBlock);
 
     FbxFieldContainer* mActive = nullptr;
 

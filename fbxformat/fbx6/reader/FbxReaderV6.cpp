@@ -11,6 +11,7 @@
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
@@ -219,38 +220,22 @@ void FbxReaderV6::ParseMainSectionSummary() {
 }
 
 bool FbxReaderV6::ParseSummary(int& pSectionIndex) {
-    FbxFieldContainer& c = *Active();
-    for (int index = c.GetExtraSectionCount() - 1; index >= 0; --index) {
-        if (!c.OpenExtraSection(index)) continue;
-        if (!c.FindField("Summary")) {
-            c.CloseSection();
-            continue;
-        }
-        pSectionIndex = index;
-        if (c.EnterBlock()) {
-            const int version = c.ReadIntField("Version", 100);
-            SetBoolOption(Option("Template").c_str(), c.ReadIntField("Template", 0) != 0);
-            SetBoolOption(Option("Password_Enable").c_str(), c.ReadIntField("PasswordProtection", 0) != 0);
-            FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
-            if (version > 100) {
-                mSceneInfo.Reset(nullptr);
-                if (c.FindField("SceneInfo")) {
-                    if (c.EnterBlock()) {
-                        const FbxString type = c.ReadStringField("Type", "");
-                        mSceneInfo.Reset(ParseSceneInfo(type));
-                        c.ExitBlock();
-                    }
-                    c.CloseField();
+    return ReadSummarySection(pSectionIndex, [&](FbxFieldContainer& c) {
+        const int version = c.ReadIntField("Version", 100);
+        SetBoolOption(Option("Template").c_str(), c.ReadIntField("Template", 0) != 0);
+        SetBoolOption(Option("Password_Enable").c_str(), c.ReadIntField("PasswordProtection", 0) != 0);
+        FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
+        if (version > 100) {
+            mSceneInfo.Reset(nullptr);
+            if (FbxFieldReadScope field(c, "SceneInfo"); field) {
+                if (FbxBlockReadScope block(c); block) {
+                    const FbxString type = c.ReadStringField("Type", "");
+                    mSceneInfo.Reset(ParseSceneInfo(type));
                 }
             }
-            ParseTakeSummaries();
-            c.ExitBlock();
         }
-        c.CloseField();
-        c.CloseSection();
-        return true;
-    }
-    return false;
+        ParseTakeSummaries();
+    });
 }
 
 void FbxReaderV6::ClearTakeList() {
