@@ -99,29 +99,22 @@ bool FbxReaderBeforeV7::ReadSummarySection(int& pSectionIndex,
     return false;
 }
 
+// Without option settings an option reads as its default and is not kept.
 bool FbxReaderBeforeV7::ReadOption(const char* pPath, bool pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetBoolProp(pPath, pDefault) : pDefault;
+    return GetOptionSettings() ? GetOptionSettings()->GetBoolProp(pPath, pDefault) : pDefault;
 }
-
 int FbxReaderBeforeV7::ReadIntOption(const char* pPath, int pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetIntProp(pPath, pDefault) : pDefault;
+    return GetOptionSettings() ? GetOptionSettings()->GetIntProp(pPath, pDefault) : pDefault;
 }
-
 FbxString FbxReaderBeforeV7::ReadStringOption(const char* pPath, const char* pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
+    return GetOptionSettings() ? GetOptionSettings()->GetStringProp(pPath, pDefault) : FbxString(pDefault);
 }
-
 void FbxReaderBeforeV7::SetBoolOption(const char* pPath, bool pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
+    if (GetOptionSettings()) GetOptionSettings()->SetBoolProp(pPath, pValue);
 }
-
 void FbxReaderBeforeV7::SetIntOption(const char* pPath, int pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
+    if (GetOptionSettings()) GetOptionSettings()->SetIntProp(pPath, pValue);
 }
-
 void FbxReaderBeforeV7::SetStringOption(const char* pPath, const char* pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
+    if (GetOptionSettings()) GetOptionSettings()->SetStringProp(pPath, pValue);
 }
