@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
@@ -316,37 +317,21 @@ void FbxReaderV7Engine::ParseTakeSummaries() {
 
 void FbxReaderV7Engine::PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool pOpenSection) {
     FbxFieldContainer& c = Active();
-    bool inObjects = false;
-    bool found = true;
-    if (pOpenSection) {
-        if (!FbxOpenMainSectionOnce(c)) return;
-        int major = 0, minor = 0, revision = 0;
-        FbxFieldContainer::SplitFileVersion(c.GetSectionVersionAt(0), &major, &minor, &revision);
-        // 7.0 files keep the settings among the objects.
-        if (minor == 0) {
-            found = c.FindField("Objects");
-            if (found) {
-                inObjects = c.EnterBlock();
-                if (!inObjects) c.CloseField();
-                found = inObjects;
-            }
-        }
+    if (pOpenSection && !FbxOpenMainSectionOnce(c)) return;
+    const auto readSettings = [&] {
+        if (FbxFieldReadScope field(c, "GlobalSettings"); field)
+            if (FbxBlockReadScope block(c); block) ParseGlobalSettings(pTarget);
+    };
+    int major = 0, minor = 0, revision = 0;
+    FbxFieldContainer::SplitFileVersion(c.GetSectionVersionAt(0), &major, &minor, &revision);
+    // 7.0 files keep the settings among the objects.
+    if (pOpenSection && minor == 0) {
+        if (FbxFieldReadScope objects(c, "Objects"); objects)
+            if (FbxBlockReadScope block(c); block) readSettings();
+    } else {
+        readSettings();
     }
-    if (found && c.FindField("GlobalSettings")) {
-        if (c.EnterBlock()) {
-            ParseGlobalSettings(pTarget);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    if (pOpenSection) {
-        // Leave only the block that was entered.
-        if (inObjects) {
-            c.ExitBlock();
-            c.CloseField();
-        }
-        c.RewindBlock();
-    }
+    if (pOpenSection) c.RewindBlock();
 }
 
 void FbxReaderV7Engine::PreReadDefinitionCounts() {
