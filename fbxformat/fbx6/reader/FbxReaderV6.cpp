@@ -74,24 +74,21 @@ bool FbxReaderV6::Opened(bool pOpened) {
 void FbxReaderV6::PreReadGlobalSettings() {
     FbxFieldContainer* c = Active();
     if (!c || !c->OpenMainSection()) return;
-    if (c->FindField("Objects")) {
-        if (c->EnterBlock()) {
-            // Read into a stand-in that never stays with the manager.
-            FbxGlobalSettings* settings = FbxGlobalSettings::Create(&GetManager(), "TempGlobalSettings");
-            if (settings && c->FindField("GlobalSettings")) {
-                if (c->EnterBlock()) {
+    if (FbxFieldReadScope objects(*c, "Objects"); objects) {
+        FbxBlockReadScope block(*c);
+        // Read into a stand-in that never stays with the manager.
+        FbxGlobalSettings* settings = block ? FbxGlobalSettings::Create(&GetManager(), "TempGlobalSettings") : nullptr;
+        if (settings) {
+            if (FbxFieldReadScope field(*c, "GlobalSettings"); field) {
+                if (FbxBlockReadScope inner(*c); inner) {
                     ParseGlobalSettings(*settings);
                     mAxisSystem = settings->GetAxisSystem();
                     mSystemUnit = settings->GetSystemUnit();
                     mTimeMode = static_cast<int>(settings->GetTimeMode());
-                    c->ExitBlock();
                 }
-                c->CloseField();
             }
-            if (settings) settings->Destroy();
-            c->ExitBlock();
+            settings->Destroy();
         }
-        c->CloseField();
     }
     c->RewindBlock();
     c->CloseSection();
