@@ -119,9 +119,11 @@ TEST_P(ReadFrame, ASectionLeftOpenIsRewoundNotOpenedAgain) {
     // A read ahead left the section open, its cursor past the objects.
     ASSERT_TRUE(FbxOpenMainSectionOnce(file.mContainer));
     ASSERT_TRUE(file.mContainer.FindField("Objects"));
+    file.mContainer.CloseField();
     ASSERT_FALSE(file.mContainer.FindField("Objects"));
     ASSERT_TRUE(FbxOpenMainSectionOnce(file.mContainer));
     ASSERT_TRUE(file.mContainer.FindField("Objects"));
+    file.mContainer.CloseField();
 
     FbxReadFrame frame(*row.mDialect, Reader(&file.mContainer), *mScene, nullptr);
     ASSERT_TRUE(frame.Open());
