@@ -1,8 +1,11 @@
 #include "fbxformat/common/FbxLegacyScenePasses.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cstring>
 
+#include "fbxformat/common/FbxDeformerFields.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxConstraintSingleChainIK.h"
@@ -78,63 +81,102 @@ void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, HashedObjectMap
     TakeOver(pScene, pNodes, pObjects, pKeepSourceObjects, pInNameOrder);
 }
 
-void CopyLegacyLightAngles(FbxScene& pScene) {
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxLight>(); ++i) {
-        FbxLight* light = pScene.RootProperty.GetSrcObject<FbxLight>(i);
-        const FbxProperty hotSpot = light->FindProperty("HotSpot");
-        if (hotSpot.IsValid()) light->InnerAngle.AssignValueFrom(hotSpot);
-        const FbxProperty cone = light->FindProperty("Cone angle");
-        if (cone.IsValid()) light->OuterAngle.AssignValueFrom(cone);
+void CopyLegacyLightAngles(FbxScene& pScene, const FinishDialect& pDialect) {
+    const auto copy = [&](FbxProperty& pAngle, const FbxProperty& pLegacy) {
+        if (pLegacy.IsValid() && !(pDialect.mOwnAnglesWin && pAngle.HasOwnValue())) pAngle.AssignValueFrom(pLegacy);
+    };
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxLight>(); ++i) {
+        FbxLight* light = pScene.GetSrcObject<FbxLight>(i);
+        copy(light->InnerAngle, light->FindProperty("HotSpot"));
+        copy(light->OuterAngle, light->FindProperty("Cone angle"));
     }
 }
 
-void UpgradeLegacyCharacters(FbxScene& pScene) {
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxCharacter>(); ++i) {
-        FbxCharacter* character = pScene.RootProperty.GetSrcObject<FbxCharacter>(i);
-        character->SetVersionNumber(0);
+void UpgradeLegacyCharacters(FbxScene& pScene, const FinishDialect& pDialect) {
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxCharacter>(); ++i) {
+        FbxCharacter* character = pScene.GetSrcObject<FbxCharacter>(i);
+        if (pDialect.mCharactersFromOldestLayout) character->SetVersionNumber(0);
         character->UpgradeLegacyCharacter();
     }
 }
 
-void ReverseConstraintLinks(FbxScene& pScene) {
-    for (int i = 0; i < pScene.RootProperty.GetSrcObjectCount<FbxConstraint>(); ++i) {
-        FbxConstraint* constraint = pScene.RootProperty.GetSrcObject<FbxConstraint>(i);
-        const char* name = nullptr;
-        const char* second = nullptr;
-        switch (constraint->GetConstraintType()) {
-            case FbxConstraint::ePosition:
-                if (constraint->Is<FbxConstraintPosition>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eRotation:
-                if (constraint->Is<FbxConstraintRotation>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eScale:
-                if (constraint->Is<FbxConstraintScale>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eAim:
-                if (constraint->Is<FbxConstraintAim>()) name = "Constrained Object";
-                break;
-            case FbxConstraint::eParent:
-                if (constraint->Is<FbxConstraintParent>()) name = "Constrained object (Child)";
-                break;
-            case FbxConstraint::eSingleChainIK:
-                if (constraint->Is<FbxConstraintSingleChainIK>()) name = "First Joint", second = "End Joint";
-                break;
-            default:
-                break;
-        }
-        for (const char* linked : {name, second}) {
-            const FbxProperty property = linked ? constraint->FindProperty(linked) : FbxProperty();
-            FbxObject* target = property.IsValid() ? property.GetDstObject(0) : nullptr;
-            if (!target) continue;
-            property.DisconnectDstObject(target);
-            if (!property.AskOwnerBeforeSet()) continue;
-            property.DisconnectAllSrcObject();
-            property.ConnectSrcObject(target);
-            FbxProperty(property).SetValueInheritType(FbxPropertyFlags::eInherit);
-            property.NotifyOwnerAfterSet();
-        }
+namespace {
+
+using ConstrainedProperties = std::array<const char*, 2>;
+
+// The properties naming a constraint's constrained objects, by its type.
+ConstrainedProperties ConstrainedPropertiesOf(const FbxConstraint& pConstraint, bool pClassMustMatch) {
+    const auto names = [&](bool pClassMatches, const char* pFirst, const char* pSecond = nullptr) {
+        return pClassMatches || !pClassMustMatch ? ConstrainedProperties{pFirst, pSecond} : ConstrainedProperties{};
+    };
+    switch (pConstraint.GetConstraintType()) {
+        case FbxConstraint::ePosition: return names(pConstraint.Is<FbxConstraintPosition>(), "Constrained Object");
+        case FbxConstraint::eRotation: return names(pConstraint.Is<FbxConstraintRotation>(), "Constrained Object");
+        case FbxConstraint::eScale: return names(pConstraint.Is<FbxConstraintScale>(), "Constrained Object");
+        case FbxConstraint::eAim: return names(pConstraint.Is<FbxConstraintAim>(), "Constrained Object");
+        case FbxConstraint::eParent:
+            return names(pConstraint.Is<FbxConstraintParent>(), "Constrained object (Child)");
+        case FbxConstraint::eSingleChainIK:
+            return names(pConstraint.Is<FbxConstraintSingleChainIK>(), "First Joint", "End Joint");
+        default: return {};
     }
+}
+
+// The object linked as the property's destination becomes its source.
+void ReverseLink(const FbxProperty& pProperty, bool pMarkOnlyWhenLinked) {
+    FbxObject* target = pProperty.IsValid() ? pProperty.GetDstObject(0) : nullptr;
+    if (!target) return;
+    pProperty.DisconnectDstObject(target);
+    if (!pProperty.AskOwnerBeforeSet()) return;
+    pProperty.DisconnectAllSrcObject();
+    if (!pProperty.ConnectSrcObject(target) && pMarkOnlyWhenLinked) return;
+    FbxProperty(pProperty).SetValueInheritType(FbxPropertyFlags::eInherit);
+    pProperty.NotifyOwnerAfterSet();
+}
+
+void TakeChannelTypes(FbxScene& pScene, const FinishDialect&) { fbxdeformerfields::TakeCacheChannelTypes(pScene); }
+
+constexpr int kEveryVersion = std::numeric_limits<int>::max();
+
+struct FinishingPass {
+    // The last file version the pass applies to.
+    int mLastVersion;
+    void (*mRun)(FbxScene& pScene, const FinishDialect& pDialect);
+};
+
+constexpr FinishingPass kFinishingPasses[] = {
+    {7200, &CopyLegacyLightAngles},
+    {7200, &UpgradeLegacyCharacters},
+    {7400, &ReverseConstraintLinks},
+    {kEveryVersion, &TakeChannelTypes},
+    {kEveryVersion, &PlaceProducerCameras},
+};
+
+}  // namespace
+
+void ReverseConstraintLinks(FbxScene& pScene, const FinishDialect& pDialect) {
+    for (int i = 0; i < pScene.GetSrcObjectCount<FbxConstraint>(); ++i) {
+        const FbxConstraint* constraint = pScene.GetSrcObject<FbxConstraint>(i);
+        for (const char* name : ConstrainedPropertiesOf(*constraint, pDialect.mConstraintClassMustMatch))
+            if (name) ReverseLink(constraint->FindProperty(name), pDialect.mMarkOnlyWhenLinked);
+    }
+}
+
+void PlaceProducerCameras(FbxScene& pScene, const FinishDialect& pDialect) {
+    if (!pDialect.mPlaceProducerCameras) return;
+    // A copy, not a shared property: the node outlives the camera when the
+    // settings drop it.
+    const FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
+    for (int i = 0; i < FbxProducerCameraSettings::eProducerCount; ++i) {
+        FbxCamera* camera = producers.ProducerCamera(i);
+        FbxNode* node = camera ? camera->GetNode() : nullptr;
+        if (node && !node->LclTranslation.GetCurveNode(false)) node->LclTranslation.Set(camera->Position.Get());
+    }
+}
+
+void RunFinishingPasses(FbxScene& pScene, int pFileVersion, const FinishDialect& pDialect) {
+    for (const FinishingPass& pass : kFinishingPasses)
+        if (pFileVersion <= pass.mLastVersion) pass.mRun(pScene, pDialect);
 }
 
 }  // namespace FbxLegacyScenePasses

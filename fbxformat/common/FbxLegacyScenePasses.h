@@ -1,6 +1,6 @@
-// Passes the FBX 6 and FBX 5 readers run over a scene once its objects and
-// links are read: producer cameras leave the node tree for the scene's
-// settings, older light and constraint forms take their present shape.
+// Passes the readers run over a scene once its objects and links are read:
+// producer cameras leave the node tree for the scene's settings, older
+// light, character and constraint forms take their present shape.
 #pragma once
 
 #include <functional>
@@ -41,16 +41,48 @@ void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, ObjectMap& pObj
 void TakeOverProducerCameras(FbxScene& pScene, NodeList& pNodes, HashedObjectMap& pObjects, bool pKeepSourceObjects,
                              bool pInNameOrder = false);
 
-// Older files name the spot angles "HotSpot" and "Cone angle".
-void CopyLegacyLightAngles(FbxScene& pScene);
+// What the generations' finishing passes differ in.
+struct FinishDialect {
+    // A light's own "InnerAngle" and "OuterAngle" win over the older
+    // "HotSpot" and "Cone angle"; otherwise the older names always win.
+    bool mOwnAnglesWin;
+    // Characters start from the oldest layout before their upgrade;
+    // otherwise they are upgraded from the layout they were read in.
+    bool mCharactersFromOldestLayout;
+    // A constraint whose class is not the one its type names has no
+    // constrained objects to relink.
+    bool mConstraintClassMustMatch;
+    // A relinked property is marked and its owner told only when the new
+    // link holds.
+    bool mMarkOnlyWhenLinked;
+    // The producer cameras' nodes stand where the cameras are.
+    bool mPlaceProducerCameras;
+};
 
-// Characters of older files are in the oldest character layout, which
-// counts the limb roll modes from the other end: they get that version and
-// are upgraded from it to the current one.
-void UpgradeLegacyCharacters(FbxScene& pScene);
+inline constexpr FinishDialect kFbx7Finish{true, false, false, true, true};
+inline constexpr FinishDialect kFbx6Finish{false, true, true, false, false};
+inline constexpr FinishDialect kFbx5Finish{false, true, true, true, true};
+
+// The passes every reader runs last over a read scene, in this order, each
+// for the file versions it applies to (pFileVersion as the container
+// answers it, 7400 for 7.4): older light angles and characters (up to
+// 7200), constraint links the other way round (up to 7400), the vertex
+// caches' channel types, the producer cameras' node positions.
+void RunFinishingPasses(FbxScene& pScene, int pFileVersion, const FinishDialect& pDialect);
+
+// Older files name the spot angles "HotSpot" and "Cone angle".
+void CopyLegacyLightAngles(FbxScene& pScene, const FinishDialect& pDialect);
+
+// Characters of older files are in an older character layout: they are
+// upgraded to the current one.
+void UpgradeLegacyCharacters(FbxScene& pScene, const FinishDialect& pDialect);
 
 // Constraints read with the constrained objects as destinations of their
 // property make each the property's source.
-void ReverseConstraintLinks(FbxScene& pScene);
+void ReverseConstraintLinks(FbxScene& pScene, const FinishDialect& pDialect);
+
+// A producer camera's node stands where its camera is, unless its
+// translation is animated.
+void PlaceProducerCameras(FbxScene& pScene, const FinishDialect& pDialect);
 
 }  // namespace FbxLegacyScenePasses

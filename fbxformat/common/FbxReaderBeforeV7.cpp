@@ -1,6 +1,7 @@
 #include "fbxformat/common/FbxReaderBeforeV7.h"
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"
 #include "kit/io/FbxPathName.h"
@@ -30,6 +31,13 @@ FbxFieldContainer& FbxReaderBeforeV7::Container() {
 
 bool FbxReaderBeforeV7::Open(bool pOpened) {
     mFileOpen = pOpened;
+    ClearDefaultRenderResolution();
+    mActive = GetContainer();
+    const FbxHeaderCameraResolution& resolution = mHeaderInfo.mCurrentCameraResolution;
+    if (pOpened && resolution.mIsSet && resolution.mCameraResolutionW != 0 && resolution.mCameraResolutionH != 0 &&
+        !resolution.mCameraResolutionMode.IsEmpty())
+        StoreDefaultRenderResolution(resolution.mCameraName, resolution.mCameraResolutionMode, resolution.mCameraResolutionW,
+                                     resolution.mCameraResolutionH);
     return Opened(pOpened);
 }
 
@@ -67,8 +75,46 @@ bool FbxReaderBeforeV7::CloseFile() {
         GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
         return false;
     }
+    mActive = nullptr;
     mContainer->CloseFile();
     mContainer.reset();
     mFileOpen = false;
     return true;
+}
+
+bool FbxReaderBeforeV7::ReadSummarySection(int& pSectionIndex,
+                                           const std::function<void(FbxFieldContainer&)>& pReadBlock) {
+    FbxFieldContainer& c = *mActive;
+    for (int index = c.GetExtraSectionCount() - 1; index >= 0; --index) {
+        if (!c.OpenExtraSection(index)) continue;
+        bool found = false;
+        if (FbxFieldReadScope summary(c, "Summary"); summary) {
+            found = true;
+            pSectionIndex = index;
+            if (FbxBlockReadScope block(c); block) pReadBlock(c);
+        }
+        c.CloseSection();
+        if (found) return true;
+    }
+    return false;
+}
+
+// Without option settings an option reads as its default and is not kept.
+bool FbxReaderBeforeV7::ReadOption(const char* pPath, bool pDefault) const {
+    return GetOptionSettings() ? GetOptionSettings()->GetBoolProp(pPath, pDefault) : pDefault;
+}
+int FbxReaderBeforeV7::ReadIntOption(const char* pPath, int pDefault) const {
+    return GetOptionSettings() ? GetOptionSettings()->GetIntProp(pPath, pDefault) : pDefault;
+}
+FbxString FbxReaderBeforeV7::ReadStringOption(const char* pPath, const char* pDefault) const {
+    return GetOptionSettings() ? GetOptionSettings()->GetStringProp(pPath, pDefault) : FbxString(pDefault);
+}
+void FbxReaderBeforeV7::SetBoolOption(const char* pPath, bool pValue) {
+    if (GetOptionSettings()) GetOptionSettings()->SetBoolProp(pPath, pValue);
+}
+void FbxReaderBeforeV7::SetIntOption(const char* pPath, int pValue) {
+    if (GetOptionSettings()) GetOptionSettings()->SetIntProp(pPath, pValue);
+}
+void FbxReaderBeforeV7::SetStringOption(const char* pPath, const char* pValue) {
+    if (GetOptionSettings()) GetOptionSettings()->SetStringProp(pPath, pValue);
 }

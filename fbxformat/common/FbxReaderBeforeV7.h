@@ -5,6 +5,7 @@
 // time through Opened().
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "kit/io/FbxFormatReader.h"
@@ -29,7 +30,8 @@ public:
     FbxIOFileHeaderInfo& GetHeaderInfo() { return mHeaderInfo; }
 
 protected:
-    // Called after every open attempt with its outcome, which it returns.
+    // Called after every open attempt with its outcome, which it returns;
+    // the header's default render resolution is stored by then.
     virtual bool Opened(bool pOpened);
     // Whether an open leaves the main section open; a reader that opens
     // sections itself for its early reads answers false.
@@ -38,6 +40,24 @@ protected:
     FbxImporter& GetImporter() { return mImporter; }
     // The open file's container; null when no file is open.
     FbxFieldContainer* GetContainer() { return mFileOpen ? mContainer.get() : nullptr; }
+    // The container of the read under way: the caller's for a nested read,
+    // else the reader's own open file (null without one).
+    FbxFieldContainer* Active() const { return mActive; }
+
+    // The importer's options, or the defaults without option settings.
+    bool ReadOption(const char* pPath, bool pDefault) const;
+    int ReadIntOption(const char* pPath, int pDefault) const;
+    FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
+    void SetBoolOption(const char* pPath, bool pValue);
+    void SetIntOption(const char* pPath, int pValue);
+    void SetStringOption(const char* pPath, const char* pValue);
+
+    // Reads the "Summary" of the last extra section that has one through
+    // pReadBlock, inside its block; pSectionIndex gets that section's extra
+    // index. False when no extra section has a summary.
+    bool ReadSummarySection(int& pSectionIndex, const std::function<void(FbxFieldContainer&)>& pReadBlock);
+
+    FbxFieldContainer* mActive = nullptr;
 
 private:
     // The container of this reader, made on the first open and kept until

@@ -26,53 +26,9 @@ void FbxReaderV5::ClearTakeList() {
     mTakeList.Clear();
 }
 
-bool FbxReaderV5::ReadOption(const char* pPath, bool pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetBoolProp(pPath, pDefault) : pDefault;
-}
-
-int FbxReaderV5::ReadIntOption(const char* pPath, int pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetIntProp(pPath, pDefault) : pDefault;
-}
-
-FbxString FbxReaderV5::ReadStringOption(const char* pPath, const char* pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
-}
-
-void FbxReaderV5::SetBoolOption(const char* pPath, bool pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
-}
-
-void FbxReaderV5::SetIntOption(const char* pPath, int pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
-}
-
-void FbxReaderV5::SetStringOption(const char* pPath, const char* pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
-}
-
 void FbxReaderV5::QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) {
     const int version = mActive ? mActive->GetSectionVersionAt(0) : 0;
     FbxFieldContainer::SplitFileVersion(version, &pMajor, &pMinor, &pRevision);
-}
-
-bool FbxReaderV5::Opened(bool pOpened) {
-    ClearDefaultRenderResolution();
-    mActive = GetContainer();
-    if (!pOpened) return false;
-    const FbxHeaderCameraResolution& resolution = GetHeaderInfo().mCurrentCameraResolution;
-    if (resolution.mIsSet && resolution.mCameraResolutionW != 0 && resolution.mCameraResolutionH != 0 &&
-        !resolution.mCameraResolutionMode.IsEmpty())
-        StoreDefaultRenderResolution(resolution.mCameraName, resolution.mCameraResolutionMode, resolution.mCameraResolutionW,
-                                     resolution.mCameraResolutionH);
-    return true;
-}
-
-bool FbxReaderV5::CloseFile() {
-    mActive = nullptr;
-    return FbxReaderBeforeV7::CloseFile();
 }
 
 bool FbxReaderV5::ReadDocument(FbxDocument* pDocument) {

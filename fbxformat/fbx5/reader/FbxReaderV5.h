@@ -53,7 +53,6 @@ public:
 
     // ---- reader interface
     void QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) override;
-    bool CloseFile() override;
     bool LoadReadSettings(bool pParseFileAsNeeded) override { return LoadReadSettingsFrom(nullptr, pParseFileAsNeeded); }
     bool ReadDocument(FbxDocument* pDocument) override;
     bool QueryAxisAndUnit(FbxAxisSystem*, FbxSystemUnit*) override { return false; }
@@ -209,18 +208,8 @@ public:
     FbxNode* FindModel(const FbxString& pName) const;
 
 private:
-    bool Opened(bool pOpened) override;
     bool OpensMainSection() const override { return false; }
 
-    // The container of the read under way: the caller's for a nested read,
-    // else the reader's own open file (null without one).
-    FbxFieldContainer* Active() const { return mActive; }
-    bool ReadOption(const char* pPath, bool pDefault) const;
-    int ReadIntOption(const char* pPath, int pDefault) const;
-    FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
-    void SetBoolOption(const char* pPath, bool pValue);
-    void SetIntOption(const char* pPath, int pValue);
-    void SetStringOption(const char* pPath, const char* pValue);
     void ClearTakeList();
     // Steps of the read sequence.
     void ParseSwitcherSection(FbxScene& pScene);
@@ -263,7 +252,6 @@ private:
     // The finishing passes over a scene read without failure.
     void FinishScene(FbxScene& pScene);
 
-    FbxFieldContainer* mActive = nullptr;
 
     // One pair per node created for a "Model" entry, in file order.
     std::vector<std::pair<FbxString, FbxNode*>> mNodeList;

@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
-#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxLegacyScenePasses.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/shading/FbxMaterialConnectionConverter.h"
@@ -23,7 +24,6 @@
 #include "kit/scene/FbxSceneValidator.h"
 
 namespace {
-constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
 constexpr const char* kGoboOption = "Import|AdvOptGrp|FileFormat|Fbx|Gobo";
 constexpr const char* kCharacterOption = "Import|AdvOptGrp|FileFormat|Fbx|Character";
@@ -31,29 +31,11 @@ constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|G
 constexpr const char* kAnimationOption = "Import|IncludeGrp|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 
-// Puts the reader's own container back however the read ends.
-class ActiveContainerScope {
-public:
-    ActiveContainerScope(FbxFieldContainer*& pActive, FbxFieldContainer* pGiven)
-        : mActive(pActive), mPrevious(pActive) {
-        if (pGiven) mActive = pGiven;
-    }
-    ~ActiveContainerScope() { mActive = mPrevious; }
-    ActiveContainerScope(const ActiveContainerScope&) = delete;
-    ActiveContainerScope& operator=(const ActiveContainerScope&) = delete;
-
-private:
-    FbxFieldContainer*& mActive;
-    FbxFieldContainer* mPrevious;
-};
 }  // namespace
 
 bool FbxReaderV5::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
-    ActiveContainerScope scope(mActive, pContainer);
-    if (!mActive) {
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
+    const FbxLentContainer lent(mActive, GetContainer(), pContainer);
+    if (!lent.Checked(GetStatus())) return false;
     FbxFieldContainer& c = *mActive;
     if (c.GetSectionIndex() != -1) {
         if (!pParseFileAsNeeded) return false;
@@ -79,31 +61,14 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         return false;
     }
     mObjectMap.clear();
-    ActiveContainerScope scope(mActive, pContainer);
-    const bool nested = pContainer != nullptr;
-    bool ok = true;
-    if (!mActive) {
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        ok = false;
-    }
-    if (ok) {
-        FbxFieldContainer& c = *mActive;
-        const bool sectionOpen = c.GetSectionIndex() != -1;
-        if (!sectionOpen) {
-            if (!c.OpenMainSection()) {
-                GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
-                ok = false;
-            }
-        } else if (!nested) {
-            c.RewindBlock();
-        }
-        // A nested read keeps the layout its caller set on the container.
-        if (ok && !(nested && sectionOpen)) OpenDefinitionsSection(false);
-        if (ok && !nested && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
-            GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
-            ok = false;
-        }
-    }
+    FbxReadFrame frame(kFbx5ReadFrame, {mActive, GetContainer(), GetManager(), GetStatus(), GetOptionSettings()},
+                       *pDocument, pContainer);
+    const bool nested = frame.IsNested();
+    bool ok = frame.Open(
+        [](void* pReader, bool pCallersLayout) {
+            if (!pCallersLayout) static_cast<FbxReaderV5*>(pReader)->OpenDefinitionsSection(false);
+        },
+        this);
 
     // The scene is emptied whether or not the read could start: a refused
     // read leaves an empty scene, never the host's objects half rewritten.
@@ -139,13 +104,9 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         MergeDuplicateTextures(*scene);
         MergeDuplicateMaterials(*scene);
         if (ReadOption(kTextureOption, true)) ParseMedia(*scene);
-        if (ReadOption(kGoboOption, true) && c.FindField("GoboManager")) {
-            if (c.EnterBlock()) {
-                ParseGobos(*scene);
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
+        if (ReadOption(kGoboOption, true))
+            if (FbxFieldReadScope field(c, "GoboManager"); field)
+                if (FbxBlockReadScope block(c); block) ParseGobos(*scene);
         if (ReadOption(kCharacterOption, true)) ParseCharacters(*scene);
         ParseCharacterPersistence(*scene);
         if (ReadOption(kGlobalSettingsOption, true)) ParseGlobalSettingsSection(*scene);
@@ -161,21 +122,16 @@ bool FbxReaderV5::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         ok = validator.Validate(FbxSceneValidator::eCycleCheck);
     }
     if (ok) FinishScene(*scene);
-    if (ok && mActive && mActive->ReportNestedTooDeep(GetStatus())) ok = false;
-    if (ok && mActive) mActive->ReportDroppedArrays(GetStatus());
-    if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
-    return ok;
+    return frame.Finish(ok);
 }
 
 void FbxReaderV5::ParseSwitcherSection(FbxScene& pScene) {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("Switcher")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope field(c, "Switcher");
+    if (!field) return;
+    if (FbxBlockReadScope block(c); block)
         if (FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher())
             ParseCameraSwitcherIndices(*switcher);
-        c.ExitBlock();
-    }
-    c.CloseField();
 }
 
 bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObjectTypes) {
@@ -183,18 +139,16 @@ bool FbxReaderV5::ParseModelSection(FbxScene& pScene, const ObjectTypeList& pObj
     if (!c.IsOldLayout()) return ParseObjectsSection(&pScene, pObjectTypes);
     const int count = c.CountFieldOccurrences("Model");
     for (int i = 0; i < count; ++i) {
-        if (!c.FindField("Model")) break;
+        FbxFieldReadScope field(c, "Model");
+        if (!field) break;
         const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         FbxNode* node = FbxCreateObjectIn<FbxNode>(&pScene, name);
-        if (node) {
-            mNodeList.emplace_back(node->GetName(), node);
-            if (c.EnterBlock()) {
-                ParseModel(*node);
-                c.ExitBlock();
-                mObjectMap.emplace(node->GetName(), node);
-            }
+        if (!node) continue;
+        mNodeList.emplace_back(node->GetName(), node);
+        if (FbxBlockReadScope block(c); block) {
+            ParseModel(*node);
+            mObjectMap.emplace(node->GetName(), node);
         }
-        c.CloseField();
     }
     return GetStatus().GetCode() != FbxStatus::eInvalidFile;
 }
@@ -207,14 +161,13 @@ void FbxReaderV5::ParseGlobalSettingsSection(FbxScene& pScene) {
         ParseRendererSettings(pScene);
         return;
     }
-    if (!c.FindField("Version5")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope field(c, "Version5");
+    if (!field) return;
+    if (FbxBlockReadScope block(c); block) {
         ParseVersion5Settings(pScene);
         ParseTimelineSettings(pScene);
         ParseRendererSettings(pScene);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void FbxReaderV5::TakeOverProducerCameras(FbxScene& pScene) {
@@ -252,19 +205,7 @@ void FbxReaderV5::FinishScene(FbxScene& pScene) {
     FbxMaterialConnectionConverter(GetManager()).LayersToConnections(&pScene);
     LinkCameraSwitcherCameras(pScene);
     FbxSceneNameCodecV5().DecodeSceneNames(&pScene);
-    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
     // Characters of these files are in the oldest layout (the writer puts
-    // them so too): they come to the current one.
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
-    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
-    fbxdeformerfields::TakeCacheChannelTypes(pScene);
-    // A producer camera's node takes the camera's position, unless its
-    // translation is animated. A copy, not a shared property: the node
-    // outlives the camera when the settings drop it.
-    FbxProducerCameraSettings& settings = pScene.GetProducerCameraSettings();
-    for (int producer = 0; producer < FbxProducerCameraSettings::eProducerCount; ++producer) {
-        FbxCamera* camera = settings.ProducerCamera(producer);
-        FbxNode* node = camera ? camera->GetNode() : nullptr;
-        if (node && !node->LclTranslation.GetCurveNode()) node->LclTranslation.Set(camera->Position.Get());
-    }
+    // them so too).
+    FbxLegacyScenePasses::RunFinishingPasses(pScene, mActive->GetFileVersion(), FbxLegacyScenePasses::kFbx5Finish);
 }

@@ -43,28 +43,14 @@ void FbxReaderV5::OpenDefinitionsSection(bool pOpenMainSection) {
 }
 
 bool FbxReaderV5::ParseSummary(int& pSectionIndex) {
-    FbxFieldContainer& c = *mActive;
-    for (int index = c.GetExtraSectionCount() - 1; index >= 0; --index) {
-        if (!c.OpenExtraSection(index)) continue;
-        if (!c.FindField("Summary")) {
-            c.CloseSection();
-            continue;
-        }
-        pSectionIndex = index;
-        if (c.EnterBlock()) {
-            const int version = c.ReadIntField("Version", 100);
-            SetBoolOption(kTemplateOption, c.ReadBoolField("Template", false));
-            SetBoolOption(kPasswordEnableOption, c.ReadBoolField("PasswordProtection", false));
-            FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
-            if (version > 100) mSceneInfo.Reset(ParseSceneInfoField());
-            ParseTakeSummaries();
-            c.ExitBlock();
-        }
-        c.CloseField();
-        c.CloseSection();
-        return true;
-    }
-    return false;
+    return ReadSummarySection(pSectionIndex, [&](FbxFieldContainer& c) {
+        const int version = c.ReadIntField("Version", 100);
+        SetBoolOption(kTemplateOption, c.ReadBoolField("Template", false));
+        SetBoolOption(kPasswordEnableOption, c.ReadBoolField("PasswordProtection", false));
+        FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
+        if (version > 100) mSceneInfo.Reset(ParseSceneInfoField());
+        ParseTakeSummaries();
+    });
 }
 
 void FbxReaderV5::ParseMainSectionSummary() {

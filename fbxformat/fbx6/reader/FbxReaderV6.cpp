@@ -11,6 +11,9 @@
 #include <strings.h>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxReadAhead.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
 #include "kit/scene/FbxThumbnail.h"
@@ -45,33 +48,6 @@ FbxReaderV6::~FbxReaderV6() {
 
 // ---- options
 
-bool FbxReaderV6::ReadOption(const char* pPath, bool pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetBoolProp(pPath, pDefault) : pDefault;
-}
-
-int FbxReaderV6::ReadIntOption(const char* pPath, int pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetIntProp(pPath, pDefault) : pDefault;
-}
-
-FbxString FbxReaderV6::ReadStringOption(const char* pPath, const char* pDefault) const {
-    FbxIOSettings* settings = GetOptionSettings();
-    return settings ? settings->GetStringProp(pPath, pDefault) : FbxString(pDefault);
-}
-
-void FbxReaderV6::SetBoolOption(const char* pPath, bool pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetBoolProp(pPath, pValue);
-}
-
-void FbxReaderV6::SetIntOption(const char* pPath, int pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetIntProp(pPath, pValue);
-}
-
-void FbxReaderV6::SetStringOption(const char* pPath, const char* pValue) {
-    if (FbxIOSettings* settings = GetOptionSettings()) settings->SetStringProp(pPath, pValue);
-}
-
 // ---- opening
 
 bool FbxReaderV6::OpenByNameWithFlags(const char* pFileName, int pFlags) {
@@ -80,21 +56,9 @@ bool FbxReaderV6::OpenByNameWithFlags(const char* pFileName, int pFlags) {
     return OpenByName(pFileName);
 }
 
-bool FbxReaderV6::CloseFile() {
-    mActive = nullptr;
-    return FbxReaderBeforeV7::CloseFile();
-}
-
 bool FbxReaderV6::Opened(bool pOpened) {
-    ClearDefaultRenderResolution();
-    mActive = GetContainer();
     if (!pOpened) return false;
     const FbxIOFileHeaderInfo& header = GetHeaderInfo();
-    const FbxHeaderCameraResolution& resolution = header.mCurrentCameraResolution;
-    if (resolution.mIsSet && resolution.mCameraResolutionW != 0 && resolution.mCameraResolutionH != 0 &&
-        !resolution.mCameraResolutionMode.IsEmpty())
-        StoreDefaultRenderResolution(resolution.mCameraName, resolution.mCameraResolutionMode, resolution.mCameraResolutionW,
-                                     resolution.mCameraResolutionH);
     if (FbxIOFileHeaderInfo* target = GetImporter().GetFileHeaderInfo()) {
         target->mCurrentCameraResolution = header.mCurrentCameraResolution;
         target->mFileVersion = header.mFileVersion;
@@ -110,24 +74,21 @@ bool FbxReaderV6::Opened(bool pOpened) {
 void FbxReaderV6::PreReadGlobalSettings() {
     FbxFieldContainer* c = Active();
     if (!c || !c->OpenMainSection()) return;
-    if (c->FindField("Objects")) {
-        if (c->EnterBlock()) {
-            // Read into a stand-in that never stays with the manager.
-            FbxGlobalSettings* settings = FbxGlobalSettings::Create(&GetManager(), "TempGlobalSettings");
-            if (settings && c->FindField("GlobalSettings")) {
-                if (c->EnterBlock()) {
+    if (FbxFieldReadScope objects(*c, "Objects"); objects) {
+        FbxBlockReadScope block(*c);
+        // Read into a stand-in that never stays with the manager.
+        FbxGlobalSettings* settings = block ? FbxGlobalSettings::Create(&GetManager(), "TempGlobalSettings") : nullptr;
+        if (settings) {
+            if (FbxFieldReadScope field(*c, "GlobalSettings"); field) {
+                if (FbxBlockReadScope inner(*c); inner) {
                     ParseGlobalSettings(*settings);
                     mAxisSystem = settings->GetAxisSystem();
                     mSystemUnit = settings->GetSystemUnit();
                     mTimeMode = static_cast<int>(settings->GetTimeMode());
-                    c->ExitBlock();
                 }
-                c->CloseField();
             }
-            if (settings) settings->Destroy();
-            c->ExitBlock();
+            settings->Destroy();
         }
-        c->CloseField();
     }
     c->RewindBlock();
     c->CloseSection();
@@ -137,21 +98,7 @@ void FbxReaderV6::PreReadDefinitionCounts() {
     FbxFieldContainer* c = Active();
     if (!mStatistics) mStatistics = std::make_unique<FbxReaderStatistics>();
     if (!c || !c->OpenMainSection()) return;
-    if (c->FindField("Definitions")) {
-        if (c->EnterBlock()) {
-            c->ReadIntField("Version", 0);
-            while (c->FindField("ObjectType")) {
-                const FbxString typeName = c->NextString();
-                if (c->EnterBlock()) {
-                    mStatistics->AddItem(typeName, c->ReadIntField("Count", 0));
-                    c->ExitBlock();
-                }
-                c->CloseField();
-            }
-            c->ExitBlock();
-        }
-        c->CloseField();
-    }
+    FbxReadDefinitionCounts(*c, *mStatistics);
     c->RewindBlock();
     c->CloseSection();
 
@@ -233,13 +180,8 @@ bool FbxReaderV6::ReadDocument(FbxDocument* pDocument) {
 // ---- settings and summary
 
 bool FbxReaderV6::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
-    FbxFieldContainer* previous = mActive;
-    mActive = pContainer ? pContainer : GetContainer();
-    if (!mActive) {
-        mActive = previous;
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
+    const FbxLentContainer lent(mActive, GetContainer(), pContainer);
+    if (!lent.Checked(GetStatus())) return false;
     FbxFieldContainer& c = *mActive;
     bool result = false;
     int sectionIndex = -1;
@@ -256,7 +198,6 @@ bool FbxReaderV6::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pPars
         RebuildSummary(false);
         result = true;
     }
-    mActive = pContainer ? previous : GetContainer();
     return result;
 }
 
@@ -276,38 +217,22 @@ void FbxReaderV6::ParseMainSectionSummary() {
 }
 
 bool FbxReaderV6::ParseSummary(int& pSectionIndex) {
-    FbxFieldContainer& c = *Active();
-    for (int index = c.GetExtraSectionCount() - 1; index >= 0; --index) {
-        if (!c.OpenExtraSection(index)) continue;
-        if (!c.FindField("Summary")) {
-            c.CloseSection();
-            continue;
-        }
-        pSectionIndex = index;
-        if (c.EnterBlock()) {
-            const int version = c.ReadIntField("Version", 100);
-            SetBoolOption(Option("Template").c_str(), c.ReadIntField("Template", 0) != 0);
-            SetBoolOption(Option("Password_Enable").c_str(), c.ReadIntField("PasswordProtection", 0) != 0);
-            FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
-            if (version > 100) {
-                mSceneInfo.Reset(nullptr);
-                if (c.FindField("SceneInfo")) {
-                    if (c.EnterBlock()) {
-                        const FbxString type = c.ReadStringField("Type", "");
-                        mSceneInfo.Reset(ParseSceneInfo(type));
-                        c.ExitBlock();
-                    }
-                    c.CloseField();
+    return ReadSummarySection(pSectionIndex, [&](FbxFieldContainer& c) {
+        const int version = c.ReadIntField("Version", 100);
+        SetBoolOption(Option("Template").c_str(), c.ReadIntField("Template", 0) != 0);
+        SetBoolOption(Option("Password_Enable").c_str(), c.ReadIntField("PasswordProtection", 0) != 0);
+        FbxSummaryFields::ReadContentCounts(c, GetOptionSettings());
+        if (version > 100) {
+            mSceneInfo.Reset(nullptr);
+            if (FbxFieldReadScope field(c, "SceneInfo"); field) {
+                if (FbxBlockReadScope block(c); block) {
+                    const FbxString type = c.ReadStringField("Type", "");
+                    mSceneInfo.Reset(ParseSceneInfo(type));
                 }
             }
-            ParseTakeSummaries();
-            c.ExitBlock();
         }
-        c.CloseField();
-        c.CloseSection();
-        return true;
-    }
-    return false;
+        ParseTakeSummaries();
+    });
 }
 
 void FbxReaderV6::ClearTakeList() {

@@ -78,7 +78,6 @@ public:
     ~FbxReaderV6() override;
 
     bool OpenByNameWithFlags(const char* pFileName, int pFlags) override;
-    bool CloseFile() override;
     bool LoadReadSettings(bool pParseFileAsNeeded) override { return LoadReadSettingsFrom(nullptr, pParseFileAsNeeded); }
     bool ReadDocument(FbxDocument* pDocument) override;
     bool ReadPluginParameterObject(FbxObject* pObject) override;
@@ -149,13 +148,6 @@ private:
 
     bool Opened(bool pOpened) override;
     bool OpensMainSection() const override { return false; }
-    FbxFieldContainer* Active() const { return mActive; }
-    bool ReadOption(const char* pPath, bool pDefault) const;
-    int ReadIntOption(const char* pPath, int pDefault) const;
-    FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
-    void SetBoolOption(const char* pPath, bool pValue);
-    void SetIntOption(const char* pPath, int pValue);
-    void SetStringOption(const char* pPath, const char* pValue);
 
     void PreReadGlobalSettings();
     void PreReadDefinitionCounts();
@@ -223,7 +215,6 @@ private:
     void ConvertLayerIndexes(FbxScene& pScene);
     void ConvertLayersToConnections(FbxScene& pScene);
 
-    FbxFieldContainer* mActive = nullptr;
     // Pairs of (object name, node), one per "Model" object, in reading order.
     std::vector<std::pair<FbxString, FbxNode*>> mNodeList;
     // Full object name to the object first read under it.

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxNumericLocaleScope.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxSceneNameCodecV6.h"
 #include "fbxformat/common/FbxCameraSwitcherFields.h"
-#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxLegacyScenePasses.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxTakeDescriptor.h"
@@ -24,7 +24,6 @@
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/io/FbxIOEvents.h"
-#include "kit/io/FbxReferenceManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/constraints/FbxConstraint.h"
@@ -41,19 +40,11 @@
 
 namespace {
 
-constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kGlobalSettingsOption = "Import|AdvOptGrp|FileFormat|Fbx|Global_Settings";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 constexpr const char* kKeepProducerSourcesOption = "Import|AdvOptGrp|FileFormat|Fbx|KeepProducerCamSrcObj";
 constexpr const char* kTextureOption = "Import|AdvOptGrp|FileFormat|Fbx|Texture";
-constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
-
-bool IsBlank(const char* pText) {
-    for (; pText && *pText; ++pText)
-        if (*pText != ' ' && *pText != '\t') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -62,45 +53,13 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
         GetStatus().SetCode(FbxStatus::eFailure, "Invalid document handle");
         return false;
     }
-    FbxNumericLocaleScope locale;
-    bool ok = true;
     FbxScene* scene = FbxCast<FbxScene>(pDocument);
-    FbxManager* manager = pDocument->GetFbxManager();
-    if (manager) manager->BroadcastEvent(FbxEventPreImport{pDocument});
-
     mTemplateMap.DestroyTemplates();
     mObjectMap.clear();
-    // A nested document's read counts its own dropped links.
-    const FbxParentLinks outerParentLinks = std::exchange(mParentLinks, FbxParentLinks());
-
-    FbxFieldContainer* previous = mActive;
-    mActive = pContainer ? pContainer : GetContainer();
-    if (!mActive) {
-        GetStatus().SetCode(FbxStatus::eFailure, "File not opened");
-        ok = false;
-    }
-    // The manager's project folders place the media this read extracts; the
-    // container's own reference manager comes back after the read.
-    FbxFieldContainer* const lent = mActive;
-    FbxReferenceManager* const ownReferences = lent ? lent->GetReferenceManager() : nullptr;
-    if (lent) lent->SetReferenceManager(&GetManager().GetReferenceManager());
-    if (ok) {
-        FbxFieldContainer& c = *mActive;
-        bool opened = true;
-        if (c.GetSectionIndex() == -1) {
-            opened = c.OpenMainSection();
-            if (!opened) {
-                GetStatus().SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
-                ok = false;
-            }
-        } else if (!pContainer) {
-            c.RewindBlock();
-        }
-        if (opened && !pContainer && c.IsPasswordLocked() && !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
-            GetStatus().SetCode(FbxStatus::ePasswordError, "Wrong password");
-            ok = false;
-        }
-    }
+    FbxReadFrame frame(kFbx6ReadFrame,
+                       {mActive, GetContainer(), GetManager(), GetStatus(), GetOptionSettings(), &mParentLinks},
+                       *pDocument, pContainer);
+    bool ok = frame.Open();
 
     // The scene is emptied whether or not the read could start: a refused
     // read leaves an empty scene, never the host's objects half rewritten.
@@ -112,13 +71,8 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     if (ok) {
         FbxFieldContainer& c = *mActive;
         FbxString name;
-        if (c.FindField("Document")) {
-            if (c.EnterBlock()) {
-                name = c.ReadStringField("Name", "");
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
+        if (FbxFieldReadScope field(c, "Document"); field)
+            if (FbxBlockReadScope block(c); block) name = c.ReadStringField("Name", "");
         pDocument->SetInitialName(name);
         pDocument->SetName(name);
 
@@ -141,14 +95,12 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     }
     if (ok && scene && ReadOption(kGlobalSettingsOption, true)) {
         FbxFieldContainer& c = *mActive;
-        if (c.FindField("Version5")) {
-            if (c.EnterBlock()) {
+        if (FbxFieldReadScope field(c, "Version5"); field) {
+            if (FbxBlockReadScope block(c); block) {
                 ParseVersion5Settings(*scene);
                 ParseTimelineSettings(*scene);
                 ParseRendererSettings(*scene);
-                c.ExitBlock();
             }
-            c.CloseField();
         }
     }
     if (ok) {
@@ -175,29 +127,10 @@ bool FbxReaderV6::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContainer* pC
     // that went through; after a failure they would rewrite what is there.
     if (scene && ok) FinishScene(*scene);
 
-    if (mActive) {
-        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
-        const char* folder = mActive->GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
-        if (!IsBlank(folder)) {
-            FbxDocumentInfo* info = pDocument->GetDocumentInfo();
-            if (!info) {
-                info = FbxDocumentInfo::Create(&GetManager(), "");
-                pDocument->SetDocumentInfo(info);
-            }
-            if (info) info->EmbeddedUrl.Set(FbxString(folder));
-        }
-    }
+    // Whatever the result.
+    frame.RecordMediaFolder();
     if (ok) FinishObjectNames(pDocument);
-    if (ok && mActive && mActive->ReportNestedTooDeep(GetStatus())) ok = false;
-    if (ok) mParentLinks.Report(GetStatus());
-    if (ok && mActive) mActive->ReportDroppedArrays(GetStatus());
-    mParentLinks = outerParentLinks;
-
-    mActive = pContainer ? previous : GetContainer();
-    if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
-    if (ok && !ReadOption(kRelaxedCheckOption, false) && GetStatus().GetCode() == FbxStatus::eInvalidFile) ok = false;
-    if (lent) lent->SetReferenceManager(ownReferences);
-    return ok;
+    return frame.Finish(ok);
 }
 
 void FbxReaderV6::TakeOverProducerCameras(FbxScene& pScene) {
@@ -221,10 +154,7 @@ void FbxReaderV6::FinishScene(FbxScene& pScene) {
     ConvertLayersToConnections(pScene);
     ApplyLayeredTextureAlphas(pScene);
     FbxSceneNameCodecV6().DecodeSceneNames(&pScene);
-    FbxLegacyScenePasses::CopyLegacyLightAngles(pScene);
-    FbxLegacyScenePasses::UpgradeLegacyCharacters(pScene);
-    FbxLegacyScenePasses::ReverseConstraintLinks(pScene);
-    fbxdeformerfields::TakeCacheChannelTypes(pScene);
+    FbxLegacyScenePasses::RunFinishingPasses(pScene, mActive->GetFileVersion(), FbxLegacyScenePasses::kFbx6Finish);
 }
 
 void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {

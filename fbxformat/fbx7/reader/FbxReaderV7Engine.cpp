@@ -6,6 +6,9 @@
 #include <unordered_set>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxReadAhead.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxReaderStatistics.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
@@ -247,28 +250,22 @@ FbxDocumentInfo* FbxReaderV7Engine::CopySceneInfo(const FbxDocumentInfo& pInfo) 
 }
 
 bool FbxReaderV7Engine::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pParseFileAsNeeded) {
-    FbxFieldContainer* own = mActive;
-    if (pContainer) mActive = pContainer;
-    else mActive = mContainer.get();
-    if (!mActive) {
-        mActive = own;
-        mStatus.SetCode(FbxStatus::eFailure, "File not opened");
-        return false;
-    }
+    const FbxLentContainer lent(mActive, mContainer.get(), pContainer);
+    if (!lent.Checked(mStatus)) return false;
     if (mHeaderSceneInfo) mSceneInfoCopy.Reset(CopySceneInfo(*mHeaderSceneInfo));
     bool result = false;
     FbxFieldContainer& container = *mActive;
     if (container.GetSectionIndex() == -1) {
         if (pParseFileAsNeeded && container.OpenMainSection()) {
             ParseMainSectionSummary();
-            container.CloseSection();
+            // The reader's own file keeps the section open for its read.
+            if (lent.IsNested()) container.CloseSection();
             result = true;
         }
     } else if (pParseFileAsNeeded) {
         ParseMainSectionSummary();
         result = true;
     }
-    mActive = pContainer ? own : mContainer.get();
     return result;
 }
 
@@ -320,38 +317,21 @@ void FbxReaderV7Engine::ParseTakeSummaries() {
 
 void FbxReaderV7Engine::PreReadGlobalSettings(FbxGlobalSettings& pTarget, bool pOpenSection) {
     FbxFieldContainer& c = Active();
-    bool inObjects = false;
-    bool found = true;
-    if (pOpenSection) {
-        if (!c.OpenMainSection()) return;
-        int major = 0, minor = 0, revision = 0;
-        FbxFieldContainer::SplitFileVersion(c.GetSectionVersionAt(0), &major, &minor, &revision);
-        // 7.0 files keep the settings among the objects.
-        if (minor == 0) {
-            found = c.FindField("Objects");
-            if (found) {
-                inObjects = c.EnterBlock();
-                if (!inObjects) c.CloseField();
-                found = inObjects;
-            }
-        }
+    if (pOpenSection && !FbxOpenMainSectionOnce(c)) return;
+    const auto readSettings = [&] {
+        if (FbxFieldReadScope field(c, "GlobalSettings"); field)
+            if (FbxBlockReadScope block(c); block) ParseGlobalSettings(pTarget);
+    };
+    int major = 0, minor = 0, revision = 0;
+    FbxFieldContainer::SplitFileVersion(c.GetSectionVersionAt(0), &major, &minor, &revision);
+    // 7.0 files keep the settings among the objects.
+    if (pOpenSection && minor == 0) {
+        if (FbxFieldReadScope objects(c, "Objects"); objects)
+            if (FbxBlockReadScope block(c); block) readSettings();
+    } else {
+        readSettings();
     }
-    if (found && c.FindField("GlobalSettings")) {
-        if (c.EnterBlock()) {
-            ParseGlobalSettings(pTarget);
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    if (pOpenSection) {
-        // Leave only the block that was entered.
-        if (inObjects) {
-            c.ExitBlock();
-            c.CloseField();
-        }
-        c.RewindBlock();
-        c.CloseSection();
-    }
+    if (pOpenSection) c.RewindBlock();
 }
 
 void FbxReaderV7Engine::PreReadDefinitionCounts() {
@@ -359,22 +339,7 @@ void FbxReaderV7Engine::PreReadDefinitionCounts() {
     // Each open counts afresh: a second open of the same reader must not
     // double the counts the importer reports.
     mStatistics = std::make_unique<FbxReaderStatistics>();
-    if (!c.OpenMainSection()) return;
-    if (c.FindField("Definitions")) {
-        if (c.EnterBlock()) {
-            c.ReadIntField("Version", 0);
-            while (c.FindField("ObjectType")) {
-                const FbxString typeName = c.NextString();
-                if (c.EnterBlock()) {
-                    mStatistics->AddItem(typeName, c.ReadIntField("Count", 0));
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    if (!FbxOpenMainSectionOnce(c)) return;
+    FbxReadDefinitionCounts(c, *mStatistics);
     c.RewindBlock();
-    c.CloseSection();
 }

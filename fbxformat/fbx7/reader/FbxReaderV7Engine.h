@@ -248,9 +248,6 @@ public:
     // pHint: the entry the node is thought to be at, or -1.
     void ForgetModelName(const FbxNode* pNode, std::ptrdiff_t pHint = -1);
     void TakeProducerCamerasAndSwitchers(FbxScene& pScene);
-    void ConvertLegacyLights(FbxScene& pScene);
-    void RewireLegacyConstraints(FbxScene& pScene);
-    void PlaceProducerCameras(FbxScene& pScene);
     // ---- materials, textures, media and embedded files
     bool ParseTexture(FbxFileTexture& pTexture);
     // The material of a record: a clone of pExisting when given, else a new

@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxCameraSwitcherFields.h"
-#include "fbxformat/common/FbxDeformerFields.h"
+#include "fbxformat/common/FbxLegacyScenePasses.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
-#include "kit/animation/FbxAnimCurve.h"
-#include "kit/animation/FbxAnimCurveNode.h"
-#include "kit/animation/FbxAnimStack.h"
-#include "kit/constraints/FbxCharacter.h"
-#include "kit/constraints/FbxConstraint.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxCameraSwitcher.h"
-#include "kit/scene/FbxLight.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
 #include "kit/scene/FbxScene.h"
@@ -43,17 +38,7 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
         pScene.GetSrcObject<FbxTrimNurbsSurface>(i)->RebuildRegions();
     // Shapes and the older files' texture alphas were finished with the
     // connections (FinishShapeImport, ApplyLegacyTextureAlphas).
-    const int version = Active().GetFileVersion();
-    if (version <= 7200) {
-        ConvertLegacyLights(pScene);
-        // Characters of these files count their limb roll modes from the
-        // other end.
-        for (int i = 0; i < pScene.GetSrcObjectCount<FbxCharacter>(); ++i)
-            pScene.GetSrcObject<FbxCharacter>(i)->UpgradeLegacyCharacter();
-    }
-    if (version <= 7400) RewireLegacyConstraints(pScene);
-    fbxdeformerfields::TakeCacheChannelTypes(pScene);
-    PlaceProducerCameras(pScene);
+    FbxLegacyScenePasses::RunFinishingPasses(pScene, Active().GetFileVersion(), FbxLegacyScenePasses::kFbx7Finish);
 }
 
 void FbxReaderV7Engine::ForgetModelName(const FbxNode* pNode, std::ptrdiff_t pHint) {
@@ -125,71 +110,9 @@ void FbxReaderV7Engine::RemapCameraSwitcherIndices(FbxScene& pScene) { LinkCamer
 
 void FbxReaderV7Engine::ParseSwitcherBlock(FbxScene& pScene) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Switcher")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope field(c, "Switcher");
+    if (!field) return;
+    if (FbxBlockReadScope block(c); block)
         if (FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher())
             ParseCameraSwitcherIndices(*switcher);
-        c.ExitBlock();
-    }
-    c.CloseField();
 }
-
-// Files up to 7.2 name a spot light's cone "HotSpot" and "Cone angle".
-void FbxReaderV7Engine::ConvertLegacyLights(FbxScene& pScene) {
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxLight>(); ++i) {
-        FbxLight* light = pScene.GetSrcObject<FbxLight>(i);
-        const FbxProperty hotSpot = light->FindProperty("HotSpot");
-        if (hotSpot.IsValid() && !light->InnerAngle.HasOwnValue()) light->InnerAngle.AssignValueFrom(hotSpot);
-        const FbxProperty cone = light->FindProperty("Cone angle");
-        if (cone.IsValid() && !light->OuterAngle.HasOwnValue()) light->OuterAngle.AssignValueFrom(cone);
-    }
-}
-
-// Files up to 7.4 link a constraint's constrained objects the other way:
-// the property is the object's source there, the object the property's
-// source here.
-void FbxReaderV7Engine::RewireLegacyConstraints(FbxScene& pScene) {
-    std::vector<FbxProperty> properties;
-    for (int i = 0; i < pScene.GetSrcObjectCount<FbxConstraint>(); ++i) {
-        const FbxConstraint* constraint = pScene.GetSrcObject<FbxConstraint>(i);
-        auto collect = [&](const char* pName) {
-            const FbxProperty property = constraint->FindProperty(pName);
-            if (property.IsValid()) properties.push_back(property);
-        };
-        switch (constraint->GetConstraintType()) {
-            case FbxConstraint::ePosition:
-            case FbxConstraint::eRotation:
-            case FbxConstraint::eScale:
-            case FbxConstraint::eAim: collect("Constrained Object"); break;
-            case FbxConstraint::eParent: collect("Constrained object (Child)"); break;
-            case FbxConstraint::eSingleChainIK:
-                collect("First Joint");
-                collect("End Joint");
-                break;
-            default: break;
-        }
-    }
-    for (const FbxProperty& property : properties) {
-        FbxObject* object = property.GetDstObject(0);
-        if (!object) continue;
-        property.DisconnectDstObject(object);
-        if (!property.AskOwnerBeforeSet()) continue;
-        property.DisconnectAllSrcObject();
-        if (property.ConnectSrcObject(object)) {
-            FbxProperty own = property;
-            own.SetValueInheritType(FbxPropertyFlags::eOverride);
-            property.NotifyOwnerAfterSet();
-        }
-    }
-}
-
-// A producer camera's node stands where its camera is, unless animated.
-void FbxReaderV7Engine::PlaceProducerCameras(FbxScene& pScene) {
-    const FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
-    for (int i = 0; i < FbxProducerCameraSettings::eProducerCount; ++i) {
-        FbxCamera* camera = producers.ProducerCamera(i);
-        FbxNode* node = camera ? camera->GetNode() : nullptr;
-        if (node && !node->LclTranslation.GetCurveNode(false)) node->LclTranslation.Set(camera->Position.Get());
-    }
-}
-

@@ -4,15 +4,14 @@
 #include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
+#include "fbxformat/common/FbxReadFrame.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
-#include "kit/core/FbxManager.h"
 #include "kit/core/FbxStatus.h"
-#include "kit/io/FbxIOEvents.h"
-#include "kit/io/FbxReferenceManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -21,17 +20,9 @@
 
 namespace {
 
-constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kShapeOption = "Import|AdvOptGrp|FileFormat|Fbx|Shape";
 constexpr const char* kAnimationOption = "Import|AdvOptGrp|FileFormat|Fbx|Animation";
 constexpr const char* kRelaxedCheckOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
-constexpr const char* kExtractFolderOption = "Import|IncludeGrp|EmbedTexture|ExtractFolder";
-
-bool IsBlank(const char* pText) {
-    for (; pText && *pText; ++pText)
-        if (*pText != ' ' && *pText != '\t') return false;
-    return true;
-}
 
 }  // namespace
 
@@ -40,47 +31,13 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
         mStatus.SetCode(FbxStatus::eFailure, "Invalid document handle");
         return false;
     }
-    bool ok = true;
     mDocument = pDocument;
     mScene = FbxCast<FbxScene>(pDocument);
-    FbxManager* manager = pDocument->GetFbxManager();
-    if (manager) manager->BroadcastEvent(FbxEventPreImport{pDocument});
-
     mTemplates.DestroyTemplates();
     mIdToObject.Clear();
-    // A nested document's read counts its own dropped links.
-    const FbxParentLinks outerParentLinks = std::exchange(mParentLinks, FbxParentLinks());
-
-    FbxFieldContainer* own = mContainer.get();
-    mActive = pContainer ? pContainer : own;
-    if (!mActive) {
-        mStatus.SetCode(FbxStatus::eFailure, "File not opened");
-        ok = false;
-    }
-    // The manager's project folders place the media this read extracts; the
-    // container's own reference manager comes back after the read.
-    FbxFieldContainer* const lent = mActive;
-    FbxReferenceManager* const ownReferences = lent ? lent->GetReferenceManager() : nullptr;
-    if (lent) lent->SetReferenceManager(&mManager.GetReferenceManager());
-
-    if (ok) {
-        FbxFieldContainer& c = Active();
-        bool opened = true;
-        if (c.GetSectionIndex() == -1) {
-            opened = c.OpenMainSection();
-            if (!opened) {
-                mStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFileName());
-                ok = false;
-            }
-        } else if (!pContainer) {
-            c.RewindBlock();
-        }
-        if (opened && !pContainer && c.IsPasswordLocked() &&
-            !c.UnlockWithPassword(ReadStringOption(kPasswordOption, ""))) {
-            mStatus.SetCode(FbxStatus::ePasswordError, "Wrong password");
-            ok = false;
-        }
-    }
+    FbxReadFrame frame(kFbx7ReadFrame, {mActive, mContainer.get(), mManager, mStatus, mIOSettings, &mParentLinks},
+                       *pDocument, pContainer);
+    bool ok = frame.Open();
 
     if (mScene) mScene->Clear();
     // Nodes of an earlier read may be gone by now, whatever was read then.
@@ -90,13 +47,8 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
 
     if (mScene && ok) {
         FbxFieldContainer& c = Active();
-        if (c.FindField("GlobalSettings")) {
-            if (c.EnterBlock()) {
-                ParseGlobalSettings(mScene->GetGlobalSettings());
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
+        if (FbxFieldReadScope field(c, "GlobalSettings"); field)
+            if (FbxBlockReadScope block(c); block) ParseGlobalSettings(mScene->GetGlobalSettings());
     }
 
     if (ok) ok = ParseDocumentsSection(pDocument);
@@ -145,28 +97,12 @@ bool FbxReaderV7Engine::ReadDocumentFrom(FbxDocument* pDocument, FbxFieldContain
     if (mScene && ok) FinishSceneAfterRead(*mScene);
 
     if (ok) {
-        const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
-        const char* folder = Active().GetMediaFolder(false, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
-        if (!IsBlank(folder)) {
-            FbxDocumentInfo* info = pDocument->GetDocumentInfo();
-            if (!info) {
-                info = FbxDocumentInfo::Create(&mManager, "");
-                pDocument->SetDocumentInfo(info);
-            }
-            if (info) info->EmbeddedUrl.Set(FbxString(folder));
-        }
+        frame.RecordMediaFolder();
         StripDocumentNamePrefixes(pDocument);
     }
 
-    if (ok && Active().ReportNestedTooDeep(mStatus)) ok = false;
-    if (ok) mParentLinks.Report(mStatus);
-    if (ok) Active().ReportDroppedArrays(mStatus);
-    mParentLinks = outerParentLinks;
-    mActive = own;
-    if (ok && manager) manager->BroadcastEvent(FbxEventPostImport{pDocument});
+    ok = frame.Finish(ok);
     mScene = nullptr;
     mDocument = nullptr;
-    if (ok && !ReadOption(kRelaxedCheckOption, false) && mStatus.GetCode() == FbxStatus::eInvalidFile) ok = false;
-    if (lent) lent->SetReferenceManager(ownReferences);
     return ok;
 }
