@@ -85,7 +85,8 @@ struct Read {
 
 // The file of geometry objects pBody writes, in the form, imported.
 Read Import(readertest::KitSession& pSession, const readertest::FileForm& pForm, const Body& pBody) {
-    const fs::path path = readertest::TempDir() / (pForm.mBinary ? "geometry_binary.fbx" : "geometry_ascii.fbx");
+    const fs::path path = readertest::TempDir() /
+                          (pForm.mVersion >= 7000 ? "geometry_7.fbx" : pForm.mBinary ? "geometry_binary.fbx" : "geometry_ascii.fbx");
     readertest::WriteFbx(path, pForm, [&](FbxFieldContainer& c) {
         fixture6::Definitions(c, {"Geometry"});
         readertest::StartBlockField(c, "Objects");
@@ -499,21 +500,10 @@ void Values(FbxFieldContainer& c, const char* pName, const std::vector<int>& pVa
 // it: FBX 7 objects by id, FBX 6 ones by name.
 Read ImportGenerationQuad(readertest::KitSession& pSession, int pVersion,
                           const std::function<void(FbxFieldContainer&, bool)>& pFill) {
-    const bool fbx7 = pVersion >= 7000;
-    if (!fbx7) return ImportQuad(pSession, fixture6::kBinary, [&](FbxFieldContainer& b) { pFill(b, false); });
+    if (pVersion < 7000) return ImportQuad(pSession, fixture6::kBinary, [&](FbxFieldContainer& b) { pFill(b, false); });
     readertest::FileForm form;
     form.mVersion = pVersion;
-    const fs::path path = readertest::TempDir() / "generation_quad.fbx";
-    readertest::WriteFbx(path, form, [&](FbxFieldContainer& c) {
-        readertest::StartBlockField(c, "Definitions");
-        c.StartField("ObjectType");
-        c.PutString("Geometry");
-        c.StartBlock();
-        c.WriteIntField("Count", 1);
-        c.FinishBlock();
-        c.FinishField();
-        readertest::EndBlockField(c);
-        readertest::StartBlockField(c, "Objects");
+    return Import(pSession, form, [&](FbxFieldContainer& c) {
         c.StartField("Geometry");
         c.PutLong(100);
         c.PutString("Geometry::M");
@@ -524,14 +514,7 @@ Read ImportGenerationQuad(readertest::KitSession& pSession, int pVersion,
         pFill(c, true);
         c.FinishBlock();
         c.FinishField();
-        readertest::EndBlockField(c);
     });
-    Read read;
-    read.mScene = FbxScene::Create(pSession.Manager(), "");
-    const auto result = pSession.Import(path, read.mScene);
-    read.mImported = result.mImported;
-    read.mStatus = result.mStatus;
-    return read;
 }
 
 TEST(LayerDialects, SameRecordsReadAsEachGenerationSays) {
