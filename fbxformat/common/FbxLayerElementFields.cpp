@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxLayerElementKinds.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
 #include "kit/core/FbxStatus.h"
-#include "kit/geometry/FbxGeometry.h"
+#include "kit/geometry/FbxLayerContainer.h"
 
 namespace FbxLayerElementFields {
 
@@ -40,14 +44,10 @@ void NextVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>&
 }
 
 void NextColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray) {
+    static_assert(sizeof(FbxColor) == 4 * sizeof(double), "colours are four packed doubles");
     const int count = c.GetValueCount() / 4;
-    pArray.SetCount(count);
-    FbxColor* target = pArray.GetArray();
-    for (int j = 0; j < count; ++j) {
-        double v[4];
-        c.NextDoubles(v, 4);
-        target[j] = FbxColor(v[0], v[1], v[2], v[3]);
-    }
+    pArray.SetCountUninitialized(count);
+    c.NextDoubles(reinterpret_cast<double*>(pArray.GetArray()), count * 4);
 }
 
 void NextUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray) {
@@ -64,65 +64,190 @@ using ElementList = std::vector<FbxLayerElement*>;
 
 constexpr int kChannels = FbxLayerElement::sTypeTextureCount;
 
-// One value per entry, each through pTake.
-template <class T, class Take>
-void NextScalars(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, Take&& pTake) {
+// Whether the current field holds its values as one array (else as plain
+// values, one each).
+bool HoldsArray(FbxFieldContainer& c) { return fbxdeformerfields::IsArrayValue(c.PeekValueType()); }
+
+void NoteUndecodedArray(FbxStatus& pStatus, const char* pField) {
+    pStatus.SetCode(FbxStatus::eInvalidParameter, "Array %s could not be decoded (invalid data)", pField);
+}
+
+// The packed x, y, z of a stored array go straight into the array's vectors
+// (a vector takes more room than its three stored doubles), spread as
+// decoded; answers the number of vectors.
+int NextVectorArray(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray, const char* pField,
+                    FbxStatus& pStatus) {
+    bool inPlace = false;
+    std::vector<double> buffer;
+    auto room = [&](int pCount, FbxArrayRoom& pRoom) -> double* {
+        if (pRoom.mSpreadOffered) {
+            pArray.SetCountUninitialized(pCount / 3);
+            inPlace = pRoom.mSpread = true;
+            return reinterpret_cast<double*>(pArray.GetArray());
+        }
+        buffer.resize(size_t(pCount));
+        return buffer.data();
+    };
+    const int taken = c.NextTriplesInto(0.0, room);
+    if (taken < 0) NoteUndecodedArray(pStatus, pField);
+    const int vectors = taken > 0 ? taken / 3 : 0;
+    if (!inPlace || taken <= 0) pArray.SetCountUninitialized(vectors);
+    if (!inPlace) {
+        FbxVector4* target = pArray.GetArray();
+        const double* values = buffer.data();
+        for (int j = 0; j < vectors; ++j, values += 3) target[j] = FbxVector4(values[0], values[1], values[2], 0.0);
+    }
+    return vectors;
+}
+
+// The w of the first pVectors vectors from the "...W" field, which should
+// hold one per vector.
+void ReadVectorW(FbxFieldContainer& c, FbxVector4* pTarget, int pVectors, const std::string& pField,
+                 FbxStatus& pStatus) {
+    FbxFieldReadScope field(c, pField.c_str());
+    if (!field) return;
+    int count = 0;
+    const double* w = c.NextDoubleArray(&count);
+    if (!w) count = 0;
+    if (count != pVectors) pStatus.SetCode(FbxStatus::eInvalidParameter, "Data array size mismatch (%s)", pField.c_str());
+    for (int j = 0; j < std::min(pVectors, count); ++j) pTarget[j][3] = w[j];
+}
+
+// Three doubles per vector into four-double vectors with w = 0; with pWithW
+// a "...W" field gives the w of each.
+void ReadVectors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector4>& pArray, const char* pField,
+                 bool pWithW, FbxStatus& pStatus) {
+    const std::string wField = std::string(pField) + "W";
+    const bool hasW = pWithW && c.FindField(wField.c_str());
+    int vectors = 0;
+    {
+        FbxFieldReadScope field(c, pField);
+        if (!field) return;
+        if (HoldsArray(c)) {
+            vectors = NextVectorArray(c, pArray, pField, pStatus);
+        } else {
+            NextVectors(c, pArray);
+            vectors = pArray.GetCount();
+        }
+    }
+    if (hasW) ReadVectorW(c, pArray.GetArray(), vectors, wField, pStatus);
+}
+
+// One value per entry straight into the array: a stored array decoded into
+// it, plain values read in one run.
+template <class T>
+void NextEach(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray, const char* pField, FbxStatus* pStatus) {
+    if (HoldsArray(c)) {
+        const int taken = c.NextArrayInto<T>([&](int pCount) {
+            pArray.SetCountUninitialized(pCount);
+            return pArray.GetArray();
+        });
+        if (taken < 0 && pStatus) NoteUndecodedArray(*pStatus, pField);
+        if (taken <= 0) pArray.SetCount(0);
+        return;
+    }
+    const int count = c.GetValueCount();
+    pArray.SetCountUninitialized(count);
+    if constexpr (std::is_same_v<T, int>)
+        c.NextInts(pArray.GetArray(), count);
+    else
+        c.NextDoubles(pArray.GetArray(), count);
+}
+
+// Booleans as 0 or 1 per entry. A stored boolean array holds bytes, of
+// which any but 0 means true: they are read as bytes, never as bools.
+template <class T>
+void NextFlags(FbxFieldContainer& c, FbxLayerElementArrayTemplate<T>& pArray) {
+    if (HoldsArray(c)) {
+        int count = 0;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(c.NextBoolArray(&count));
+        if (!bytes) count = 0;
+        pArray.SetCount(count);
+        T* target = pArray.GetArray();
+        for (int i = 0; i < count; ++i) target[i] = static_cast<T>(bytes[i] != 0);
+        return;
+    }
     const int count = c.GetValueCount();
     pArray.SetCount(count);
     T* target = pArray.GetArray();
-    for (int j = 0; j < count; ++j) target[j] = static_cast<T>(pTake());
+    for (int i = 0; i < count; ++i) target[i] = static_cast<T>(c.NextBool());
 }
 
-// One integer per entry, taken in one pass.
-void NextInts(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pArray) {
-    const int count = c.GetValueCount();
-    pArray.SetCountUninitialized(count);
-    c.NextInts(pArray.GetArray(), count);
+// Four doubles per colour; a stored array's colours are appended after
+// whatever the element holds.
+void ReadColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pArray) {
+    if (!HoldsArray(c)) return NextColors(c, pArray);
+    int count = 0;
+    const double* values = c.NextDoubleArray(&count);
+    const int colors = values ? count / 4 : 0;
+    const int first = pArray.GetCount();
+    pArray.SetCount(first + colors);
+    FbxColor* target = pArray.GetArray() + first;
+    for (int j = 0; j < colors; ++j, values += 4) target[j] = FbxColor(values[0], values[1], values[2], values[3]);
 }
 
-void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, const char* pField, int pVersion) {
-    if (pKind.mData == Data::eNone || !c.FindField(pField)) return;
+// Pairs of doubles are the kit's UVs as they lie; an odd count loses its
+// last value.
+void ReadUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray, const char* pField,
+             FbxStatus& pStatus) {
+    if (!HoldsArray(c)) return NextUVs(c, pArray);
+    auto room = [&](int pCount) {
+        pArray.SetCountUninitialized((pCount + 1) / 2);
+        return reinterpret_cast<double*>(pArray.GetArray());
+    };
+    const int taken = c.NextArrayInto<double>(room);
+    if (taken < 0) NoteUndecodedArray(pStatus, pField);
+    pArray.SetCountUninitialized(taken > 0 ? taken / 2 : 0);
+}
+
+FbxLayerElementArrayTemplate<FbxVector4>& VectorsOf(FbxLayerElement& pElement) {
+    switch (pElement.GetType()) {
+        case FbxLayerElement::eNormal: return As<FbxLayerElementNormal>(pElement).GetDirectArray();
+        case FbxLayerElement::eBinormal: return As<FbxLayerElementBinormal>(pElement).GetDirectArray();
+        default: return As<FbxLayerElementTangent>(pElement).GetDirectArray();
+    }
+}
+
+void ReadData(FbxFieldContainer& c, FbxLayerElement& pElement, const Kind& pKind, int pVersion, bool pVectorW,
+              FbxStatus& pStatus) {
+    if (pKind.mData == Data::eNone) return;
+    // The w values from version 102.
+    if (pKind.mData == Data::eVector)
+        return ReadVectors(c, VectorsOf(pElement), pKind.mDataField, pVectorW && pVersion >= 102, pStatus);
+    FbxFieldReadScope field(c, pKind.mDataField);
+    if (!field) return;
     switch (pKind.mData) {
-        case Data::eVector:
-            NextVectors(c, pElement.GetType() == FbxLayerElement::eNormal     ? As<FbxLayerElementNormal>(pElement).GetDirectArray()
-                           : pElement.GetType() == FbxLayerElement::eBinormal ? As<FbxLayerElementBinormal>(pElement).GetDirectArray()
-                                                                              : As<FbxLayerElementTangent>(pElement).GetDirectArray());
-            break;
-        case Data::eColor: NextColors(c, As<FbxLayerElementVertexColor>(pElement).GetDirectArray()); break;
-        case Data::eUV: NextUVs(c, As<FbxLayerElementUV>(pElement).GetDirectArray()); break;
+        case Data::eColor: ReadColors(c, As<FbxLayerElementVertexColor>(pElement).GetDirectArray()); break;
+        case Data::eUV: ReadUVs(c, As<FbxLayerElementUV>(pElement).GetDirectArray(), pKind.mDataField, pStatus); break;
         case Data::eSmoothing:
             // Smoothing groups from version 102; hard or smooth before.
             if (pVersion > 101)
-                NextInts(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray());
+                NextEach(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
             else
-                NextScalars(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray(), [&] { return c.NextBool() ? 1 : 0; });
+                NextFlags(c, As<FbxLayerElementSmoothing>(pElement).GetDirectArray());
             break;
         case Data::eBool:
-            NextScalars(c,
-                        pElement.GetType() == FbxLayerElement::eHole ? As<FbxLayerElementHole>(pElement).GetDirectArray()
-                                                                    : As<FbxLayerElementVisibility>(pElement).GetDirectArray(),
-                        [&] { return c.NextBool(); });
+            if (pElement.GetType() == FbxLayerElement::eHole)
+                NextFlags(c, As<FbxLayerElementHole>(pElement).GetDirectArray());
+            else
+                NextFlags(c, As<FbxLayerElementVisibility>(pElement).GetDirectArray());
             break;
         case Data::eDouble:
-            {
-                auto& array = As<FbxLayerElementCrease>(pElement).GetDirectArray();
-                const int count = c.GetValueCount();
-                array.SetCountUninitialized(count);
-                c.NextDoubles(array.GetArray(), count);
-            }
+            NextEach(c, As<FbxLayerElementCrease>(pElement).GetDirectArray(), pKind.mDataField, &pStatus);
             break;
         default: break;
     }
-    c.CloseField();
 }
 
 // The index field (one index per value) into the element's index array;
 // answers whether the field was there with at least one value.
-bool ReadIndices(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>& pIndices, const char* pField) {
-    if (!c.FindField(pField)) return false;
-    NextInts(c, pIndices);
-    c.CloseField();
-    return pIndices.GetCount() > 0;
+bool ReadIndices(FbxFieldContainer& c, FbxLayerElementArrayTemplate<int>* pIndices, const char* pField,
+                 FbxStatus* pStatus) {
+    if (!pIndices) return false;
+    FbxFieldReadScope field(c, pField);
+    if (!field) return false;
+    NextEach(c, *pIndices, pField, pStatus);
+    return pIndices->GetCount() > 0;
 }
 
 // "Version", "Name" and the two modes, which every element block has; the
@@ -169,9 +294,28 @@ bool IsUserDataColumnType(EFbxType pType) {
     return pType == eFbxBool || pType == eFbxInt || pType == eFbxFloat || pType == eFbxDouble;
 }
 
-// One column's values, as many as its "UserData" holds.
-void ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbxType pType) {
-    if (!c.FindField("UserData")) return;
+// A stored array of one column's type into the column, booleans as 0 or 1.
+void NextUserDataArray(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbxType pType) {
+    int count = 0;
+    const void* values = nullptr;
+    switch (pType) {
+        case eFbxBool: values = c.NextBoolArray(&count); break;
+        case eFbxInt: values = c.NextIntArray(&count); break;
+        case eFbxFloat: values = c.NextFloatArray(&count); break;
+        default: values = c.NextDoubleArray(&count); break;
+    }
+    if (!values) count = 0;
+    pColumn.SetCount(count);
+    if (count > 0 && pType == eFbxBool) {
+        auto* target = static_cast<uint8_t*>(pColumn.GetData());
+        for (int i = 0; i < count; ++i) target[i] = static_cast<const uint8_t*>(values)[i] != 0;
+    } else if (count > 0) {
+        std::memcpy(pColumn.GetData(), values, static_cast<size_t>(count) * FbxLayerElementArray::ItemSize(pType));
+    }
+}
+
+// Plain values of one column's type, one by one.
+void NextUserDataValues(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbxType pType) {
     const int count = c.GetValueCount();
     pColumn.SetCount(count);
     void* data = pColumn.GetData();
@@ -183,7 +327,16 @@ void ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFb
             default: static_cast<double*>(data)[i] = c.NextDouble(); break;
         }
     }
-    c.CloseField();
+}
+
+// One column's values, as many as its "UserData" holds.
+void ReadUserDataColumn(FbxFieldContainer& c, FbxLayerElementArray& pColumn, EFbxType pType) {
+    FbxFieldReadScope field(c, "UserData");
+    if (!field) return;
+    if (HoldsArray(c))
+        NextUserDataArray(c, pColumn, pType);
+    else
+        NextUserDataValues(c, pColumn, pType);
 }
 
 FbxLayerElement* ElementAt(const ElementList& pList, int pIndex) {
@@ -192,7 +345,7 @@ FbxLayerElement* ElementAt(const ElementList& pList, int pIndex) {
 
 // Named by a layer with no block of its kind: one for the whole geometry.
 template <class E>
-E* CreateAllSame(FbxGeometry& pGeometry) {
+E* CreateAllSame(FbxLayerContainer& pGeometry) {
     E* element = E::Create(&pGeometry, "");
     if (element) {
         element->SetMappingMode(FbxLayerElement::eAllSame);
@@ -201,22 +354,73 @@ E* CreateAllSame(FbxGeometry& pGeometry) {
     return element;
 }
 
+// One "LayerElement" entry of a "Layer" block.
+struct LayerEntry {
+    int mLayer;
+    std::string mType;
+    int mTypedIndex;
+};
+
+// Every "Layer" block's entries, in file order.
+std::vector<LayerEntry> ReadLayerEntries(FbxFieldContainer& c) {
+    std::vector<LayerEntry> entries;
+    for (;;) {
+        FbxFieldReadScope layerField(c, "Layer");
+        if (!layerField) break;
+        const int number = c.NextInt();
+        FbxBlockReadScope layerBlock(c);
+        if (!layerBlock) continue;
+        for (;;) {
+            FbxFieldReadScope entryField(c, "LayerElement");
+            if (!entryField) break;
+            FbxBlockReadScope entryBlock(c);
+            if (entryBlock) {
+                std::string type = c.ReadStringField("Type", "");
+                entries.push_back({number, std::move(type), c.ReadIntField("TypedIndex", 0)});
+            }
+        }
+    }
+    return entries;
+}
+
+// Each distinct layer number, ascending, becomes the next layer index, so
+// that no element lands on a layer that is not its own and no gap makes
+// layers for nothing.
+void RankLayerNumbers(std::vector<LayerEntry>& pEntries) {
+    std::stable_sort(pEntries.begin(), pEntries.end(),
+                     [](const LayerEntry& a, const LayerEntry& b) { return a.mLayer < b.mLayer; });
+    int rank = -1;
+    int previous = 0;
+    for (LayerEntry& entry : pEntries) {
+        if (rank < 0 || entry.mLayer != previous) ++rank;
+        previous = entry.mLayer;
+        entry.mLayer = rank;
+    }
+}
+
 // One geometry block's reading.
 class Reader {
 public:
     Reader(FbxFieldContainer& c, FbxStatus& pStatus, FbxManager& pManager, const Dialect& pDialect)
         : c(c), mStatus(pStatus), mManager(pManager), mDialect(pDialect) {}
-    void ReadLayers(FbxGeometry& pGeometry);
+    void ReadLayers(FbxLayerContainer& pGeometry);
 
 private:
-    bool KeepIndexedElement(FbxGeometry& pGeometry, FbxLayerElement& pElement);
-    void ReadElements(FbxGeometry& pGeometry, const Kind& pKind, const char* pField, ElementList& pList);
-    void ReadElementsOfKind(FbxGeometry& pGeometry, int pType, ElementList& pList);
-    void ReadUserDataElements(FbxGeometry& pGeometry, ElementList& pList);
-    void ReadTextureElements(FbxGeometry& pGeometry, ElementList& pList, int pChannel);
-    void ReadUVElements(FbxGeometry& pGeometry, ElementList& pList, int pChannel);
-    void InstallLayerEntry(FbxGeometry& pGeometry, FbxLayer& pLayer, const char* pType, int pTypedIndex,
-                           const ElementList* pLists, const ElementList* pTextures, const ElementList* pUVs);
+    struct Lists {
+        ElementList mKinds[FbxLayerElement::eTypeCount];
+        ElementList mTextures[kChannels];
+        ElementList mUVs[kChannels];
+    };
+    void ReadElementBlocks(FbxLayerContainer& pGeometry, Lists& pLists);
+    bool KeepIndexedElement(FbxLayerContainer& pGeometry, FbxLayerElement& pElement);
+    void ReadElements(FbxLayerContainer& pGeometry, const Kind& pKind, const char* pField, ElementList& pList);
+    void ReadElementsOfKind(FbxLayerContainer& pGeometry, int pType, ElementList& pList);
+    void ReadUserDataElements(FbxLayerContainer& pGeometry, ElementList& pList);
+    FbxLayerElementUserData* ReadUserDataElement(FbxLayerContainer& pGeometry);
+    void ReadTextureElements(FbxLayerContainer& pGeometry, ElementList& pList, int pChannel);
+    void ReadUVElements(FbxLayerContainer& pGeometry, ElementList& pList, int pChannel);
+    void InstallLayerEntry(FbxLayerContainer& pGeometry, FbxLayer& pLayer, const LayerEntry& pEntry,
+                           const Lists& pLists);
 
     FbxFieldContainer& c;
     FbxStatus& mStatus;
@@ -227,8 +431,8 @@ private:
 }  // namespace
 
 // The element that indexes outside its own values is kept from the layers.
-bool Reader::KeepIndexedElement(FbxGeometry& pGeometry, FbxLayerElement& pElement) {
-    if (pElement.GetReferenceMode() == FbxLayerElement::eDirect) return true;
+bool Reader::KeepIndexedElement(FbxLayerContainer& pGeometry, FbxLayerElement& pElement) {
+    if (!mDialect.mDropsStrayIndices || pElement.GetReferenceMode() == FbxLayerElement::eDirect) return true;
     const int count = DirectCount(pElement);
     FbxLayerElementArrayTemplate<int>* indices = IndexArrayOf(pElement);
     if (count < 0 || !indices || IndicesWithin(*indices, count)) return true;
@@ -236,33 +440,40 @@ bool Reader::KeepIndexedElement(FbxGeometry& pGeometry, FbxLayerElement& pElemen
     return false;
 }
 
-void Reader::ReadElements(FbxGeometry& pGeometry, const Kind& pKind, const char* pField, ElementList& pList) {
-    while (c.FindField(pField)) {
+// Every block of one kind, in file order, into pList. An element whose block
+// cannot be entered stays in the list, empty, so later numbers keep their
+// meaning.
+void Reader::ReadElements(FbxLayerContainer& pGeometry, const Kind& pKind, const char* pField, ElementList& pList) {
+    for (;;) {
+        FbxFieldReadScope field(c, pField);
+        if (!field) break;
         FbxLayerElement* element = CreateElement(pKind.mType, pGeometry);
         c.NextInt();
-        if (element && c.EnterBlock()) {
-            int reference = 0;
-            const int version =
-                ReadCommonFields(c, mDialect, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
-            ReadData(c, *element, pKind, pKind.mDataField, version);
-            const bool indexed = pKind.mType != FbxLayerElement::eNormal || mDialect.mNormalIndices;
-            if (indexed && ReadsIndex(pKind, reference)) ReadIndices(c, *IndexArrayOf(*element), pKind.mIndexField);
-            c.ExitBlock();
-            if (!KeepIndexedElement(pGeometry, *element)) element = nullptr;
+        if (element) {
+            FbxBlockReadScope block(c);
+            if (block) {
+                int reference = 0;
+                const int version =
+                    ReadCommonFields(c, mDialect, *element, pKind.mNameAlways, pKind.mReferenceApplied, reference);
+                ReadData(c, *element, pKind, version, mDialect.mVectorW, mStatus);
+                const bool indexed = pKind.mType != FbxLayerElement::eNormal || mDialect.mNormalIndices;
+                if (indexed && ReadsIndex(pKind, reference))
+                    ReadIndices(c, IndexArrayOf(*element), pKind.mIndexField, &mStatus);
+            }
         }
-        c.CloseField();
+        if (element && !KeepIndexedElement(pGeometry, *element)) element = nullptr;
         pList.push_back(element);
     }
 }
 
 // The kinds read by the shared pattern, by their element type code.
-void Reader::ReadElementsOfKind(FbxGeometry& pGeometry, int pType, ElementList& pList) {
+void Reader::ReadElementsOfKind(FbxLayerContainer& pGeometry, int pType, ElementList& pList) {
     if (!mDialect.mReadsKind(pType)) return;
     for (const Kind& kind : kKinds)
         if (kind.mType == pType) ReadElements(pGeometry, kind, FbxLayerFileNames::BlockName(pType), pList);
 }
 
-void Reader::ReadUVElements(FbxGeometry& pGeometry, ElementList& pList, int pChannel) {
+void Reader::ReadUVElements(FbxLayerContainer& pGeometry, ElementList& pList, int pChannel) {
     if (FbxLayerElement::IsTextureChannel(pChannel) && mDialect.mReadsKind(pChannel))
         ReadElements(pGeometry, kUVKind, FbxLayerFileNames::kUVNames[pChannel - FbxLayerElement::sTypeTextureStartIndex],
                      pList);
@@ -270,155 +481,153 @@ void Reader::ReadUVElements(FbxGeometry& pGeometry, ElementList& pList, int pCha
 
 // Texture elements join the channel's list only with texture indices: an
 // element without any stands for nothing a layer could name.
-void Reader::ReadTextureElements(FbxGeometry& pGeometry, ElementList& pList, int pChannel) {
-    if (!FbxLayerElement::IsTextureChannel(pChannel) || !mDialect.mReadsKind(pChannel)) return;
-    const char* field = FbxLayerFileNames::kTextureNames[pChannel - FbxLayerElement::sTypeTextureStartIndex];
-    while (c.FindField(field)) {
+void Reader::ReadTextureElements(FbxLayerContainer& pGeometry, ElementList& pList, int pChannel) {
+    if (!mDialect.mTextureBlocks || !FbxLayerElement::IsTextureChannel(pChannel) || !mDialect.mReadsKind(pChannel))
+        return;
+    const char* name = FbxLayerFileNames::kTextureNames[pChannel - FbxLayerElement::sTypeTextureStartIndex];
+    for (;;) {
+        FbxFieldReadScope field(c, name);
+        if (!field) break;
         FbxLayerElementTexture* element = FbxLayerElementTexture::Create(&pGeometry, "");
         c.NextInt();
-        bool withIndices = false;
-        if (element && c.EnterBlock()) {
-            int reference = 0;
-            ReadCommonFields(c, mDialect, *element, false, true, reference);
-            element->SetBlendMode(mDialect.mBlendModeFromName(c.ReadStringField("BlendMode", "")));
-            element->SetAlpha(c.ReadDoubleField("TextureAlpha", 0.0));
-            if (reference != FbxLayerElement::eDirect)
-                withIndices = ReadIndices(c, element->GetIndexArray(), "TextureId");
-            c.ExitBlock();
-        }
-        c.CloseField();
-        if (withIndices) pList.push_back(element);
+        if (!element) continue;
+        FbxBlockReadScope block(c);
+        if (!block) continue;
+        int reference = 0;
+        ReadCommonFields(c, mDialect, *element, false, true, reference);
+        element->SetBlendMode(mDialect.mBlendModeFromName(c.ReadStringField("BlendMode", "")));
+        element->SetAlpha(c.ReadDoubleField("TextureAlpha", 0.0));
+        if (reference != FbxLayerElement::eDirect && ReadIndices(c, &element->GetIndexArray(), "TextureId", &mStatus))
+            pList.push_back(element);
     }
 }
 
 // User-data blocks: named columns of one numeric type each; a block with a
 // column of another type is skipped and takes no number. Each column keeps
 // the length its own values give it.
-void Reader::ReadUserDataElements(FbxGeometry& pGeometry, ElementList& pList) {
+void Reader::ReadUserDataElements(FbxLayerContainer& pGeometry, ElementList& pList) {
     if (!mDialect.mReadsKind(FbxLayerElement::eUserData)) return;
-    while (c.FindField("LayerElementUserData")) {
+    for (;;) {
+        FbxFieldReadScope field(c, "LayerElementUserData");
+        if (!field) break;
         c.NextInt();
-        if (!c.EnterBlock()) {
-            c.CloseField();
+        FbxBlockReadScope block(c);
+        if (!block) {
             pList.push_back(nullptr);
             continue;
         }
-        const int id = c.ReadIntField("UserDataId", 0);
-        FbxArray<FbxDataType> types;
-        std::vector<FbxString> names;
-        bool usable = true;
-        // A column block that cannot be entered is no column, in this pass
-        // and the next alike.
-        std::vector<bool> isColumn;
-        while (c.FindField("UserDataArray")) {
-            const bool entered = c.EnterBlock();
-            isColumn.push_back(entered);
-            if (entered) {
-                names.emplace_back(c.ReadStringField("UserDataName", ""));
-                const FbxDataType type = mManager.LookupDataType(c.ReadStringField("UserDataType", ""));
-                usable = usable && IsUserDataColumnType(type.ToEnum());
-                types.Add(type);
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
-        FbxLayerElementUserData* element = nullptr;
-        if (usable) {
-            FbxArray<const char*> namePointers;
-            for (const FbxString& name : names) namePointers.Add(name.Buffer());
-            element = FbxLayerElementUserData::Create(&pGeometry, "", id, types, namePointers);
-        }
-        if (!element) {
-            c.ExitBlock();
-            c.CloseField();
-            continue;
-        }
-        int reference = 0;
-        ReadCommonFields(c, mDialect, *element, false, true, reference);
-        c.RewindBlock();
-        for (size_t occurrence = 0, column = 0; c.FindField("UserDataArray"); ++occurrence) {
-            if (occurrence < isColumn.size() && isColumn[occurrence] && c.EnterBlock()) {
-                const int j = static_cast<int>(column++);
-                if (FbxLayerElementArray* values = element->GetDirectArrayVoid(j))
-                    ReadUserDataColumn(c, *values, element->GetDataType(j).ToEnum());
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
-        if (reference == FbxLayerElement::eIndexToDirect) ReadIndices(c, element->GetIndexArray(), "UserDataIndex");
-        c.ExitBlock();
-        c.CloseField();
-        pList.push_back(KeepIndexedElement(pGeometry, *element) ? element : nullptr);
+        if (FbxLayerElementUserData* element = ReadUserDataElement(pGeometry))
+            pList.push_back(KeepIndexedElement(pGeometry, *element) ? element : nullptr);
     }
 }
 
-void Reader::ReadLayers(FbxGeometry& pGeometry) {
-    ElementList lists[FbxLayerElement::eVisibility + 1];
-    for (const int type : {FbxLayerElement::eMaterial, FbxLayerElement::eNormal, FbxLayerElement::eBinormal, FbxLayerElement::eTangent,
-                           FbxLayerElement::eVertexColor, FbxLayerElement::ePolygonGroup, FbxLayerElement::eSmoothing})
-        ReadElementsOfKind(pGeometry, type, lists[type]);
-    ReadUserDataElements(pGeometry, lists[FbxLayerElement::eUserData]);
+// The element of the entered user-data block, or null when a column's type
+// is none the element can hold.
+FbxLayerElementUserData* Reader::ReadUserDataElement(FbxLayerContainer& pGeometry) {
+    const int id = c.ReadIntField("UserDataId", 0);
+    FbxArray<FbxDataType> types;
+    std::vector<FbxString> names;
+    bool usable = true;
+    // A column block that cannot be entered is no column, in this pass and
+    // the next alike.
+    std::vector<bool> isColumn;
+    for (;;) {
+        FbxFieldReadScope field(c, "UserDataArray");
+        if (!field) break;
+        FbxBlockReadScope block(c);
+        isColumn.push_back(bool(block));
+        if (!block) continue;
+        names.emplace_back(c.ReadStringField("UserDataName", ""));
+        const FbxDataType type = mManager.LookupDataType(c.ReadStringField("UserDataType", ""));
+        usable = usable && IsUserDataColumnType(type.ToEnum());
+        types.Add(type);
+    }
+    if (!usable) return nullptr;
+    FbxArray<const char*> namePointers;
+    for (const FbxString& name : names) namePointers.Add(name.Buffer());
+    FbxLayerElementUserData* element = FbxLayerElementUserData::Create(&pGeometry, "", id, types, namePointers);
+    if (!element) return nullptr;
+    int reference = 0;
+    ReadCommonFields(c, mDialect, *element, false, true, reference);
+    c.RewindBlock();
+    for (size_t occurrence = 0, column = 0;; ++occurrence) {
+        FbxFieldReadScope field(c, "UserDataArray");
+        if (!field) break;
+        if (occurrence >= isColumn.size() || !isColumn[occurrence]) continue;
+        FbxBlockReadScope block(c);
+        if (!block) continue;
+        const int j = static_cast<int>(column++);
+        if (FbxLayerElementArray* values = element->GetDirectArrayVoid(j))
+            ReadUserDataColumn(c, *values, element->GetDataType(j).ToEnum());
+    }
+    if (reference == FbxLayerElement::eIndexToDirect)
+        ReadIndices(c, &element->GetIndexArray(), "UserDataIndex", nullptr);
+    return element;
+}
+
+// In the order of the element kinds' codes; then per texture channel its
+// texture elements and its UV sets.
+void Reader::ReadElementBlocks(FbxLayerContainer& pGeometry, Lists& pLists) {
+    for (const int type : {FbxLayerElement::eMaterial, FbxLayerElement::eNormal, FbxLayerElement::eBinormal,
+                           FbxLayerElement::eTangent, FbxLayerElement::eVertexColor, FbxLayerElement::ePolygonGroup,
+                           FbxLayerElement::eSmoothing})
+        ReadElementsOfKind(pGeometry, type, pLists.mKinds[type]);
+    ReadUserDataElements(pGeometry, pLists.mKinds[FbxLayerElement::eUserData]);
     for (const int type : {FbxLayerElement::eVisibility, FbxLayerElement::eEdgeCrease, FbxLayerElement::eVertexCrease,
                            FbxLayerElement::eHole})
-        ReadElementsOfKind(pGeometry, type, lists[type]);
-    ElementList textures[kChannels], uvs[kChannels];
+        ReadElementsOfKind(pGeometry, type, pLists.mKinds[type]);
     for (int channel = 0; channel < kChannels; ++channel) {
-        ReadTextureElements(pGeometry, textures[channel], FbxLayerElement::sTypeTextureStartIndex + channel);
-        ReadUVElements(pGeometry, uvs[channel], FbxLayerElement::sTypeTextureStartIndex + channel);
-    }
-
-    while (c.FindField("Layer")) {
-        const int number = c.NextInt();
-        if (!c.EnterBlock()) {
-            c.CloseField();
-            continue;
-        }
-        while (c.FindField("LayerElement")) {
-            if (c.EnterBlock()) {
-                if (!pGeometry.GetLayer(number)) pGeometry.CreateLayer();
-                FbxLayer* layer = pGeometry.GetLayer(number);
-                const std::string type = c.ReadStringField("Type", "");
-                const int typedIndex = c.ReadIntField("TypedIndex", 0);
-                if (layer && typedIndex >= 0) InstallLayerEntry(pGeometry, *layer, type.c_str(), typedIndex, lists, textures, uvs);
-                c.ExitBlock();
-            }
-            c.CloseField();
-        }
-        c.ExitBlock();
-        c.CloseField();
+        ReadTextureElements(pGeometry, pLists.mTextures[channel], FbxLayerElement::sTypeTextureStartIndex + channel);
+        ReadUVElements(pGeometry, pLists.mUVs[channel], FbxLayerElement::sTypeTextureStartIndex + channel);
     }
 }
 
-void Reader::InstallLayerEntry(FbxGeometry& pGeometry, FbxLayer& pLayer, const char* pType, int pTypedIndex,
-                               const ElementList* pLists, const ElementList* pTextures, const ElementList* pUVs) {
+void Reader::ReadLayers(FbxLayerContainer& pGeometry) {
+    Lists lists;
+    ReadElementBlocks(pGeometry, lists);
+    std::vector<LayerEntry> entries = ReadLayerEntries(c);
+    if (mDialect.mRanksLayerNumbers) RankLayerNumbers(entries);
+    for (const LayerEntry& entry : entries) {
+        // A number that is neither a layer nor the next one adds a layer
+        // and finds none.
+        if (!pGeometry.GetLayer(entry.mLayer)) pGeometry.CreateLayer();
+        FbxLayer* layer = pGeometry.GetLayer(entry.mLayer);
+        if (layer && entry.mTypedIndex >= 0) InstallLayerEntry(pGeometry, *layer, entry, lists);
+    }
+}
+
+void Reader::InstallLayerEntry(FbxLayerContainer& pGeometry, FbxLayer& pLayer, const LayerEntry& pEntry,
+                               const Lists& pLists) {
+    const char* type = pEntry.mType.c_str();
+    const int typedIndex = pEntry.mTypedIndex;
     for (int code = FbxLayerElement::eNormal; code <= FbxLayerElement::eVisibility; ++code) {
-        if (code == FbxLayerElement::eUV || std::strcmp(pType, FbxLayerFileNames::BlockName(code)) != 0) continue;
+        if (code == FbxLayerElement::eUV || std::strcmp(type, FbxLayerFileNames::BlockName(code)) != 0) continue;
         if (!mDialect.mReadsKind(code)) return;
-        if (FbxLayerElement* element = ElementAt(pLists[code], pTypedIndex))
+        if (FbxLayerElement* element = ElementAt(pLists.mKinds[code], typedIndex))
             Install(pLayer, element);
-        else if (code == FbxLayerElement::eMaterial && pTypedIndex == 0)
+        else if (code == FbxLayerElement::eMaterial && typedIndex == 0)
             pLayer.SetMaterials(CreateAllSame<FbxLayerElementMaterial>(pGeometry));
         return;
     }
     for (int channel = 0; channel < kChannels; ++channel) {
         const int code = FbxLayerElement::sTypeTextureStartIndex + channel;
         if (!mDialect.mReadsKind(code)) continue;
-        if (std::strcmp(pType, FbxLayerFileNames::kTextureNames[channel]) == 0) {
-            if (FbxLayerElement* element = ElementAt(pTextures[channel], pTypedIndex))
+        if (std::strcmp(type, FbxLayerFileNames::kTextureNames[channel]) == 0) {
+            if (FbxLayerElement* element = ElementAt(pLists.mTextures[channel], typedIndex))
                 pLayer.SetTexturesOfChannel(code, &As<FbxLayerElementTexture>(*element));
-            else if (pTypedIndex == 0)
+            else if (typedIndex == 0)
                 pLayer.SetTexturesOfChannel(code, CreateAllSame<FbxLayerElementTexture>(pGeometry));
             return;
         }
-        if (std::strcmp(pType, FbxLayerFileNames::kUVNames[channel]) == 0) {
-            if (FbxLayerElement* element = ElementAt(pUVs[channel], pTypedIndex))
+        if (std::strcmp(type, FbxLayerFileNames::kUVNames[channel]) == 0) {
+            if (FbxLayerElement* element = ElementAt(pLists.mUVs[channel], typedIndex))
                 pLayer.SetUVs(&As<FbxLayerElementUV>(*element), code);
             return;
         }
     }
 }
 
-void ReadLayers(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxStatus& pStatus, FbxManager& pManager,
+void ReadLayers(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxStatus& pStatus, FbxManager& pManager,
                 const Dialect& pDialect) {
     Reader(c, pStatus, pManager, pDialect).ReadLayers(pGeometry);
 }

@@ -1,23 +1,20 @@
-// Layer elements of a geometry block and the "Layer" blocks that put them
-// on the geometry's layers, as FBX 6 files and FBX 5 files of the 5.8
-// layout hold them; the two differ in the kinds they carry and in some
-// names (a dialect).
+// Layer elements of a geometry (or shape) block and the "Layer" blocks that
+// put them on the geometry's layers, as FBX 7 and FBX 6 files and FBX 5
+// files of the 5.8 layout hold them. One reading serves all three; what
+// they differ in (the kinds they carry, some names, the "...W" fields, how
+// layer numbers are taken) is a dialect.
 //
 // Elements of one kind are numbered in file order (texture elements and UV
 // sets per channel); a "Layer" entry names an element by its kind and that
-// number. Values are taken one by one from the file straight into the
-// element's arrays.
-//
-// An element whose indices point outside its own values is dropped (kept
-// out of every layer, its number kept so later elements keep theirs), with
-// a message naming the geometry: code that walks the geometry later trusts
-// those indices.
+// number. A field's values go straight into the element's arrays, decoded
+// as one array where the file holds an array (FBX 7) and read as one run
+// where it holds plain values (FBX 6 and 5).
 #pragma once
 
 #include "kit/geometry/FbxLayerElementArray.h"
 
 class FbxFieldContainer;
-class FbxGeometry;
+class FbxLayerContainer;
 class FbxManager;
 class FbxStatus;
 
@@ -31,6 +28,19 @@ struct Dialect {
     int (*mBlendModeFromName)(const char* pName);
     // Whether normal elements read "NormalsIndex".
     bool mNormalIndices;
+    // Whether texture elements have blocks of their own; without, a "Layer"
+    // entry naming texture 0 stands for one texture for all.
+    bool mTextureBlocks;
+    // Whether vector elements from version 102 give each vector's w in a
+    // "...W" field.
+    bool mVectorW;
+    // Whether an element whose indices point outside its own values is
+    // dropped (kept out of every layer, its number kept so later elements
+    // keep theirs), with a message naming the geometry.
+    bool mDropsStrayIndices;
+    // Whether "Layer" numbers are ranked (each distinct number, ascending,
+    // the next layer) rather than taken as layer indices.
+    bool mRanksLayerNumbers;
 };
 
 // The current field's values as vectors (w = 0), colours or UVs, 3, 4 or
@@ -43,7 +53,7 @@ void NextColors(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxColor>& pA
 void NextUVs(FbxFieldContainer& c, FbxLayerElementArrayTemplate<FbxVector2>& pArray);
 
 // Every element kind the dialect reads, then the "Layer" blocks.
-void ReadLayers(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxStatus& pStatus, FbxManager& pManager,
+void ReadLayers(FbxFieldContainer& c, FbxLayerContainer& pGeometry, FbxStatus& pStatus, FbxManager& pManager,
                 const Dialect& pDialect);
 
 }  // namespace FbxLayerElementFields

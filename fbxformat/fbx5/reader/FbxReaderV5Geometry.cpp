@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxGeometryFields.h"
@@ -63,7 +64,11 @@ int Fbx5BlendModeFromName(const char* pName) {
 
 int Fbx5MappingModeFromName(const char* pName) { return FbxReaderV5::MappingModeFromName(pName); }
 
-constexpr FbxLayerElementFields::Dialect kFbx5{&ReadsFbx5Kind, &Fbx5MappingModeFromName, &Fbx5BlendModeFromName, false};
+// No "NormalsIndex"; otherwise as FBX 6 files.
+constexpr FbxLayerElementFields::Dialect kFbx5{&ReadsFbx5Kind, &Fbx5MappingModeFromName, &Fbx5BlendModeFromName,
+                                               false,          true,
+                                               false,          true,
+                                               false};
 
 // ---- the older layout
 
@@ -156,14 +161,14 @@ bool FbxReaderV5::ParseMesh(FbxMesh& pMesh) {
 // could show.
 bool FbxReaderV5::ParseMeshNormals(FbxMesh& pMesh) {
     FbxFieldContainer& c = GeometryFields();
-    if (!c.FindField("Normals")) return true;
+    FbxFieldReadScope field(c, "Normals");
+    if (!field) return true;
     const int count = c.GetValueCount() / 3;
     const auto mapping = count == pMesh.GetControlPointsCount() ? FbxLayerElement::eByControlPoint
                          : count == pMesh.GetPolygonVertexCount() ? FbxLayerElement::eByPolygonVertex
                                                                    : FbxLayerElement::eNone;
     if (count > 0 && mapping != FbxLayerElement::eNone)
         FbxLayerElementFields::NextVectors(c, pMesh.SizeNormalElement(count, mapping)->GetDirectArray());
-    c.CloseField();
     return true;
 }
 
@@ -173,7 +178,7 @@ bool FbxReaderV5::ParsePolygonGroups(FbxGeometry& pGeometry) {
     FbxMesh& pMesh = *mesh;
     FbxFieldContainer& c = GeometryFields();
     const int polygons = pMesh.GetPolygonCount();
-    if (c.FindField("PolygonGroup")) {
+    if (FbxFieldReadScope field(c, "PolygonGroup"); field) {
         if (polygons > 0 && c.GetValueCount() == polygons) {
             FbxLayer& layer = FirstLayer(pMesh);
             if (!layer.GetPolygonGroups()) layer.SetPolygonGroups(FbxLayerElementPolygonGroup::Create(&pMesh, ""));
@@ -182,10 +187,8 @@ bool FbxReaderV5::ParsePolygonGroups(FbxGeometry& pGeometry) {
             groups->SetReferenceMode(FbxLayerElement::eIndex);
             NextIndices(c, groups->GetIndexArray());
             for (int p = 0; p < polygons; ++p) pMesh.SetPolygonGroup(p, groups->GetIndexArray().GetAt(p));
-            c.CloseField();
             return true;
         }
-        c.CloseField();
     }
     for (int p = 0; p < polygons; ++p) pMesh.SetPolygonGroup(p, 0);
     return true;
@@ -198,26 +201,24 @@ bool FbxReaderV5::ParseVertexColorInfo(FbxGeometry& pGeometry) {
     if (!mesh) return true;
     FbxMesh& pMesh = *mesh;
     FbxFieldContainer& c = GeometryFields();
-    if (!c.FindField("VertexColorInfo")) return true;
-    FbxLayer& layer = FirstLayer(pMesh);
-    if (!layer.GetVertexColors()) layer.SetVertexColors(FbxLayerElementVertexColor::Create(&pMesh, ""));
-    FbxLayerElementVertexColor* colors = layer.GetVertexColors();
+    FbxLayerElementVertexColor* colors = nullptr;
     std::string mapping;
-    if (c.EnterBlock()) {
-        c.ReadIntField("Version", 0);
-        mapping = c.ReadStringField("MappingInformationType", "");
-        colors->SetReferenceMode(FbxLayerElement::eIndexToDirect);
-        if (c.FindField("Colors")) {
-            FbxLayerElementFields::NextColors(c, colors->GetDirectArray());
-            c.CloseField();
+    {
+        FbxFieldReadScope info(c, "VertexColorInfo");
+        if (!info) return true;
+        FbxLayer& layer = FirstLayer(pMesh);
+        if (!layer.GetVertexColors()) layer.SetVertexColors(FbxLayerElementVertexColor::Create(&pMesh, ""));
+        colors = layer.GetVertexColors();
+        FbxBlockReadScope block(c);
+        if (block) {
+            c.ReadIntField("Version", 0);
+            mapping = c.ReadStringField("MappingInformationType", "");
+            colors->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+            if (FbxFieldReadScope values(c, "Colors"); values)
+                FbxLayerElementFields::NextColors(c, colors->GetDirectArray());
+            if (FbxFieldReadScope indices(c, "ColorIndex"); indices) NextIndices(c, colors->GetIndexArray());
         }
-        if (c.FindField("ColorIndex")) {
-            NextIndices(c, colors->GetIndexArray());
-            c.CloseField();
-        }
-        c.ExitBlock();
     }
-    c.CloseField();
 
     auto& direct = colors->GetDirectArray();
     auto& indices = colors->GetIndexArray();
@@ -316,15 +317,18 @@ bool FbxReaderV5::ParseMaterialAssignation(FbxMesh& pMesh) {
 // element holds; an element that holds none is dropped.
 bool FbxReaderV5::ParseMeshMaterials(FbxMesh& pMesh) {
     FbxFieldContainer& c = GeometryFields();
-    if (!c.FindField("Materials")) return true;
-    FbxLayer& layer = FirstLayer(pMesh);
-    if (!layer.GetMaterials()) {
-        layer.SetMaterials(FbxLayerElementMaterial::Create(&pMesh, ""));
-        layer.GetMaterials()->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+    FbxLayerElementMaterial* materials = nullptr;
+    {
+        FbxFieldReadScope field(c, "Materials");
+        if (!field) return true;
+        FbxLayer& layer = FirstLayer(pMesh);
+        if (!layer.GetMaterials()) {
+            layer.SetMaterials(FbxLayerElementMaterial::Create(&pMesh, ""));
+            layer.GetMaterials()->SetReferenceMode(FbxLayerElement::eIndexToDirect);
+        }
+        materials = layer.GetMaterials();
+        if (materials->GetReferenceMode() != FbxLayerElement::eDirect) NextIndices(c, materials->GetIndexArray());
     }
-    FbxLayerElementMaterial* materials = layer.GetMaterials();
-    if (materials->GetReferenceMode() != FbxLayerElement::eDirect) NextIndices(c, materials->GetIndexArray());
-    c.CloseField();
     if (materials->GetReferenceMode() == FbxLayerElement::eIndexToDirect &&
         materials->GetDirectArray().GetCount() == 0)
         pMesh.ReleaseLayerElement(materials);
@@ -334,7 +338,7 @@ bool FbxReaderV5::ParseMeshMaterials(FbxMesh& pMesh) {
 bool FbxReaderV5::ParseMeshTextureIds(FbxMesh& pMesh) {
     FbxFieldContainer& c = GeometryFields();
     FbxLayerElementTexture* textures = pMesh.GetLayer(0) ? pMesh.GetLayer(0)->GetTextures(kDiffuse) : nullptr;
-    if (c.FindField("TextureId")) {
+    if (FbxFieldReadScope field(c, "TextureId"); field) {
         FbxLayer& layer = FirstLayer(pMesh);
         if (!textures) {
             textures = FbxLayerElementTexture::Create(&pMesh, "");
@@ -342,7 +346,6 @@ bool FbxReaderV5::ParseMeshTextureIds(FbxMesh& pMesh) {
             layer.SetTextures(kDiffuse, textures);
         }
         NextIndices(c, textures->GetIndexArray());
-        c.CloseField();
     } else if (textures) {
         const int used = pMesh.TextureCountInLayer(kDiffuse, 0);
         if (used >= 1) textures->GetIndexArray().Add(used - 1);

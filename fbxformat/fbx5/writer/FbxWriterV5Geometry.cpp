@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -102,12 +103,10 @@ bool FbxWriterV5::EmitGeometryLayer(FbxGeometry& pGeometry) {
     const std::vector<int> layers = TextureLayers(pGeometry);
     const size_t first = pGeometry.Is<FbxMesh>() ? 1 : 0;
     for (size_t i = 0; i + first < layers.size(); ++i) {
-        c.StartField("GeometryLayer");
-        c.StartBlock();
+        FbxFieldWriteScope field(c, "GeometryLayer");
+        FbxBlockWriteScope block(c);
         c.WriteIntField("LayerIndex", static_cast<int>(i));
         EmitLayerTextureInfo(pGeometry, static_cast<int>(i + first));
-        c.FinishBlock();
-        c.FinishField();
     }
     return true;
 }
@@ -128,15 +127,16 @@ bool FbxWriterV5::EmitLayerTextureInfo(FbxGeometry& pGeometry, int pTextureLayer
     if (!expressible) return false;
 
     FbxFieldContainer& c = GeometryFields();
-    c.StartField("LayerTextureInfo");
-    c.StartBlock();
+    FbxFieldWriteScope field(c, "LayerTextureInfo");
+    FbxBlockWriteScope block(c);
     c.WriteIntField("TextureBlendMode", textures.GetBlendMode());
     c.WriteIntField("TextureMode", mapping == FbxLayerElement::eByPolygon ? 6 : mapping == FbxLayerElement::eAllSame ? 2 : 0);
     c.WriteIntField("TextureIdCount", indexCount);
     const int offset = TextureListOffset(pGeometry, layerIndex);
-    c.StartField("TextureId");
-    for (int i = 0; i < indexCount; ++i) c.PutInt(TextureListPosition(textures, i, offset));
-    c.FinishField();
+    {
+        FbxFieldWriteScope ids(c, "TextureId");
+        for (int i = 0; i < indexCount; ++i) c.PutInt(TextureListPosition(textures, i, offset));
+    }
 
     // The layer's UVs, when they map in a way the block can say.
     const FbxLayerElementUV* uvs = layer.GetUVs(kDiffuse);
@@ -157,22 +157,20 @@ bool FbxWriterV5::EmitLayerTextureInfo(FbxGeometry& pGeometry, int pTextureLayer
     if (uvMode != 0) {
         const auto& direct = uvs->GetDirectArray();
         c.WriteIntField("UVCount", direct.GetCount());
-        c.StartField("UV");
-        for (int i = 0; i < direct.GetCount(); ++i) c.PutDoubles(&direct.GetArray()[i][0], 2);
-        c.FinishField();
+        {
+            FbxFieldWriteScope values(c, "UV");
+            for (int i = 0; i < direct.GetCount(); ++i) c.PutDoubles(&direct.GetArray()[i][0], 2);
+        }
         if (uvMode == 4 || uvMode == 8) {
             const auto& indices = uvs->GetIndexArray();
             c.WriteIntField("UVIdCount", indices.GetCount());
-            c.StartField("UVId");
+            FbxFieldWriteScope ids(c, "UVId");
             for (int i = 0; i < indices.GetCount(); ++i) {
                 const int index = indices.GetAt(i);
                 c.PutInt(index >= 0 && index < direct.GetCount() ? index : 0);
             }
-            c.FinishField();
         }
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "fbxformat/common/FbxLayerElementFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
+#include "kit/geometry/FbxGeometry.h"
 
 namespace {
 
@@ -12,7 +13,12 @@ bool EveryKind(int) { return true; }
 
 int BlendMode(const char* pName) { return BlendModeFromName(pName); }
 
-constexpr FbxLayerElementFields::Dialect kFbx6{&EveryKind, &FbxLayerFileNames::MappingModeFromName, &BlendMode, true};
+// Texture elements have blocks of their own; no "...W" fields; layer
+// numbers are layer indices.
+constexpr FbxLayerElementFields::Dialect kFbx6{&EveryKind, &FbxLayerFileNames::MappingModeFromName, &BlendMode,
+                                               true,       true,
+                                               false,      true,
+                                               false};
 
 }  // namespace
 

@@ -18,11 +18,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fbxformat/common/FbxLayerElementKinds.h"
+#include "fbxformat/common/FbxLayerElementWriting.h"
+#include "fbxformat/common/FbxLayerFileNames.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx6/FbxBlendModeNames.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
-#include "fbxformat/common/FbxLayerElementKinds.h"
-#include "fbxformat/common/FbxLayerFileNames.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"
 #include "kit/scene/FbxNode.h"
@@ -31,6 +33,7 @@
 namespace {
 
 using FbxLayerElementKinds::As;
+using FbxLayerElementWriting::WriteInts;
 constexpr int kChannels = FbxLayerElement::sTypeTextureCount;
 
 // What one geometry's write keeps: the number each written element got,
@@ -58,43 +61,29 @@ const char* FieldName(int pType, bool pUV) {
     return FbxLayerFileNames::BlockName(pType);
 }
 
-void StartElement(LayerWrite& w, const FbxLayerElement& pElement, const char* pField, int pNumber, int pVersion,
-                  int pMapping) {
-    FbxFieldContainer& c = w.c;
-    c.StartField(pField);
-    c.PutInt(pNumber);
-    c.StartBlock();
-    c.WriteIntField("Version", pVersion);
-    c.WriteStringField("Name", pElement.GetName());
-    c.WriteStringField("MappingInformationType", FbxLayerFileNames::MappingModeName(pMapping));
-    c.WriteStringField("ReferenceInformationType", FbxLayerFileNames::ReferenceModeName(pElement.GetReferenceMode()));
-}
+// Lists one value each; empty ones and every user-data column written all
+// the same (indexed elements state their index list, empty or not: readers
+// that miss it drop the element, or the whole mesh).
+constexpr FbxLayerElementWriting::ValueForm kForm{false, false, false};
 
-void FinishElement(FbxFieldContainer& c) {
-    c.FinishBlock();
-    c.FinishField();
+void WriteCommonFields(FbxFieldContainer& c, const FbxLayerElement& pElement, int pVersion, int pMapping) {
+    FbxLayerElementWriting::WriteCommonFields(c, pVersion, pElement.GetName(), pMapping, pElement.GetReferenceMode());
 }
 
 void PutIndices(FbxFieldContainer& c, const char* pField, const FbxLayerElementArrayTemplate<int>& pIndices) {
-    c.StartField(pField);
-    const int* indices = pIndices.GetArray();
-    for (int i = 0; i < pIndices.GetCount(); ++i) c.PutInt(indices[i]);
-    c.FinishField();
+    WriteInts(c, pField, pIndices, kForm);
 }
 
 template <class T, class Put>
 void PutValues(FbxFieldContainer& c, const char* pField, const FbxLayerElementArrayTemplate<T>& pValues, Put&& pPut) {
-    c.StartField(pField);
+    FbxFieldWriteScope field(c, pField);
     const T* values = pValues.GetArray();
     for (int i = 0; i < pValues.GetCount(); ++i) pPut(values[i]);
-    c.FinishField();
 }
 
 // Normals, binormals and tangents: x, y, z of each, no w.
 void EmitVectors(LayerWrite& w, const FbxLayerElementTemplate<FbxVector4>& pElement, const char* pData, const char* pIndex) {
     PutValues(w.c, pData, pElement.GetDirectArray(), [&](const FbxVector4& pV) { w.c.PutDoubles(&pV[0], 3); });
-    // Indexed elements state their index array, empty or not: readers that
-    // miss it drop the element, or the whole mesh.
     if (pElement.GetReferenceMode() != FbxLayerElement::eDirect) PutIndices(w.c, pIndex, pElement.GetIndexArray());
 }
 
@@ -145,40 +134,14 @@ void EmitLayerElementEdgeCrease(LayerWrite& w, FbxLayerElement& e) { EmitCrease(
 void EmitLayerElementVertexCrease(LayerWrite& w, FbxLayerElement& e) { EmitCrease(w, e, "VertexCrease"); }
 
 void EmitLayerElementUserData(LayerWrite& w, FbxLayerElement& e) {
-    auto& data = As<FbxLayerElementUserData>(e);
-    FbxFieldContainer& c = w.c;
-    c.WriteIntField("UserDataId", data.GetId());
-    for (int j = 0; j < data.GetDirectArrayCount(); ++j) {
-        const FbxDataType type = data.GetDataType(j);
-        c.StartField("UserDataArray");
-        c.StartBlock();
-        c.WriteStringField("UserDataType", type.GetName());
-        c.WriteStringField("UserDataName", data.GetDataName(j));
-        const FbxLayerElementArray& column = *data.GetDirectArrayVoid(j);
-        const void* values = column.GetData();
-        c.StartField("UserData");
-        for (int i = 0; i < column.GetCount(); ++i) {
-            switch (column.GetDataType()) {
-                case eFbxBool: c.PutInt(static_cast<const bool*>(values)[i] ? 1 : 0); break;
-                case eFbxInt: c.PutInt(static_cast<const int*>(values)[i]); break;
-                case eFbxFloat: c.PutFloat(static_cast<const float*>(values)[i]); break;
-                case eFbxDouble: c.PutDouble(static_cast<const double*>(values)[i]); break;
-                default: break;
-            }
-        }
-        c.FinishField();
-        c.FinishBlock();
-        c.FinishField();
-    }
-    if (data.GetReferenceMode() == FbxLayerElement::eIndexToDirect) PutIndices(c, "UserDataIndex", data.GetIndexArray());
+    FbxLayerElementWriting::WriteUserData(w.c, As<FbxLayerElementUserData>(e), kForm);
 }
 
 void EmitLayerElementMaterial(LayerWrite& w, FbxLayerElement& e) {
     const auto& indices = As<FbxLayerElementMaterial>(e).GetIndexArray();
-    w.c.StartField("Materials");
+    FbxFieldWriteScope field(w.c, "Materials");
     const int count = e.GetMappingMode() == FbxLayerElement::eAllSame ? std::min(1, indices.GetCount()) : indices.GetCount();
     for (int i = 0; i < count; ++i) w.c.PutInt(indices.GetAt(i));
-    w.c.FinishField();
 }
 
 // Texture indices point into the element's textures in the scene and into
@@ -196,7 +159,7 @@ void EmitLayerElementTexture(LayerWrite& w, FbxLayerElement& e) {
         for (int i = 0; i < count; ++i) positions.emplace(w.mNode->RootProperty.GetSrcObject<FbxTexture>(i), i);
     }
     const auto& indices = textures.GetIndexArray();
-    c.StartField("TextureId");
+    FbxFieldWriteScope field(c, "TextureId");
     for (int i = 0; i < indices.GetCount(); ++i) {
         int value = indices.GetAt(i);
         if (remap && value != -1) {
@@ -205,11 +168,11 @@ void EmitLayerElementTexture(LayerWrite& w, FbxLayerElement& e) {
         }
         c.PutInt(value);
     }
-    c.FinishField();
 }
 
 // Smoothing groups from "Version" 102; hard or smooth per edge before,
-// by-polygon groups turned into edges of the written list.
+// by-polygon groups turned into edges of the written list. Its common
+// fields are its own (its version and mapping depend on the target).
 void EmitLayerElementSmoothing(LayerWrite& w, FbxLayerElement& e) {
     auto& smoothing = As<FbxLayerElementSmoothing>(e);
     FbxFieldContainer& c = w.c;
@@ -217,9 +180,8 @@ void EmitLayerElementSmoothing(LayerWrite& w, FbxLayerElement& e) {
     FbxArray<int> converted;
     const bool byEdge = w.mBooleanSmoothing && mesh && w.mEdges &&
                         FbxGeometryConversion::ComputeEdgeSmoothing(*mesh, *w.mEdges, smoothing, converted);
-    StartElement(w, e, "LayerElementSmoothing", w.mNumbers.at(&e), w.mBooleanSmoothing ? 101 : 102,
-                 byEdge ? FbxLayerElement::eByEdge : smoothing.GetMappingMode());
-    c.StartField("Smoothing");
+    WriteCommonFields(c, e, w.mBooleanSmoothing ? 101 : 102, byEdge ? FbxLayerElement::eByEdge : smoothing.GetMappingMode());
+    FbxFieldWriteScope field(c, "Smoothing");
     if (byEdge) {
         for (int i = 0; i < converted.GetCount(); ++i) c.PutInt(converted[i] != 0 ? 1 : 0);
     } else {
@@ -227,8 +189,6 @@ void EmitLayerElementSmoothing(LayerWrite& w, FbxLayerElement& e) {
         for (int i = 0; i < smoothing.GetDirectArray().GetCount(); ++i)
             c.PutInt(w.mBooleanSmoothing ? (values[i] != 0 ? 1 : 0) : values[i]);
     }
-    c.FinishField();
-    FinishElement(c);
 }
 
 struct ElementKind {
@@ -237,8 +197,7 @@ struct ElementKind {
     void (*mEmit)(LayerWrite&, FbxLayerElement&);
 };
 
-// In writing order; smoothing writes its own header (its version and
-// mapping depend on the target).
+// In writing order; smoothing writes its own common fields.
 constexpr ElementKind kMeshKinds[] = {
     {FbxLayerElement::eNormal, 101, &EmitLayerElementNormal},
     {FbxLayerElement::eBinormal, 101, &EmitLayerElementBinormal},
@@ -289,26 +248,17 @@ void EmitKind(LayerWrite& w, int pType, bool pUV, int pVersion, void (*pEmit)(La
         }
         const int number = w.Count(pType, pUV)++;
         w.mNumbers.emplace(element, number);
-        if (pType == FbxLayerElement::eSmoothing) {
-            pEmit(w, *element);
-            continue;
-        }
-        StartElement(w, *element, FieldName(pType, pUV), number, pVersion, element->GetMappingMode());
+        FbxFieldWriteScope field(w.c, FieldName(pType, pUV));
+        w.c.PutInt(number);
+        FbxBlockWriteScope block(w.c);
+        if (pType != FbxLayerElement::eSmoothing) WriteCommonFields(w.c, *element, pVersion, element->GetMappingMode());
         pEmit(w, *element);
-        FinishElement(w.c);
     }
 }
 
 // Layers holding nothing are left out, and the others numbered without
 // gaps.
 void EmitLayers(LayerWrite& w) {
-    static constexpr int kLayerOrder[] = {
-        FbxLayerElement::eNormal,     FbxLayerElement::eBinormal,     FbxLayerElement::eTangent,
-        FbxLayerElement::eMaterial,   FbxLayerElement::ePolygonGroup, FbxLayerElement::eVertexColor,
-        FbxLayerElement::eSmoothing,  FbxLayerElement::eVertexCrease, FbxLayerElement::eEdgeCrease,
-        FbxLayerElement::eHole,       FbxLayerElement::eUserData,     FbxLayerElement::eVisibility,
-    };
-    FbxFieldContainer& c = w.c;
     int written = 0;
     for (int i = 0; i < w.mGeometry.GetLayerCount(); ++i) {
         const FbxLayer& layer = *w.mGeometry.GetLayer(i);
@@ -319,27 +269,19 @@ void EmitLayers(LayerWrite& w) {
             const FbxLayerElement* mElement;
         };
         std::vector<Entry> entries;
-        for (const int type : kLayerOrder)
+        for (const int type : FbxLayerElementWriting::kLayerEntryOrder)
             if (const FbxLayerElement* element = ElementOf(layer, type, false)) entries.push_back({type, false, element});
         for (int type = FbxLayerElement::sTypeTextureStartIndex; type <= FbxLayerElement::sTypeTextureEndIndex; ++type)
             for (const bool uv : {false, true})
                 if (const FbxLayerElement* element = ElementOf(layer, type, uv)) entries.push_back({type, uv, element});
         if (entries.empty()) continue;
-        c.StartField("Layer");
-        c.PutInt(written++);
-        c.StartBlock();
-        c.WriteIntField("Version", 100);
+        std::vector<FbxLayerElementWriting::LayerEntry> named;
         for (const Entry& entry : entries) {
             const auto found = w.mNumbers.find(entry.mElement);
-            c.StartField("LayerElement");
-            c.StartBlock();
-            c.WriteStringField("Type", FieldName(entry.mType, entry.mUV));
-            c.WriteIntField("TypedIndex", found != w.mNumbers.end() ? found->second : w.Count(entry.mType, entry.mUV));
-            c.FinishBlock();
-            c.FinishField();
+            named.push_back({FieldName(entry.mType, entry.mUV),
+                             found != w.mNumbers.end() ? found->second : w.Count(entry.mType, entry.mUV)});
         }
-        c.FinishBlock();
-        c.FinishField();
+        FbxLayerElementWriting::WriteLayer(w.c, written++, named);
     }
 }
 

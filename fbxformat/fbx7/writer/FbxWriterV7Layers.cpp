@@ -15,13 +15,21 @@
 #include <cstring>
 #include <vector>
 
-#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/common/FbxLayerElementWriting.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/geometry/FbxLayerContainer.h"
 #include "kit/geometry/FbxLayerElement.h"
 
 namespace {
+
+using FbxLayerElementWriting::WriteInts;
+
+// Lists as one array each; empty ones and user-data columns no reader can
+// take left out.
+constexpr FbxLayerElementWriting::ValueForm kForm{true, true, true};
 
 template <class E>
 E& As(FbxLayerElement& pElement) {
@@ -49,13 +57,6 @@ int WrittenReferenceMode(const FbxLayerElement& pElement) {
     }
 }
 
-void WriteIndexArray(FbxFieldContainer& c, const char* pName, const FbxLayerElementArrayTemplate<int>& pIndices) {
-    if (pIndices.GetCount() <= 0) return;
-    c.StartField(pName);
-    c.PutIntArray(pIndices.GetCount(), pIndices.GetArray());
-    c.FinishField();
-}
-
 // Normals, binormals and tangents: x, y, z of each vector, then its w.
 void WriteVectors(FbxFieldContainer& c, const FbxLayerElementTemplate<FbxVector4>& pElement, const char* pName,
                   bool pWithW) {
@@ -64,62 +65,30 @@ void WriteVectors(FbxFieldContainer& c, const FbxLayerElementTemplate<FbxVector4
     const auto& values = pElement.GetDirectArray();
     const int count = values.GetCount();
     const FbxVector4* first = count > 0 ? values.GetArray() : nullptr;
-    c.StartField(pName);
-    c.PutDoubleArray(count, first ? &(*first)[0] : nullptr, 3, sizeof(FbxVector4));
-    c.FinishField();
+    {
+        FbxFieldWriteScope field(c, pName);
+        c.PutDoubleArray(count, first ? &(*first)[0] : nullptr, 3, sizeof(FbxVector4));
+    }
     if (pWithW) {
         const std::string wName = std::string(pName) + "W";
-        c.StartField(wName.c_str());
+        FbxFieldWriteScope field(c, wName.c_str());
         c.PutDoubleArray(count, first ? &(*first)[3] : nullptr, 1, sizeof(FbxVector4));
-        c.FinishField();
     }
     if (pElement.GetReferenceMode() != FbxLayerElement::eDirect)
-        WriteIndexArray(c, (std::string(pName) + "Index").c_str(), pElement.GetIndexArray());
+        WriteInts(c, (std::string(pName) + "Index").c_str(), pElement.GetIndexArray(), kForm);
 }
 
 template <class T>
 void WriteBools(FbxFieldContainer& c, const char* pName, const FbxLayerElementArrayTemplate<T>& pValues) {
     if (pValues.GetCount() <= 0) return;
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutBoolArray(pValues.GetCount(), pValues.GetArray());
-    c.FinishField();
 }
 
 void WriteDoubles(FbxFieldContainer& c, const char* pName, const FbxLayerElementArrayTemplate<double>& pValues) {
     if (pValues.GetCount() <= 0) return;
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutDoubleArray(pValues.GetCount(), pValues.GetArray());
-    c.FinishField();
-}
-
-void WriteUserData(FbxFieldContainer& c, FbxLayerElementUserData& pElement) {
-    c.WriteIntField("UserDataId", pElement.GetId());
-    for (int j = 0; j < pElement.GetDirectArrayCount(); ++j) {
-        const FbxDataType type = pElement.GetDataType(j);
-        const EFbxType code = type.ToEnum();
-        if (code != eFbxBool && code != eFbxInt && code != eFbxFloat && code != eFbxDouble) continue;
-        FbxLayerElementArray* column = pElement.GetDirectArrayVoid(j);
-        c.StartField("UserDataArray");
-        c.StartBlock();
-        c.WriteStringField("UserDataType", type.GetName());
-        c.WriteStringField("UserDataName", pElement.GetDataName(j) ? pElement.GetDataName(j) : "");
-        const int count = column ? column->GetCount() : 0;
-        if (count > 0) {
-            c.StartField("UserData");
-            const void* data = column->GetData();
-            switch (code) {
-                case eFbxBool: c.PutBoolArray(count, static_cast<const bool*>(data)); break;
-                case eFbxInt: c.PutIntArray(count, static_cast<const int*>(data)); break;
-                case eFbxFloat: c.PutFloatArray(count, static_cast<const float*>(data)); break;
-                default: c.PutDoubleArray(count, static_cast<const double*>(data)); break;
-            }
-            c.FinishField();
-        }
-        c.FinishBlock();
-        c.FinishField();
-    }
-    if (pElement.GetReferenceMode() == FbxLayerElement::eIndexToDirect)
-        WriteIndexArray(c, "UserDataIndex", pElement.GetIndexArray());
 }
 
 // The fields after the common ones, by element kind.
@@ -133,56 +102,54 @@ void WriteElementData(FbxFieldContainer& c, FbxLayerElement& pElement, bool pWit
             const auto& indices = As<FbxLayerElementMaterial>(pElement).GetIndexArray();
             // One for all: the first index, when there is one.
             if (pElement.GetMappingMode() == FbxLayerElement::eAllSame && indices.GetCount() > 0) {
-                c.StartField("Materials");
+                FbxFieldWriteScope field(c, "Materials");
                 c.PutIntArray(1, indices.GetArray());
-                c.FinishField();
             } else {
-                WriteIndexArray(c, "Materials", indices);
+                WriteInts(c, "Materials", indices, kForm);
             }
             break;
         }
         case FbxLayerElement::ePolygonGroup:
-            WriteIndexArray(c, "PolygonGroup", As<FbxLayerElementPolygonGroup>(pElement).GetIndexArray());
+            WriteInts(c, "PolygonGroup", As<FbxLayerElementPolygonGroup>(pElement).GetIndexArray(), kForm);
             break;
         case FbxLayerElement::eVertexColor: {
             auto& element = As<FbxLayerElementVertexColor>(pElement);
             const auto& values = element.GetDirectArray();
             if (values.GetCount() > 0) {
-                c.StartField("Colors");
+                FbxFieldWriteScope field(c, "Colors");
                 c.PutDoubleArray(values.GetCount(), &values.GetArray()[0].mRed, 4, sizeof(FbxColor));
-                c.FinishField();
             }
-            if (indexed) WriteIndexArray(c, "ColorIndex", element.GetIndexArray());
+            if (indexed) WriteInts(c, "ColorIndex", element.GetIndexArray(), kForm);
             break;
         }
         case FbxLayerElement::eUV: {
             auto& element = As<FbxLayerElementUV>(pElement);
             const auto& values = element.GetDirectArray();
             if (values.GetCount() > 0) {
-                c.StartField("UV");
+                FbxFieldWriteScope field(c, "UV");
                 c.PutDoubleArray(values.GetCount(), &values.GetArray()[0][0], 2, sizeof(FbxVector2));
-                c.FinishField();
             }
-            if (indexed) WriteIndexArray(c, "UVIndex", element.GetIndexArray());
+            if (indexed) WriteInts(c, "UVIndex", element.GetIndexArray(), kForm);
             break;
         }
         case FbxLayerElement::eSmoothing: {
             auto& element = As<FbxLayerElementSmoothing>(pElement);
             if (element.GetReferenceMode() == FbxLayerElement::eDirect) {
-                WriteIndexArray(c, "Smoothing", element.GetDirectArray());
+                WriteInts(c, "Smoothing", element.GetDirectArray(), kForm);
                 break;
             }
             const auto& indices = element.GetIndexArray();
             std::vector<int> looked(static_cast<size_t>(indices.GetCount()));
             for (int i = 0; i < indices.GetCount(); ++i) element.GetMappedValue(i, looked[static_cast<size_t>(i)]);
             if (!looked.empty()) {
-                c.StartField("Smoothing");
+                FbxFieldWriteScope field(c, "Smoothing");
                 c.PutIntArray(static_cast<int64_t>(looked.size()), looked.data());
-                c.FinishField();
             }
             break;
         }
-        case FbxLayerElement::eUserData: WriteUserData(c, As<FbxLayerElementUserData>(pElement)); break;
+        case FbxLayerElement::eUserData:
+            FbxLayerElementWriting::WriteUserData(c, As<FbxLayerElementUserData>(pElement), kForm);
+            break;
         case FbxLayerElement::eVisibility:
             WriteBools(c, "Visibility", As<FbxLayerElementVisibility>(pElement).GetDirectArray());
             break;
@@ -240,16 +207,12 @@ void FbxWriterV7Engine::EmitLayerElements(FbxLayerContainer& pGeometry, bool pAl
             FbxLayerElement* element = layer ? SlotElement(*layer, pType, pUVChannel) : nullptr;
             if (!element || pMap.count(element)) continue;
             pMap[element] = next;
-            c.StartField(pBlockName);
+            FbxFieldWriteScope field(c, pBlockName);
             c.PutInt(next++);
-            c.StartBlock();
-            c.WriteIntField("Version", ElementVersion(pType, withW));
-            c.WriteStringField("Name", element->GetName());
-            c.WriteStringField("MappingInformationType", MappingModeName(element->GetMappingMode()));
-            c.WriteStringField("ReferenceInformationType", ReferenceModeName(WrittenReferenceMode(*element)));
+            FbxBlockWriteScope block(c);
+            FbxLayerElementWriting::WriteCommonFields(c, ElementVersion(pType, withW), element->GetName(),
+                                                      element->GetMappingMode(), WrittenReferenceMode(*element));
             WriteElementData(c, *element, withW);
-            c.FinishBlock();
-            c.FinishField();
         }
     };
     for (const int type : kOrder) {
@@ -265,20 +228,6 @@ void FbxWriterV7Engine::EmitLayerElements(FbxLayerContainer& pGeometry, bool pAl
 
 void FbxWriterV7Engine::EmitLayers(FbxLayerContainer& pGeometry, const LayerElementIndexMap& pMap) {
     FbxFieldContainer& c = mContainer;
-    // Entries in the order of the kind codes, UV sets apart.
-    static constexpr int kKinds[] = {
-        FbxLayerElement::eNormal,      FbxLayerElement::eBinormal,  FbxLayerElement::eTangent,
-        FbxLayerElement::eMaterial,    FbxLayerElement::ePolygonGroup, FbxLayerElement::eVertexColor,
-        FbxLayerElement::eSmoothing,   FbxLayerElement::eVertexCrease, FbxLayerElement::eEdgeCrease,
-        FbxLayerElement::eHole,        FbxLayerElement::eUserData,  FbxLayerElement::eVisibility};
-    auto entry = [&](const char* pType, int pTypedIndex) {
-        c.StartField("LayerElement");
-        c.StartBlock();
-        c.WriteStringField("Type", pType);
-        c.WriteIntField("TypedIndex", pTypedIndex);
-        c.FinishBlock();
-        c.FinishField();
-    };
     int written = 0;
     for (int j = 0; j < pGeometry.GetLayerCount(); ++j) {
         const FbxLayer* layer = pGeometry.GetLayer(j);
@@ -286,26 +235,19 @@ void FbxWriterV7Engine::EmitLayers(FbxLayerContainer& pGeometry, const LayerElem
         // Only what went out as a block, and texture elements (which need
         // none), is listed: an entry for anything else would name another
         // layer's element.
-        std::vector<std::pair<const char*, int>> entries;
-        for (const int type : kKinds) {
+        std::vector<FbxLayerElementWriting::LayerEntry> entries;
+        for (const int type : FbxLayerElementWriting::kLayerEntryOrder) {
             const FbxLayerElement* element = SlotElement(*layer, type, 0);
             const auto found = element ? pMap.find(element) : pMap.end();
-            if (found != pMap.end()) entries.emplace_back(FbxLayerFileNames::BlockName(type), found->second);
+            if (found != pMap.end()) entries.push_back({FbxLayerFileNames::BlockName(type), found->second});
         }
         for (int channel = 0; channel < FbxLayerElement::sTypeTextureCount; ++channel) {
             const int code = FbxLayerElement::sTypeTextureStartIndex + channel;
-            if (layer->GetTextures(code)) entries.emplace_back(FbxLayerFileNames::kTextureNames[channel], 0);
+            if (layer->GetTextures(code)) entries.push_back({FbxLayerFileNames::kTextureNames[channel], 0});
             const FbxLayerElement* uv = layer->GetUVs(code);
             const auto found = uv ? pMap.find(uv) : pMap.end();
-            if (found != pMap.end()) entries.emplace_back(FbxLayerFileNames::kUVNames[channel], found->second);
+            if (found != pMap.end()) entries.push_back({FbxLayerFileNames::kUVNames[channel], found->second});
         }
-        if (entries.empty()) continue;
-        c.StartField("Layer");
-        c.PutInt(written++);
-        c.StartBlock();
-        c.WriteIntField("Version", 100);
-        for (const auto& [type, index] : entries) entry(type, index);
-        c.FinishBlock();
-        c.FinishField();
+        if (!entries.empty()) FbxLayerElementWriting::WriteLayer(c, written++, entries);
     }
 }

@@ -85,7 +85,8 @@ struct Read {
 
 // The file of geometry objects pBody writes, in the form, imported.
 Read Import(readertest::KitSession& pSession, const readertest::FileForm& pForm, const Body& pBody) {
-    const fs::path path = readertest::TempDir() / (pForm.mBinary ? "geometry_binary.fbx" : "geometry_ascii.fbx");
+    const fs::path path = readertest::TempDir() /
+                          (pForm.mVersion >= 7000 ? "geometry_7.fbx" : pForm.mBinary ? "geometry_binary.fbx" : "geometry_ascii.fbx");
     readertest::WriteFbx(path, pForm, [&](FbxFieldContainer& c) {
         fixture6::Definitions(c, {"Geometry"});
         readertest::StartBlockField(c, "Objects");
@@ -476,6 +477,124 @@ TEST(Fbx6Layers, UserDataColumnsKeepTheirOwnLengths) {
         EXPECT_TRUE(static_cast<const bool*>(data->GetDirectArrayVoid(1)->GetData())[0]);
         EXPECT_EQ(static_cast<const int*>(data->GetDirectArrayVoid(2)->GetData())[2], 6);
     }
+}
+
+// ---- what FBX 6 and FBX 7 files say differently in the same records
+
+// The values of a field, one each as FBX 6 files hold them or as one
+// array as FBX 7 files do.
+void Values(FbxFieldContainer& c, const char* pName, const std::vector<double>& pValues, bool pArray) {
+    if (!pArray) return Doubles(c, pName, pValues);
+    c.StartField(pName);
+    c.PutDoubleArray(static_cast<int64_t>(pValues.size()), pValues.data());
+    c.FinishField();
+}
+void Values(FbxFieldContainer& c, const char* pName, const std::vector<int>& pValues, bool pArray) {
+    if (!pArray) return Ints(c, pName, pValues);
+    c.StartField(pName);
+    c.PutIntArray(static_cast<int64_t>(pValues.size()), pValues.data());
+    c.FinishField();
+}
+
+// A file of one quad mesh whose body pFill ends, as the generation writes
+// it: FBX 7 objects by id, FBX 6 ones by name.
+Read ImportGenerationQuad(readertest::KitSession& pSession, int pVersion,
+                          const std::function<void(FbxFieldContainer&, bool)>& pFill) {
+    if (pVersion < 7000) return ImportQuad(pSession, fixture6::kBinary, [&](FbxFieldContainer& b) { pFill(b, false); });
+    readertest::FileForm form;
+    form.mVersion = pVersion;
+    return Import(pSession, form, [&](FbxFieldContainer& c) {
+        c.StartField("Geometry");
+        c.PutLong(100);
+        c.PutString("Geometry::M");
+        c.PutString("Mesh");
+        c.StartBlock();
+        Values(c, "Vertices", std::vector<double>{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, true);
+        Values(c, "PolygonVertexIndex", std::vector<int>{0, 1, 2, -4}, true);
+        pFill(c, true);
+        c.FinishBlock();
+        c.FinishField();
+    });
+}
+
+TEST(LayerDialects, SameRecordsReadAsEachGenerationSays) {
+    using Fill = std::function<void(FbxFieldContainer&, bool)>;
+    using Outcome = std::function<std::string(const FbxMesh&)>;
+    struct Case {
+        const char* mWhat;
+        Fill mFill;
+        Outcome mOutcome;
+        std::string mFbx6;
+        std::string mFbx7;
+    };
+    auto layerCount = [](const FbxMesh& m) { return std::to_string(m.GetLayerCount()); };
+    const Case cases[] = {
+        // Vectors carry their w from version 102 in FBX 7 files only.
+        {"normals with their w",
+         [](FbxFieldContainer& b, bool pArray) {
+             Element(b, "LayerElementNormal", 102, "AllSame", "Direct", [&](FbxFieldContainer& e) {
+                 Values(e, "Normals", std::vector<double>{0, 0, 1}, pArray);
+                 Values(e, "NormalsW", std::vector<double>{0.5}, pArray);
+             });
+             Layer(b, 0, {{"LayerElementNormal", 0}});
+         },
+         [](const FbxMesh& m) {
+             const FbxLayerElementNormal* n = m.GetLayer(0) ? m.GetLayer(0)->GetNormals() : nullptr;
+             return n && n->GetDirectArray().GetCount() == 1 ? std::to_string(n->GetDirectArray().GetAt(0)[3]) : "none";
+         },
+         std::to_string(0.0), std::to_string(0.5)},
+        // Texture elements have blocks in FBX 6 files; FBX 7 ones name one
+        // texture for all.
+        {"texture element block",
+         [](FbxFieldContainer& b, bool pArray) {
+             Element(b, "LayerElementTexture", 101, "ByPolygon", "IndexToDirect", [&](FbxFieldContainer& e) {
+                 e.WriteStringField("BlendMode", "Translucent");
+                 e.WriteDoubleField("TextureAlpha", 0.5);
+                 Values(e, "TextureId", std::vector<int>{0}, pArray);
+             });
+             Layer(b, 0, {{"LayerElementTexture", 0}});
+         },
+         [](const FbxMesh& m) {
+             const FbxLayerElementTexture* t =
+                 m.GetLayer(0) ? m.GetLayer(0)->GetTextures(FbxLayerElement::eTextureDiffuse) : nullptr;
+             return t ? std::to_string(t->GetMappingMode()) + " " + std::to_string(t->GetAlpha()) : "none";
+         },
+         std::to_string(FbxLayerElement::eByPolygon) + " " + std::to_string(0.5),
+         std::to_string(FbxLayerElement::eAllSame) + " " + std::to_string(1.0)},
+        // FBX 6 layer numbers are layer indices (a number past the next
+        // adds a layer and finds none); FBX 7 ones are ranked.
+        {"layer numbered past the next",
+         [](FbxFieldContainer& b, bool pArray) {
+             Element(b, "LayerElementUV", 101, "ByVertice", "Direct",
+                     [&](FbxFieldContainer& e) { Values(e, "UV", std::vector<double>{0, 0, 1, 0, 1, 1, 0, 1}, pArray); });
+             Layer(b, 3, {{"LayerElementUV", 0}});
+         },
+         [=](const FbxMesh& m) {
+             return layerCount(m) + (m.GetLayer(0) && m.GetLayer(0)->GetUVs() ? " with UVs" : " without UVs");
+         },
+         "1 without UVs", "1 with UVs"},
+        // FBX 6 elements indexing past their values are kept from the
+        // layers; FBX 7 ones are kept.
+        {"normal index past the normals",
+         [](FbxFieldContainer& b, bool pArray) {
+             Element(b, "LayerElementNormal", 101, "ByPolygonVertex", "IndexToDirect", [&](FbxFieldContainer& e) {
+                 Values(e, "Normals", std::vector<double>{0, 0, 1}, pArray);
+                 Values(e, "NormalsIndex", std::vector<int>{0, 0, 1, 0}, pArray);
+             });
+             Layer(b, 0, {{"LayerElementNormal", 0}});
+         },
+         [](const FbxMesh& m) { return m.GetLayer(0) && m.GetLayer(0)->GetNormals() ? "normals" : "no normals"; },
+         "no normals", "normals"},
+    };
+    for (const Case& test : cases)
+        for (const int version : {6100, 7500}) {
+            SCOPED_TRACE(std::string(test.mWhat) + " " + std::to_string(version));
+            readertest::KitSession session;
+            const Read read = ImportGenerationQuad(session, version, test.mFill);
+            ASSERT_TRUE(read.mImported) << read.mStatus.GetErrorString();
+            ASSERT_EQ(read.mScene->GetMemberCount<FbxMesh>(), 1);
+            EXPECT_EQ(test.mOutcome(*read.mScene->GetMember<FbxMesh>(0)), version < 7000 ? test.mFbx6 : test.mFbx7);
+        }
 }
 
 }  // namespace
