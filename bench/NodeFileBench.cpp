@@ -1,22 +1,29 @@
 // What a scene of many small objects costs to write and to read: a scene of
 // null nodes (each a node with its null attribute, translated, under the
 // root) exported to a binary FBX 7 file, and that file imported into a
-// fresh scene. Each figure is printed beside its floor: the export beside
-// the time to write the file's bytes, the import beside the time to read
-// them and to create as many plain nodes with the same allocator.
-//   nodefilebench [node count] [rounds] [copy of the file]
-//                                   (default 100000 nodes, 3 rounds, no copy)
+// fresh scene, at 10,000, 100,000 and 400,000 nodes: the cost per node
+// should stay flat. Each figure is the best of several rounds, taken in
+// turn over the sizes so that each size's best comes from the same stretch
+// of time, printed as wall time and as processor time (user + system) per
+// node, beside its floors: the time to read the file's bytes and to create
+// as many plain nodes with the same allocator.
+//   nodefilebench                          (10k, 100k and 400k nodes, 5 rounds)
+//   nodefilebench count [rounds [copy of the file]]   (one size, 3 rounds)
+//   nodefilebench --only export|import count [rounds]
+//                                          (one step repeated: for a profiler)
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "ProcessUsage.h"
 #include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
@@ -31,7 +38,29 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-double Seconds(Clock::time_point pStart) { return std::chrono::duration<double>(Clock::now() - pStart).count(); }
+// Wall and processor time of one step, in seconds; a failed step is negative.
+struct Cost {
+    double wall = 1e9, cpu = 1e9;
+    bool Failed() const { return wall < 0; }
+    void KeepBest(const Cost& pOther) {
+        wall = std::min(wall, pOther.wall);
+        cpu = std::min(cpu, pOther.cpu);
+    }
+};
+
+// Times a step from its construction to Stop().
+class Stopwatch {
+public:
+    Cost Stop(bool pOk = true) const {
+        const benchusage::Usage used = benchusage::Usage::Now() - mUsage;
+        if (!pOk) return {-1, -1};
+        return {std::chrono::duration<double>(Clock::now() - mStart).count(), used.user + used.system};
+    }
+
+private:
+    Clock::time_point mStart = Clock::now();
+    benchusage::Usage mUsage = benchusage::Usage::Now();
+};
 
 FbxManager* NewManager(FbxIOSettings** pSettings) {
     FbxManager* manager = FbxManager::Create();
@@ -51,91 +80,148 @@ void FillScene(FbxScene* pScene, int pCount) {
     }
 }
 
-// Seconds to export; the scene is built beforehand.
-double Export(const fs::path& pPath, int pCount) {
+// The export alone; the scene is built beforehand.
+Cost Export(const fs::path& pPath, int pCount) {
     FbxIOSettings* settings = nullptr;
     FbxManager* manager = NewManager(&settings);
     FbxScene* scene = FbxScene::Create(manager, "");
     FillScene(scene, pCount);
-    const auto start = Clock::now();
+    const Stopwatch watch;
     FbxExporter* exporter = FbxExporter::Create(manager, "");
     const bool ok = exporter->Initialize(pPath.string().c_str(), 0, settings) && exporter->Export(scene);
-    const double seconds = Seconds(start);
+    const Cost cost = watch.Stop(ok);
     if (!ok) std::fprintf(stderr, "export failed: %s\n", exporter->GetStatus().GetErrorString());
     manager->Destroy();
-    return ok ? seconds : -1;
+    return cost;
 }
 
-// Seconds to import (manager and scene made beforehand, gone after).
-double Import(const fs::path& pPath, int pCount) {
+// The import alone (manager and scene made beforehand, gone after).
+Cost Import(const fs::path& pPath, int pCount) {
     FbxIOSettings* settings = nullptr;
     FbxManager* manager = NewManager(&settings);
     FbxScene* scene = FbxScene::Create(manager, "");
-    const auto start = Clock::now();
+    const Stopwatch watch;
     FbxImporter* importer = FbxImporter::Create(manager, "");
-    const bool ok = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
-    const double seconds = Seconds(start);
+    bool ok = importer->Initialize(pPath.string().c_str(), -1, settings) && importer->Import(scene);
+    Cost cost = watch.Stop(ok);
     if (!ok) std::fprintf(stderr, "import failed: %s\n", importer->GetStatus().GetErrorString());
     const int children = scene->GetRootNode()->GetChildCount();
-    if (children != pCount) std::fprintf(stderr, "import read %d nodes of %d\n", children, pCount);
+    if (ok && children != pCount) {
+        std::fprintf(stderr, "import read %d nodes of %d\n", children, pCount);
+        cost = {-1, -1};
+    }
     manager->Destroy();
-    return ok && children == pCount ? seconds : -1;
+    return cost;
 }
 
 // Floors: the file's bytes read into memory, and plain nodes created (no
 // scene, no attribute, nothing set).
-double ReadBytes(const fs::path& pPath) {
-    const auto start = Clock::now();
+Cost ReadBytes(const fs::path& pPath) {
+    const Stopwatch watch;
     std::ifstream in(pPath, std::ios::binary);
     std::vector<char> bytes(fs::file_size(pPath));
     in.read(bytes.data(), std::streamsize(bytes.size()));
-    return Seconds(start);
+    return watch.Stop();
 }
 
-double CreatePlainNodes(int pCount) {
+Cost CreatePlainNodes(int pCount) {
     FbxIOSettings* settings = nullptr;
     FbxManager* manager = NewManager(&settings);
     FbxNode::Create(manager, "first");  // the class's layout is made once
-    const auto start = Clock::now();
+    const Stopwatch watch;
     for (int i = 0; i < pCount; ++i) FbxNode::Create(manager, "n");
-    const double seconds = Seconds(start);
+    const Cost cost = watch.Stop();
     manager->Destroy();
-    return seconds;
+    return cost;
+}
+
+// The best figures of one size over the rounds.
+struct SizeRun {
+    int count = 0;
+    fs::path file;
+    Cost exported, imported, read, plain;
+};
+
+bool RunRound(SizeRun& pRun) {
+    const Cost exported = Export(pRun.file, pRun.count);
+    if (exported.Failed()) return false;
+    const Cost imported = Import(pRun.file, pRun.count);
+    if (imported.Failed()) return false;
+    pRun.exported.KeepBest(exported);
+    pRun.imported.KeepBest(imported);
+    pRun.read.KeepBest(ReadBytes(pRun.file));
+    pRun.plain.KeepBest(CreatePlainNodes(pRun.count));
+    return true;
+}
+
+void PrintRun(const SizeRun& pRun) {
+    const double megabytes = double(fs::file_size(pRun.file)) / 1e6;
+    const auto perNode = [&pRun](double pSeconds) { return pSeconds * 1e6 / pRun.count; };
+    const auto line = [&](const char* pStep, const Cost& pCost) {
+        std::printf("  %-7s %8.3f s wall %7.2f us/node   %8.3f s cpu %7.2f us/node  %7.1f MB/s\n", pStep, pCost.wall,
+                    perNode(pCost.wall), pCost.cpu, perNode(pCost.cpu), megabytes / pCost.wall);
+    };
+    std::printf("%d null nodes, binary FBX 7 file of %.1f MB\n", pRun.count, megabytes);
+    line("export", pRun.exported);
+    line("import", pRun.imported);
+    std::printf("  floors: file bytes read %.3f s (%.2f us/node); plain nodes created %.3f s (%.2f us/node)\n",
+                pRun.read.wall, perNode(pRun.read.wall), pRun.plain.wall, perNode(pRun.plain.wall));
+    std::printf("  import / (bytes read + plain nodes) = %.2fx\n", pRun.imported.wall / (pRun.read.wall + pRun.plain.wall));
+}
+
+double LoadAverage() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
+// One step over and over, nothing else measured: for a profiler.
+int RunOnly(const char* pStep, int pCount, int pRounds, const fs::path& pPath) {
+    const bool import = std::strcmp(pStep, "import") == 0;
+    if (!import && std::strcmp(pStep, "export") != 0) {
+        std::fprintf(stderr, "--only takes export or import, not %s\n", pStep);
+        return 2;
+    }
+    if (import && Export(pPath, pCount).Failed()) return 1;
+    Cost best;
+    for (int round = 0; round < pRounds; ++round) {
+        const Cost cost = import ? Import(pPath, pCount) : Export(pPath, pCount);
+        if (cost.Failed()) return 1;
+        best.KeepBest(cost);
+    }
+    std::printf("%s of %d null nodes: %.3f s wall (%.2f us/node), %.3f s cpu (best of %d)\n", pStep, pCount, best.wall,
+                best.wall * 1e6 / pCount, best.cpu, pRounds);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
     InstallFbxPluginEntries();
     const fs::path dir = fs::temp_directory_path() / ("nodefilebench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    const fs::path path = dir / "nodes.fbx";
-
-    double exportSeconds = 1e9, importSeconds = 1e9, readSeconds = 1e9, plainSeconds = 1e9;
-    for (int round = 0; round < rounds; ++round) {
-        exportSeconds = std::min(exportSeconds, Export(path, count));
-        if (exportSeconds < 0) return 1;
+    if (argc > 2 && std::strcmp(argv[1], "--only") == 0) {
+        const int count = argc > 3 ? std::max(1, std::atoi(argv[3])) : 100000;
+        const int rounds = argc > 4 ? std::max(1, std::atoi(argv[4])) : 3;
+        const int result = RunOnly(argv[2], count, rounds, dir / "nodes.fbx");
+        fs::remove_all(dir);
+        return result;
     }
-    for (int round = 0; round < rounds; ++round) {
-        const double seconds = Import(path, count);
-        if (seconds < 0) return 1;
-        importSeconds = std::min(importSeconds, seconds);
-        readSeconds = std::min(readSeconds, ReadBytes(path));
-        plainSeconds = std::min(plainSeconds, CreatePlainNodes(count));
-    }
-    const double megabytes = double(fs::file_size(path)) / 1e6;
-    const auto perNode = [count](double pSeconds) { return pSeconds * 1e6 / count; };
-    std::printf("binary FBX 7 file of %d null nodes: %.1f MB (best of %d)\n", count, megabytes, rounds);
-    std::printf("  export  %8.3f s  %7.2f us/node  %7.1f MB/s\n", exportSeconds, perNode(exportSeconds),
-                megabytes / exportSeconds);
-    std::printf("  import  %8.3f s  %7.2f us/node  %7.1f MB/s\n", importSeconds, perNode(importSeconds),
-                megabytes / importSeconds);
-    std::printf("  floors: file bytes read %.3f s (%.2f us/node); plain nodes created %.3f s (%.2f us/node)\n",
-                readSeconds, perNode(readSeconds), plainSeconds, perNode(plainSeconds));
-    std::printf("  import / (bytes read + plain nodes) = %.2fx\n", importSeconds / (readSeconds + plainSeconds));
-    if (argc > 3) fs::copy_file(path, argv[3], fs::copy_options::overwrite_existing);
+    std::vector<SizeRun> runs;
+    for (const int count : argc > 1 ? std::vector<int>{std::max(1, std::atoi(argv[1]))}
+                                    : std::vector<int>{10000, 100000, 400000})
+        runs.push_back({count, dir / ("nodes-" + std::to_string(count) + ".fbx"), {}, {}, {}, {}});
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : argc > 1 ? 3 : 5;
+    const double load = LoadAverage();
+    for (int round = 0; round < rounds; ++round)
+        for (SizeRun& run : runs)
+            if (!RunRound(run)) return 1;
+    std::printf("best of %d rounds (load average %.2f at the start)\n", rounds, load);
+    for (const SizeRun& run : runs) PrintRun(run);
+    if (argc > 3) fs::copy_file(runs.front().file, argv[3], fs::copy_options::overwrite_existing);
     fs::remove_all(dir);
     return 0;
 }

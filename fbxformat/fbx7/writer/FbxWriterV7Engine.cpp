@@ -363,12 +363,12 @@ bool FbxWriterV7Engine::EmitConnectionsSection() {
     EmitSectionComment(" Object connections");
     c.StartField("Connections");
     c.StartBlock();
-    std::unordered_set<const FbxObject*> walked;
+    FbxObjectMap<bool> walked;
     for (FbxDocument* document : mDocuments) {
         const int count = document->GetMemberCount();
         for (int i = 0; i < count; ++i) {
             FbxObject* object = document->GetMember(i);
-            if (!object || !IsWritten(object) || !walked.insert(object).second) continue;
+            if (!object || !IsWritten(object) || !walked.Insert(object, true).second) continue;
             EmitObjectConnections(*document, *object);
         }
     }

@@ -19,7 +19,7 @@
 
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
-#include "kit/core/FbxPointerMap.h"
+#include "kit/core/FbxObjectMap.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 #include "fbxformat/common/FbxWriterV7ReferenceNames.h"
@@ -172,7 +172,7 @@ public:
     static bool WritesModel(const FbxObject& pObject);
     // pDecided: each node's answer so far (1 savable, 2 not); pChain: room
     // for the walk up, kept from one node to the next.
-    static bool BranchSavable(const FbxNode& pNode, FbxPointerMap<int8_t>& pDecided,
+    static bool BranchSavable(const FbxNode& pNode, FbxObjectMap<int8_t>& pDecided,
                               std::vector<const FbxNode*>& pChain);
     // Geometry records and their layer elements.
     bool EmitGeometryRecord(FbxObject& pObject);
@@ -325,7 +325,7 @@ private:
         int64_t mId = -1;
         bool mWritten = false;
     };
-    FbxPointerMap<ObjectEntry> mObjects;
+    FbxObjectMap<ObjectEntry> mObjects;
     using SharedKey = std::pair<const FbxPropertyStore*, bool>;
     std::map<SharedKey, std::vector<int8_t>> mSharedDecisions;
     SharedKey mLastSharedKey{nullptr, false};

@@ -64,7 +64,7 @@ bool FbxWriterV7Engine::WritesModel(const FbxObject& pObject) { return FbxCast<F
 // have no parent in the file. Each node's answer is kept, so that a node
 // costs one step whatever its depth: the chain above a node is walked only
 // up to the first node already decided.
-bool FbxWriterV7Engine::BranchSavable(const FbxNode& pNode, FbxPointerMap<int8_t>& pDecided,
+bool FbxWriterV7Engine::BranchSavable(const FbxNode& pNode, FbxObjectMap<int8_t>& pDecided,
                                       std::vector<const FbxNode*>& pChain) {
     std::vector<const FbxNode*>& chain = pChain;
     chain.clear();

@@ -230,14 +230,12 @@ void FbxWriterV7Engine::CollectObjects() {
     for (FbxDocument* document : mDocuments) mObjects[document].mWritten = true;
     // Without models, a scene's attributes and geometry stay out; its nodes go.
     const bool attributes = !mScene || ExportOption("Export|AdvOptGrp|Fbx|Model", true);
-    FbxPointerMap<int8_t> branchSavable;
+    FbxObjectMap<int8_t> branchSavable;
     std::vector<const FbxNode*> branchChain;
     for (FbxDocument* document : mDocuments) {
         auto* scene = FbxCast<FbxScene>(document);
         const FbxObject* root = scene ? scene->GetRootNode() : nullptr;
         const int count = document->GetMemberCount();
-        mObjects.Reserve(mObjects.Size() + static_cast<size_t>(count));
-        branchSavable.Reserve(branchSavable.Size() + static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
             FbxObject* object = document->GetMember(i);
             if (!object || object == root || FbxCast<FbxDocument>(object) || !Writable(*object)) continue;

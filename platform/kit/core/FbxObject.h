@@ -52,6 +52,10 @@ public:
     // only for objects of runtime classes).
     FbxClassId GetTypeClassTag() const { return GetClassId().GetCompiledClass(); }
     bool HasOwnClassTag() const { return !GetClassId().IsRuntime(); }
+    // The object's number among the live objects: its slot (a small index,
+    // dense over them) and the generation of that slot's use, so that a
+    // later object in the same slot has another number.
+    uint32_t GetLiveNumber() const { return mProperties.Id(); }
 
     // The sub-type text files store for the object ("Mesh", "LimbNode",
     // "BindPose"...): the class's own unless the object's state decides it.

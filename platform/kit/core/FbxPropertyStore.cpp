@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kit/core/FbxObject.h"
+#include "kit/core/FbxObjectMap.h"
 
 namespace {
 // The live stores by number: an index of the process, not a block of any
@@ -13,7 +14,7 @@ namespace {
 // it). A number is a slot and the generation of its use; a slot freed goes,
 // after a while, to a later store under the next generation. Never
 // destroyed: stores may go while the process exits.
-constexpr uint32_t kSlotBits = 26;
+constexpr uint32_t kSlotBits = FbxPropertyStore::kIdSlotBits;
 constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 // The store found last: look-ups come in runs on one object (its
 // constructor declaring its members, a reader filling them). One word, so
@@ -45,6 +46,7 @@ public:
         mSlots[pId & kSlotMask] = nullptr;
         mFree.push_back(pId & kSlotMask);
     }
+    uint32_t SlotCount() const { return static_cast<uint32_t>(mSlots.size()); }
     // A slot in use holds a live store, which knows its own number.
     FbxPropertyStore* Find(uint32_t pId) const {
         const uint32_t slot = pId & kSlotMask;
@@ -88,6 +90,8 @@ bool OfClass(const FbxConnectionLink& pLink, const FbxClassIdInfo* pClass) {
     return OwnerOf(pLink)->GetClassId().Is(FbxClassId(pClass));
 }
 }  // namespace
+
+uint32_t FbxLiveObjectSlotCount() { return gStores ? gStores->SlotCount() : 0; }
 
 FbxPropertyStore* FbxPropertyStore::FromId(uint32_t pId) { return pId && gStores ? gStores->Find(pId) : nullptr; }
 

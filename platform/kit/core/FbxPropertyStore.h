@@ -254,6 +254,9 @@ public:
     // frees its number for a later one, under another generation), so that
     // values kept beyond their object's life read invalid.
     uint32_t Id() const { return mId; }
+    // The slot part of a number: a small index, dense over the live stores.
+    static uint32_t SlotOf(uint32_t pId) { return pId & ((1u << kIdSlotBits) - 1); }
+    static constexpr uint32_t kIdSlotBits = 26;
     // The live store of a number, or null.
     static FbxPropertyStore* FromId(uint32_t pId);
     // The live node of an index (an object's own, or the layout's it shares), or null.

@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kit/core/FbxPointerMap.h"
+#include "kit/core/FbxObjectMap.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
@@ -21,10 +21,9 @@ bool FbxSceneValidator::HasNodeCycle() const {
     // Each node's parent chain, walked once: a chain that comes back to a
     // node still being walked is a cycle.
     enum State : uint8_t { eUnseen, eWalking, eDone };
-    FbxPointerMap<State> states;
+    FbxObjectMap<State> states;
     std::vector<const FbxNode*> chain;
     const int members = mScene->GetSrcObjectCount();
-    states.Reserve(static_cast<size_t>(members));
     for (int i = 0; i < members; ++i) {
         const FbxNode* start = FbxCast<FbxNode>(mScene->GetSrcObject(i));
         if (!start || states.Contains(start)) continue;
