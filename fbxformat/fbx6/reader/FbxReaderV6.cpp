@@ -2,6 +2,7 @@
 // importer asks before a read, and the file's summary of options, counts
 // and takes.
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 
@@ -137,21 +138,7 @@ void FbxReaderV6::PreReadDefinitionCounts() {
     FbxFieldContainer* c = Active();
     if (!mStatistics) mStatistics = std::make_unique<FbxReaderStatistics>();
     if (!c || !c->OpenMainSection()) return;
-    if (c->FindField("Definitions")) {
-        if (c->EnterBlock()) {
-            c->ReadIntField("Version", 0);
-            while (c->FindField("ObjectType")) {
-                const FbxString typeName = c->NextString();
-                if (c->EnterBlock()) {
-                    mStatistics->AddItem(typeName, c->ReadIntField("Count", 0));
-                    c->ExitBlock();
-                }
-                c->CloseField();
-            }
-            c->ExitBlock();
-        }
-        c->CloseField();
-    }
+    FbxReadDefinitionCounts(*c, *mStatistics);
     c->RewindBlock();
     c->CloseSection();
 

@@ -1,3 +1,4 @@
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 
 #include <algorithm>
@@ -360,21 +361,7 @@ void FbxReaderV7Engine::PreReadDefinitionCounts() {
     // double the counts the importer reports.
     mStatistics = std::make_unique<FbxReaderStatistics>();
     if (!c.OpenMainSection()) return;
-    if (c.FindField("Definitions")) {
-        if (c.EnterBlock()) {
-            c.ReadIntField("Version", 0);
-            while (c.FindField("ObjectType")) {
-                const FbxString typeName = c.NextString();
-                if (c.EnterBlock()) {
-                    mStatistics->AddItem(typeName, c.ReadIntField("Count", 0));
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
+    FbxReadDefinitionCounts(c, *mStatistics);
     c.RewindBlock();
     c.CloseSection();
 }

@@ -133,7 +133,7 @@ TEST(WrittenDefinitions, WithoutModelsTheAttributesStayOutAndTheNodesGo) {
 // Keeps one number in its parameters.
 class LevelPlugin : public FbxPlugin {
 public:
-    LevelPlugin() : FbxPlugin("Leveller", "2.1") {}
+    explicit LevelPlugin(const char* pName = "Leveller") : FbxPlugin(pName, "2.1") {}
     void FillParameters(FbxObject& pParameters) override {
         FbxProperty level = FbxProperty::Create(&pParameters, FbxIntDT, "Level");
         level.ModifyFlag(Flags::eUserDefined, true);
@@ -177,6 +177,36 @@ TEST(WrittenDefinitions, APlugInsParametersAreCountedWrittenAndGivenBack) {
     const auto read = session.Import(path, back);
     EXPECT_TRUE(read.mImported) << read.mStatus.GetErrorString();
     EXPECT_EQ(plugin.mTaken, 7);
+}
+
+// However many plug-ins there are, their parameter objects add one to the
+// total of "Definitions" in both generations; their own type counts each.
+TEST(WrittenDefinitions, PlugInsAddOneToTheTotalInEitherGeneration) {
+    for (const char* version : {"FBX201400", "FBX201000"}) {
+        SCOPED_TRACE(version);
+        readertest::KitSession session;
+        LevelPlugin first, second("Grader");
+        FbxManagerPlugins::Load(*session.Manager(), &first);
+        FbxManagerPlugins::Load(*session.Manager(), &second);
+        struct Unload {
+            FbxManager* mManager;
+            ~Unload() { FbxManagerPlugins::UnloadAll(*mManager); }
+        } unload{session.Manager()};
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Node"));
+        const fs::path path = PathOf("plugins.fbx");
+        const Written result = Export(session, scene, path, version);
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        const Record* definitions = written::ReadFile(path).Child("Definitions");
+        ASSERT_NE(definitions, nullptr);
+        int objects = 0;
+        for (const Record* type : definitions->Children("ObjectType"))
+            if (type->Value(0) != "PluginParameters") objects += std::stoi(type->Child("Count")->Value(0));
+        EXPECT_EQ(definitions->Child("Count")->Value(0), std::to_string(objects + 1));
+        const Record* plugins = definitions->Child("ObjectType", "PluginParameters");
+        ASSERT_NE(plugins, nullptr);
+        EXPECT_EQ(plugins->Child("Count")->Value(0), "2");
+    }
 }
 
 TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {
