@@ -1,5 +1,6 @@
 #include "fbxformat/common/FbxDefinitionsSection.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -87,6 +88,22 @@ void FbxReadDefinitionCounts(FbxFieldContainer& c, FbxReaderStatistics& pStatist
         const FbxString typeName = c.NextString();
         if (const FbxBlockReadScope types{c}) pStatistics.AddItem(typeName, c.ReadIntField("Count", 0));
     }
+}
+
+void FbxAppendUnlistedObjectTypes(FbxFieldContainer& c, std::vector<FbxString>& pObjectTypes) {
+    std::unordered_set<std::string> listed;
+    for (const FbxString& type : pObjectTypes) listed.insert(type.Buffer());
+    for (int i = 0, n = c.GetFieldCount(); i < n; ++i) {
+        const char* name = c.GetFieldName(i);
+        if (name && *name && listed.insert(name).second) pObjectTypes.push_back(name);
+    }
+}
+
+size_t FbxCountRecords(FbxFieldContainer& c) {
+    size_t records = 0;
+    for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
+        if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
+    return records;
 }
 
 void FbxPutDefinitions(FbxFieldContainer& c, int pObjectCount, int pPluginCount, const std::function<void()>& pTypes) {

@@ -37,6 +37,14 @@ void FbxReadDefinitions(FbxFieldContainer& pContainer, FbxManager& pManager, Fbx
 // "Definitions", added to the statistics under the type's name.
 void FbxReadDefinitionCounts(FbxFieldContainer& pContainer, FbxReaderStatistics& pStatistics);
 
+// Appends the record types of the entered "Objects" block that the list
+// lacks, in the order they first appear: records of types "Definitions"
+// does not name are objects all the same, read after the named ones.
+void FbxAppendUnlistedObjectTypes(FbxFieldContainer& pContainer, std::vector<FbxString>& pObjectTypes);
+
+// The number of records of the entered block, every type together.
+size_t FbxCountRecords(FbxFieldContainer& pContainer);
+
 // Writes the section: "Version", the total "Count" (the objects, and one for
 // the plug-ins' parameters when there are plug-ins), the "ObjectType" fields
 // pTypes puts, then the "PluginParameters" type with the plug-ins' count.

@@ -43,11 +43,9 @@ void PropertyBlock(FbxFieldContainer& c, int pVersion, const Body& pRecords) {
 void WriteHolder(const std::filesystem::path& pPath, int pVersion, const Body& pTemplates, const Body& pRecords) {
     readertest::WriteFbx(pPath, {false, false, pVersion}, [&](FbxFieldContainer& c) {
         StartBlockField(c, "Definitions");
-        c.WriteIntField("Version", 100);
         c.StartField("ObjectType");
         c.PutString("Model");
         c.StartBlock();
-        c.WriteIntField("Count", 1);
         pTemplates(c);
         EndBlockField(c);
         EndBlockField(c);
