@@ -16,7 +16,7 @@ namespace {
 struct TemplateReading {
     FbxFieldContainer& c;
     FbxManager& mManager;
-    FbxTemplateObjectMap& mTemplates;
+    FbxTemplateObjectMap* mTemplates;
     const FbxDefinitionsDialect& mDialect;
     const std::function<bool(FbxObject&)>& mReadProperties;
 
@@ -35,11 +35,12 @@ struct TemplateReading {
         if (!hasBlock && mDialect.mTemplateNeedsPropertyBlock)
             templateObject->Destroy();
         else
-            mTemplates.Insert(classId, templateObject);
+            mTemplates->Insert(classId, templateObject);
     }
 
     // The templates of the current "ObjectType" field.
     void ReadTemplates() {
+        if (!mDialect.mTemplates || !mTemplates || !mReadProperties) return;
         const FbxBlockReadScope block(c);
         if (!block) return;
         for (;;) {
@@ -52,7 +53,7 @@ struct TemplateReading {
 
 }  // namespace
 
-void FbxReadDefinitions(FbxFieldContainer& c, FbxManager& pManager, FbxTemplateObjectMap& pTemplates,
+void FbxReadDefinitions(FbxFieldContainer& c, FbxManager& pManager, FbxTemplateObjectMap* pTemplates,
                         std::vector<FbxString>& pObjectTypes, const FbxDefinitionsDialect& pDialect,
                         const std::function<bool(FbxObject&)>& pReadProperties) {
     const FbxFieldReadScope section(c, "Definitions");
@@ -69,7 +70,7 @@ void FbxReadDefinitions(FbxFieldContainer& c, FbxManager& pManager, FbxTemplateO
         if (!field) break;
         FbxString typeName = c.NextString();
         // Characters stand in "Constraint" object fields.
-        if (typeName == "Character") typeName = "Constraint";
+        if (pDialect.mTemplates && typeName == "Character") typeName = "Constraint";
         if (!listed.insert(typeName.Buffer()).second) continue;
         pObjectTypes.push_back(typeName);
         templates.ReadTemplates();

@@ -16,22 +16,26 @@ class FbxReaderStatistics;
 class FbxTemplateObjectMap;
 
 struct FbxDefinitionsDialect {
+    // The types' blocks hold property templates; characters stand in
+    // "Constraint" object fields.
+    bool mTemplates;
     // A template whose "PropertyTemplate" block holds no property block is
     // no template: it is destroyed rather than kept for its class.
     bool mTemplateNeedsPropertyBlock;
 };
 
-inline constexpr FbxDefinitionsDialect kFbx7Definitions{false};
-inline constexpr FbxDefinitionsDialect kFbx6Definitions{true};
+inline constexpr FbxDefinitionsDialect kFbx7Definitions{true, false};
+inline constexpr FbxDefinitionsDialect kFbx6Definitions{true, true};
+inline constexpr FbxDefinitionsDialect kFbx5Definitions{false, false};
 
 // Reads the "Definitions" of the open main section: each "ObjectType" not
-// yet in pObjectTypes is appended ("Character" stands as "Constraint"), and
-// the templates of its block go into pTemplates, one object per class read
-// by pReadProperties (false: the template had no property block). A type
-// named twice is read once, templates included.
-void FbxReadDefinitions(FbxFieldContainer& pContainer, FbxManager& pManager, FbxTemplateObjectMap& pTemplates,
+// yet in pObjectTypes is appended (with templates, "Character" stands as
+// "Constraint"), and the templates of its block go into pTemplates, one
+// object per class read by pReadProperties (false: the template had no
+// property block). A type named twice is read once, templates included.
+void FbxReadDefinitions(FbxFieldContainer& pContainer, FbxManager& pManager, FbxTemplateObjectMap* pTemplates,
                         std::vector<FbxString>& pObjectTypes, const FbxDefinitionsDialect& pDialect,
-                        const std::function<bool(FbxObject&)>& pReadProperties);
+                        const std::function<bool(FbxObject&)>& pReadProperties = {});
 
 // The "Count" of each "ObjectType" of the open main section's
 // "Definitions", added to the statistics under the type's name.

@@ -346,7 +346,7 @@ void FbxReaderV6::ResolveReferences(FbxDocument* pDocument, FbxExternalReference
 // ---- definitions and property templates
 
 bool FbxReaderV6::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
-    FbxReadDefinitions(*Active(), GetManager(), mTemplateMap, pObjectTypes, kFbx6Definitions,
+    FbxReadDefinitions(*Active(), GetManager(), &mTemplateMap, pObjectTypes, kFbx6Definitions,
                        [this](FbxObject& pTemplate) { return ParsePropertiesBlock(&pTemplate, true); });
     return true;
 }

@@ -178,7 +178,7 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
 // ---- definitions and property templates
 
 bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
-    FbxReadDefinitions(Active(), mManager, mTemplates, pObjectTypes, kFbx7Definitions,
+    FbxReadDefinitions(Active(), mManager, &mTemplates, pObjectTypes, kFbx7Definitions,
                        [this](FbxObject& pTemplate) { return ParsePropertiesBlock(&pTemplate); });
     return true;
 }

@@ -181,7 +181,9 @@ TEST(PropertyDialects, TemplateWithoutPropertyBlockByGeneration) {
         ASSERT_NE(holder, nullptr);
         const FbxProperty fromTemplate = holder->FindProperty("fromTemplate");
         EXPECT_EQ(fromTemplate.IsValid(), row.mSecondApplies);
-        if (row.mSecondApplies) EXPECT_EQ(fromTemplate.Get<int>(), 11);
+        if (row.mSecondApplies) {
+            EXPECT_EQ(fromTemplate.Get<int>(), 11);
+        }
     }
 }
 

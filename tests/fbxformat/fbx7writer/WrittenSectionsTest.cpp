@@ -20,6 +20,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObjectMetaData.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOPluginRegistry.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxGenericNode.h"
@@ -162,6 +163,13 @@ private:
     FbxManager& mManager;
 };
 
+// The writer of the version's generation: FBX 6 targets have a writer of
+// their own.
+int WriterFor(readertest::KitSession& pSession, const char* pVersion) {
+    if (std::string(pVersion) >= "FBX201100") return 0;
+    return pSession.Manager()->GetIOPluginRegistry()->FindWriterIDByDescription("FBX 6.0 binary (*.fbx)");
+}
+
 FbxScene* SceneWithOneNode(readertest::KitSession& pSession) {
     FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
     scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Node"));
@@ -205,9 +213,10 @@ TEST(WrittenDefinitions, PlugInsAddOneToTheTotalInEitherGeneration) {
         const LoadedPlugins loaded(*session.Manager(), {&first, &second});
         FbxScene* scene = SceneWithOneNode(session);
         const fs::path path = PathOf("plugins.fbx");
-        const Written result = Export(session, scene, path, version);
+        const Written result = Export(session, scene, path, version, WriterFor(session, version));
         ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
-        const Record* definitions = written::ReadFile(path).Child("Definitions");
+        const Record file = written::ReadFile(path);
+        const Record* definitions = file.Child("Definitions");
         ASSERT_NE(definitions, nullptr);
         int objects = 0;
         for (const Record* type : definitions->Children("ObjectType"))
@@ -265,7 +274,7 @@ TEST(WrittenPropertyRecords, LimitsAndLettersByGeneration) {
             }
         }
         const fs::path path = PathOf("limits.fbx");
-        const Written result = Export(session, scene, path, form.mVersion);
+        const Written result = Export(session, scene, path, form.mVersion, WriterFor(session, form.mVersion));
         ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
         const Record file = written::ReadFile(path);
         const Record* model = nullptr;
@@ -285,7 +294,9 @@ TEST(WrittenPropertyRecords, LimitsAndLettersByGeneration) {
         }
         // Without limits, FBX 6 states the value as both.
         const Record* level = block->Child(form.mRecord, "Level");
-        if (v6 && level) EXPECT_EQ(level->Value(4), level->Value(3));
+        if (v6 && level) {
+            EXPECT_EQ(level->Value(4), level->Value(3));
+        }
     }
 }
 
