@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -203,19 +204,17 @@ void FbxPutEnumItems(FbxFieldContainer& c, const FbxProperty& pProperty) {
 void FbxPutBinaryData(FbxFieldContainer& c, const void* pData, int pSize, bool pOneField) {
     const auto* bytes = static_cast<const uint8_t*>(pData);
     c.PutInt(pSize);
-    c.StartBlock();
+    const FbxBlockWriteScope block(c);
     const int piece = std::max(1, std::min(c.MaxRawBytes(), 1 << 24));
-    bool started = false;
+    // One field for all pieces, or a field each: the open one is replaced.
+    std::optional<FbxFieldWriteScope> field;
     for (int at = 0; at < pSize && bytes; at += piece) {
-        if (!started || !pOneField) {
-            if (started) c.FinishField();
-            c.StartField("BinaryData");
-            started = true;
+        if (!field || !pOneField) {
+            field.reset();
+            field.emplace(c, "BinaryData");
         }
         c.PutRawBytes(bytes + at, std::min(piece, pSize - at));
     }
-    if (started) c.FinishField();
-    c.FinishBlock();
 }
 
 void FbxPutPropertyRecord(FbxFieldContainer& c, const FbxProperty& pProperty, const FbxPropertyRecordForm& pForm,
