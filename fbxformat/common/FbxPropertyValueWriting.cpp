@@ -1,12 +1,15 @@
 #include "fbxformat/common/FbxPropertyValueWriting.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxProperty.h"
 
 namespace {
@@ -27,6 +30,96 @@ T ValueOf(const FbxProperty& pProperty, EFbxType pType) {
     T value{};
     pProperty.Get(&value, pType);
     return value;
+}
+
+
+using Flags = FbxPropertyFlags;
+
+// The member digit of a lock or mute set: "1".."9", "a".."e"; all four
+// members are the letter alone.
+void AppendMemberSet(std::string& pText, char pLetter, uint32_t pSet) {
+    if (pSet == 0) return;
+    pText += pLetter;
+    if (pSet == 15) return;
+    pText += pSet < 10 ? char('0' + pSet) : char('a' + pSet - 10);
+}
+
+bool SameIgnoringCase(const char* pA, const char* pB) {
+    for (; *pA && *pB; ++pA, ++pB)
+        if (std::tolower(static_cast<unsigned char>(*pA)) != std::tolower(static_cast<unsigned char>(*pB)))
+            return false;
+    return *pA == *pB;
+}
+
+std::string FlagText(uint32_t pFlags, const FbxPropertyRecordForm& pForm, bool pNodeAttribute) {
+    std::string text;
+    if (pFlags & Flags::eAnimatable) {
+        text += 'A';
+        if (pFlags & Flags::eAnimated) text += '+';
+    }
+    if (pFlags & Flags::eUserDefined) text += 'U';
+    if (pFlags & Flags::eHidden) text += 'H';
+    if (pForm.mMemberSets) {
+        AppendMemberSet(text, 'L', (pFlags & Flags::eLockedAll) >> 7);
+        AppendMemberSet(text, 'M', (pFlags & Flags::eMutedAll) >> 11);
+    }
+    if (pNodeAttribute) text += 'N';
+    return text;
+}
+
+// The kinds whose records carry limits in the form's rule.
+bool CarriesLimits(EFbxType pType, const FbxPropertyRecordForm& pForm) {
+    switch (pType) {
+        case eFbxChar:
+        case eFbxUChar:
+        case eFbxShort:
+        case eFbxUShort:
+        case eFbxUInt:
+        case eFbxULongLong:
+        case eFbxHalfFloat:
+        case eFbxInt:
+        case eFbxDouble:
+            return true;
+        case eFbxLongLong:
+            return pForm.mLimitsWithAnimatable;
+        case eFbxBool:
+        case eFbxFloat:
+            return !pForm.mLimitsWithAnimatable;
+        default:
+            return false;
+    }
+}
+
+void PutLimits(FbxFieldContainer& c, const FbxProperty& pProperty, EFbxType pCode, uint32_t pFlags,
+               const FbxPropertyRecordForm& pForm) {
+    if (!(pFlags & Flags::eUserDefined) || !CarriesLimits(pCode, pForm)) return;
+    // A side without a limit is left as open as the value's type allows.
+    constexpr double kOpen = std::numeric_limits<double>::max();
+    bool hasLower = pProperty.HasLowerLimit();
+    bool hasUpper = pProperty.HasUpperLimit();
+    double lower = -kOpen, upper = kOpen;
+    if (pForm.mLimitsWithAnimatable) {
+        // The record has room for limits only as a pair: a property
+        // without any goes out with its value as both, and keeps having
+        // none.
+        if (!(pFlags & Flags::eAnimatable)) return;
+        hasLower = hasLower && !std::isinf(pProperty.GetLowerLimit());
+        hasUpper = hasUpper && !std::isinf(pProperty.GetUpperLimit());
+        if (!hasLower && !hasUpper) {
+            double value = 0;
+            pProperty.Get(&value, eFbxDouble);
+            lower = upper = value;
+        }
+    } else if (!hasLower && !hasUpper) {
+        // The reader takes limits from any user property's record that has
+        // them, so one written for a property without limits would give it
+        // limits it never had.
+        return;
+    }
+    if (hasLower) lower = pProperty.GetLowerLimit();
+    if (hasUpper) upper = pProperty.GetUpperLimit();
+    FbxPutPropertyLimit(c, pCode, lower);
+    FbxPutPropertyLimit(c, pCode, upper);
 }
 
 }  // namespace
@@ -111,17 +204,46 @@ void FbxPutEnumItems(FbxFieldContainer& c, const FbxProperty& pProperty) {
 void FbxPutBinaryData(FbxFieldContainer& c, const void* pData, int pSize, bool pOneField) {
     const auto* bytes = static_cast<const uint8_t*>(pData);
     c.PutInt(pSize);
-    c.StartBlock();
+    const FbxBlockWriteScope block(c);
     const int piece = std::max(1, std::min(c.MaxRawBytes(), 1 << 24));
-    bool started = false;
+    // One field for all pieces, or a field each: the open one is replaced.
+    std::optional<FbxFieldWriteScope> field;
     for (int at = 0; at < pSize && bytes; at += piece) {
-        if (!started || !pOneField) {
-            if (started) c.FinishField();
-            c.StartField("BinaryData");
-            started = true;
+        if (!field || !pOneField) {
+            field.reset();
+            field.emplace(c, "BinaryData");
         }
         c.PutRawBytes(bytes + at, std::min(piece, pSize - at));
     }
-    if (started) c.FinishField();
-    c.FinishBlock();
+}
+
+void FbxPutPropertyRecord(FbxFieldContainer& c, const FbxProperty& pProperty, const FbxPropertyRecordForm& pForm,
+                          bool pNodeAttribute) {
+    if (!pProperty.IsValid() || pProperty.GetFlag(Flags::eNotSavable)) return;
+    const FbxDataType type = pProperty.GetPropertyDataType();
+    const EFbxType code = type.ToEnum();
+    const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
+    const char* typeText = (flags & Flags::eAnimatable) ? type.GetName() : type.GetNameForIO();
+    const FbxFieldWriteScope record(c, pForm.mRecordName);
+    c.PutString(pProperty.GetHierarchicalName().Buffer());
+    c.PutString(typeText);
+    if (pForm.mLabel) c.PutString(SameIgnoringCase(type.GetName(), typeText) ? "" : type.GetName());
+    c.PutString(FlagText(flags, pForm, pNodeAttribute).c_str());
+    FbxPutPropertyValue(c, pProperty);
+    PutLimits(c, pProperty, code, flags, pForm);
+    if ((flags & Flags::eUserDefined) && (code == eFbxEnum || code == eFbxEnumM)) FbxPutEnumItems(c, pProperty);
+}
+
+bool FbxPutPropertyTemplate(FbxFieldContainer& c, const FbxProperty& pClassRoot, const char* pClassName,
+                            const char* pBlockName, const std::function<void(const FbxProperty&)>& pRecord) {
+    if (!pClassRoot.IsValid()) return false;
+    const FbxProperty first = pClassRoot.FirstInTree();
+    if (!first.IsValid() || first.GetFlag(Flags::eNotSavable)) return false;
+    const FbxFieldWriteScope field(c, "PropertyTemplate");
+    c.PutString(pClassName);
+    const FbxBlockWriteScope block(c);
+    const FbxFieldWriteScope properties(c, pBlockName);
+    const FbxBlockWriteScope records(c);
+    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree()) pRecord(property);
+    return true;
 }

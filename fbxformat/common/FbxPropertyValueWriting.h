@@ -1,12 +1,48 @@
-// The value part of a property entry, as the FBX 6 and FBX 7 writers put it
-// into the entry started by their caller: the same types take the same
-// container values in both generations.
+// Property records as the writers put them: the value part, which the same
+// types take alike in every generation, and the whole record of the FBX 7
+// "P" and FBX 6 "Property" forms, whose differences FbxPropertyRecordForm
+// names.
 #pragma once
+
+#include <functional>
 
 #include "kit/core/FbxPropertyTypes.h"
 
 class FbxFieldContainer;
 class FbxProperty;
+
+struct FbxPropertyRecordForm {
+    const char* mRecordName;  // "P" or "Property"
+    // A sub-type label between the type text and the flags.
+    bool mLabel;
+    // Locked and muted members as "L" and "M" with their member digit.
+    bool mMemberSets;
+    // Limits go with every animatable user property of a kind that has
+    // them (64-bit signed values included, bool and float not), its value
+    // standing for limits it lacks. Otherwise only with a user property
+    // that has limits (bool and float included, 64-bit signed values not).
+    bool mLimitsWithAnimatable;
+};
+
+inline constexpr FbxPropertyRecordForm kFbx7PropertyRecord{"P", true, true, false};
+// The label stands in "Properties70" blocks only.
+inline constexpr FbxPropertyRecordForm Fbx6PropertyRecord(bool pLabelled) {
+    return {"Property", pLabelled, false, true};
+}
+
+// One record of the property: name, type text, label, flags ("N" when
+// pNodeAttribute: it belongs to the node attribute of the model whose block
+// holds it), value and, for user properties, limits or enumeration items.
+// Nothing for an invalid or not savable property.
+void FbxPutPropertyRecord(FbxFieldContainer& pContainer, const FbxProperty& pProperty,
+                          const FbxPropertyRecordForm& pForm, bool pNodeAttribute = false);
+
+// A "PropertyTemplate" block of the class whose root property is given: its
+// name, then a pBlockName block of one record per property in tree order,
+// put by pRecord. False, and nothing written, without a root property or
+// when its first property is not savable.
+bool FbxPutPropertyTemplate(FbxFieldContainer& pContainer, const FbxProperty& pClassRoot, const char* pClassName,
+                            const char* pBlockName, const std::function<void(const FbxProperty&)>& pRecord);
 
 // The property's value by its own data type: scalars as themselves, vectors
 // and matrices as their doubles, enumerations as their index, distances as

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <limits>
 
+#include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/core/FbxDataType.h"
@@ -11,50 +13,47 @@
 #include "kit/core/FbxPropertyTypes.h"
 #include "kit/scene/FbxNode.h"
 
+namespace {
+
+// The "Value" of a user property in the form its type has in these blocks:
+// colours and vectors as three doubles, numbers alone.
+void ReadUserPropertyValue(FbxFieldContainer& c, FbxProperty& pProperty) {
+    const FbxDataType propertyType = pProperty.GetPropertyDataType();
+    const EFbxType valueType = propertyType.GetType();
+    if (propertyType == FbxColor3DT || propertyType == FbxColor4DT) {
+        if (const FbxFieldReadScope value{c, "Value"}) {
+            double colour[4] = {0, 0, 0, 1.0};
+            c.NextDoubles(colour, 3);
+            pProperty.Set(static_cast<const void*>(colour), eFbxDouble4);
+        }
+    } else if (valueType == eFbxBool) {
+        pProperty.Set(c.ReadBoolField("Value", false));
+    } else if (valueType == eFbxInt) {
+        pProperty.Set(c.ReadIntField("Value", 0));
+    } else if (valueType == eFbxFloat || valueType == eFbxDouble) {
+        const double value = c.ReadDoubleField("Value", 0);
+        pProperty.Set(&value, eFbxDouble);
+    } else if (valueType == eFbxDouble3 || valueType == eFbxDouble4) {
+        if (const FbxFieldReadScope value{c, "Value"}) {
+            double values[3] = {};
+            c.NextDoubles(values, 3);
+            pProperty.Set(static_cast<const void*>(values), eFbxDouble3);
+        }
+    }
+}
+
+}  // namespace
+
 bool FbxReaderV5::ParseProperties(FbxObject& pObject) {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("Properties")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    if (c.ReadIntField("Version", 0) >= 100) {
-        FbxWriterV5::ForEachPlainProperty(pObject, [&c](FbxProperty& pProperty) {
-            if (!c.FindField(pProperty.GetName())) return;
-            switch (pProperty.GetPropertyDataType().GetType()) {
-                case eFbxBool: pProperty.Set(c.NextBool()); break;
-                case eFbxInt:
-                case eFbxEnum: {
-                    const int value = c.NextInt();
-                    pProperty.Set(&value, eFbxInt);
-                    break;
-                }
-                case eFbxFloat: pProperty.Set(c.NextFloat()); break;
-                case eFbxDouble: pProperty.Set(c.NextDouble()); break;
-                case eFbxDouble3:
-                case eFbxDouble4:
-                case eFbxDouble4x4: {
-                    const EFbxType type = pProperty.GetPropertyDataType().GetType();
-                    const int count = type == eFbxDouble3 ? 3 : type == eFbxDouble4 ? 4 : 16;
-                    double values[16] = {};
-                    c.NextDoubles(values, count);
-                    pProperty.Set(static_cast<const void*>(values), type);
-                    break;
-                }
-                case eFbxString: pProperty.Set(FbxString(c.NextString())); break;
-                case eFbxTime: pProperty.Set(c.NextTime()); break;
-                case eFbxDistance: {
-                    const float value = c.NextFloat();
-                    pProperty.Set(FbxDistance(value, c.NextString()));
-                    break;
-                }
-                default: break;
-            }
-            c.CloseField();
-        });
-    }
-    c.ExitBlock();
-    c.CloseField();
+    const FbxFieldReadScope field(c, "Properties");
+    if (!field) return true;
+    const FbxBlockReadScope block(c);
+    if (!block || c.ReadIntField("Version", 0) < 100) return true;
+    FbxWriterV5::ForEachPlainProperty(pObject, [&c](FbxProperty& pProperty) {
+        const FbxFieldReadScope value(c, pProperty.GetName());
+        if (value) FbxReadPropertyValue(c, pProperty, false, kFbx5PropertyValues);
+    });
     return true;
 }
 
@@ -62,8 +61,10 @@ bool FbxReaderV5::ParseUserProperties(FbxNode& pNode) {
     FbxFieldContainer& c = *mActive;
     if (!c.IsOldLayout()) return true;
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    while (c.FindField("UserProperty")) {
-        if (c.EnterBlock()) {
+    for (;;) {
+        const FbxFieldReadScope field(c, "UserProperty");
+        if (!field) break;
+        if (const FbxBlockReadScope block{c}) {
             FbxString name = c.ReadStringField("Name", "UserProp");
             const FbxString type = c.ReadStringField("Type", "");
             const FbxString label = c.ReadStringField("Label", "");
@@ -78,52 +79,28 @@ bool FbxReaderV5::ParseUserProperties(FbxNode& pNode) {
                 property.ModifyFlag(FbxPropertyFlags::eUserDefined, true);
                 property.ModifyFlag(FbxPropertyFlags::eAnimatable, true);
                 property.ModifyFlag(FbxPropertyFlags::eImported, true);
-                const FbxDataType propertyType = property.GetPropertyDataType();
-                const EFbxType valueType = propertyType.GetType();
-                if (propertyType == FbxColor3DT || propertyType == FbxColor4DT) {
-                    if (c.FindField("Value")) {
-                        double colour[4] = {0, 0, 0, 1.0};
-                        c.NextDoubles(colour, 3);
-                        c.CloseField();
-                        property.Set(static_cast<const void*>(colour), eFbxDouble4);
-                    }
-                } else if (valueType == eFbxBool) {
-                    property.Set(c.ReadBoolField("Value", false));
-                } else if (valueType == eFbxInt) {
-                    property.Set(c.ReadIntField("Value", 0));
-                } else if (valueType == eFbxFloat || valueType == eFbxDouble) {
-                    const double value = c.ReadDoubleField("Value", 0);
-                    property.Set(&value, eFbxDouble);
-                } else if (valueType == eFbxDouble3 || valueType == eFbxDouble4) {
-                    if (c.FindField("Value")) {
-                        double values[3] = {};
-                        c.NextDoubles(values, 3);
-                        c.CloseField();
-                        property.Set(static_cast<const void*>(values), eFbxDouble3);
-                    }
-                }
+                ReadUserPropertyValue(c, property);
                 property.SetLowerLimit(c.ReadDoubleField("Min", -kInfinity));
                 property.SetUpperLimit(c.ReadDoubleField("Max", kInfinity));
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     return true;
 }
 
 bool FbxReaderV5::ParseConnectionsSection() {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("Connections")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    const FbxFieldReadScope section(c, "Connections");
+    if (!section) return true;
+    const FbxBlockReadScope block(c);
+    if (!block) return true;
     auto lookUp = [this](const char* pFullName) -> FbxObject* {
         auto found = mObjectMap.find(pFullName ? pFullName : "");
         return found == mObjectMap.end() ? nullptr : found->second;
     };
-    while (c.FindField("Connect")) {
+    for (;;) {
+        const FbxFieldReadScope link(c, "Connect");
+        if (!link) break;
         char kind[32] = {};
         std::strncpy(kind, c.NextString(), sizeof kind - 1);
         FbxObject* source = nullptr;
@@ -159,9 +136,6 @@ bool FbxReaderV5::ParseConnectionsSection() {
                 destination->RootProperty.ConnectSrcObject(source);
             }
         }
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }

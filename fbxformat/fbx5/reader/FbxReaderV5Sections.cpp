@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
@@ -227,18 +228,6 @@ void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
 }
 
 bool FbxReaderV5::ParseDefinitionsSection(FbxDocument*, ObjectTypeList& pObjectTypes) {
-    FbxFieldContainer& c = *mActive;
-    if (c.IsOldLayout() || !c.FindField("Definitions")) return true;
-    if (c.EnterBlock()) {
-        while (c.FindField("ObjectType")) {
-            const FbxString type = c.NextString();
-            bool listed = false;
-            for (const FbxString& known : pObjectTypes) listed = listed || known == type;
-            if (!listed) pObjectTypes.push_back(type);
-            c.CloseField();
-        }
-        c.ExitBlock();
-    }
-    c.CloseField();
+    if (!mActive->IsOldLayout()) FbxReadDefinitions(*mActive, GetManager(), nullptr, pObjectTypes, kFbx5Definitions);
     return true;
 }

@@ -3,7 +3,10 @@
 
 #include <limits>
 
+#include "fbxformat/common/FbxPropertyValueReading.h"
+#include "fbxformat/common/FbxPropertyValueWriting.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/core/FbxDataType.h"
 #include "kit/core/FbxPropertyTypes.h"
@@ -23,54 +26,14 @@ void FbxWriterV5::ForEachPlainProperty(FbxObject& pObject, const std::function<v
 
 bool FbxWriterV5::EmitProperties(FbxObject& pObject) {
     FbxFieldContainer& c = *mActive;
-    c.StartField("Properties");
-    c.StartBlock();
+    const FbxFieldWriteScope field(c, "Properties");
+    const FbxBlockWriteScope block(c);
     c.WriteIntField("Version", 100);
     ForEachPlainProperty(pObject, [&c](FbxProperty& pProperty) {
-        c.StartField(pProperty.GetName());
-        switch (pProperty.GetPropertyDataType().GetType()) {
-            case eFbxBool: c.PutBool(pProperty.Get<bool>()); break;
-            case eFbxInt:
-            case eFbxEnum: {
-                int value = 0;
-                pProperty.Get(&value, eFbxInt);
-                c.PutInt(value);
-                break;
-            }
-            case eFbxFloat: c.PutFloat(pProperty.Get<float>()); break;
-            case eFbxDouble: c.PutDouble(pProperty.Get<double>()); break;
-            case eFbxDouble3: {
-                double values[3] = {};
-                pProperty.Get(values, eFbxDouble3);
-                c.PutDoubles(values, 3);
-                break;
-            }
-            case eFbxDouble4: {
-                double values[4] = {};
-                pProperty.Get(values, eFbxDouble4);
-                c.PutDoubles(values, 4);
-                break;
-            }
-            case eFbxDouble4x4: {
-                double values[16] = {};
-                pProperty.Get(values, eFbxDouble4x4);
-                c.PutDoubles(values, 16);
-                break;
-            }
-            case eFbxString: c.PutString(pProperty.Get<FbxString>()); break;
-            case eFbxTime: c.PutTime(pProperty.Get<FbxTime>()); break;
-            case eFbxDistance: {
-                const FbxDistance distance = pProperty.Get<FbxDistance>();
-                c.PutFloat(distance.Value());
-                c.PutString(distance.UnitName());
-                break;
-            }
-            default: break;  // written without a value
-        }
-        c.FinishField();
+        const FbxFieldWriteScope value(c, pProperty.GetName());
+        // Other kinds are written without a value.
+        if (FbxIsPlainValueKind(pProperty.GetPropertyDataType().GetType())) FbxPutPropertyValue(c, pProperty);
     });
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -78,8 +41,8 @@ void FbxWriterV5::EmitUserProperties(FbxNode& pNode) {
     FbxFieldContainer& c = *mActive;
     for (FbxProperty p = pNode.RootProperty.FirstInTree(); p.IsValid(); p = p.NextInTree()) {
         if (!p.GetFlag(FbxPropertyFlags::eUserDefined)) continue;
-        c.StartField("UserProperty");
-        c.StartBlock();
+        const FbxFieldWriteScope field(c, "UserProperty");
+        const FbxBlockWriteScope block(c);
         FbxString name = p.GetName();
         StripTypeSuffix(name);
         c.WriteStringField("Name", name);
@@ -91,8 +54,6 @@ void FbxWriterV5::EmitUserProperties(FbxNode& pNode) {
         constexpr double kInfinity = std::numeric_limits<double>::infinity();
         if (p.HasLowerLimit() && p.GetLowerLimit() > -kInfinity) c.WriteDoubleField("Min", p.GetLowerLimit());
         if (p.HasUpperLimit() && p.GetUpperLimit() < kInfinity) c.WriteDoubleField("Max", p.GetUpperLimit());
-        c.FinishBlock();
-        c.FinishField();
     }
 }
 
@@ -122,9 +83,8 @@ void FbxWriterV5::EmitUserPropertyValue(FbxProperty& pProperty) {
             // Colours and vectors alike keep their first three components.
             double values[4] = {};
             pProperty.Get(values, type.GetType());
-            c.StartField("Value");
+            const FbxFieldWriteScope field(c, "Value");
             c.PutDoubles(values, 3);
-            c.FinishField();
             break;
         }
         default: break;  // the reader takes no value of other types

@@ -2,6 +2,7 @@
 // importer asks before a read, and the file's summary of options, counts
 // and takes.
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 

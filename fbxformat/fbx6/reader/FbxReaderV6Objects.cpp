@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
@@ -107,25 +108,11 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
         c.CloseField();
         return true;
     }
-    // Records of types "Definitions" does not name are objects all the same,
-    // read after the named ones in the order they first appear.
     std::vector<FbxString> types = pObjectTypes;
-    {
-        std::unordered_set<std::string> listed;
-        for (const FbxString& type : types) listed.insert(type.Buffer());
-        for (int i = 0, n = c.GetFieldCount(); i < n; ++i) {
-            const char* name = c.GetFieldName(i);
-            if (name && *name && listed.insert(name).second) types.push_back(name);
-        }
-    }
-    {
-        // Every record is an object with a name: the table is sized once.
-        size_t records = 0;
-        for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
-            if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
-        mObjectMap.reserve(mObjectMap.size() + records);
-        mNodeList.reserve(mNodeList.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
-    }
+    FbxAppendUnlistedObjectTypes(c, types);
+    // Every record is an object with a name: the table is sized once.
+    mObjectMap.reserve(mObjectMap.size() + FbxCountRecords(c));
+    mNodeList.reserve(mNodeList.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     for (const FbxString& type : types) {
         while (c.FindField(type)) {
             ObjectHeader header;

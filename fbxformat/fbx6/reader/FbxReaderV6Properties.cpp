@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -45,6 +47,35 @@ FbxProperty CreateProperty(FbxObject& pOwner, const char* pName, const FbxDataTy
     return property;
 }
 
+// The "BinaryData" chunks of the entered block until the count is held:
+// each chunk's bytes, decoded from base64 in text files. False at a missing
+// or empty chunk.
+bool GatherChunks(FbxFieldContainer& c, size_t pTotal, std::vector<std::vector<unsigned char>>& pChunks,
+                  size_t& pHeld) {
+    const int count = c.CountFieldOccurrences("BinaryData");
+    for (int i = 0; i < count && pHeld < pTotal; ++i) {
+        const FbxFieldReadScope field(c, "BinaryData");
+        if (!field) break;
+        const int values = c.GetValueCount();
+        for (int v = 0; v < values && pHeld < pTotal; ++v) {
+            std::vector<unsigned char> chunk;
+            if (c.IsBinary()) {
+                int size = 0;
+                const auto* data = static_cast<const unsigned char*>(c.NextRawBytes(&size));
+                if (data && size > 0) chunk.assign(data, data + size);
+            } else {
+                const char* text = c.NextString();
+                std::vector<uint8_t> decoded;
+                if (text && FbxBase64Decode(text, std::strlen(text), decoded)) chunk.assign(decoded.begin(), decoded.end());
+            }
+            if (chunk.empty()) return false;
+            pHeld += chunk.size();
+            pChunks.push_back(std::move(chunk));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 FbxProperty FbxReaderV6::FindPropertyByPath(const FbxObject& pObject, const char* pPath) {
@@ -61,37 +92,29 @@ bool FbxReaderV6::ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttrib
 
 bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttributeProperties) {
     FbxFieldContainer& c = *Active();
-    bool labelled = true;
-    if (!c.FindField("Properties70")) {
-        if (!c.FindField("Properties60")) return false;
-        labelled = false;
-    }
-    if (!pObject || !c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    const bool labelled = c.FindField("Properties70");
+    const FbxFieldReadScope field(c, labelled ? "Properties70" : "Properties60");
+    if (!field) return false;
+    if (!pObject) return true;
+    const FbxBlockReadScope block(c);
+    if (!block) return true;
     FbxManager& manager = GetManager();
     const int count = c.CountFieldOccurrences("Property");
     pObject->RootProperty.BeginPropertyBatch();
     std::string name, type, label, flags;
     for (int i = 0; i < count; ++i) {
-        if (!c.FindFieldOccurrence("Property", i)) continue;
+        const FbxFieldReadScope entry(c, "Property", i);
+        if (!entry) continue;
         name = c.NextStringView();
         type = c.NextStringView();
         label = labelled ? c.NextStringView() : std::string_view();
         flags = c.NextStringView();
         const bool forAttribute = flags.find('N') != std::string::npos;
-        if (forAttribute && !pReadNodeAttributeProperties) {
-            c.CloseField();
-            continue;
-        }
+        if (forAttribute && !pReadNodeAttributeProperties) continue;
         FbxDataType dataType;
         if (!label.empty()) dataType = manager.LookupDataType(label.c_str());
         if (!dataType.Valid()) dataType = manager.LookupDataType(type.c_str());
-        if (!dataType.Valid()) {
-            c.CloseField();
-            continue;
-        }
+        if (!dataType.Valid()) continue;
         FbxObject* owner = forAttribute ? NodeAttributeOrNode(pObject) : pObject;
         FbxProperty property = FindPropertyByPath(*owner, name.c_str());
         if (!property.IsValid() && !forAttribute && pObject->Is<FbxNode>()) {
@@ -100,166 +123,42 @@ bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttribu
             if (property.IsValid()) owner = attributeOwner;
         }
         if (!property.IsValid()) property = CreateProperty(*owner, name.c_str(), dataType);
-        if (property.IsValid()) {
-            const bool user = flags.find('U') != std::string::npos;
-            MatchFlag(property, Flags::eAnimatable, flags.find('A') != std::string::npos);
-            MatchFlag(property, Flags::eUserDefined, user);
-            MatchFlag(property, Flags::eAnimated, flags.find('+') != std::string::npos);
-            MatchFlag(property, Flags::eHidden, flags.find('H') != std::string::npos);
-            const bool noValue = dataType.Is(FbxEventDT) || dataType.Is(FbxActionDT) || dataType.Is(FbxCompoundDT);
-            if (!noValue) ReadPropertyValue(property, user);
-        }
-        c.CloseField();
+        if (!property.IsValid()) continue;
+        const bool user = flags.find('U') != std::string::npos;
+        MatchFlag(property, Flags::eAnimatable, flags.find('A') != std::string::npos);
+        MatchFlag(property, Flags::eUserDefined, user);
+        MatchFlag(property, Flags::eAnimated, flags.find('+') != std::string::npos);
+        MatchFlag(property, Flags::eHidden, flags.find('H') != std::string::npos);
+        const bool noValue = dataType.Is(FbxEventDT) || dataType.Is(FbxActionDT) || dataType.Is(FbxCompoundDT);
+        if (!noValue) ReadPropertyValue(property, user);
     }
     pObject->RootProperty.EndPropertyBatch();
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 
 void FbxReaderV6::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
-    FbxFieldContainer& c = *Active();
-    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
-    // Limits stand only in entries that carry them: the writer leaves them
-    // out for user properties that are not animatable, and such a property
-    // keeps the limits it has.
-    const auto limitsPresent = [&] { return pUserDefined && c.GetRemainingValueCount() >= 2; };
-    const auto setLimits = [&](double pLower, double pUpper) {
-        pProperty.SetLowerLimit(pLower);
-        pProperty.SetUpperLimit(pUpper);
-    };
-    // One value of the type, stored, and for user properties its limits.
-    const auto scalar = [&](auto pTake) {
-        const auto value = pTake();
-        pProperty.Set(&value, code);
-        if (limitsPresent()) {
-            const double lower = static_cast<double>(pTake());
-            setLimits(lower, static_cast<double>(pTake()));
-        }
-    };
-    switch (code) {
-        case eFbxChar: scalar([&] { return c.NextByte(); }); break;
-        case eFbxUChar: scalar([&] { return c.NextUByte(); }); break;
-        case eFbxShort: scalar([&] { return c.NextShort(); }); break;
-        case eFbxUShort: scalar([&] { return c.NextUShort(); }); break;
-        case eFbxUInt: scalar([&] { return c.NextUInt(); }); break;
-        case eFbxLongLong: scalar([&] { return c.NextLong(); }); break;
-        case eFbxULongLong: scalar([&] { return c.NextULong(); }); break;
-        case eFbxInt: scalar([&] { return c.NextInt(); }); break;
-        case eFbxFloat: scalar([&] { return c.NextFloat(); }); break;
-        case eFbxDouble: scalar([&] { return c.NextDouble(); }); break;
-        case eFbxBool: {
-            const bool value = c.NextBool();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const double lower = c.NextBool() ? 1.0 : 0.0;
-                setLimits(lower, c.NextBool() ? 1.0 : 0.0);
-            }
-            break;
-        }
-        case eFbxHalfFloat: {
-            const FbxHalfFloat value(c.NextFloat());
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const double lower = c.NextFloat();
-                setLimits(lower, c.NextFloat());
-            }
-            break;
-        }
-        case eFbxDouble2:
-        case eFbxDouble3:
-        case eFbxDouble4:
-        case eFbxDouble4x4: {
-            double values[16] = {};
-            c.NextDoubles(values, FbxDoubleCountOf(code));
-            pProperty.Set(static_cast<const void*>(values), code);
-            break;
-        }
-        case eFbxEnum:
-        case eFbxEnumM: {
-            const int index = c.NextInt();
-            pProperty.Set(&index, eFbxInt);
-            if (pUserDefined && c.GetRemainingValueCount() >= 1) {
-                const std::string items = c.NextString();
-                size_t start = 0;
-                while (start < items.size()) {
-                    size_t end = items.find('~', start);
-                    if (end == std::string::npos) end = items.size();
-                    pProperty.AppendEnumItem(items.substr(start, end - start).c_str());
-                    start = end + 1;
-                }
-                pProperty.Set(&index, eFbxInt);
-            }
-            break;
-        }
-        case eFbxString: {
-            const FbxString value(c.NextString());
-            pProperty.Set(&value, code);
-            break;
-        }
-        case eFbxTime: {
-            const FbxTime value = c.NextTime();
-            pProperty.Set(&value, code);
-            break;
-        }
-        case eFbxBlob: {
-            std::vector<unsigned char> bytes;
-            if (ReadBlob(bytes)) {
-                const FbxBlob value(bytes.data(), static_cast<int>(bytes.size()));
-                pProperty.Set(&value, code);
-            }
-            break;
-        }
-        case eFbxDistance: {
-            const float value = c.NextFloat();
-            const FbxDistance distance(value, c.NextString());
-            pProperty.Set(&distance, code);
-            break;
-        }
-        case eFbxDateTime: {
-            FbxDateTime value;
-            const char* text = c.NextString();
-            if (text && *text && value.ParseText(text)) pProperty.Set(&value, code);
-            break;
-        }
-        default:
-            break;
+    if (pProperty.GetPropertyDataType().ToEnum() != eFbxBlob) {
+        FbxReadPropertyValue(*Active(), pProperty, pUserDefined, kFbx6PropertyValues);
+        return;
     }
+    std::vector<unsigned char> bytes;
+    if (!ReadBlob(bytes)) return;
+    const FbxBlob value(bytes.data(), static_cast<int>(bytes.size()));
+    pProperty.Set(&value, eFbxBlob);
 }
 
 bool FbxReaderV6::ReadBlob(std::vector<unsigned char>& pBytes) {
     FbxFieldContainer& c = *Active();
     const int total = c.NextInt();
-    if (total < 1 || !c.EnterBlock()) return false;
-    // Each chunk once: its bytes, decoded from base64 in text files.
+    if (total < 1) return false;
     std::vector<std::vector<unsigned char>> chunks;
     size_t held = 0;
     bool ok = true;
-    const int count = c.CountFieldOccurrences("BinaryData");
-    for (int i = 0; i < count && ok && held < static_cast<size_t>(total); ++i) {
-        if (!c.FindField("BinaryData")) break;
-        const int values = c.GetValueCount();
-        for (int v = 0; v < values && held < static_cast<size_t>(total); ++v) {
-            std::vector<unsigned char> chunk;
-            if (c.IsBinary()) {
-                int size = 0;
-                const auto* data = static_cast<const unsigned char*>(c.NextRawBytes(&size));
-                if (data && size > 0) chunk.assign(data, data + size);
-            } else {
-                const char* text = c.NextString();
-                std::vector<uint8_t> decoded;
-                if (text && FbxBase64Decode(text, std::strlen(text), decoded)) chunk.assign(decoded.begin(), decoded.end());
-            }
-            if (chunk.empty()) {
-                ok = false;
-                break;
-            }
-            held += chunk.size();
-            chunks.push_back(std::move(chunk));
-        }
-        c.CloseField();
+    {
+        const FbxBlockReadScope block(c);
+        if (!block) return false;
+        ok = GatherChunks(c, static_cast<size_t>(total), chunks, held);
     }
-    c.ExitBlock();
     // The count is weighed against the bytes the chunks hold before the
     // value is made: a count the chunks do not fill is a broken blob, never
     // an allocation of whatever size the file names.

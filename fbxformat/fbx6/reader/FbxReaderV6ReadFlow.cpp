@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxSceneNameCodecV6.h"
@@ -275,50 +276,7 @@ void FbxReaderV6::ResolveReferences(FbxDocument* pDocument, FbxExternalReference
 // ---- definitions and property templates
 
 bool FbxReaderV6::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
-    FbxFieldContainer& c = *Active();
-    if (!c.FindField("Definitions")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    c.ReadIntField("Version", 0);
-    // A set beside the list: a file may name a great many types.
-    std::unordered_set<std::string> listed;
-    for (const FbxString& type : pObjectTypes) listed.insert(type.Buffer());
-    FbxManager& manager = GetManager();
-    while (c.FindField("ObjectType")) {
-        FbxString typeName = c.NextString();
-        // Characters stand in "Constraint" object fields.
-        if (typeName == "Character") typeName = "Constraint";
-        if (!listed.insert(typeName.Buffer()).second) {
-            c.CloseField();
-            continue;
-        }
-        pObjectTypes.push_back(typeName);
-        if (c.EnterBlock()) {
-            while (c.FindField("PropertyTemplate")) {
-                const FbxString className = c.NextString();
-                if (c.EnterBlock()) {
-                    const FbxClassId classId = manager.FindClassTag(className);
-                    FbxObject* templateObject =
-                        classId.IsValid() ? manager.CreateObjectByClassTag(classId, className + "_TemplateObject") : nullptr;
-                    if (templateObject) {
-                        // A template never counts among the manager's objects.
-                        manager.UnregisterObject(templateObject);
-                        if (!ParsePropertiesBlock(templateObject, true) || mTemplateMap.Find(classId))
-                            templateObject->Destroy();
-                        else
-                            mTemplateMap.Insert(classId, templateObject);
-                    }
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    c.ExitBlock();
-    c.CloseField();
+    FbxReadDefinitions(*Active(), GetManager(), &mTemplateMap, pObjectTypes, kFbx6Definitions,
+                       [this](FbxObject& pTemplate) { return ParsePropertiesBlock(&pTemplate, true); });
     return true;
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "fbxformat/common/FbxSummaryFields.h"
@@ -134,30 +135,12 @@ bool FbxWriterV6Engine::EmitDefinitionsSection() {
     FbxFieldContainer& c = mContainer;
     if (mSettings.mProgress) mSettings.mProgress->SetTotal(static_cast<float>(mTypes.Total()));
     EmitSectionComment(" Object definitions");
-    c.StartField("Definitions");
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    const int plugins = PluginCount();
-    c.WriteIntField("Count", mTypes.Total() + (plugins > 0 ? 1 : 0));
-    for (FbxWriterV6TypeList::Entry& entry : mTypes.Entries()) {
-        c.StartField("ObjectType");
-        c.PutString(entry.mTypeName.Buffer());
-        c.StartBlock();
-        c.WriteIntField("Count", entry.mCount);
-        if (SkipInheritedValues()) EmitPropertyTemplate(entry.mClass, &entry);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    if (plugins > 0) {
-        c.StartField("ObjectType");
-        c.PutString("PluginParameters");
-        c.StartBlock();
-        c.WriteIntField("Count", plugins);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    c.FinishBlock();
-    c.FinishField();
+    FbxPutDefinitions(c, mTypes.Total(), PluginCount(), [&] {
+        for (FbxWriterV6TypeList::Entry& entry : mTypes.Entries())
+            FbxPutObjectType(c, entry.mTypeName.Buffer(), entry.mCount, [&] {
+                if (SkipInheritedValues()) EmitPropertyTemplate(entry.mClass, &entry);
+            });
+    });
     return Check();
 }
 

@@ -1,3 +1,4 @@
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 
 #include <algorithm>

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
@@ -343,25 +344,11 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
         c.CloseField();
         return !mStop;
     }
-    // Records of types "Definitions" does not name are objects all the same,
-    // read after the named ones in the order they first appear.
-    {
-        std::unordered_set<std::string> listed;
-        for (const FbxString& type : pObjectTypes) listed.insert(type.Buffer());
-        for (int i = 0, n = c.GetFieldCount(); i < n; ++i) {
-            const char* name = c.GetFieldName(i);
-            if (name && *name && listed.insert(name).second) pObjectTypes.push_back(name);
-        }
-    }
+    FbxAppendUnlistedObjectTypes(c, pObjectTypes);
     OrderObjectTypes(pObjectTypes);
-    {
-        // Every record is an object with an id: the tables are sized once.
-        size_t records = 0;
-        for (int i = 0, n = c.GetFieldCount(); i < n; ++i)
-            if (const char* name = c.GetFieldName(i)) records += size_t(std::max(0, c.CountFieldOccurrences(name)));
-        mIdToObject.Reserve(mIdToObject.Size() + records);
-        mModels.reserve(mModels.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
-    }
+    // Every record is an object with an id: the tables are sized once.
+    mIdToObject.Reserve(mIdToObject.Size() + FbxCountRecords(c));
+    mModels.reserve(mModels.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;
         while (!mStop && c.FindField(type)) {

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"
@@ -102,17 +104,17 @@ bool FbxReaderV7Engine::ParseObjectProperties(FbxObject* pObject) {
 
 bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
     FbxFieldContainer& c = Active();
-    if (!pObject || !c.FindField("Properties70")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    if (!pObject) return true;
+    const FbxFieldReadScope field(c, "Properties70");
+    if (!field) return true;
+    const FbxBlockReadScope block(c);
+    if (!block) return true;
     const int count = c.CountFieldOccurrences("P");
     pObject->RootProperty.BeginPropertyBatch();
     std::string name, type, label, flagText;
     for (int i = 0; i < count; ++i) {
-        const bool current = c.FindFieldOccurrence("P", i);
-        if (!current) continue;
+        const FbxFieldReadScope record(c, "P", i);
+        if (!record) continue;
         name = c.NextStringView();
         type = c.NextStringView();
         label = c.NextStringView();
@@ -121,187 +123,24 @@ bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
         const FbxDataType recordType = ResolveRecordType(mManager, type.c_str(), label.c_str());
         FbxProperty property;
         if (recordType.Valid()) property = FindOrCreate(*pObject, name.c_str(), recordType);
-        if (property.IsValid()) {
-            ApplyFlags(property, flags);
-            const bool noValue =
-                recordType.Is(FbxEventDT) || recordType.Is(FbxActionDT) || recordType.Is(FbxCompoundDT);
-            if (!noValue) ReadPropertyValue(property, flags.mUser);
-        }
-        c.CloseField();
+        if (!property.IsValid()) continue;
+        ApplyFlags(property, flags);
+        const bool noValue = recordType.Is(FbxEventDT) || recordType.Is(FbxActionDT) || recordType.Is(FbxCompoundDT);
+        if (!noValue) ReadPropertyValue(property, flags.mUser);
     }
     pObject->RootProperty.EndPropertyBatch();
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 
 void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
-    FbxFieldContainer& c = Active();
-    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
-    // Limits stand only in records that carry them: a user property whose
-    // record ends with its value keeps the limits it has.
-    auto setLimits = [&](double pLower, double pUpper) {
-        pProperty.SetLowerLimit(pLower);
-        pProperty.SetUpperLimit(pUpper);
-    };
-    auto limitsPresent = [&] { return pUserDefined && c.GetRemainingValueCount() >= 2; };
-    auto doubleLimits = [&] {
-        if (!limitsPresent()) return;
-        const double lower = c.NextDouble();
-        setLimits(lower, c.NextDouble());
-    };
-    switch (code) {
-        case eFbxChar: {
-            const int8_t value = c.NextByte();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const int8_t lower = c.NextByte();
-                setLimits(lower, c.NextByte());
-            }
-            break;
-        }
-        case eFbxUChar: {
-            const uint8_t value = c.NextUByte();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const uint8_t lower = c.NextUByte();
-                setLimits(lower, c.NextUByte());
-            }
-            break;
-        }
-        case eFbxShort: {
-            const int16_t value = c.NextShort();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const int16_t lower = c.NextShort();
-                setLimits(lower, c.NextShort());
-            }
-            break;
-        }
-        case eFbxUShort: {
-            const uint16_t value = c.NextUShort();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const uint16_t lower = c.NextUShort();
-                setLimits(lower, c.NextUShort());
-            }
-            break;
-        }
-        case eFbxUInt: {
-            const unsigned value = c.NextUInt();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const unsigned lower = c.NextUInt();
-                setLimits(lower, c.NextUInt());
-            }
-            break;
-        }
-        case eFbxLongLong: {
-            const int64_t value = c.NextLong();
-            pProperty.Set(&value, code);
-            break;
-        }
-        case eFbxULongLong: {
-            const uint64_t value = c.NextULong();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const uint64_t lower = c.NextULong();
-                setLimits(static_cast<double>(lower), static_cast<double>(c.NextULong()));
-            }
-            break;
-        }
-        case eFbxHalfFloat: {
-            const FbxHalfFloat value(c.NextFloat());
-            pProperty.Set(&value, code);
-            doubleLimits();
-            break;
-        }
-        case eFbxBool: {
-            const bool value = c.NextBool();
-            pProperty.Set(&value, code);
-            doubleLimits();
-            break;
-        }
-        case eFbxInt: {
-            const int value = c.NextInt();
-            pProperty.Set(&value, code);
-            if (limitsPresent()) {
-                const int lower = c.NextInt();
-                setLimits(lower, c.NextInt());
-            }
-            break;
-        }
-        case eFbxFloat: {
-            const float value = c.NextFloat();
-            pProperty.Set(&value, code);
-            doubleLimits();
-            break;
-        }
-        case eFbxDouble: {
-            const double value = c.NextDouble();
-            pProperty.Set(&value, code);
-            doubleLimits();
-            break;
-        }
-        case eFbxDouble2:
-        case eFbxDouble3:
-        case eFbxDouble4:
-        case eFbxDouble4x4: {
-            double values[16] = {};
-            c.NextDoubles(values, FbxDoubleCountOf(code));
-            pProperty.Set(static_cast<const void*>(values), code);
-            break;
-        }
-        case eFbxEnum:
-        case eFbxEnumM: {
-            const int index = c.NextInt();
-            pProperty.Set(&index, eFbxInt);
-            if (pUserDefined && c.GetRemainingValueCount() >= 1) {
-                const std::string items = c.NextString();
-                size_t start = 0;
-                while (start <= items.size()) {
-                    size_t end = items.find('~', start);
-                    if (end == std::string::npos) end = items.size();
-                    if (end > start) pProperty.AppendEnumItem(items.substr(start, end - start).c_str());
-                    start = end + 1;
-                }
-                pProperty.Set(&index, eFbxInt);
-            }
-            break;
-        }
-        case eFbxString: {
-            const FbxString value(c.NextString());
-            pProperty.Set(&value, code);
-            break;
-        }
-        case eFbxTime: {
-            const FbxTime value = c.NextTime();
-            pProperty.Set(&value, code);
-            break;
-        }
-        case eFbxBlob: {
-            FbxBlobChunkSink sink;
-            if (ParseBinaryData(sink)) {
-                const FbxBlob value(sink.Data().data(), static_cast<int>(sink.Data().size()));
-                pProperty.Set(&value, code);
-            }
-            break;
-        }
-        case eFbxDistance: {
-            const float value = c.NextFloat();
-            const FbxDistance distance(value, c.NextString());
-            pProperty.Set(&distance, code);
-            break;
-        }
-        case eFbxDateTime: {
-            FbxDateTime value;
-            const char* text = c.NextString();
-            if (*text && value.ParseText(text)) pProperty.Set(&value, code);
-            break;
-        }
-        default:
-            break;
+    if (pProperty.GetPropertyDataType().ToEnum() != eFbxBlob) {
+        FbxReadPropertyValue(Active(), pProperty, pUserDefined, kFbx7PropertyValues);
+        return;
     }
+    FbxBlobChunkSink sink;
+    if (!ParseBinaryData(sink)) return;
+    const FbxBlob value(sink.Data().data(), static_cast<int>(sink.Data().size()));
+    pProperty.Set(&value, eFbxBlob);
 }
 
 bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
@@ -311,12 +150,14 @@ bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
         mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. Cannot write data.");
         return false;
     }
-    if (!c.EnterBlock()) return false;
+    const FbxBlockReadScope block(c);
+    if (!block) return false;
     int64_t remaining = total;
     bool ok = true;
     const int count = c.CountFieldOccurrences("BinaryData");
     for (int i = 0; i < count && remaining > 0 && ok; ++i) {
-        if (!c.FindField("BinaryData")) break;
+        const FbxFieldReadScope chunks(c, "BinaryData");
+        if (!chunks) break;
         const int values = c.GetValueCount();
         for (int v = 0; v < values && remaining > 0 && ok; ++v) {
             int size = 0;
@@ -349,9 +190,7 @@ bool FbxReaderV7Engine::ParseBinaryData(FbxBinaryChunkPort& pSink) {
             remaining -= piece;
         }
         if (!ok) mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. The file may be corrupted.");
-        c.CloseField();
     }
-    c.ExitBlock();
     return ok;
 }
 

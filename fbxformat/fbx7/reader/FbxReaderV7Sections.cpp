@@ -9,6 +9,7 @@
 #include <vector>
 #include <strings.h>
 
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
@@ -177,48 +178,8 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
 // ---- definitions and property templates
 
 bool FbxReaderV7Engine::ParseDefinitionsSection(FbxDocument*, std::vector<FbxString>& pObjectTypes) {
-    FbxFieldContainer& c = Active();
-    if (!c.FindField("Definitions")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    c.ReadIntField("Version", 0);
-    // A set beside the list: a file may name a great many types.
-    std::unordered_set<std::string> listedTypes;
-    for (const FbxString& listed : pObjectTypes) listedTypes.insert(listed.Buffer());
-    while (c.FindField("ObjectType")) {
-        FbxString typeName = c.NextString();
-        // Characters stand in "Constraint" object fields.
-        if (typeName == "Character") typeName = "Constraint";
-        if (!listedTypes.insert(typeName.Buffer()).second) {
-            c.CloseField();
-            continue;
-        }
-        pObjectTypes.push_back(typeName);
-        if (c.EnterBlock()) {
-            while (c.FindField("PropertyTemplate")) {
-                const FbxString className = c.NextString();
-                if (c.EnterBlock()) {
-                    const FbxClassId classId = mManager.FindClassTag(className);
-                    FbxObject* templateObject =
-                        classId.IsValid() ? mManager.CreateObjectByClassTag(classId, className + "_TemplateObject") : nullptr;
-                    if (templateObject) {
-                        // A template never counts among the objects of the scene.
-                        mManager.UnregisterObject(templateObject);
-                        ParsePropertiesBlock(templateObject);
-                        mTemplates.Insert(classId, templateObject);
-                    }
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
-    }
-    c.ExitBlock();
-    c.CloseField();
+    FbxReadDefinitions(Active(), mManager, &mTemplates, pObjectTypes, kFbx7Definitions,
+                       [this](FbxObject& pTemplate) { return ParsePropertiesBlock(&pTemplate); });
     return true;
 }
 

@@ -1,3 +1,4 @@
+#include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
 #include <algorithm>
@@ -265,34 +266,16 @@ bool FbxWriterV7Engine::EmitDefinitionsSection() {
     if (mSettings.mProgress) mSettings.mProgress->SetTotal(static_cast<float>(mTally.Total()));
     mHoldProgress = true;
     EmitSectionComment(" Object definitions");
-    c.StartField("Definitions");
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    // Each plug-in writes one parameter object.
-    const int plugins = PluginCount();
-    c.WriteIntField("Count", mTally.Total() + plugins);
-    for (const auto& entry : mTally.Entries()) {
-        c.StartField("ObjectType");
-        c.PutString(entry.mTypeName.Buffer());
-        c.StartBlock();
-        c.WriteIntField("Count", entry.mCount);
-        // Each class of the type gets its template, so that every object
-        // may leave out what its class's template gives the reader.
-        if (entry.mTemplate)
-            for (const FbxClassId& tag : entry.mClasses) EmitPropertyTemplate(tag);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    if (plugins > 0) {
-        c.StartField("ObjectType");
-        c.PutString("PluginParameters");
-        c.StartBlock();
-        c.WriteIntField("Count", plugins);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    c.FinishBlock();
-    c.FinishField();
+    FbxPutDefinitions(c, mTally.Total(), PluginCount(), [&] {
+        for (const auto& entry : mTally.Entries())
+            FbxPutObjectType(c, entry.mTypeName.Buffer(), entry.mCount, [&] {
+                // Each class of the type gets its template, so that every
+                // object may leave out what its class's template gives the
+                // reader.
+                if (entry.mTemplate)
+                    for (const FbxClassId& tag : entry.mClasses) EmitPropertyTemplate(tag);
+            });
+    });
     mHoldProgress = false;
     return Check("out of disk space");
 }

@@ -1,15 +1,12 @@
 // "P" records, an object's "Properties70" block and the class templates of
 // the "Definitions" section.
 
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <cstring>
-#include <limits>
+#include <optional>
 #include <string>
 
-#include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/common/FbxPropertyValueWriting.h"
+#include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -22,23 +19,6 @@ namespace {
 using Flags = FbxPropertyFlags;
 
 constexpr uint32_t kLockMuteBits = 0x7f80;
-
-// The member digit of a lock or mute set: "1".."9", "a".."e"; all four
-// members are the letter alone.
-void AppendMemberSet(std::string& pText, char pLetter, uint32_t pSet) {
-    if (pSet == 0) return;
-    pText += pLetter;
-    if (pSet == 15) return;
-    pText += pSet < 10 ? char('0' + pSet) : char('a' + pSet - 10);
-}
-
-bool SameIgnoringCase(const char* pA, const char* pB) {
-    for (; *pA && *pB; ++pA, ++pB) {
-        const int a = std::tolower(static_cast<unsigned char>(*pA));
-        if (a != std::tolower(static_cast<unsigned char>(*pB))) return false;
-    }
-    return *pA == *pB;
-}
 
 // Flags set on the property itself (rather than taken from its class)
 // that put it in the record whatever its value.
@@ -58,51 +38,7 @@ void FbxWriterV7Engine::EmitBinaryData(const void* pData, int pSize) {
 }
 
 void FbxWriterV7Engine::EmitPropertyRecord(const FbxProperty& pProperty) {
-    if (!pProperty.IsValid() || pProperty.GetFlag(Flags::eNotSavable)) return;
-    FbxFieldContainer& c = mContainer;
-    const FbxDataType type = pProperty.GetPropertyDataType();
-    const EFbxType code = type.ToEnum();
-    const uint32_t flags = static_cast<uint32_t>(pProperty.GetFlags());
-    const bool animatable = (flags & Flags::eAnimatable) != 0;
-    const bool user = (flags & Flags::eUserDefined) != 0;
-
-    std::string flagText;
-    if (animatable) {
-        flagText += 'A';
-        if (flags & Flags::eAnimated) flagText += '+';
-    }
-    if (user) flagText += 'U';
-    if (flags & Flags::eHidden) flagText += 'H';
-    AppendMemberSet(flagText, 'L', (flags & Flags::eLockedAll) >> 7);
-    AppendMemberSet(flagText, 'M', (flags & Flags::eMutedAll) >> 11);
-
-    const char* typeText = animatable ? type.GetName() : type.GetNameForIO();
-    const char* label = SameIgnoringCase(type.GetName(), typeText) ? "" : type.GetName();
-
-    c.StartField("P");
-    c.PutString(pProperty.GetHierarchicalName().Buffer());
-    c.PutString(typeText);
-    c.PutString(label);
-    c.PutString(flagText.c_str());
-
-    FbxPutPropertyValue(c, pProperty);
-    // Limits go out with a user property that has them, animatable or not,
-    // and only then: the reader takes limits from any user property's
-    // record, so one written for a property without limits would give it
-    // limits it never had. The reader takes no limits after a 64-bit value.
-    const bool hasLower = pProperty.HasLowerLimit();
-    const bool hasUpper = pProperty.HasUpperLimit();
-    const bool scalar = code == eFbxChar || code == eFbxUChar || code == eFbxShort || code == eFbxUShort ||
-                        code == eFbxUInt || code == eFbxULongLong || code == eFbxHalfFloat || code == eFbxFloat ||
-                        code == eFbxBool || code == eFbxInt || code == eFbxDouble;
-    if (user && scalar && (hasLower || hasUpper)) {
-        // A side without a limit is left as open as the value's type allows.
-        constexpr double kOpen = std::numeric_limits<double>::max();
-        FbxPutPropertyLimit(c, code, hasLower ? pProperty.GetLowerLimit() : -kOpen);
-        FbxPutPropertyLimit(c, code, hasUpper ? pProperty.GetUpperLimit() : kOpen);
-    }
-    if (user && (code == eFbxEnum || code == eFbxEnumM)) FbxPutEnumItems(c, pProperty);
-    c.FinishField();
+    FbxPutPropertyRecord(mContainer, pProperty, kFbx7PropertyRecord);
 }
 
 bool FbxWriterV7Engine::PropertyGoesOut(const FbxObject* pReferenced, const FbxProperty& pProperty,
@@ -173,7 +109,9 @@ bool FbxWriterV7Engine::EmitObjectProperties(FbxObject& pObject) {
     // once per class. An instance compares with its referenced object.
     std::vector<int8_t>* shared = referenced ? nullptr : SharedDecisions(store.ClassRoot(), templateRoot.IsValid());
     CollectTreeOrder(store);
-    bool started = false;
+    // The block starts before the first property that goes out.
+    std::optional<FbxFieldWriteScope> field;
+    std::optional<FbxBlockWriteScope> block;
     FbxProperty::State state;
     for (const int index : mTreeOrder) {
         const FbxProperty property(const_cast<FbxPropertyStore*>(&store), index);
@@ -190,16 +128,11 @@ bool FbxWriterV7Engine::EmitObjectProperties(FbxObject& pObject) {
             if (known) *known = goesOut ? 1 : 0;
         }
         if (!goesOut) continue;
-        if (!started) {
-            c.StartField("Properties70");
-            c.StartBlock();
-            started = true;
+        if (!field) {
+            field.emplace(c, "Properties70");
+            block.emplace(c);
         }
         EmitPropertyRecord(property);
-    }
-    if (started) {
-        c.FinishBlock();
-        c.FinishField();
     }
     return true;
 }
@@ -218,21 +151,8 @@ void FbxWriterV7Engine::Step(const FbxObject& pObject) {
 
 void FbxWriterV7Engine::EmitPropertyTemplate(const FbxClassId& pClass) {
     if (!mManager) return;
-    const FbxProperty root = mManager->GetClassRootProperty(pClass);
-    if (!root.IsValid()) return;
-    const FbxProperty first = root.FirstInTree();
-    if (!first.IsValid() || first.GetFlag(Flags::eNotSavable)) return;
-    FbxFieldContainer& c = mContainer;
-    c.StartField("PropertyTemplate");
-    c.PutString(pClass.ClassName());
-    c.StartBlock();
-    c.StartField("Properties70");
-    c.StartBlock();
-    for (FbxProperty property = first; property.IsValid(); property = property.NextInTree())
-        EmitPropertyRecord(property);
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
-    mTemplatesWritten.insert(pClass.GetInfo());
+    const bool written = FbxPutPropertyTemplate(mContainer, mManager->GetClassRootProperty(pClass), pClass.ClassName(),
+                                                "Properties70",
+                                                [this](const FbxProperty& pProperty) { EmitPropertyRecord(pProperty); });
+    if (written) mTemplatesWritten.insert(pClass.GetInfo());
 }

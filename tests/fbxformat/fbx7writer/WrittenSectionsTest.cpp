@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/core/FbxObjectMetaData.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOPluginRegistry.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxGenericNode.h"
@@ -133,7 +135,7 @@ TEST(WrittenDefinitions, WithoutModelsTheAttributesStayOutAndTheNodesGo) {
 // Keeps one number in its parameters.
 class LevelPlugin : public FbxPlugin {
 public:
-    LevelPlugin() : FbxPlugin("Leveller", "2.1") {}
+    explicit LevelPlugin(const char* pName = "Leveller") : FbxPlugin(pName, "2.1") {}
     void FillParameters(FbxObject& pParameters) override {
         FbxProperty level = FbxProperty::Create(&pParameters, FbxIntDT, "Level");
         level.ModifyFlag(Flags::eUserDefined, true);
@@ -147,16 +149,38 @@ public:
     int mTaken = -1;
 };
 
+// The plug-ins stay loaded in the manager for the object's life.
+class LoadedPlugins {
+public:
+    LoadedPlugins(FbxManager& pManager, std::initializer_list<FbxPlugin*> pPlugins) : mManager(pManager) {
+        for (FbxPlugin* plugin : pPlugins) FbxManagerPlugins::Load(pManager, plugin);
+    }
+    ~LoadedPlugins() { FbxManagerPlugins::UnloadAll(mManager); }
+    LoadedPlugins(const LoadedPlugins&) = delete;
+    LoadedPlugins& operator=(const LoadedPlugins&) = delete;
+
+private:
+    FbxManager& mManager;
+};
+
+// The writer of the version's generation: FBX 6 targets have a writer of
+// their own.
+int WriterFor(readertest::KitSession& pSession, const char* pVersion) {
+    if (std::string(pVersion) >= "FBX201100") return 0;
+    return pSession.Manager()->GetIOPluginRegistry()->FindWriterIDByDescription("FBX 6.0 binary (*.fbx)");
+}
+
+FbxScene* SceneWithOneNode(readertest::KitSession& pSession) {
+    FbxScene* scene = FbxScene::Create(pSession.Manager(), "");
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Node"));
+    return scene;
+}
+
 TEST(WrittenDefinitions, APlugInsParametersAreCountedWrittenAndGivenBack) {
     readertest::KitSession session;
     LevelPlugin plugin;
-    FbxManagerPlugins::Load(*session.Manager(), &plugin);
-    struct Unload {
-        FbxManager* mManager;
-        ~Unload() { FbxManagerPlugins::UnloadAll(*mManager); }
-    } unload{session.Manager()};
-    FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Node"));
+    const LoadedPlugins loaded(*session.Manager(), {&plugin});
+    FbxScene* scene = SceneWithOneNode(session);
     const fs::path path = PathOf("plugin.fbx");
     const Written result = Export(session, scene, path);
     ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
@@ -177,6 +201,103 @@ TEST(WrittenDefinitions, APlugInsParametersAreCountedWrittenAndGivenBack) {
     const auto read = session.Import(path, back);
     EXPECT_TRUE(read.mImported) << read.mStatus.GetErrorString();
     EXPECT_EQ(plugin.mTaken, 7);
+}
+
+// However many plug-ins there are, their parameter objects add one to the
+// total of "Definitions" in both generations; their own type counts each.
+TEST(WrittenDefinitions, PlugInsAddOneToTheTotalInEitherGeneration) {
+    for (const char* version : {"FBX201400", "FBX201000"}) {
+        SCOPED_TRACE(version);
+        readertest::KitSession session;
+        LevelPlugin first, second("Grader");
+        const LoadedPlugins loaded(*session.Manager(), {&first, &second});
+        FbxScene* scene = SceneWithOneNode(session);
+        const fs::path path = PathOf("plugins.fbx");
+        const Written result = Export(session, scene, path, version, WriterFor(session, version));
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        const Record file = written::ReadFile(path);
+        const Record* definitions = file.Child("Definitions");
+        ASSERT_NE(definitions, nullptr);
+        int objects = 0;
+        for (const Record* type : definitions->Children("ObjectType"))
+            if (type->Value(0) != "PluginParameters") objects += std::stoi(type->Child("Count")->Value(0));
+        EXPECT_EQ(definitions->Child("Count")->Value(0), std::to_string(objects + 1));
+        const Record* plugins = definitions->Child("ObjectType", "PluginParameters");
+        ASSERT_NE(plugins, nullptr);
+        EXPECT_EQ(plugins->Child("Count")->Value(0), "2");
+    }
+}
+
+// The same user properties written as FBX 6 "Property" entries and FBX 7
+// "P" records: FBX 6 gives every animatable user property of a kind with
+// limits a pair of them (its value as both when it has none, 64-bit values
+// included, bool and float never) and knows no member letters; FBX 7 gives
+// limits only to a user property that has them, and writes locked members.
+TEST(WrittenPropertyRecords, LimitsAndLettersByGeneration) {
+    struct Form {
+        const char* mVersion;
+        const char* mBlock;
+        const char* mRecord;
+        size_t mFlagsAt;  // values before it: name, type (and label)
+    };
+    struct Row {
+        const char* mName;
+        const FbxDataType* mType;
+        bool mAnimatable, mUser, mLocked;
+        bool mLimits;
+        const char* mFlags6;
+        size_t mValues6;  // values after the flags
+        const char* mFlags7;
+        size_t mValues7;
+    };
+    const Row rows[] = {
+        {"Level", &FbxIntDT, true, true, false, false, "AU", 3, "AU", 1},
+        {"Wide", &FbxLongLongDT, true, true, false, true, "AU", 3, "AU", 1},
+        {"Switch", &FbxBoolDT, false, true, false, true, "U", 1, "U", 3},
+        {"Held", &FbxDoubleDT, true, false, true, false, "A", 1, "AL", 1},
+    };
+    for (const Form& form : {Form{"FBX201000", "Properties60", "Property", 2}, Form{"FBX201400", "Properties70", "P", 3}}) {
+        SCOPED_TRACE(form.mVersion);
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        FbxNode* node = FbxNode::Create(scene, "Holder");
+        scene->GetRootNode()->AddChild(node);
+        for (const Row& row : rows) {
+            FbxProperty property = FbxProperty::Create(node, *row.mType, row.mName);
+            property.ModifyFlag(Flags::eAnimatable, row.mAnimatable);
+            property.ModifyFlag(Flags::eUserDefined, row.mUser);
+            for (int bit = 7; row.mLocked && bit <= 10; ++bit)
+                property.ModifyFlag(static_cast<Flags::EFlags>(1u << bit), true);
+            if (row.mLimits) {
+                property.SetLowerLimit(1);
+                property.SetUpperLimit(9);
+            }
+        }
+        const fs::path path = PathOf("limits.fbx");
+        const Written result = Export(session, scene, path, form.mVersion, WriterFor(session, form.mVersion));
+        ASSERT_TRUE(result.mOk) << result.mStatus.GetErrorString();
+        const Record file = written::ReadFile(path);
+        const Record* model = nullptr;
+        for (const Record* record : file.Child("Objects")->Children("Model"))
+            for (const std::string& value : record->mValues)
+                if (value == "Model::Holder") model = record;
+        ASSERT_NE(model, nullptr);
+        const Record* block = model->Child(form.mBlock);
+        ASSERT_NE(block, nullptr);
+        const bool v6 = std::string(form.mRecord) == "Property";
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.mName);
+            const Record* record = block->Child(form.mRecord, row.mName);
+            ASSERT_NE(record, nullptr);
+            EXPECT_EQ(record->Value(form.mFlagsAt), v6 ? row.mFlags6 : row.mFlags7);
+            EXPECT_EQ(record->mValues.size() - form.mFlagsAt - 1, v6 ? row.mValues6 : row.mValues7);
+        }
+        // Without limits, FBX 6 states the value as both.
+        const Record* level = block->Child(form.mRecord, "Level");
+        if (v6 && level) {
+            EXPECT_EQ(level->Value(4), level->Value(3));
+        }
+    }
 }
 
 TEST(WrittenInstances, ReferToTheirBaseByNameAndWriteWhatDiffers) {

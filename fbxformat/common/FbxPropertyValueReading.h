@@ -1,0 +1,38 @@
+// The value part of a property record, read into the property that the
+// record names: one reader for the FBX 7 "P", the FBX 6 "Property" and the
+// FBX 5 "Properties" records. The generations differ only in what follows
+// a user property's value; FbxPropertyValueDialect says how.
+#pragma once
+
+#include "kit/core/FbxPropertyTypes.h"
+
+class FbxFieldContainer;
+class FbxProperty;
+
+struct FbxPropertyValueDialect {
+    // A signed 64-bit user value is followed by its limits.
+    bool mLongLongLimits;
+    // The limits of bool, float and half-float values are of the value's
+    // own kind; otherwise they are doubles.
+    bool mLimitsOfValueKind;
+    // An empty item between two "~" of an enumeration's items is an item.
+    bool mKeepEmptyEnumItems;
+    // Only the kinds a plain property block holds have a value: others are
+    // left as they are (their records carry nothing).
+    bool mPlainKindsOnly;
+};
+
+inline constexpr FbxPropertyValueDialect kFbx7PropertyValues{false, false, false, false};
+inline constexpr FbxPropertyValueDialect kFbx6PropertyValues{true, true, true, false};
+inline constexpr FbxPropertyValueDialect kFbx5PropertyValues{false, false, false, true};
+
+// The kinds a plain property block holds a value of: bool, int, enumeration,
+// float, double, three and four doubles, matrix, text, time and distance.
+bool FbxIsPlainValueKind(EFbxType pType);
+
+// Reads the value of the current field's next values into the property, by
+// the property's own data type, and after it, for a user property whose
+// record holds them, its limits or enumeration items. Blobs are not read
+// here: their bytes stand in a block of their own.
+void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty, bool pUserDefined,
+                          const FbxPropertyValueDialect& pDialect);
