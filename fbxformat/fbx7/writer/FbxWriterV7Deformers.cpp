@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
@@ -24,15 +25,13 @@ namespace {
 constexpr double kTolerance = 1e-6;
 
 void PutInts(FbxFieldContainer& c, const char* pName, int pCount, const int* pValues) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutIntArray(pCount, pValues);
-    c.FinishField();
 }
 
 void PutDoubles(FbxFieldContainer& c, const char* pName, int pCount, const double* pValues) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutDoubleArray(pCount, pValues);
-    c.FinishField();
 }
 
 FbxVector4 PointThrough(const FbxAMatrix& pPivot, const FbxVector4& pPoint) {
@@ -51,7 +50,7 @@ bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
     auto& skin = static_cast<FbxSkin&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(skin, "Deformer", "Skin")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 101);
         EmitObjectPropertiesWithProgress(skin);
         c.WriteDoubleField("Link_DeformAcuracy", skin.GetDeformAccuracy());
@@ -64,7 +63,6 @@ bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
             if (type == FbxSkin::eBlend)
                 PutDoubles(c, "BlendWeights", count, skin.GetControlPointBlendWeightArray().GetArray());
         }
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -74,11 +72,10 @@ bool FbxWriterV7Engine::EmitCluster(FbxObject& pObject) {
     auto& cluster = static_cast<FbxCluster&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(cluster, "Deformer", "Cluster")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(cluster);
         fbxdeformerfields::WriteClusterFields(c, cluster, fbxdeformerfields::ListForm::eArrays);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -88,13 +85,12 @@ bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
     auto& channel = static_cast<FbxBlendShapeChannel&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(channel, "Deformer", "BlendShapeChannel")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(channel);
         c.WriteDoubleField("DeformPercent", channel.DeformPercent.Get());
         const int targets = channel.GetTargetShapeCount();
         if (targets > 0) PutDoubles(c, "FullWeights", targets, channel.FullWeightsData());
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -103,10 +99,9 @@ bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitVersionedDeformer(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, "Deformer", pObject.GetClassId().GetFbxFileSubTypeName())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -115,10 +110,9 @@ bool FbxWriterV7Engine::EmitVersionedDeformer(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitCache(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, "Cache", "")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -128,10 +122,9 @@ bool FbxWriterV7Engine::EmitShapeRecord(FbxObject& pObject) {
     auto& shape = static_cast<FbxShape&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(shape, "Geometry", "Shape")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(shape);
         EmitShape(shape, false);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -166,17 +159,15 @@ void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
         return;
     }
     if (pInsideBase) {
-        c.StartField("Shape");
+        FbxFieldWriteScope shapeField(c, "Shape");
         c.PutString(pShape.GetName());
-        c.StartBlock();
+        FbxBlockWriteScope shapeBlock(c);
     } else {
         c.WriteIntField("Version", 100);
     }
     EmitShapeVertices(*base, pShape, changed, false);
     EmitShapeNormals(*base, pShape, changed);
     if (pInsideBase) {
-        c.FinishBlock();
-        c.FinishField();
     }
 }
 
@@ -236,9 +227,9 @@ void FbxWriterV7Engine::EmitShapeNormals(const FbxGeometry& pBase, const FbxShap
 void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase) {
     FbxFieldContainer& c = mContainer;
     if (pInsideBase) {
-        c.StartField("Shape");
+        FbxFieldWriteScope shapeField(c, "Shape");
         c.PutString(pShape.GetName());
-        c.StartBlock();
+        FbxBlockWriteScope shapeBlock(c);
     } else {
         c.WriteIntField("Version", pLatest ? 101 : 100);
     }
@@ -260,8 +251,6 @@ void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, 
         PutDoubles(c, "Normals", static_cast<int>(values.size()), values.data());
     }
     if (pInsideBase) {
-        c.FinishBlock();
-        c.FinishField();
     }
 }
 
