@@ -3,6 +3,7 @@
 // back goes out as a null.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5Cameras.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -30,20 +31,17 @@ constexpr double kNodeWithoutAttributeSize = 100.0;
 
 void WriteTypeAndFlags(FbxFieldContainer& c, const char* pType, std::initializer_list<const char*> pFlags) {
     if (pType) c.WriteStringField("Type", pType);
-    c.StartField("TypeFlags");
+    FbxFieldWriteScope typeFlagsField(c, "TypeFlags");
     for (const char* flag : pFlags) c.PutString(flag);
-    c.FinishField();
 }
 
 void StartProperties(FbxFieldContainer& c) {
-    c.StartField("Properties");
-    c.StartBlock();
+    FbxFieldWriteScope propertiesField(c, "Properties");
+    FbxBlockWriteScope propertiesBlock(c);
     c.WriteIntField("Version", kPropertiesVersion);
 }
 
 void FinishProperties(FbxFieldContainer& c) {
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void WriteColor(FbxFieldContainer& c, const char* pName, const FbxDouble3& pColor) {
@@ -134,20 +132,16 @@ bool FbxWriterV5::EmitMarker(FbxNode& pNode) {
             c.WriteDoubleField("IKReachRotation", marker->GetDefaultIKReachRotation());
     }
     // The colour again, as the defaults of a channel per component.
-    c.StartField("Channel");
+    FbxFieldWriteScope channelField(c, "Channel");
     c.PutString("Color");
-    c.StartBlock();
+    FbxBlockWriteScope channelBlock(c);
     const char* axes[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        c.StartField("Channel");
+        FbxFieldWriteScope channelField(c, "Channel");
         c.PutString(axes[i]);
-        c.StartBlock();
+        FbxBlockWriteScope channelBlock(c);
         c.WriteDoubleField("Default", color[i]);
-        c.FinishBlock();
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
