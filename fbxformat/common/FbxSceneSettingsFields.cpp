@@ -19,14 +19,14 @@ void ReadLightSettings(FbxFieldContainer& c, FbxScene& pScene) {
 }
 
 void ReadAmbientRenderSettings(FbxFieldContainer& c, FbxScene& pScene) {
-    if (!c.FindField("AmbientRenderSettings")) return;
+    FbxFieldReadScope ambientRenderSettingsField(c, "AmbientRenderSettings");
+    if (!ambientRenderSettingsField) return;
     double color[4] = {0.0, 0.0, 0.0, 0.0};
     if (FbxBlockReadScope block{c}) {
         if (FbxFieldReadScope ambientLightColorField{c, "AmbientLightColor"}) {
             c.NextDoubles(color, 4);
         }
     }
-    c.CloseField();
     const FbxColor ambient(color[0], color[1], color[2], color[3]);
     pScene.GetSceneLightSettings().AssignAmbientLightColor(ambient);
     pScene.GetGlobalSettings().SetAmbientColor(ambient);

@@ -49,10 +49,10 @@ void SetDouble(FbxSurfaceMaterial& pMaterial, const char* pName, double pValue) 
 // A colour field of the block, with its factor set to 1 when present.
 void ReadColour(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial, const char* pField, const char* pColour,
                 const char* pFactor) {
-    if (!c.FindField(pField)) return;
+    FbxFieldReadScope field(c, pField);
+    if (!field) return;
     double values[3];
     c.NextDouble3(values);
-    c.CloseField();
     SetDouble3(pMaterial, pColour, values);
     SetDouble(pMaterial, pFactor, 1.0);
 }
@@ -80,22 +80,19 @@ void ReadOldLayoutMaterial(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial) 
     ReadColour(c, pMaterial, "Diffuse", FbxSurfaceMaterial::sDiffuse, FbxSurfaceMaterial::sDiffuseFactor);
     ReadColour(c, pMaterial, "Specular", FbxSurfaceMaterial::sSpecular, FbxSurfaceMaterial::sSpecularFactor);
     ReadColour(c, pMaterial, "Emissive", FbxSurfaceMaterial::sEmissive, FbxSurfaceMaterial::sEmissiveFactor);
-    if (c.FindField("Shininess")) {
+    if (FbxFieldReadScope shininessField{c, "Shininess"}) {
         double shininess = c.NextDouble();
-        c.CloseField();
         if (c.GetSectionVersion() < kShininessScaleVersion) shininess /= 1.28;
         SetDouble(pMaterial, FbxSurfaceMaterial::sShininess, shininess);
     }
     const double white[3] = {1.0, 1.0, 1.0};
-    if (c.FindField("Reflectivity")) {
+    if (FbxFieldReadScope reflectivityField{c, "Reflectivity"}) {
         const double reflectivity = c.NextDouble();
-        c.CloseField();
         SetDouble(pMaterial, FbxSurfaceMaterial::sReflectionFactor, reflectivity);
         SetDouble3(pMaterial, FbxSurfaceMaterial::sReflection, white);
     }
-    if (c.FindField("Alpha")) {
+    if (FbxFieldReadScope alphaField{c, "Alpha"}) {
         const double alpha = c.NextDouble();
-        c.CloseField();
         SetDouble3(pMaterial, FbxSurfaceMaterial::sTransparentColor, white);
         SetDouble(pMaterial, FbxSurfaceMaterial::sTransparencyFactor, 1.0 - alpha);
     }

@@ -183,9 +183,8 @@ bool FbxReaderV6::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
     FbxFieldContainer& c = *Active();
     c.ReadIntField("TrimmedNurbVersion", 0);
     bool ok = false;
-    if (c.FindField("FlipNormals")) {
+    if (FbxFieldReadScope flipNormalsField{c, "FlipNormals"}) {
         pSurface.SetFlipNormals(c.NextInt() != 0);
-        c.CloseField();
         ok = true;
     }
     ParseLayers(pSurface);

@@ -29,7 +29,8 @@ bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
 
 FbxThumbnail* FbxReaderV6::ParseThumbnail() {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Thumbnail")) return nullptr;
+    FbxFieldReadScope thumbnailField(c, "Thumbnail");
+    if (!thumbnailField) return nullptr;
     FbxThumbnail* thumbnail = FbxThumbnail::Create(&GetManager(), "");
     bool keep = false;
     if (thumbnail) {
@@ -37,7 +38,6 @@ FbxThumbnail* FbxReaderV6::ParseThumbnail() {
             keep = ParseThumbnailFields(*thumbnail);
         }
     }
-    c.CloseField();
     if (!keep && thumbnail) {
         thumbnail->Destroy();
         thumbnail = nullptr;

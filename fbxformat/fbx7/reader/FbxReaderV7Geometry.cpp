@@ -551,9 +551,8 @@ bool FbxReaderV7Engine::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
     c.ReadIntField("TrimmedNurbVersion", 0);
     ParseObjectProperties(&pSurface);
     bool ok = false;
-    if (c.FindField("FlipNormals")) {
+    if (FbxFieldReadScope flipNormalsField{c, "FlipNormals"}) {
         pSurface.SetFlipNormals(c.NextInt() != 0);
-        c.CloseField();
         ok = true;
     }
     ParseLayers(pSurface);
