@@ -76,9 +76,7 @@ void ReadShadowPlanes(FbxFieldContainer& c, FbxScene& pScene) {
             light.AssignUseShadow(c.ReadBoolField("UseShadow", false));
             light.AssignShadowIntensity(c.ReadDoubleField("ShadowIntensity", 0.0));
         }
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void ReadTimelineFields(FbxFieldContainer& c, FbxScene& pScene, bool pTimelineSpan) {

@@ -4,6 +4,7 @@
 // which readers complete again.
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
@@ -158,17 +159,19 @@ void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
         if (comparable) EmitShapeLayerElements(*base, pShape);
         return;
     }
+    // Inside its base a shape is a "Shape" field of its own, ended on the
+    // way out.
+    std::optional<FbxFieldWriteScope> shapeField;
+    std::optional<FbxBlockWriteScope> shapeBlock;
     if (pInsideBase) {
-        FbxFieldWriteScope shapeField(c, "Shape");
+        shapeField.emplace(c, "Shape");
         c.PutString(pShape.GetName());
-        FbxBlockWriteScope shapeBlock(c);
+        shapeBlock.emplace(c);
     } else {
         c.WriteIntField("Version", 100);
     }
     EmitShapeVertices(*base, pShape, changed, false);
     EmitShapeNormals(*base, pShape, changed);
-    if (pInsideBase) {
-    }
 }
 
 bool FbxWriterV7Engine::CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape,
@@ -226,10 +229,12 @@ void FbxWriterV7Engine::EmitShapeNormals(const FbxGeometry& pBase, const FbxShap
 
 void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase) {
     FbxFieldContainer& c = mContainer;
+    std::optional<FbxFieldWriteScope> shapeField;
+    std::optional<FbxBlockWriteScope> shapeBlock;
     if (pInsideBase) {
-        FbxFieldWriteScope shapeField(c, "Shape");
+        shapeField.emplace(c, "Shape");
         c.PutString(pShape.GetName());
-        FbxBlockWriteScope shapeBlock(c);
+        shapeBlock.emplace(c);
     } else {
         c.WriteIntField("Version", pLatest ? 101 : 100);
     }
@@ -249,8 +254,6 @@ void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, 
                     values[static_cast<size_t>(i) * 3 + static_cast<size_t>(axis)] =
                         normals->GetDirectArray().GetAt(i)[axis];
         PutDoubles(c, "Normals", static_cast<int>(values.size()), values.data());
-    }
-    if (pInsideBase) {
     }
 }
 
