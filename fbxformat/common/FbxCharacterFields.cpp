@@ -1,5 +1,6 @@
 #include "fbxformat/common/FbxCharacterFields.h"
 
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/scene/FbxNode.h"
 
 namespace fbxcharacter {
@@ -29,9 +30,9 @@ void ReadOffset(FbxFieldContainer& pContainer, const char* pStem, double pDefaul
 
 // Three values of a field; false, with the values untouched, without it.
 bool ReadTriple(FbxFieldContainer& pContainer, const char* pField, double* pValues) {
-    if (!pContainer.FindField(pField)) return false;
+    FbxFieldReadScope field(pContainer, pField);
+    if (!field) return false;
     pContainer.NextDouble3(pValues);
-    pContainer.CloseField();
     return true;
 }
 
@@ -57,17 +58,15 @@ void ReadLinkBlocks(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, Mis
     FbxFieldContainer& c = pContainer;
     for (const SingleLinkField& single : kSingleLinks) {
         if (!c.FindField(single.mField)) continue;
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             ReadLink(c, pCharacter, single.mId, pMissingMax);
-            c.ExitBlock();
         }
         c.CloseField();
     }
     for (const GroupField& group : kGroups) {
         if (!c.FindField(group.mField)) continue;
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             ReadLinkGroup(c, pCharacter, group.mGroup, pMissingMax);
-            c.ExitBlock();
         }
         c.CloseField();
     }
@@ -132,7 +131,7 @@ void ReadLinkLimits(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, Miss
     FbxFieldContainer& c = pContainer;
     pLink.mHasRotSpace = c.FindField("ROTATIONSPACE");
     if (!pLink.mHasRotSpace) return;
-    if (c.EnterBlock()) {
+    if (FbxBlockReadScope block{c}) {
         double values[3];
         if (ReadTriple(c, "PRE", values)) pLink.mPreRotation = FbxVector4(values[0], values[1], values[2], pLink.mPreRotation[3]);
         if (ReadTriple(c, "POST", values))
@@ -162,7 +161,6 @@ void ReadLinkLimits(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, Miss
             limits.SetMin(FbxDouble3(min[0], min[1], min[2]));
             limits.SetMax(FbxDouble3(max[0], max[1], max[2]));
         }
-        c.ExitBlock();
     }
     c.CloseField();
 }
@@ -190,8 +188,8 @@ void WriteLinkParentOffsetAndSpace(FbxFieldContainer& pContainer, const FbxChara
     FbxFieldContainer& c = pContainer;
     WriteOffset(c, "PARENTROFFSET", pLink.mParentROffset);
     if (!pLink.mHasRotSpace) return;
-    c.StartField("ROTATIONSPACE");
-    c.StartBlock();
+    FbxFieldWriteScope rotationSpaceField(c, "ROTATIONSPACE");
+    FbxBlockWriteScope rotationSpaceBlock(c);
     WriteTriple(c, "PRE", pLink.mPreRotation);
     WriteTriple(c, "POST", pLink.mPostRotation);
     c.WriteDoubleField("AXISLEN", pLink.mAxisLen);
@@ -205,8 +203,6 @@ void WriteLinkParentOffsetAndSpace(FbxFieldContainer& pContainer, const FbxChara
     const double max[] = {limits.GetMax()[0], limits.GetMax()[1], limits.GetMax()[2]};
     c.WriteDoublesField("MIN", min, 3);
     c.WriteDoublesField("MAX", max, 3);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 bool IsBlankName(const FbxString& pText) { return IsBlank(pText); }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/constraints/FbxCharacter.h"
 
 namespace fbxcharacter {
@@ -13,9 +14,10 @@ void ForEachGroupLink(FbxFieldContainer& pContainer, int pGroup, ReadOne&& pRead
     int limit = pGroup;
     for (int i = 0; c.FindField("LINK"); ++i) {
         const int id = NextGroupLinkId(c, pGroup, named, i, limit);
-        if (id >= 0 && c.EnterBlock()) {
-            pReadLink(id);
-            c.ExitBlock();
+        if (id >= 0) {
+            if (FbxBlockReadScope block{c}) {
+                pReadLink(id);
+            }
         }
         c.CloseField();
     }
@@ -26,28 +28,22 @@ void WriteLinkBlocks(FbxFieldContainer& pContainer, const FbxCharacter& pCharact
                      int pNewestVersion, WriteOne&& pWriteLink) {
     FbxFieldContainer& c = pContainer;
     for (const SingleLinkField& single : kSingleLinks) {
-        c.StartField(single.mField);
-        c.StartBlock();
+        FbxFieldWriteScope field(c, single.mField);
+        FbxBlockWriteScope block(c);
         if (LinkQualifies(pCharacter, single.mId, pScene)) pWriteLink(single.mId);
-        c.FinishBlock();
-        c.FinishField();
     }
     for (const GroupField& group : kGroups) {
-        c.StartField(group.mField);
-        c.StartBlock();
+        FbxFieldWriteScope field(c, group.mField);
+        FbxBlockWriteScope block(c);
         for (int position = 0; position < FbxCharacter::GroupSize(group.mGroup); ++position) {
             const int id = FbxCharacter::GroupMemberAt(group.mGroup, position);
             if (FbxCharacter::GroupMemberVersion(group.mGroup, position) >= pNewestVersion) continue;
             if (!LinkQualifies(pCharacter, id, pScene)) continue;
-            c.StartField("LINK");
+            FbxFieldWriteScope linkField(c, "LINK");
             c.PutString(FbxCharacter::GroupMemberName(group.mGroup, position));
-            c.StartBlock();
+            FbxBlockWriteScope linkBlock(c);
             pWriteLink(id);
-            c.FinishBlock();
-            c.FinishField();
         }
-        c.FinishBlock();
-        c.FinishField();
     }
 }
 

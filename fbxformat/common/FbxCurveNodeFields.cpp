@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fbxformat/common/FbxKeyCurveFields.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 
 // ---- the legacy node
 
@@ -85,9 +86,9 @@ const char* StoredName(const KeyCurveNode& pNode, bool pShortNames) {
 
 bool CurveNodeStore(const KeyCurveNode& pNode, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pShortNames,
                     bool pNoUserName, const char* pFieldName, bool pColor, int pKeyVersion) {
-    pContainer.StartField(pFieldName);
+    FbxFieldWriteScope field(pContainer, pFieldName);
     pContainer.PutString(StoredName(pNode, pShortNames));
-    pContainer.StartBlock();
+    FbxBlockWriteScope block(pContainer);
     if (!pNoUserName && std::string(pNode.GetUserName()) != pNode.GetName())
         pContainer.WriteStringField("UserName", pNode.GetUserName());
     if (pNode.GetTimeWarp())
@@ -101,8 +102,6 @@ bool CurveNodeStore(const KeyCurveNode& pNode, FbxFieldContainer& pContainer, bo
     if (pNode.GetLayerChannel() && !pDefaultOnly)
         CurveNodeStore(*pNode.GetLayerChannel(), pContainer, false, pShortNames, pNoUserName, "LayerChannel", false,
                        pKeyVersion);
-    pContainer.FinishBlock();
-    pContainer.FinishField();
     return true;
 }
 
@@ -286,11 +285,11 @@ bool CurveNodeRetrieve(KeyCurveNode& pNode, FbxFieldContainer& pContainer, bool 
 }
 
 KeyCurveNode* CurveNodeCreateFromChannel(FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor) {
-    if (!pContainer.FindField("Channel")) return nullptr;
+    FbxFieldReadScope channelField(pContainer, "Channel");
+    if (!channelField) return nullptr;
     const std::string name = pContainer.NextString();
     if (name.empty()) ReportIncomplete(pContainer);
     auto node = std::make_unique<KeyCurveNode>(name.c_str());
     CurveNodeRetrieve(*node, pContainer, pDefaultOnly, true, pColor);
-    pContainer.CloseField();
     return node.release();
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxCache.h"
@@ -64,14 +65,12 @@ FbxAMatrix Affine(const FbxAMatrix& pMatrix) {
 // "Mode" and "UserData", which a cluster and an old link share.
 void ReadLinkModeAndUserData(FbxFieldContainer& c, FbxCluster& pCluster) {
     pCluster.SetLinkMode(FbxCluster::eNormalize);
-    if (c.FindField("Mode")) {
+    if (FbxFieldReadScope modeField{c, "Mode"}) {
         pCluster.SetLinkMode(static_cast<FbxCluster::ELinkMode>(LinkModeCode(c.NextString())));
-        c.CloseField();
     }
-    if (c.FindField("UserData")) {
+    if (FbxFieldReadScope userDataField{c, "UserData"}) {
         const FbxString id = c.NextString();
         pCluster.SetUserData(id, c.NextString());
-        c.CloseField();
     }
 }
 
@@ -82,9 +81,8 @@ void ReadIndexesAndWeights(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
     const int count = ReadControlPointIndexes(c, pCluster);
     if (count <= 0) return;
     int taken = 0;
-    if (c.FindField("Weights")) {
+    if (FbxFieldReadScope weightsField{c, "Weights"}) {
         taken = NextDoublesInto(c, pCluster.GetControlPointWeights(), count);
-        c.CloseField();
     }
     if (taken != count)
         pStatus.SetCode(FbxStatus::eInvalidParameter, "Cluster weights \"%s\": %d indexes but %d values",
@@ -132,21 +130,20 @@ void ReadClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pS
         pCluster.SetTransformMatrix(link * transform);
         pCluster.SetTransformLinkMatrix(link);
     }
-    if (c.FindField("AssociateModel")) {
-        if (c.EnterBlock()) {
+    if (FbxFieldReadScope associateModelField{c, "AssociateModel"}) {
+        if (FbxBlockReadScope block{c}) {
             bool present = false;
             const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
             if (present) pCluster.SetTransformAssociateModelMatrix(link * associate);
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     ReadParentTransform(c, pCluster);
 }
 
 void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus& pStatus, LinkProduct pProduct) {
     pCluster.SetLegacyLinkName(FbxObject::StripPrefixCopy(c.NextString()));
-    if (!c.EnterBlock()) return;
+    FbxBlockReadScope block(c);
+    if (!block) return;
     ReadLinkModeAndUserData(c, pCluster);
     ReadIndexesAndWeights(c, pCluster, pStatus);
     const FbxAMatrix transform = ReadMatrixField(c, "Transform");
@@ -162,18 +159,15 @@ void ReadLinkClusterFields(FbxFieldContainer& c, FbxCluster& pCluster, FbxStatus
         linkMatrix = Affine(linkMatrix);
         pCluster.SetTransformMatrix(linkMatrix * Affine(transform));
     }
-    if (c.FindField("AssociateModel")) {
+    if (FbxFieldReadScope associateModelField{c, "AssociateModel"}) {
         pCluster.SetLegacyAssociateModelName(FbxObject::StripPrefixCopy(c.NextString()));
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             bool present = false;
             const FbxAMatrix associate = ReadMatrixField(c, "Transform", &present);
             if (present) pCluster.SetTransformAssociateModelMatrix(linkMatrix * Affine(associate));
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     ReadParentTransform(c, pCluster);
-    c.ExitBlock();
 }
 
 void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument* pDocument, FbxStatus& pStatus,
@@ -283,12 +277,11 @@ void PutMatrix(FbxFieldContainer& c, const char* pName, const FbxAMatrix& pMatri
     double values[16];
     for (int row = 0; row < 4; ++row)
         for (int col = 0; col < 4; ++col) values[row * 4 + col] = pMatrix.Get(row, col);
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     if (pForm == ListForm::eArrays)
         c.PutDoubleArray(16, values);
     else
         for (double value : values) c.PutDouble(value);
-    c.FinishField();
 }
 
 }  // namespace
@@ -331,25 +324,30 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
                         const char* pAssociateName) {
     if (pCluster.GetLinkMode() == FbxCluster::eAdditive) c.WriteStringField("Mode", "Additive");
     if (pCluster.GetLinkMode() == FbxCluster::eTotalOne) c.WriteStringField("Mode", "Total1");
-    c.StartField("UserData");
-    c.PutString(pCluster.GetUserDataID().Buffer());
-    c.PutString(pCluster.GetUserData().Buffer());
-    c.FinishField();
+    {
+        FbxFieldWriteScope userDataField(c, "UserData");
+        c.PutString(pCluster.GetUserDataID().Buffer());
+        c.PutString(pCluster.GetUserData().Buffer());
+    }
     const int count = pCluster.GetControlPointIndicesCount();
     const int* indexes = pCluster.GetControlPointIndexArray().GetArray();
     const double* weights = pCluster.GetControlPointWeightArray().GetArray();
     if (pForm == ListForm::eArrays) {
         if (count > 0) {
-            c.StartField("Indexes"), c.PutIntArray(count, indexes), c.FinishField();
-            c.StartField("Weights"), c.PutDoubleArray(count, weights), c.FinishField();
+            {
+                FbxFieldWriteScope indexesField(c, "Indexes");
+                c.PutIntArray(count, indexes);
+            }
+            FbxFieldWriteScope weightsField(c, "Weights");
+            c.PutDoubleArray(count, weights);
         }
     } else {
-        c.StartField("Indexes");
-        for (int i = 0; i < count; ++i) c.PutInt(indexes[i]);
-        c.FinishField();
-        c.StartField("Weights");
+        {
+            FbxFieldWriteScope indexesField(c, "Indexes");
+            for (int i = 0; i < count; ++i) c.PutInt(indexes[i]);
+        }
+        FbxFieldWriteScope weightsField(c, "Weights");
         for (int i = 0; i < count; ++i) c.PutDouble(weights[i]);
-        c.FinishField();
     }
     // Files hold the transforms relative to the link's.
     FbxAMatrix transform, link, associate, parent;
@@ -359,12 +357,10 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
     pCluster.GetTransformLinkMatrix(link);
     const FbxAMatrix toLink = link.Inverse();
     if (pCluster.GetAssociateModel()) {
-        c.StartField("AssociateModel");
+        FbxFieldWriteScope associateModelField(c, "AssociateModel");
         if (pAssociateName) c.PutString(pAssociateName);
-        c.StartBlock();
+        FbxBlockWriteScope associateModelBlock(c);
         PutMatrix(c, "Transform", toLink * pCluster.GetTransformAssociateModelMatrix(associate), pForm);
-        c.FinishBlock();
-        c.FinishField();
     }
     if (pCluster.IsTransformParentSet())
         PutMatrix(c, "TransformParent", pCluster.GetTransformParentMatrix(parent), pForm);
@@ -378,7 +374,7 @@ void WriteWeightedMapFields(FbxFieldContainer& c, const FbxIndexWeightTable* pTa
     for (const int source : pTable->SourcesWithRelations()) {
         const int count = pTable->RelationCount(source);
         if (count <= 0) continue;
-        c.StartField("IndexMapping");
+        FbxFieldWriteScope indexMappingField(c, "IndexMapping");
         c.PutInt(source);
         c.PutInt(count);
         for (int k = 0; k < count; ++k) {
@@ -386,7 +382,6 @@ void WriteWeightedMapFields(FbxFieldContainer& c, const FbxIndexWeightTable* pTa
             c.PutInt(relation->mIndex);
             c.PutDouble(relation->mWeight);
         }
-        c.FinishField();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxString.h"
 
 class FbxAMatrix;
@@ -31,7 +32,8 @@ inline bool IsArrayValue(char pType) { return pType >= 'a' && pType <= 'z'; }
 // list is never sized past the file's own data.
 template <class T>
 int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
-    if (!c.FindField("Indexes")) return 0;
+    FbxFieldReadScope indexesField(c, "Indexes");
+    if (!indexesField) return 0;
     int count = 0;
     if (IsArrayValue(c.PeekValueType())) {
         const int* indexes = c.NextIntArray(&count);
@@ -44,7 +46,6 @@ int ReadControlPointIndexes(FbxFieldContainer& c, T& pTarget) {
         int* data = pTarget.GetControlPointIndices();
         for (int i = 0; i < count; ++i) data[i] = c.NextInt();
     }
-    c.CloseField();
     return count;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLayerElementFields.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -122,22 +123,20 @@ bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pSt
 }
 
 bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxStatus& pStatus, bool pNormals) {
-    if (!c.EnterBlock()) return true;
+    FbxBlockReadScope shapeBlock(c);
+    if (!shapeBlock) return true;
     const int baseCount = pBase.GetControlPointsCount();
     std::vector<int> indexes;
-    if (c.FindField("Indexes")) {
+    if (FbxFieldReadScope indexesField{c, "Indexes"}) {
         // The values are taken one by one: their count is the file's.
         for (int i = 0, count = c.GetValueCount(); i < count; ++i) {
             const int index = c.NextInt();
             if (index < 0 || index >= baseCount) {
                 pStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape indices");
-                c.CloseField();
-                c.ExitBlock();
                 return false;
             }
             indexes.push_back(index);
         }
-        c.CloseField();
     }
     const int listed = static_cast<int>(indexes.size());
     pShape.SetControlPointIndicesCount(listed);
@@ -148,11 +147,10 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
     FbxVector4* points = pShape.GetControlPoints();
     const FbxVector4* basePoints = pBase.GetControlPoints();
     std::copy(basePoints, basePoints + baseCount, points);
-    if (c.FindField("Vertices")) {
+    if (FbxFieldReadScope verticesField{c, "Vertices"}) {
         const int triples = std::min(c.GetValueCount() / 3, listed);
         for (int i = 0; i < triples; ++i)
             for (int axis = 0; axis < 3; ++axis) points[indexes[i]][axis] += c.NextDouble();
-        c.CloseField();
     }
 
     if (auto* mesh = pNormals ? FbxCast<FbxMesh>(&pBase) : nullptr) {
@@ -186,7 +184,6 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
             c.CloseField();
         }
     }
-    c.ExitBlock();
     return true;
 }
 
@@ -247,9 +244,8 @@ void WriteLinePointsIndex(FbxFieldContainer& c, const FbxLine& pLine) {
         int& value = encoded[static_cast<size_t>(pLine.GetEndPointAt(i))];
         if (value >= 0) value = -value - 1;
     }
-    c.StartField("PointsIndex");
+    FbxFieldWriteScope pointsIndexField(c, "PointsIndex");
     for (const int value : encoded) c.PutInt(value);
-    c.FinishField();
 }
 
 bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
@@ -267,7 +263,7 @@ bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
             for (int k = 0; k < 3; ++k) target[i][k] = c.NextDouble();
         c.CloseField();
     }
-    if (c.FindField("PointsIndex")) {
+    if (FbxFieldReadScope pointsIndexField{c, "PointsIndex"}) {
         const int count = c.GetValueCount();
         pLine.SetIndexArraySize(0);
         pLine.SetIndexArraySize(count);
@@ -281,7 +277,6 @@ bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
             inRange = pLine.SetPointIndexAt(value, i) && inRange;
         }
         if (!inRange) pStatus.SetCode(FbxStatus::eFailure, "Line point index out of range (invalid data)");
-        c.CloseField();
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #include "fbxformat/common/FbxGeometryWriting.h"
 
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/geometry/FbxLayer.h"
 #include "kit/math/FbxAMatrix.h"
 
@@ -80,7 +81,7 @@ void WritePoints(FbxFieldContainer& c, const char* pName, const FbxGeometry& pGe
     pGeometry.GetPivotMatrix(pivot);
     const bool moved = pGeometry.HasPivot();
     const FbxVector4* points = pGeometry.GetControlPoints();
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     for (int i = 0, count = pGeometry.GetControlPointsCount(); i < count; ++i) {
         // Weighted points go through the pivot as they are.
         const FbxVector4 point = pWithWeight ? points[i] : FbxVector4(points[i][0], points[i][1], points[i][2], 1.0);
@@ -88,18 +89,16 @@ void WritePoints(FbxFieldContainer& c, const char* pName, const FbxGeometry& pGe
         c.PutDoubles(&at[0], 3);
         if (pWithWeight) c.PutDouble(points[i][3]);
     }
-    c.FinishField();
 }
 
 void WritePolygonVertexIndex(FbxFieldContainer& c, const FbxMesh& pMesh) {
     const int* vertices = pMesh.GetPolygonVertices();
-    c.StartField("PolygonVertexIndex");
+    FbxFieldWriteScope polygonVertexIndexField(c, "PolygonVertexIndex");
     for (int polygon = 0; polygon < pMesh.GetPolygonCount(); ++polygon) {
         const int start = pMesh.GetPolygonVertexIndex(polygon);
         const int size = pMesh.GetPolygonSize(polygon);
         for (int k = 0; k < size; ++k) c.PutInt(k + 1 < size ? vertices[start + k] : ~vertices[start + k]);
     }
-    c.FinishField();
 }
 
 void ListChangedControlPoints(const FbxVector4* pBase, const FbxVector4* pShape, int pCount, std::vector<int>& pList) {
@@ -120,16 +119,18 @@ bool WriteShapeOffsets(FbxFieldContainer& c, const FbxShape& pShape, const FbxGe
     if (count > 0 && pShape.GetControlPointsCount() == count) ListChangedControlPoints(basePoints, shapePoints, count, pList);
     const bool offsets = !pList.empty();
     if (!offsets) pList.assign(1, 0);
-    c.StartField("Indexes");
-    for (const int index : pList) c.PutInt(index);
-    c.FinishField();
-    c.StartField("Vertices");
-    for (const int index : pList) {
-        const FbxVector4 offset =
-            offsets ? pivot.MultT(shapePoints[index]) - pivot.MultT(basePoints[index]) : FbxVector4(0, 0, 0, 0);
-        c.PutDoubles(&offset[0], 3);
+    {
+        FbxFieldWriteScope indexesField(c, "Indexes");
+        for (const int index : pList) c.PutInt(index);
     }
-    c.FinishField();
+    {
+        FbxFieldWriteScope verticesField(c, "Vertices");
+        for (const int index : pList) {
+            const FbxVector4 offset =
+                offsets ? pivot.MultT(shapePoints[index]) - pivot.MultT(basePoints[index]) : FbxVector4(0, 0, 0, 0);
+            c.PutDoubles(&offset[0], 3);
+        }
+    }
     return offsets;
 }
 
@@ -159,15 +160,13 @@ const char* PatchTypeWord(int pType) {
 }
 
 void WriteIntList(FbxFieldContainer& c, const char* pName, const int* pValues, int pCount) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     for (int i = 0; i < pCount; ++i) c.PutInt(pValues[i]);
-    c.FinishField();
 }
 
 void WriteDoubleList(FbxFieldContainer& c, const char* pName, const double* pValues, int pCount) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     if (pCount > 0) c.PutDoubles(pValues, pCount);
-    c.FinishField();
 }
 
 void WriteNurbKnots(FbxFieldContainer& c, const FbxNurbs& pNurbs) {
@@ -179,10 +178,11 @@ void WriteNurbKnots(FbxFieldContainer& c, const FbxNurbs& pNurbs) {
 void WritePatchBody(FbxFieldContainer& c, const FbxPatch& pPatch) {
     const int display[] = {pPatch.GetSurfaceDisplayMode(), pPatch.GetUStep(), pPatch.GetVStep()};
     WriteIntList(c, "SurfaceDisplay", display, 3);
-    c.StartField("PatchType");
-    c.PutString(PatchTypeWord(pPatch.GetPatchUType()));
-    c.PutString(PatchTypeWord(pPatch.GetPatchVType()));
-    c.FinishField();
+    {
+        FbxFieldWriteScope patchTypeField(c, "PatchType");
+        c.PutString(PatchTypeWord(pPatch.GetPatchUType()));
+        c.PutString(PatchTypeWord(pPatch.GetPatchVType()));
+    }
     const int counts[] = {pPatch.GetUCount(), pPatch.GetVCount()};
     WriteIntList(c, "Dimensions", counts, 2);
     const int steps[] = {pPatch.GetUStep(), pPatch.GetVStep()};
@@ -194,10 +194,9 @@ void WritePatchBody(FbxFieldContainer& c, const FbxPatch& pPatch) {
     for (const Flags& flags : {Flags{"Closed", pPatch.GetClosedU(), pPatch.GetClosedV()},
                                Flags{"UCapped", pPatch.GetCappedUBottom(), pPatch.GetCappedUTop()},
                                Flags{"VCapped", pPatch.GetCappedVBottom(), pPatch.GetCappedVTop()}}) {
-        c.StartField(flags.mName);
+        FbxFieldWriteScope field(c, flags.mName);
         c.PutBool(flags.mFirst);
         c.PutBool(flags.mSecond);
-        c.FinishField();
     }
     WritePoints(c, "Points", pPatch, false);
 }

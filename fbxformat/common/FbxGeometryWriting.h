@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/deformers/FbxDeformer.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxNurbs.h"
@@ -68,10 +69,11 @@ void WriteSurfaceGrid(FbxFieldContainer& c, const Surface& pSurface, const char*
     WriteIntList(c, "Dimensions", counts, 2);
     const int steps[] = {pSurface.GetUStep(), pSurface.GetVStep()};
     WriteIntList(c, "Step", steps, 2);
-    c.StartField("Form");
-    c.PutString(SurfaceTypeWord(pSurface.GetNurbsUType()));
-    c.PutString(SurfaceTypeWord(pSurface.GetNurbsVType()));
-    c.FinishField();
+    {
+        FbxFieldWriteScope formField(c, "Form");
+        c.PutString(SurfaceTypeWord(pSurface.GetNurbsUType()));
+        c.PutString(SurfaceTypeWord(pSurface.GetNurbsVType()));
+    }
     WritePoints(c, "Points", pSurface, true);
 }
 

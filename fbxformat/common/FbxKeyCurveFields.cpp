@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/animation/FbxAnimCurve.h"
 
 namespace {
@@ -51,12 +52,10 @@ int ModeOfLetter(char pLetter) {
 
 void StoreExtrapolation(FbxFieldContainer& pContainer, const char* pField, int pMode, int pCount, int pKeyVersion) {
     if (pMode == KFCURVE_EXTRAPOLATION_NONE || (pMode == KFCURVE_EXTRAPOLATION_CONST && pCount == 0)) return;
-    pContainer.StartField(pField);
-    pContainer.StartBlock();
+    FbxFieldWriteScope field(pContainer, pField);
+    FbxBlockWriteScope block(pContainer);
     pContainer.WriteCharField("Type", LetterOfMode(pMode, pKeyVersion));
     pContainer.WriteIntField("Repetition", pCount);
-    pContainer.FinishBlock();
-    pContainer.FinishField();
 }
 
 // ---- the text comments that spell out attribute runs
@@ -531,7 +530,7 @@ struct ArrayKeys {
 
 void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys) {
     int count = 0;
-    if (pContainer.FindField("KeyTime")) {
+    if (FbxFieldReadScope keyTimeField{pContainer, "KeyTime"}) {
         const int64_t* times = pContainer.NextLongArray(&count);
         if (!times || count < 0) {
             ReportCorruptAnimation(pContainer);
@@ -539,7 +538,6 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
         }
         const bool convert = pContainer.UsesTimeConversion();
         for (int i = 0; i < count; ++i) pKeys.times.push_back(convert ? FbxToLegacyTime(times[i]) : times[i]);
-        pContainer.CloseField();
     }
     const int keyCount = static_cast<int>(pKeys.times.size());
     pKeys.values.assign(keyCount, 0.0f);
@@ -547,10 +545,9 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
     if (keyCount == 0) return;
 
     int n = -1;
-    if (pContainer.FindField("KeyValueFloat")) {
+    if (FbxFieldReadScope keyValueFloatField{pContainer, "KeyValueFloat"}) {
         const float* values = pContainer.NextFloatArray(&n);
         if (values && n == keyCount) std::copy(values, values + n, pKeys.values.begin());
-        pContainer.CloseField();
     } else if (pContainer.FindField("KeyValueDouble")) {
         const double* values = pContainer.NextDoubleArray(&n);
         if (values && n == keyCount)
@@ -560,7 +557,7 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
     if (n != keyCount) ReportCorruptAnimation(pContainer);
 
     n = 0;
-    if (pContainer.FindField("KeyAttrFlags")) {
+    if (FbxFieldReadScope keyAttrFlagsField{pContainer, "KeyAttrFlags"}) {
         const unsigned* flags = pContainer.NextUIntArray(&n);
         for (int i = 0; flags && i < n; ++i) {
             KFCurveKeyAttr attr;
@@ -568,7 +565,6 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
             attr.mData[2] = 0;
             pKeys.attrs.push_back(attr);
         }
-        pContainer.CloseField();
     }
     const int attrCount = static_cast<int>(pKeys.attrs.size());
     if (attrCount <= 0) {
@@ -577,7 +573,7 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
     }
 
     n = 0;
-    if (pContainer.FindField("KeyAttrDataFloat")) {
+    if (FbxFieldReadScope keyAttrDataFloatField{pContainer, "KeyAttrDataFloat"}) {
         // Text files of 4009 store the words as integers so packed weights survive.
         const bool words = !pContainer.IsBinary() && pVersion != FbxKeyCurveFields::kArrayVersion;
         const void* data = words ? static_cast<const void*>(pContainer.NextIntArray(&n))
@@ -585,7 +581,6 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
         if (data && n / 4 == attrCount)
             for (int i = 0; i < attrCount; ++i)
                 std::memcpy(pKeys.attrs[i].mData, static_cast<const uint32_t*>(data) + 4 * i, 16);
-        pContainer.CloseField();
     }
     if (n / 4 != attrCount) ReportCorruptAnimation(pContainer);
 
@@ -645,12 +640,14 @@ void KeyCurveStoreArrays(const KFCurve& pCurve, FbxFieldContainer& pContainer, i
         times[i] = convert ? FbxFromLegacyTime(pCurve.KeyGetTime(i)) : pCurve.KeyGetTime(i);
         values[i] = pCurve.KeyGetValue(i);
     }
-    pContainer.StartField("KeyTime");
-    pContainer.PutLongArray(count, times.data());
-    pContainer.FinishField();
-    pContainer.StartField("KeyValueFloat");
-    pContainer.PutFloatArray(count, values.data());
-    pContainer.FinishField();
+    {
+        FbxFieldWriteScope keyTimeField(pContainer, "KeyTime");
+        pContainer.PutLongArray(count, times.data());
+    }
+    {
+        FbxFieldWriteScope keyValueFloatField(pContainer, "KeyValueFloat");
+        pContainer.PutFloatArray(count, values.data());
+    }
 
     if (text)
         WriteRunComment(pContainer, "KeyAttrFlags", runs, ", ", [](const KFCurveKeyAttr& a) { return FlagsText(a.mFlags); });
@@ -660,25 +657,26 @@ void KeyCurveStoreArrays(const KFCurve& pCurve, FbxFieldContainer& pContainer, i
         flags.push_back(run.mFlags);
         words.insert(words.end(), run.mData, run.mData + 4);
     }
-    pContainer.StartField("KeyAttrFlags");
-    pContainer.PutUIntArray(static_cast<int64_t>(flags.size()), flags.data());
-    pContainer.FinishField();
+    {
+        FbxFieldWriteScope keyAttrFlagsField(pContainer, "KeyAttrFlags");
+        pContainer.PutUIntArray(static_cast<int64_t>(flags.size()), flags.data());
+    }
 
     if (integerWords) WriteRunComment(pContainer, "KeyAttrDataFloat", runs, "; ", DataText);
-    pContainer.StartField("KeyAttrDataFloat");
-    if (integerWords) {
-        std::vector<int> asInts(words.size());
-        std::memcpy(asInts.data(), words.data(), words.size() * sizeof(uint32_t));
-        pContainer.PutIntArray(static_cast<int64_t>(asInts.size()), asInts.data());
-    } else {
-        std::vector<float> asFloats(words.size());
-        std::memcpy(asFloats.data(), words.data(), words.size() * sizeof(uint32_t));
-        pContainer.PutFloatArray(static_cast<int64_t>(asFloats.size()), asFloats.data());
+    {
+        FbxFieldWriteScope keyAttrDataFloatField(pContainer, "KeyAttrDataFloat");
+        if (integerWords) {
+            std::vector<int> asInts(words.size());
+            std::memcpy(asInts.data(), words.data(), words.size() * sizeof(uint32_t));
+            pContainer.PutIntArray(static_cast<int64_t>(asInts.size()), asInts.data());
+        } else {
+            std::vector<float> asFloats(words.size());
+            std::memcpy(asFloats.data(), words.data(), words.size() * sizeof(uint32_t));
+            pContainer.PutFloatArray(static_cast<int64_t>(asFloats.size()), asFloats.data());
+        }
     }
-    pContainer.FinishField();
-    pContainer.StartField("KeyAttrRefCount");
+    FbxFieldWriteScope keyAttrRefCountField(pContainer, "KeyAttrRefCount");
     pContainer.PutUIntArray(static_cast<int64_t>(lengths.size()), lengths.data());
-    pContainer.FinishField();
 }
 
 bool KeyCurveStore(const KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor,
@@ -689,9 +687,8 @@ bool KeyCurveStore(const KFCurve& pCurve, FbxFieldContainer& pContainer, bool pD
         pContainer.WriteIntField("KeyVer", pKeyVersion);
         if (pKeyVersion < FbxKeyCurveFields::kArrayVersion) {
             pContainer.WriteIntField("KeyCount", pCurve.KeyGetCount());
-            pContainer.StartField("Key");
+            FbxFieldWriteScope keyField(pContainer, "Key");
             for (int i = 0; i < pCurve.KeyGetCount(); ++i) PutKey(pCurve, pContainer, i, pKeyVersion);
-            pContainer.FinishField();
         } else {
             KeyCurveStoreArrays(pCurve, pContainer, pKeyVersion);
         }
@@ -701,9 +698,8 @@ bool KeyCurveStore(const KFCurve& pCurve, FbxFieldContainer& pContainer, bool pD
                            pCurve.GetPostExtrapolationCount(), pKeyVersion);
     }
     if (pColor) {
-        pContainer.StartField("Color");
+        FbxFieldWriteScope colorField(pContainer, "Color");
         for (int c = 0; c < 3; ++c) pContainer.PutDouble(pCurve.GetColor()[c]);
-        pContainer.FinishField();
     }
     return true;
 }
@@ -725,14 +721,13 @@ void ExtrapolationRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer) {
     for (const Side& side : {Side{"Pre-Extrapolation", &KFCurve::SetPreExtrapolation, &KFCurve::SetPreExtrapolationCount},
                              Side{"Post-Extrapolation", &KFCurve::SetPostExtrapolation,
                                   &KFCurve::SetPostExtrapolationCount}}) {
-        if (!pContainer.FindField(side.field)) continue;
-        if (pContainer.EnterBlock()) {
+        FbxFieldReadScope sideField(pContainer, side.field);
+        if (!sideField) continue;
+        if (FbxBlockReadScope block{pContainer}) {
             (pCurve.*side.setMode)(ModeOfLetter(pContainer.ReadCharField("Type", '0')));
             (pCurve.*side.setCount)(pContainer.ReadIntField("Repetition", 0));
-            pContainer.ExitBlock();
             pCurve.NotifyChange();
         }
-        pContainer.CloseField();
     }
 }
 
@@ -747,11 +742,10 @@ bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefa
         if (version < FbxKeyCurveFields::kArrayVersion) {
             const int count = pContainer.ReadIntField("KeyCount", 0);
             if (count > 0) {
-                if (pContainer.FindField("Key")) {
+                if (FbxFieldReadScope keyField{pContainer, "Key"}) {
                     // Each key takes at least a time, a value and a letter.
                     pCurve.ReserveKeys(std::min(count, pContainer.GetRemainingValueCount() / 3));
                     PerKeyReader(pCurve, pContainer, version, bad).Read(count);
-                    pContainer.CloseField();
                 } else {
                     ReportCorruptAnimation(pContainer);
                 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/math/FbxVector4.h"
 #include "kit/scene/FbxNode.h"
 
@@ -32,14 +33,12 @@ FbxNode::ECullingType CullingTypeOf(const char* pText) {
 
 void ReadModelFields(FbxFieldContainer& c, FbxNode& pNode) {
     if (c.ReadIntField("Version", 100) < kFirstModelVersionWithCurrentInheritType) pNode.SetLegacyInheritTypeMark(true);
-    if (c.FindField("Hidden")) {
+    if (FbxFieldReadScope hiddenField{c, "Hidden"}) {
         c.NextString();
-        c.CloseField();
     }
     pNode.SetShadingMode(FbxNode::eHardShading);
-    if (c.FindField("Shading")) {
+    if (FbxFieldReadScope shadingField{c, "Shading"}) {
         pNode.SetShadingMode(ShadingModeOf(c.NextChar()));
-        c.CloseField();
     }
     pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));
     const double zero[3] = {0, 0, 0};

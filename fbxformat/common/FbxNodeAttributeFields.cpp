@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxCameraStereo.h"
 #include "kit/scene/FbxCameraSwitcher.h"
@@ -55,11 +56,10 @@ void ReadAttributeSizeFields(FbxFieldContainer& c, FbxObject& pAttribute, FbxSiz
         SetDouble(pAttribute, "LimbLength", c.NextDouble());
         c.CloseField();
     }
-    if (c.FindField("Properties")) {
-        if (c.EnterBlock()) {
-            if (c.FindField("Size")) {
+    if (FbxFieldReadScope propertiesField{c, "Properties"}) {
+        if (FbxBlockReadScope block{c}) {
+            if (FbxFieldReadScope sizeField{c, "Size"}) {
                 SetDouble(pAttribute, "Size", c.NextDouble());
-                c.CloseField();
             }
             if (limb && c.FindField("Color")) {
                 double color[3];
@@ -68,9 +68,7 @@ void ReadAttributeSizeFields(FbxFieldContainer& c, FbxObject& pAttribute, FbxSiz
                     skeleton->SetLimbNodeColor(FbxColor(color[0], color[1], color[2]));
                 c.CloseField();
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     } else if (pKind == FbxSizeFields::eLimbNode && c.FindField("Size")) {
         // Older limb nodes kept their size in hundredths.
         SetDouble(pAttribute, "Size", c.NextDouble() * 100.0);
@@ -84,8 +82,8 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
     FbxProperty colorProperty = pMarker.FindProperty("Color");
     const FbxDouble3 current = colorProperty.IsValid() ? colorProperty.Get<FbxDouble3>() : FbxDouble3(0, 0, 0);
     double color[3] = {current[0], current[1], current[2]};
-    if (c.FindField("Properties")) {
-        if (c.EnterBlock()) {
+    if (FbxFieldReadScope propertiesField{c, "Properties"}) {
+        if (FbxBlockReadScope block{c}) {
             if (marker) {
                 marker->Look.Set(static_cast<FbxMarker::ELook>(c.ReadIntField("Look", marker->Look.Get())));
                 marker->Size.Set(c.ReadDoubleField("Size", marker->Size.Get()));
@@ -98,9 +96,7 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
                 marker->IKPivot.Set(FbxDouble3(values[0], values[1], values[2]));
                 marker->ShowLabel.Set(c.ReadIntField("ShowLabel", marker->ShowLabel.Get() ? 1 : 0) != 0);
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     } else {
         // The older form keeps the colour as the defaults of an animation
         // channel per component.
@@ -109,21 +105,21 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
                 c.CloseField();
                 continue;
             }
-            if (c.EnterBlock()) {
+            if (FbxBlockReadScope block{c}) {
                 const char* axes[3] = {"X", "Y", "Z"};
                 for (int i = 0; i < 3; ++i) {
                     bool found = false;
                     while (!found && c.FindField(fbx6 ? "Channel" : axes[i])) {
                         found = !fbx6 || FbxObject::StripPrefix(c.NextString()) == axes[i];
-                        if (found && c.EnterBlock()) {
-                            color[i] = c.ReadDoubleField("Default", color[i]);
-                            c.ExitBlock();
+                        if (found) {
+                            if (FbxBlockReadScope block{c}) {
+                                color[i] = c.ReadDoubleField("Default", color[i]);
+                            }
                         }
                         c.CloseField();
                     }
                     c.RewindBlock();
                 }
-                c.ExitBlock();
             }
             c.CloseField();
             if (!fbx6) break;
@@ -180,11 +176,10 @@ void ReadCameraViewFields(FbxFieldContainer& c, FbxObject& pCamera) {
 
 void ReadLightAttributeFields(FbxFieldContainer& c, FbxLight& pLight) {
     if (c.ReadIntField("LightTypeVersion", 0) > kLastLightVersionWithoutColorFields) {
-        if (c.FindField("Color")) {
+        if (FbxFieldReadScope colorField{c, "Color"}) {
             double color[3];
             c.NextDouble3(color);
             pLight.Color.Set(FbxDouble3(color[0], color[1], color[2]));
-            c.CloseField();
         }
         pLight.Intensity.Set(c.ReadDoubleField("Intensity", 0.0));
         pLight.OuterAngle.Set(c.ReadDoubleField("ConeAngle", 0.0));
@@ -200,10 +195,9 @@ void ReadCameraSwitcherIndices(FbxFieldContainer& c, FbxObject& pSwitcher) {
     if (!switcher) return;
     switcher->SetCameraIndexProperty(cameraId);
     switcher->RemoveAllCameraNames();
-    if (c.FindField("CameraIndexName")) {
+    if (FbxFieldReadScope cameraIndexNameField{c, "CameraIndexName"}) {
         const int count = c.GetValueCount();
         for (int i = 0; i < count; ++i) switcher->AppendCameraName(FbxObject::StripPrefix(c.NextString()));
-        c.CloseField();
     }
 }
 
@@ -217,14 +211,13 @@ void ExtractPrecompFile(FbxFieldContainer& c, FbxCameraStereo& pCamera, const ch
 }
 
 void WriteTypeFlags(FbxFieldContainer& c, const FbxObject* pObject) {
-    c.StartField("TypeFlags");
+    FbxFieldWriteScope typeFlagsField(c, "TypeFlags");
     if (!pObject) {
         c.PutString("Null");
     } else {
         const FbxArray<FbxString> names = pObject->TypeNameList();
         for (int i = 0; i < names.GetCount(); ++i) c.PutString(names[i].Buffer());
     }
-    c.FinishField();
 }
 
 bool WriteCameraFields(FbxFieldContainer& c, const FbxCamera& pCamera) {
@@ -250,14 +243,14 @@ void WriteCameraSwitcherFields(FbxFieldContainer& c, const FbxCameraSwitcher& pS
     c.WriteStringField("Name", "Model::Camera Switcher");
     c.WriteIntField("CameraId", pSwitcher.GetCameraIndexProperty());
     c.WriteIntField("CameraName", kCameraSwitcherNameField);
-    c.StartField("CameraIndexName");
+    FbxFieldWriteScope cameraIndexNameField(c, "CameraIndexName");
     for (int i = 0; i < pSwitcher.CameraNameCount(); ++i) c.PutString(pSwitcher.CameraNameAt(i));
-    c.FinishField();
 }
 
 void WriteLightFields(FbxFieldContainer& c) {
-    c.StartField("TypeFlags");
-    c.PutString("Light");
-    c.FinishField();
+    {
+        FbxFieldWriteScope typeFlagsField(c, "TypeFlags");
+        c.PutString("Light");
+    }
     c.WriteIntField("GeometryVersion", kAttributeGeometryVersion);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxParametricFields.h"
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
@@ -68,7 +69,7 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
     pSurface.SetOrderUV(order[0], order[1]);
 
     int type[2] = {FbxNurbsGrid::ePeriodic, FbxNurbsGrid::ePeriodic};
-    if (c.FindField("Form")) {
+    if (FbxFieldReadScope formField{c, "Form"}) {
         for (int& t : type) {
             bool known = true;
             t = SurfaceTypeFromWord(c.NextString(), closedMeansClosed, known);
@@ -77,18 +78,15 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
                 ok = false;
             }
         }
-        c.CloseField();
     }
-    if (c.FindField("SurfaceDisplay")) {
+    if (FbxFieldReadScope surfaceDisplayField{c, "SurfaceDisplay"}) {
         pSurface.SetSurfaceDisplayMode(c.NextInt());
         const int u = c.NextInt();
         pSurface.SetStepUV(u, c.NextInt());
-        c.CloseField();
     }
-    if (c.FindField("Step")) {
+    if (FbxFieldReadScope stepField{c, "Step"}) {
         const int u = c.NextInt();
         pSurface.SetStepUV(u, c.NextInt());
-        c.CloseField();
     }
 
     bool refused = false;
@@ -175,10 +173,9 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
     bool ok = true;
     c.ReadIntField("PatchVersion", 100);
     int type[2] = {FbxPatch::eLinear, FbxPatch::eLinear};
-    if (c.FindField("PatchType")) {
+    if (FbxFieldReadScope patchTypeField{c, "PatchType"}) {
         type[0] = PatchTypeFromWord(c.NextString());
         type[1] = PatchTypeFromWord(c.NextString());
-        c.CloseField();
     }
     if (c.FindField("Dimensions")) {
         int count[2] = {0, 0};

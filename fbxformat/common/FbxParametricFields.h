@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/core/FbxString.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -27,16 +28,14 @@ inline bool EqualsNoCase(const char* pA, const char* pB) { return FbxString(pA).
 // A patch's display mode, steps and closed and capped flags, each field
 // kept as it is when absent.
 inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
-    if (c.FindField("SurfaceDisplay")) {
+    if (FbxFieldReadScope surfaceDisplayField{c, "SurfaceDisplay"}) {
         pPatch.SetSurfaceDisplayMode(c.NextInt());
         const int u = c.NextInt();
         pPatch.SetStepUV(u, c.NextInt());
-        c.CloseField();
     }
-    if (c.FindField("Step")) {
+    if (FbxFieldReadScope stepField{c, "Step"}) {
         const int u = c.NextInt();
         pPatch.SetStepUV(u, c.NextInt());
-        c.CloseField();
     }
     struct Flags {
         const char* mName;
@@ -54,10 +53,10 @@ inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
 
 // The values of a field of two integers (both kept when the field is absent).
 inline void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, int& pSecond) {
-    if (!c.FindField(pName)) return;
+    FbxFieldReadScope field(c, pName);
+    if (!field) return;
     pFirst = c.NextInt();
     pSecond = c.NextInt();
-    c.CloseField();
 }
 
 // How many values a field of plain value lists holds; -1 when the field

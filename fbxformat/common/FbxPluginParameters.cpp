@@ -4,6 +4,7 @@
 #include <map>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/io/FbxFormatReader.h"
 #include "kit/io/FbxFormatWriter.h"
 #include "kit/core/FbxManager.h"
@@ -94,16 +95,14 @@ void WritePluginParameters(FbxFormatWriter& pWriter, FbxFieldContainer& pContain
         ParameterObject parameters(manager, *plugin);
         if (!parameters.object) continue;
         plugin->FillParameters(*parameters.object);
-        pContainer.StartField("PluginParameters");
+        FbxFieldWriteScope pluginParametersField(pContainer, "PluginParameters");
         if (pWithIdentifier)
             pContainer.PutLong(pIdentifier ? pIdentifier(parameters.object)
                                            : static_cast<int64_t>(reinterpret_cast<intptr_t>(parameters.object)));
         pContainer.PutString(plugin->GetName());
         pContainer.PutString(plugin->GetVersion());
-        pContainer.StartBlock();
+        FbxBlockWriteScope pluginParametersBlock(pContainer);
         pWriter.WritePluginParameterObject(parameters.object);
-        pContainer.FinishBlock();
-        pContainer.FinishField();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxObject.h"
 #include "kit/scene/FbxGlobalSettings.h"
 #include "kit/scene/FbxProducerCameraSettings.h"
@@ -18,24 +19,23 @@ void ReadLightSettings(FbxFieldContainer& c, FbxScene& pScene) {
 }
 
 void ReadAmbientRenderSettings(FbxFieldContainer& c, FbxScene& pScene) {
-    if (!c.FindField("AmbientRenderSettings")) return;
+    FbxFieldReadScope ambientRenderSettingsField(c, "AmbientRenderSettings");
+    if (!ambientRenderSettingsField) return;
     double color[4] = {0.0, 0.0, 0.0, 0.0};
-    if (c.EnterBlock()) {
-        if (c.FindField("AmbientLightColor")) {
+    if (FbxBlockReadScope block{c}) {
+        if (FbxFieldReadScope ambientLightColorField{c, "AmbientLightColor"}) {
             c.NextDoubles(color, 4);
-            c.CloseField();
         }
-        c.ExitBlock();
     }
-    c.CloseField();
     const FbxColor ambient(color[0], color[1], color[2], color[3]);
     pScene.GetSceneLightSettings().AssignAmbientLightColor(ambient);
     pScene.GetGlobalSettings().SetAmbientColor(ambient);
 }
 
 void ReadFogOptions(FbxFieldContainer& c, FbxScene& pScene) {
-    if (!c.FindField("FogOptions")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope fogOptionsField(c, "FogOptions");
+    if (!fogOptionsField) return;
+    if (FbxBlockReadScope block{c}) {
         FbxSceneLightSettings& light = pScene.GetSceneLightSettings();
         light.AssignFogEnable(c.ReadBoolField("FlogEnable", false));
         light.AssignFogMode(c.ReadIntField("FogMode", 0));
@@ -44,28 +44,27 @@ void ReadFogOptions(FbxFieldContainer& c, FbxScene& pScene) {
         light.AssignFogStart(c.ReadDoubleField("FogStart", 0.0));
         light.AssignFogEnd(c.ReadDoubleField("FogEnd", 0.0));
         double color[4] = {0.0, 0.0, 0.0, 0.0};
-        if (c.FindField("FogColor")) {
+        if (FbxFieldReadScope fogColorField{c, "FogColor"}) {
             c.NextDoubles(color, 4);
-            c.CloseField();
         }
         light.AssignFogColor(FbxColor(color[0], color[1], color[2], 1.0));
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void ReadShadowPlanes(FbxFieldContainer& c, FbxScene& pScene) {
     FbxSceneLightSettings& light = pScene.GetSceneLightSettings();
     light.RemoveAllShadowPlanes();
-    if (!c.FindField("ShadowPlanes")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope shadowPlanesField(c, "ShadowPlanes");
+    if (!shadowPlanesField) return;
+    if (FbxBlockReadScope block{c}) {
         const int count = c.ReadIntField("Count", 0);
         if (count > 0) {
             // "Count" names no more planes than the block holds: turns
             // beyond the fields present would find nothing.
             const int present = c.CountFieldOccurrences("Plane");
             for (int i = 0; i < count && i < present; ++i) {
-                if (!c.FindField("Plane")) break;
+                FbxFieldReadScope planeField(c, "Plane");
+                if (!planeField) break;
                 FbxShadowPlaneRecord plane;
                 double values[6] = {};
                 c.NextDoubles(values, 6);
@@ -73,14 +72,11 @@ void ReadShadowPlanes(FbxFieldContainer& c, FbxScene& pScene) {
                 plane.mNormal = FbxVector4(values[3], values[4], values[5], 0.0);
                 plane.mEnable = c.NextBool();
                 light.AddShadowPlane(plane);
-                c.CloseField();
             }
             light.AssignUseShadow(c.ReadBoolField("UseShadow", false));
             light.AssignShadowIntensity(c.ReadDoubleField("ShadowIntensity", 0.0));
         }
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void ReadTimelineFields(FbxFieldContainer& c, FbxScene& pScene, bool pTimelineSpan) {
@@ -112,24 +108,23 @@ void ReadTimelineFields(FbxFieldContainer& c, FbxScene& pScene, bool pTimelineSp
     const int reference = referenced ? c.NextInt() : -1;
     if (referenced) c.CloseField();
     for (int i = 0; i < markers; ++i) {
-        if (c.FindField("TimeMarker")) {
+        if (FbxFieldReadScope timeMarkerField{c, "TimeMarker"}) {
             FbxTimeMarkerRecord marker;
             marker.mName = FbxObject::StripPrefix(c.NextString());
-            if (c.EnterBlock()) {
+            if (FbxBlockReadScope block{c}) {
                 marker.mTime = c.ReadTimeField("Time");
                 marker.mLoop = c.ReadIntField("Loop", 0) != 0;
-                c.ExitBlock();
                 settings.AddTimeMarker(marker);
             }
-            c.CloseField();
         }
         if (referenced && settings.GetTimeMarkerCount() > 0) settings.SetCurrentTimeMarker(reference);
     }
 }
 
 void ReadRendererSetting(FbxFieldContainer& c, FbxScene& pScene, bool pGlobalToo) {
-    if (!c.FindField("RendererSetting")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope rendererSettingField(c, "RendererSetting");
+    if (!rendererSettingField) return;
+    if (FbxBlockReadScope block{c}) {
         FbxGlobalSettings& settings = pScene.GetGlobalSettings();
         FbxProducerCameraSettings& cameras = pScene.GetProducerCameraSettings();
         const FbxString stated =
@@ -138,9 +133,7 @@ void ReadRendererSetting(FbxFieldContainer& c, FbxScene& pScene, bool pGlobalToo
         if (pGlobalToo) settings.SetDefaultCamera(name);
         cameras.SetDefaultCameraName(name);
         cameras.AssignDefaultViewingMode(c.ReadIntField("DefaultViewingMode", cameras.DefaultViewingMode()));
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 FbxString RenameProducerCameras(const char* pName) {
@@ -154,42 +147,34 @@ FbxString RenameProducerCameras(const char* pName) {
 }
 
 void WriteAmbientRenderSettings(FbxFieldContainer& c, const FbxScene& pScene) {
-    c.StartField("AmbientRenderSettings");
-    c.StartBlock();
+    FbxFieldWriteScope ambientRenderSettingsField(c, "AmbientRenderSettings");
+    FbxBlockWriteScope ambientRenderSettingsBlock(c);
     c.WriteIntField("Version", 101);
     // The global settings' colour is the one hosts change.
     const FbxColor ambient = pScene.GetGlobalSettings().GetAmbientColor();
-    c.StartField("AmbientLightColor");
+    FbxFieldWriteScope ambientLightColorField(c, "AmbientLightColor");
     for (double value : {ambient.mRed, ambient.mGreen, ambient.mBlue, ambient.mAlpha}) c.PutDouble(value);
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void WriteFogOptions(FbxFieldContainer& c, const FbxScene& pScene) {
     const FbxSceneLightSettings& light = pScene.GetSceneLightSettings();
-    c.StartField("FogOptions");
-    c.StartBlock();
+    FbxFieldWriteScope fogOptionsField(c, "FogOptions");
+    FbxBlockWriteScope fogOptionsBlock(c);
     c.WriteIntField("FlogEnable", light.FogEnable() ? 1 : 0);
     c.WriteIntField("FogMode", light.FogMode());
     c.WriteDoubleField("FogDensity", light.FogDensity());
     c.WriteDoubleField("FogStart", light.FogStart());
     c.WriteDoubleField("FogEnd", light.FogEnd());
     const FbxColor& fog = light.FogColor();
-    c.StartField("FogColor");
+    FbxFieldWriteScope fogColorField(c, "FogColor");
     for (double value : {fog.mRed, fog.mGreen, fog.mBlue, 1.0}) c.PutDouble(value);
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void WriteShadowPlanes(FbxFieldContainer& c, const FbxScene& pScene) {
     if (pScene.GetSceneLightSettings().ShadowPlaneCount() <= 0) return;
-    c.StartField("ShadowPlanes");
-    c.StartBlock();
+    FbxFieldWriteScope shadowPlanesField(c, "ShadowPlanes");
+    FbxBlockWriteScope shadowPlanesBlock(c);
     WriteShadowPlanesContent(c, pScene);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void WriteShadowPlanesContent(FbxFieldContainer& c, const FbxScene& pScene) {
@@ -200,23 +185,20 @@ void WriteShadowPlanesContent(FbxFieldContainer& c, const FbxScene& pScene) {
     c.WriteIntField("Count", light.ShadowPlaneCount());
     for (int i = 0; i < light.ShadowPlaneCount(); ++i) {
         const FbxShadowPlaneRecord& plane = *light.ShadowPlaneAt(i);
-        c.StartField("Plane");
+        FbxFieldWriteScope planeField(c, "Plane");
         for (int k = 0; k < 3; ++k) c.PutDouble(plane.mOrigin[k]);
         for (int k = 0; k < 3; ++k) c.PutDouble(plane.mNormal[k]);
         c.PutInt(plane.mEnable ? 1 : 0);
-        c.FinishField();
     }
     c.WriteIntField("UseShadow", light.UseShadow() ? 1 : 0);
     c.WriteDoubleField("ShadowIntensity", light.ShadowIntensity());
 }
 
 void WriteRendererSetting(FbxFieldContainer& c, const FbxScene& pScene) {
-    c.StartField("RendererSetting");
-    c.StartBlock();
+    FbxFieldWriteScope rendererSettingField(c, "RendererSetting");
+    FbxBlockWriteScope rendererSettingBlock(c);
     c.WriteStringField("DefaultCamera", pScene.GetGlobalSettings().GetDefaultCamera());
     c.WriteIntField("DefaultViewingMode", pScene.GetProducerCameraSettings().DefaultViewingMode());
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void WriteTimelineFields(FbxFieldContainer& c, const FbxGlobalSettings& settings) {
@@ -234,12 +216,10 @@ void WriteTimelineFields(FbxFieldContainer& c, const FbxGlobalSettings& settings
     c.WriteIntField("ReferenceTimeIndex", settings.GetCurrentTimeMarker());
     for (int i = 0; i < settings.GetTimeMarkerCount(); ++i) {
         const FbxTimeMarkerRecord& marker = *settings.TimeMarkerAt(i);
-        c.StartField("TimeMarker");
+        FbxFieldWriteScope timeMarkerField(c, "TimeMarker");
         c.PutString(marker.mName);
-        c.StartBlock();
+        FbxBlockWriteScope timeMarkerBlock(c);
         c.WriteTimeField("Time", marker.mTime);
         c.WriteIntField("Loop", marker.mLoop ? 1 : 0);
-        c.FinishBlock();
-        c.FinishField();
     }
 }

@@ -1,13 +1,15 @@
 #include "fbxformat/common/FbxSelectionNodeFields.h"
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/scene/FbxSelectionNode.h"
 #include "kit/scene/FbxSelectionSet.h"
 
 namespace {
 
 void AppendIndices(FbxFieldContainer& pContainer, const char* pField, FbxArray<int>& pTarget) {
-    if (!pContainer.FindField(pField)) return;
+    FbxFieldReadScope field(pContainer, pField);
+    if (!field) return;
     // One integer value per index, or an array of them.
     if (pContainer.PeekValueType() == 'i') {
         int count = 0;
@@ -16,7 +18,6 @@ void AppendIndices(FbxFieldContainer& pContainer, const char* pField, FbxArray<i
     } else {
         for (int left = pContainer.GetRemainingValueCount(); left > 0; --left) pTarget.Add(pContainer.NextInt());
     }
-    pContainer.CloseField();
 }
 
 }  // namespace
@@ -33,9 +34,8 @@ namespace {
 
 void PutIndices(FbxFieldContainer& pContainer, const char* pName, const FbxArray<int>& pIndices) {
     if (pIndices.GetCount() == 0) return;
-    pContainer.StartField(pName);
+    FbxFieldWriteScope field(pContainer, pName);
     for (int i = 0; i < pIndices.GetCount(); ++i) pContainer.PutInt(pIndices[i]);
-    pContainer.FinishField();
 }
 
 }  // namespace

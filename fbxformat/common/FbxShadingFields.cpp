@@ -10,6 +10,7 @@
 
 #include "fbxformat/container/FbxEmbeddedMedia.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxObject.h"
 #include "kit/io/FbxPath.h"
@@ -129,55 +130,47 @@ void FbxRepointTexturesAtMedia(FbxFieldContainer& pContainer, FbxDocument& pDocu
 // ---- textures
 
 void ReadTextureNames(FbxFieldContainer& c, FbxFileTexture& pTexture, bool pRepair) {
-    if (c.FindField("TextureName")) {
+    if (FbxFieldReadScope textureNameField{c, "TextureName"}) {
         pTexture.SetName(FbxObject::StripPrefix(c.NextString(), true));
-        c.CloseField();
     }
-    if (c.FindField("FileName")) {
+    if (FbxFieldReadScope fileNameField{c, "FileName"}) {
         pTexture.SetFileName(c.NextString());
-        c.CloseField();
     }
-    if (c.FindField("RelativeFilename")) {
+    if (FbxFieldReadScope relativeFilenameField{c, "RelativeFilename"}) {
         pTexture.SetRelativeFileName(c.NextString());
-        c.CloseField();
     }
     if (pRepair) {
         const FbxString repaired =
             FbxRepairedMediaPath(c, pTexture.GetFileName(), pTexture.GetRelativeFileName(), false);
         if (!repaired.IsEmpty()) pTexture.SetFileName(repaired);
     }
-    if (c.FindField("Media")) {
+    if (FbxFieldReadScope mediaField{c, "Media"}) {
         pTexture.AssignMediaName(FbxObject::StripPrefix(c.NextString(), true));
-        c.CloseField();
     }
 }
 
 void ReadTextureMapping(FbxFieldContainer& c, FbxFileTexture& pTexture) {
-    if (c.FindField("ModelUVTranslation")) {
+    if (FbxFieldReadScope modelUVTranslationField{c, "ModelUVTranslation"}) {
         const double u = c.NextDouble();
         pTexture.SetModelUVTranslation(FbxVector2(u, c.NextDouble()));
-        c.CloseField();
     }
-    if (c.FindField("ModelUVScaling")) {
+    if (FbxFieldReadScope modelUVScalingField{c, "ModelUVScaling"}) {
         const double u = c.NextDouble();
         pTexture.SetModelUVScaling(FbxVector2(u, c.NextDouble()));
-        c.CloseField();
     }
-    if (c.FindField("Texture_Alpha_Source")) {
+    if (FbxFieldReadScope textureAlphaSourceField{c, "Texture_Alpha_Source"}) {
         const FbxString source = c.NextString();
         pTexture.SetAlphaSource(source == "RGB_Intensity" ? FbxTexture::eRGBIntensity
                                 : source == "Alpha_Black" ? FbxTexture::eBlack
                                                           : FbxTexture::eNone);
-        c.CloseField();
     }
-    if (c.FindField("Cropping")) {
+    if (FbxFieldReadScope croppingField{c, "Cropping"}) {
         // Stored left, right, top, bottom.
         const int left = c.NextInt();
         const int right = c.NextInt();
         const int top = c.NextInt();
         const int bottom = c.NextInt();
         pTexture.SetCropping(left, top, right, bottom);
-        c.CloseField();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "kit/io/FbxPath.h"
 #include "kit/io/FbxPathName.h"
@@ -139,10 +140,9 @@ void EmitTextureFields(FbxFieldContainer& c, FbxFileTexture& pTexture, const Fbx
          {std::tuple{"ModelUVTranslation", pTexture.UVTranslationData(), ref ? ref->UVTranslationData() : FbxVector2()},
           std::tuple{"ModelUVScaling", pTexture.UVScalingData(), ref ? ref->UVScalingData() : FbxVector2()}}) {
         if (ref && !Differ(value, refValue)) continue;
-        c.StartField(name);
+        FbxFieldWriteScope field(c, name);
         c.PutDouble(value[0]);
         c.PutDouble(value[1]);
-        c.FinishField();
     }
     if (!ref || pTexture.GetAlphaSource() != ref->GetAlphaSource())
         c.WriteStringField("Texture_Alpha_Source", AlphaSourceText(pTexture.GetAlphaSource()));
@@ -152,23 +152,23 @@ void EmitTextureFields(FbxFieldContainer& c, FbxFileTexture& pTexture, const Fbx
     const bool cropDiffers = !ref || crop[0] != ref->GetCroppingLeft() || crop[1] != ref->GetCroppingRight() ||
                              crop[2] != ref->GetCroppingTop() || crop[3] != ref->GetCroppingBottom();
     if (cropDiffers) {
-        c.StartField("Cropping");
+        FbxFieldWriteScope croppingField(c, "Cropping");
         for (int value : crop) c.PutInt(value);
-        c.FinishField();
     }
 }
 
 bool EmitContainerTemplates(FbxFieldContainer& c, FbxContainer& pObject) {
     const FbxString path = pObject.TemplatePath.Get();
-    c.StartField("Content");
-    bool result = c.WriteEmbeddedFile(path, path, &pObject);
-    c.FinishField();
+    bool result = false;
+    {
+        FbxFieldWriteScope contentField(c, "Content");
+        result = c.WriteEmbeddedFile(path, path, &pObject);
+    }
     if (FbxContainerTemplate* containerTemplate = pObject.GetContainerTemplate()) {
         for (int i = 0; i < containerTemplate->ExtendTemplateCount(); ++i) {
             const char* extended = containerTemplate->ExtendTemplatePathAt(i);
-            c.StartField("Content");
+            FbxFieldWriteScope contentField(c, "Content");
             result = c.WriteEmbeddedFile(extended, extended, containerTemplate);
-            c.FinishField();
         }
     }
     return result;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -54,53 +55,46 @@ int CountNodesBelow(const FbxNode* pRoot) {
 }
 
 void ReadContentCounts(FbxFieldContainer& c, FbxIOSettings* pSettings) {
-    if (!c.FindField("ContentCount")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope contentCountField(c, "ContentCount");
+    if (!contentCountField) return;
+    if (FbxBlockReadScope block{c}) {
         for (const char* item : kCountItems) {
             const int count = c.ReadIntField(item, 0);
             if (pSettings) pSettings->SetIntProp(CountOption(item), count);
         }
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void WriteContentCounts(FbxFieldContainer& c, FbxIOSettings* pSettings) {
-    c.StartField("ContentCount");
-    c.StartBlock();
+    FbxFieldWriteScope contentCountField(c, "ContentCount");
+    FbxBlockWriteScope contentCountBlock(c);
     c.WriteStringField("Version", "100");
     for (const char* item : kCountItems) c.WriteIntField(item, pSettings ? pSettings->GetIntProp(CountOption(item), 0) : 0);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void ReadMetaData(FbxFieldContainer& c, FbxDocumentInfo& pInfo) {
-    if (!c.FindField("MetaData")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope metaDataField(c, "MetaData");
+    if (!metaDataField) return;
+    if (FbxBlockReadScope block{c}) {
         c.ReadIntField("Version", 0);
         for (const auto& [name, text] : kMetaTexts) pInfo.*text = c.ReadStringField(name, "");
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void WriteMetaData(FbxFieldContainer& c, const FbxDocumentInfo& pInfo) {
-    c.StartField("MetaData");
-    c.StartBlock();
+    FbxFieldWriteScope metaDataField(c, "MetaData");
+    FbxBlockWriteScope metaDataBlock(c);
     c.WriteIntField("Version", 100);
     for (const auto& [name, text] : kMetaTexts) c.WriteStringField(name, pInfo.*text);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 bool ReadThumbnailImage(FbxFieldContainer& c, FbxThumbnail& pThumbnail) {
     if (c.ReadIntField("ImageEncoding", 0) != 0 || pThumbnail.SizeCode() == 0) return false;
-    if (c.FindField("ImageData")) {
+    if (FbxFieldReadScope imageDataField{c, "ImageData"}) {
         // A short list fills what it has; the rest of the image stays zero.
         const int count = std::min(pThumbnail.PixelByteCount(), c.GetRemainingValueCount());
         uint8_t* pixels = pThumbnail.PixelData();
         for (int i = 0; i < count; ++i) pixels[i] = static_cast<uint8_t>(c.NextInt());
-        c.CloseField();
     }
     return true;
 }
@@ -109,10 +103,9 @@ void PutThumbnailImage(FbxFieldContainer& c, const FbxThumbnail& pThumbnail) {
     c.WriteIntField("Format", pThumbnail.PixelFormatCode());
     c.WriteIntField("Size", pThumbnail.SizeCode());
     c.WriteIntField("ImageEncoding", 0);
-    c.StartField("ImageData");
+    FbxFieldWriteScope imageDataField(c, "ImageData");
     const uint8_t* pixels = pThumbnail.PixelData();
     for (int i = 0; pixels && i < pThumbnail.PixelByteCount(); ++i) c.PutInt(pixels[i]);
-    c.FinishField();
 }
 
 }  // namespace FbxSummaryFields

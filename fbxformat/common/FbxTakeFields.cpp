@@ -7,6 +7,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxAnimCurve.h"
@@ -80,27 +81,25 @@ bool WidenByTree(FbxNode* pRoot, FbxAnimStack& pStack, FbxTimeSpan& pSpan, bool 
 bool ReadTakesSection(FbxFieldContainer& c, FbxScene& pScene, const FbxArray<FbxTakeDescriptor*>& pTakes,
                       const char* pCurrent, const std::function<bool(FbxTakeDescriptor&)>& pReadTake) {
     bool failed = false;
-    if (c.FindField("Takes")) {
-        if (c.EnterBlock()) {
-            while (c.FindField("Take")) {
+    if (FbxFieldReadScope takesField{c, "Takes"}) {
+        if (FbxBlockReadScope block{c}) {
+            while (FbxFieldReadScope takeField{c, "Take"}) {
                 const FbxString name = c.NextString();
                 FbxTakeDescriptor* take = nullptr;
                 if (!name.IsEmpty()) {
                     for (int i = 0; i < pTakes.GetCount() && !take; ++i)
                         if (pTakes[i]->mName == name) take = pTakes[i];
                 }
-                if (take && take->mSelect && c.FieldHasBlock() && c.EnterBlock()) {
-                    if (pReadTake(*take))
-                        pScene.StoreTakeDescriptor(*take);
-                    else
-                        failed = true;
-                    c.ExitBlock();
+                if (take && take->mSelect && c.FieldHasBlock()) {
+                    if (FbxBlockReadScope block{c}) {
+                        if (pReadTake(*take))
+                            pScene.StoreTakeDescriptor(*take);
+                        else
+                            failed = true;
+                    }
                 }
-                c.CloseField();
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     const FbxString current = pCurrent ? pCurrent : "";
     if (!current.IsEmpty() && pScene.GetTakeDescriptor(current)) {
@@ -161,12 +160,13 @@ bool ReadTakeContentFrom(FbxFieldContainer& c, FbxStatus& pStatus,
 }
 
 void ReadTakeTimeWarps(FbxFieldContainer& c, FbxScene& pScene, FbxTakeTimeWarpSet* pSet, FbxTakeTimeWarpMap& pWarps) {
-    if (!c.FindField("TimeWarps")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope timeWarpsField(c, "TimeWarps");
+    if (!timeWarpsField) return;
+    if (FbxBlockReadScope block{c}) {
         c.ReadIntField("Version", 0);
-        while (c.FindField("TW")) {
+        while (FbxFieldReadScope tWField{c, "TW"}) {
             const int id = c.NextInt();
-            if (c.EnterBlock()) {
+            if (FbxBlockReadScope block{c}) {
                 if (KeyCurveNode* warp = CurveNodeCreateFromChannel(c, false, false)) {
                     auto [slot, added] = pWarps.emplace(id, warp);
                     if (!added) {
@@ -179,13 +179,9 @@ void ReadTakeTimeWarps(FbxFieldContainer& c, FbxScene& pScene, FbxTakeTimeWarpSe
                         curve->AdoptLegacyCurve(warp->ReleaseKeyCurve());
                     }
                 }
-                c.ExitBlock();
             }
-            c.CloseField();
         }
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void ReleaseTakeTimeWarps(FbxTakeTimeWarpMap& pWarps) {
@@ -306,13 +302,11 @@ void WriteObjectChannels(FbxFieldContainer& c, FbxObject& pObject,
             transform[i] = node;
         }
     if (transform[0] || transform[1] || transform[2]) {
-        c.StartField("Channel");
+        FbxFieldWriteScope channelField(c, "Channel");
         c.PutString("Transform");
-        c.StartBlock();
+        FbxBlockWriteScope channelBlock(c);
         for (int i = 0; i < 3; ++i)
             if (transform[i]) pStore(*transform[i], transformProperty[i]);
-        c.FinishBlock();
-        c.FinishField();
     }
     for (KeyCurveNode* node : transform) DestroyWithLegacyCurveNode(node);
 

@@ -1,6 +1,7 @@
 #include "fbxformat/common/FbxTakeSummaryReader.h"
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxStatus.h"
 #include "kit/math/FbxTime.h"
@@ -46,37 +47,36 @@ FbxString ReadTakeSummaries(FbxFieldContainer& c, FbxArray<FbxTakeDescriptor*>& 
                             const FbxTakeSummaryRules& pRules) {
     FbxString current;
     if (!c.FindField("Takes")) return current;
-    if (c.EnterBlock()) {
+    if (FbxBlockReadScope block{c}) {
         current = c.ReadStringField("Current", "");
-        while (c.FindField("Take")) {
+        while (FbxFieldReadScope takeField{c, "Take"}) {
             auto* take = new FbxTakeDescriptor(c.NextString());
-            if (c.FieldHasBlock() && c.EnterBlock()) {
-                if (c.FindField("FileName")) {
-                    const FbxString fileName = c.NextString();
-                    c.CloseField();
-                    bool fromTakeFile = false;
-                    if (pRules.mTakeFileAllowed(fileName)) {
-                        const FbxString path = c.MakeAbsolutePath(fileName);
-                        FbxStatus takeStatus;
-                        FbxFieldContainer takeFile(&takeStatus, false);
-                        if (takeFile.OpenFile(path, nullptr, false, true)) {
-                            ReadTakeTimes(takeFile, *take, pRules.mReferenceTimeDefaultsToZero);
-                            takeFile.CloseFile();
-                            fromTakeFile = true;
+            if (c.FieldHasBlock()) {
+                if (FbxBlockReadScope block{c}) {
+                    if (c.FindField("FileName")) {
+                        const FbxString fileName = c.NextString();
+                        c.CloseField();
+                        bool fromTakeFile = false;
+                        if (pRules.mTakeFileAllowed(fileName)) {
+                            const FbxString path = c.MakeAbsolutePath(fileName);
+                            FbxStatus takeStatus;
+                            FbxFieldContainer takeFile(&takeStatus, false);
+                            if (takeFile.OpenFile(path, nullptr, false, true)) {
+                                ReadTakeTimes(takeFile, *take, pRules.mReferenceTimeDefaultsToZero);
+                                takeFile.CloseFile();
+                                fromTakeFile = true;
+                            }
                         }
-                    }
-                    if (!fromTakeFile && c.IsVersionAtLeast2000())
+                        if (!fromTakeFile && c.IsVersionAtLeast2000())
+                            ReadTakeTimes(c, *take, pRules.mReferenceTimeDefaultsToZero);
+                    } else {
                         ReadTakeTimes(c, *take, pRules.mReferenceTimeDefaultsToZero);
-                } else {
-                    ReadTakeTimes(c, *take, pRules.mReferenceTimeDefaultsToZero);
+                    }
                 }
-                c.ExitBlock();
             }
             take->mImportName = take->mName;
             pList.Add(take);
-            c.CloseField();
         }
-        c.ExitBlock();
     }
     c.CloseField();
     for (int i = 0; i < pList.GetCount(); ++i)

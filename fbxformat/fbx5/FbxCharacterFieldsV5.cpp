@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxCharacterFields.h"
 #include "kit/constraints/FbxCharacter.h"
 #include "kit/scene/FbxLight.h"
@@ -47,22 +48,19 @@ bool InScene(const FbxNode* pNode, const FbxScene& pScene) { return pNode && pNo
 // Reads the single-link block pField, when there is one, with pRead.
 template <class ReadOne>
 void ReadSingleLink(FbxFieldContainer& pContainer, const char* pField, ReadOne&& pRead) {
-    if (!pContainer.FindField(pField)) return;
-    if (pContainer.EnterBlock()) {
+    FbxFieldReadScope field(pContainer, pField);
+    if (!field) return;
+    if (FbxBlockReadScope block{pContainer}) {
         pRead();
-        pContainer.ExitBlock();
     }
-    pContainer.CloseField();
 }
 
 // Writes pField with a block that pWrite fills.
 template <class WriteBody>
 void WriteBlockField(FbxFieldContainer& pContainer, const char* pField, WriteBody&& pWrite) {
-    pContainer.StartField(pField);
-    pContainer.StartBlock();
+    FbxFieldWriteScope field(pContainer, pField);
+    FbxBlockWriteScope block(pContainer);
     pWrite();
-    pContainer.FinishBlock();
-    pContainer.FinishField();
 }
 
 }  // namespace
@@ -99,8 +97,8 @@ void ReadCharacterLinks(FbxFieldContainer& pContainer, FbxCharacter& pCharacter,
 
 void ReadCharacterParams(FbxFieldContainer& pContainer, FbxCharacter& pCharacter) {
     FbxFieldContainer& c = pContainer;
-    while (c.FindField("PARAM")) {
-        if (c.EnterBlock()) {
+    while (FbxFieldReadScope paramField{c, "PARAM"}) {
+        if (FbxBlockReadScope block{c}) {
             const FbxString name = c.ReadStringField("NAME", "PARAM");
             const int mode = c.ReadIntField("MODE", 0);
             const double value = c.ReadDoubleField("VALUE0", c.ReadDoubleField("VALUE", 0.0));
@@ -140,9 +138,7 @@ void ReadCharacterParams(FbxFieldContainer& pContainer, FbxCharacter& pCharacter
                     if (type == eFbxEnum) modeProperty.Set(&mode, eFbxInt);
                 }
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
 }
 
@@ -173,14 +169,12 @@ void ReadControlSet(FbxFieldContainer& pContainer, FbxCharacterControlSet& pCont
     // Effectors and their first auxiliary nodes, by effector name.
     auto forEachEffector = [&](const char* pField, auto&& pRead) {
         ReadSingleLink(c, pField, [&] {
-            while (c.FindField("LINK")) {
-                if (c.EnterBlock()) {
+            while (FbxFieldReadScope lINKField{c, "LINK"}) {
+                if (FbxBlockReadScope block{c}) {
                     const int id = FbxCharacterControlSet::EffectorIdFromName(c.ReadStringField("NAME", "Unknown"));
                     FbxNode* node = id >= 0 ? ModelNode(c, pFindNode) : nullptr;
                     if (node) pRead(id, node);
-                    c.ExitBlock();
                 }
-                c.CloseField();
             }
         });
     };
@@ -234,12 +228,10 @@ void WriteCharacterLinkGroup(FbxFieldContainer& pContainer, const FbxCharacter& 
         const int id = FbxCharacter::GroupMemberAt(pGroup, position);
         const bool forced = pForced && FbxCharacter::GroupMemberVersion(pGroup, position) <= kEarliestLinks;
         if (!forced && !fbxcharacter::LinkQualifies(pCharacter, id, &pScene)) continue;
-        pContainer.StartField("LINK");
+        FbxFieldWriteScope linkField(pContainer, "LINK");
         pContainer.PutString(FbxCharacter::GroupMemberName(pGroup, position));
-        pContainer.StartBlock();
+        FbxBlockWriteScope linkBlock(pContainer);
         WriteCharacterLinkOffsets(pContainer, pCharacter, id, pScene, forced);
-        pContainer.FinishBlock();
-        pContainer.FinishField();
     }
 }
 
@@ -321,12 +313,10 @@ void WriteControlSetLinkGroup(FbxFieldContainer& pContainer, const FbxCharacterC
             pControlSet.CopyLink(id, link) && (InScene(link.mNode, pScene) || !link.mTemplateName.IsEmpty());
         const bool forced = pForced && FbxCharacter::GroupMemberVersion(pGroup, position) <= kEarliestLinks;
         if (!qualifies && !forced) continue;
-        pContainer.StartField("LINK");
+        FbxFieldWriteScope linkField(pContainer, "LINK");
         pContainer.PutString(FbxCharacter::GroupMemberName(pGroup, position));
-        pContainer.StartBlock();
+        FbxBlockWriteScope linkBlock(pContainer);
         WriteControlSetLink(pContainer, pControlSet, id, pScene);
-        pContainer.FinishBlock();
-        pContainer.FinishField();
     }
 }
 
@@ -382,19 +372,16 @@ struct Gobo {
 void ReadGobos(FbxFieldContainer& pContainer, FbxScene& pScene) {
     FbxFieldContainer& c = pContainer;
     std::vector<Gobo> gobos;
-    while (c.FindField("Gobo")) {
-        if (c.EnterBlock()) {
+    while (FbxFieldReadScope goboField{c, "Gobo"}) {
+        if (FbxBlockReadScope block{c}) {
             Gobo gobo;
             gobo.mName = FbxObject::StripPrefixCopy(c.ReadStringField("GoboName", ""));
             gobo.mPath = c.ReadStringField("GoboPath", "");
-            if (c.FindField("DrawComponent")) {
+            if (FbxFieldReadScope drawComponentField{c, "DrawComponent"}) {
                 for (bool& flag : gobo.mFlags) flag = c.NextBool();
-                c.CloseField();
             }
             gobos.push_back(gobo);
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     c.RewindBlock();
     while (c.FindField("LightGobo")) {
@@ -448,15 +435,13 @@ void WriteGobos(FbxFieldContainer& pContainer, const FbxScene& pScene) {
             c.WriteIntField("Version", 250);
             c.WriteStringField("GoboName", gobo->mName);
             c.WriteStringField("GoboPath", gobo->mPath);
-            c.StartField("DrawComponent");
+            FbxFieldWriteScope drawComponentField(c, "DrawComponent");
             for (const bool flag : gobo->mFlags) c.PutInt(flag ? 1 : 0);
-            c.FinishField();
         });
     for (const auto& [node, name] : lights) {
-        c.StartField("LightGobo");
+        FbxFieldWriteScope lightGoboField(c, "LightGobo");
         c.PutString(node->GetTypePrefixedName());
         c.PutString(name);
-        c.FinishField();
     }
 }
 
@@ -467,22 +452,18 @@ void WriteConstraintsSection(FbxFieldContainer& pContainer, const FbxScene& pSce
     if (pScene.GetCharacterCount() == 0) return;
     WriteBlockField(c, "Constraints", [&] {
         c.WriteDoubleField("Version", 4.0);
-        c.StartField("Group");
+        FbxFieldWriteScope groupField(c, "Group");
         c.PutString("Constraint Group");
-        c.StartBlock();
+        FbxBlockWriteScope groupBlock(c);
         for (int i = 0; i < pScene.GetCharacterCount(); ++i) {
-            c.StartField("Constraint");
+            FbxFieldWriteScope constraintField(c, "Constraint");
             c.PutString(pScene.GetCharacter(i)->GetTypePrefixedName());
-            c.StartBlock();
+            FbxBlockWriteScope constraintBlock(c);
             c.WriteStringField("Type", "Character");
             c.WriteBoolField("MultiLayer", true);
             c.WriteStringField("Flags", "Active");
             c.WriteStringField("Description", "Character");
-            c.FinishBlock();
-            c.FinishField();
         }
-        c.FinishBlock();
-        c.FinishField();
     });
 }
 

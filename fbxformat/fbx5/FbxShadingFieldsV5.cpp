@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "kit/core/FbxObject.h"
 #include "kit/io/FbxPath.h"
@@ -48,19 +49,18 @@ void SetDouble(FbxSurfaceMaterial& pMaterial, const char* pName, double pValue) 
 // A colour field of the block, with its factor set to 1 when present.
 void ReadColour(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial, const char* pField, const char* pColour,
                 const char* pFactor) {
-    if (!c.FindField(pField)) return;
+    FbxFieldReadScope field(c, pField);
+    if (!field) return;
     double values[3];
     c.NextDouble3(values);
-    c.CloseField();
     SetDouble3(pMaterial, pColour, values);
     SetDouble(pMaterial, pFactor, 1.0);
 }
 
 void PutPair(FbxFieldContainer& c, const char* pName, double pFirst, double pSecond) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutDouble(pFirst);
     c.PutDouble(pSecond);
-    c.FinishField();
 }
 
 }  // namespace
@@ -80,51 +80,43 @@ void ReadOldLayoutMaterial(FbxFieldContainer& c, FbxSurfaceMaterial& pMaterial) 
     ReadColour(c, pMaterial, "Diffuse", FbxSurfaceMaterial::sDiffuse, FbxSurfaceMaterial::sDiffuseFactor);
     ReadColour(c, pMaterial, "Specular", FbxSurfaceMaterial::sSpecular, FbxSurfaceMaterial::sSpecularFactor);
     ReadColour(c, pMaterial, "Emissive", FbxSurfaceMaterial::sEmissive, FbxSurfaceMaterial::sEmissiveFactor);
-    if (c.FindField("Shininess")) {
+    if (FbxFieldReadScope shininessField{c, "Shininess"}) {
         double shininess = c.NextDouble();
-        c.CloseField();
         if (c.GetSectionVersion() < kShininessScaleVersion) shininess /= 1.28;
         SetDouble(pMaterial, FbxSurfaceMaterial::sShininess, shininess);
     }
     const double white[3] = {1.0, 1.0, 1.0};
-    if (c.FindField("Reflectivity")) {
+    if (FbxFieldReadScope reflectivityField{c, "Reflectivity"}) {
         const double reflectivity = c.NextDouble();
-        c.CloseField();
         SetDouble(pMaterial, FbxSurfaceMaterial::sReflectionFactor, reflectivity);
         SetDouble3(pMaterial, FbxSurfaceMaterial::sReflection, white);
     }
-    if (c.FindField("Alpha")) {
+    if (FbxFieldReadScope alphaField{c, "Alpha"}) {
         const double alpha = c.NextDouble();
-        c.CloseField();
         SetDouble3(pMaterial, FbxSurfaceMaterial::sTransparentColor, white);
         SetDouble(pMaterial, FbxSurfaceMaterial::sTransparencyFactor, 1.0 - alpha);
     }
 }
 
 void ReadOldLayoutTexture(FbxFieldContainer& c, FbxFileTexture& pTexture) {
-    if (c.FindField("Media")) {
+    if (FbxFieldReadScope mediaField{c, "Media"}) {
         pTexture.AssignMediaName(FbxObject::StripPrefix(c.NextString(), false));
-        c.CloseField();
     }
-    if (c.FindField("Translation")) {
+    if (FbxFieldReadScope translationField{c, "Translation"}) {
         const double x = c.NextDouble();
         pTexture.Translation.Set(FbxDouble3(x, c.NextDouble(), 0.0));
-        c.CloseField();
     }
-    if (c.FindField("Rotation")) {
+    if (FbxFieldReadScope rotationField{c, "Rotation"}) {
         double values[3];
         c.NextDouble3(values);
         pTexture.Rotation.Set(FbxDouble3(values[0], values[1], values[2]));
-        c.CloseField();
     }
-    if (c.FindField("Scaling")) {
+    if (FbxFieldReadScope scalingField{c, "Scaling"}) {
         const double x = c.NextDouble();
         pTexture.Scaling.Set(FbxDouble3(x, c.NextDouble(), 1.0));
-        c.CloseField();
     }
-    if (c.FindField("TextureAlpha")) {
+    if (FbxFieldReadScope textureAlphaField{c, "TextureAlpha"}) {
         pTexture.SetDefaultAlpha(c.NextDouble());
-        c.CloseField();
     }
     ReadTextureMapping(c, pTexture);
     pTexture.SetMappingType(
@@ -163,12 +155,13 @@ void WriteTextureFields(FbxFieldContainer& c, const FbxFileTexture& pTexture) {
                                                : source == FbxTexture::eBlack      ? "Alpha_Black"
                                                                                    : "None");
     // Stored left, right, top, bottom.
-    c.StartField("Cropping");
-    c.PutInt(pTexture.GetCroppingLeft());
-    c.PutInt(pTexture.GetCroppingRight());
-    c.PutInt(pTexture.GetCroppingTop());
-    c.PutInt(pTexture.GetCroppingBottom());
-    c.FinishField();
+    {
+        FbxFieldWriteScope croppingField(c, "Cropping");
+        c.PutInt(pTexture.GetCroppingLeft());
+        c.PutInt(pTexture.GetCroppingRight());
+        c.PutInt(pTexture.GetCroppingTop());
+        c.PutInt(pTexture.GetCroppingBottom());
+    }
     c.WriteStringField("Texture_Mapping_Type", MappingTypeName(pTexture.GetMappingType()));
     c.WriteStringField("Texture_Planar_Mapping_Normal", PlanarNormalName(pTexture.GetPlanarMappingNormal()));
     c.WriteIntField("SwapUV", pTexture.GetSwapUV() ? 1 : 0);
@@ -182,9 +175,8 @@ void WriteTextureFields(FbxFieldContainer& c, const FbxFileTexture& pTexture) {
 void WriteAnimatedLists(FbxFieldContainer& c, const std::vector<const char*>& pNames) {
     if (pNames.empty()) return;
     for (const char* field : {"AnimatedProperty", "Animated"}) {
-        c.StartField(field);
+        FbxFieldWriteScope list(c, field);
         for (const char* name : pNames) c.PutString(name);
-        c.FinishField();
     }
 }
 

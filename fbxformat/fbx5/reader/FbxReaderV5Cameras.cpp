@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "kit/scene/FbxCamera.h"
 #include "kit/scene/FbxNode.h"
@@ -186,17 +187,16 @@ void ReadPlainField(FbxFieldContainer& c, FbxCamera& pCamera, const CameraField&
 }
 
 void ReadLens(FbxFieldContainer& c, FbxCamera& pCamera) {
-    if (!c.FindField("CameraAndLens")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope cameraAndLensField(c, "CameraAndLens");
+    if (!cameraAndLensField) return;
+    if (FbxBlockReadScope block{c}) {
         for (const LensField& lens : kLensFields) {
-            if (!c.FindField(lens.mField)) continue;
+            FbxFieldReadScope field(c, lens.mField);
+            if (!field) continue;
             for (int i = 0; i < lens.mCount; ++i) SetNumber(pCamera, lens.mProperties[i], NextAs(c, lens.mKinds[i]));
-            c.CloseField();
         }
         SetNumber(pCamera, kRealTimeProperty, c.ReadIntField(kOverSamplingTimeField, 1) == 0 ? 1.0 : 0.0);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void ReadSpecial(FbxFieldContainer& c, FbxCamera& pCamera, Special pSpecial, int pVersion) {
@@ -219,12 +219,11 @@ void ReadSpecial(FbxFieldContainer& c, FbxCamera& pCamera, Special pSpecial, int
             break;
         }
         case Special::eFilmSize:
-            if (c.FindField("CameraAperture")) {
+            if (FbxFieldReadScope cameraApertureField{c, "CameraAperture"}) {
                 const double width = c.NextDouble();
                 const double height = c.NextDouble();
                 pCamera.SetApertureWidth(width);
                 pCamera.SetApertureHeight(height);
-                c.CloseField();
             }
             break;
         case Special::eFocalLength:
@@ -239,9 +238,8 @@ void ReadSpecial(FbxFieldContainer& c, FbxCamera& pCamera, Special pSpecial, int
             } else {
                 // Older blocks name the picture by file; the clip's name wins.
                 for (const char* field : {"BackgroundTexture", "VideoClipTexture"})
-                    if (c.FindField(field)) {
+                    if (FbxFieldReadScope found{c, field}) {
                         pCamera.SetBackgroundFileName(c.NextString());
-                        c.CloseField();
                     }
             }
             break;
@@ -300,15 +298,16 @@ void WriteCameraFieldsV5(FbxFieldContainer& c, const FbxCamera& pCamera, bool pW
     for (const CameraField& row : kCameraFields) {
         switch (row.mSpecial) {
             case Special::eNone:
-                c.StartField(row.mField);
-                if (row.mKind == Kind::eDouble3) {
-                    double values[3];
-                    GetDouble3(pCamera, row.mProperty, values);
-                    c.PutDouble3(values);
-                } else {
-                    PutAs(c, row.mKind, GetNumber(pCamera, row.mProperty));
+                {
+                    FbxFieldWriteScope field(c, row.mField);
+                    if (row.mKind == Kind::eDouble3) {
+                        double values[3];
+                        GetDouble3(pCamera, row.mProperty, values);
+                        c.PutDouble3(values);
+                    } else {
+                        PutAs(c, row.mKind, GetNumber(pCamera, row.mProperty));
+                    }
                 }
-                c.FinishField();
                 break;
             case Special::eFormat: c.WriteStringField("FormatName", CameraFormatNameV5(pCamera.GetFormat())); break;
             case Special::eAspect:
@@ -337,16 +336,17 @@ void WriteCameraFieldsV5(FbxFieldContainer& c, const FbxCamera& pCamera, bool pW
                 break;
             }
             case Special::eLens:
-                c.StartField("CameraAndLens");
-                c.StartBlock();
-                for (const LensField& lens : kLensFields) {
-                    c.StartField(lens.mField);
-                    for (int i = 0; i < lens.mCount; ++i) PutAs(c, lens.mKinds[i], GetNumber(pCamera, lens.mProperties[i]));
-                    c.FinishField();
+                {
+                    FbxFieldWriteScope cameraAndLensField(c, "CameraAndLens");
+                    {
+                        FbxBlockWriteScope cameraAndLensBlock(c);
+                        for (const LensField& lens : kLensFields) {
+                            FbxFieldWriteScope field(c, lens.mField);
+                            for (int i = 0; i < lens.mCount; ++i) PutAs(c, lens.mKinds[i], GetNumber(pCamera, lens.mProperties[i]));
+                        }
+                        c.WriteIntField(kOverSamplingTimeField, GetNumber(pCamera, kRealTimeProperty) != 0.0 ? 0 : 1);
+                    }
                 }
-                c.WriteIntField(kOverSamplingTimeField, GetNumber(pCamera, kRealTimeProperty) != 0.0 ? 0 : 1);
-                c.FinishBlock();
-                c.FinishField();
                 break;
         }
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/FbxCharacterFieldsV5.h"
 #include "fbxformat/common/FbxPoseFields.h"
 #include "fbxformat/common/FbxPoseSceneNesting.h"
@@ -51,12 +52,11 @@ bool FbxReaderV5::ParseCharacters(FbxScene& pScene) {
     };
     std::vector<Input> inputs;
     int unnamed = 0;
-    while (c.FindField("CHARACTER")) {
-        if (c.EnterBlock()) {
+    while (FbxFieldReadScope cHARACTERField{c, "CHARACTER"}) {
+        if (FbxBlockReadScope block{c}) {
             FbxString name;
-            if (c.FindField("CONSTRAINT")) {
+            if (FbxFieldReadScope cONSTRAINTField{c, "CONSTRAINT"}) {
                 name = FbxObject::StripPrefixCopy(c.NextString());
-                c.CloseField();
             } else {
                 name = unnamed > 0 ? FbxString("Character") + FbxString(unnamed) : FbxString("Character");
                 ++unnamed;
@@ -66,9 +66,7 @@ bool FbxReaderV5::ParseCharacters(FbxScene& pScene) {
                 ParseCharacter(*character, input.mType, input.mIndex);
                 inputs.push_back(input);
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     for (const Input& input : inputs) {
         FbxCharacter& character = *input.mCharacter;
@@ -102,24 +100,19 @@ bool FbxReaderV5::ParseCharacter(FbxCharacter& pCharacter, int& pInputType, int&
     }
     fbxcharacterv5::ReadCharacterLinks(c, pCharacter, oldLayout, [this](const FbxString& pName) { return FindModel(pName); });
     if (!oldLayout) return true;
-    if (c.FindField("GAMEMODEPARENT")) {
-        if (c.EnterBlock()) {
+    if (FbxFieldReadScope gAMEMODEPARENTField{c, "GAMEMODEPARENT"}) {
+        if (FbxBlockReadScope block{c}) {
             ParseCharacterLinkGroup(pCharacter, FbxCharacter::eGroupGameModeParent);
-            c.ExitBlock();
         }
-        c.CloseField();
     }
-    if (c.FindField("FILTERSET")) {
-        if (c.EnterBlock()) {
+    if (FbxFieldReadScope fILTERSETField{c, "FILTERSET"}) {
+        if (FbxBlockReadScope block{c}) {
             ParseCharacterParams(pCharacter);
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     if (c.FindField("CONTROLSET") || c.FindField("MB_CONTROLSET")) {
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             ParseControlSet(pCharacter.ControlSetOf());
-            c.ExitBlock();
         }
         c.CloseField();
     }
@@ -181,17 +174,16 @@ bool FbxReaderV5::ParsePose(FbxScene& pScene) { return !ParsePersistencePoses(pS
 bool FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
     FbxFieldContainer& c = *Active();
     bool metNodePoses = false;
-    while (c.FindField("Pose")) {
+    while (FbxFieldReadScope poseField{c, "Pose"}) {
         const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             const FbxString type = c.ReadStringField("Type", "");
             if (type == "CharacterPose") {
                 if (pCharacters && c.FindField("PoseScene")) {
-                    if (c.EnterBlock()) {
+                    if (FbxBlockReadScope block{c}) {
                         const int index = pScene.AddCharacterPose(name.Buffer());
                         FbxCharacterPose* pose = pScene.CharacterPoseAt(index);
                         if (pose && !ParseCharacterPose(*pose)) pScene.RemoveCharacterPose(index);
-                        c.ExitBlock();
                     }
                     c.CloseField();
                 }
@@ -206,9 +198,7 @@ bool FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
                         pose->Destroy();
                 }
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     return metNodePoses;
 }

@@ -5,6 +5,7 @@
 // layout keeps them as objects with property blocks, like FBX 6 files.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
@@ -37,9 +38,9 @@ bool FbxReaderV5::ParseMaterial(FbxSurfaceMaterial& pMaterial) {
     FbxFieldContainer& c = *Active();
     if (c.IsOldLayout()) {
         NextObjectName(c, pMaterial);
-        if (!c.EnterBlock()) return true;
+        FbxBlockReadScope block(c);
+        if (!block) return true;
         fbxshadingv5::ReadOldLayoutMaterial(c, pMaterial);
-        c.ExitBlock();
         return true;
     }
     c.ReadIntField("Version", 100);
@@ -53,9 +54,9 @@ bool FbxReaderV5::ParseTexture(FbxFileTexture& pTexture) {
     FbxFieldContainer& c = *Active();
     if (c.IsOldLayout()) {
         NextObjectName(c, pTexture);
-        if (!c.EnterBlock()) return true;
+        FbxBlockReadScope block(c);
+        if (!block) return true;
         fbxshadingv5::ReadOldLayoutTexture(c, pTexture);
-        c.ExitBlock();
         return true;
     }
     // A texture's missing file is not repaired here: its clip's is.
@@ -109,28 +110,26 @@ bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
     if (!c.IsOldLayout() || !c.FindField("Media")) return true;
     FbxArray<FbxString> names, files, relatives;
-    if (c.EnterBlock()) {
-        if (c.FindField("Video")) {
-            if (c.EnterBlock()) {
+    if (FbxBlockReadScope block{c}) {
+        if (FbxFieldReadScope videoField{c, "Video"}) {
+            if (FbxBlockReadScope block{c}) {
                 for (int i = 0, count = c.CountFieldOccurrences("Video"); i < count && c.FindFieldOccurrence("Video", i);
                      ++i) {
                     const FbxString name = FbxObject::StripPrefix(c.NextString(), false);
                     // The first clip of a name is the one that counts.
-                    if (!name.IsEmpty() && FindNameIndex(names, name) < 0 && c.EnterBlock()) {
-                        if (FbxString(c.ReadStringField("Type", "")) == "Clip") {
-                            FbxString relative;
-                            const FbxString file = ReadClipFileName(&relative);
-                            if (!file.IsEmpty()) names.Add(name), files.Add(file), relatives.Add(relative);
+                    if (!name.IsEmpty() && FindNameIndex(names, name) < 0) {
+                        if (FbxBlockReadScope block{c}) {
+                            if (FbxString(c.ReadStringField("Type", "")) == "Clip") {
+                                FbxString relative;
+                                const FbxString file = ReadClipFileName(&relative);
+                                if (!file.IsEmpty()) names.Add(name), files.Add(file), relatives.Add(relative);
+                            }
                         }
-                        c.ExitBlock();
                     }
                     c.CloseField();
                 }
-                c.ExitBlock();
             }
-            c.CloseField();
         }
-        c.ExitBlock();
     }
     c.CloseField();
     if (names.GetCount() == 0) return true;

@@ -13,6 +13,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/common/FbxModelFields.h"
@@ -53,9 +54,9 @@ FbxVector4 ReadLimitTriple(FbxFieldContainer& c, char pKind, const char* pSuffix
 }
 
 bool ReadTriple(FbxFieldContainer& c, const char* pName, FbxVector4& pValue) {
-    if (!c.FindField(pName)) return false;
+    FbxFieldReadScope field(c, pName);
+    if (!field) return false;
     for (int i = 0; i < 3; ++i) pValue[i] = c.NextDouble();
-    c.CloseField();
     return true;
 }
 
@@ -169,12 +170,11 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     pNode.SetVisibility(true);
     pNode.Show.Set(true);
-    if (c.FindField("Hidden")) {
+    if (FbxFieldReadScope hiddenField{c, "Hidden"}) {
         if (EqualsIgnoringCase(c.NextString(), "True")) {
             pNode.SetVisibility(false);
             pNode.Show.Set(false);
         }
-        c.CloseField();
     }
     // Version (the legacy inherit-type mark), shading, culling and the
     // target rotations read as in the later versions.
@@ -184,10 +184,9 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
         list->emplace_back(FbxObject::StripPrefixCopy(c.NextString()), &pNode);
         c.CloseField();
     }
-    if (c.FindField("Children")) {
+    if (FbxFieldReadScope childrenField{c, "Children"}) {
         for (FbxString child = c.NextString(); !child.IsEmpty(); child = c.NextString())
             pNode.AddPendingChildName(FbxObject::StripPrefixCopy(child));
-        c.CloseField();
     }
     // The attribute step reads the older layout's user properties too, once
     // the node has its attribute.
@@ -211,11 +210,10 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
 
 bool FbxReaderV5::ParseModelLimits(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Limits")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    FbxFieldReadScope limitsField(c, "Limits");
+    if (!limitsField) return true;
+    FbxBlockReadScope limitsBlock(c);
+    if (!limitsBlock) return true;
     FbxLimitsAccessor limits(pNode, 1.0);
     bool automatic[3];
     for (int k = 0; k < 3; ++k) {
@@ -241,28 +239,24 @@ bool FbxReaderV5::ParseModelLimits(FbxNode& pNode) {
     c.ReadIntField("RClampType", 0);
     limits.SetRotationAxis(ReadLimitTriple(c, 'R', "Axis", FbxVector4(0, 0, 0)));
     limits.SetAxisLength(c.ReadDoubleField("AxisLen", 1.0));
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 
 bool FbxReaderV5::ParseModelPivots(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Pivots")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    if (c.FindField("Version")) {
+    FbxFieldReadScope pivotsField(c, "Pivots");
+    if (!pivotsField) return true;
+    FbxBlockReadScope pivotsBlock(c);
+    if (!pivotsBlock) return true;
+    if (FbxFieldReadScope versionField{c, "Version"}) {
         c.NextInt();
-        c.CloseField();
     }
     for (auto [block, set] : {std::pair{"Package", FbxNode::eSourcePivot}, std::pair{"File", FbxNode::eDestinationPivot}}) {
-        if (!c.FindField(block)) continue;
-        if (c.EnterBlock()) {
-            if (c.FindField("PivotEnabled")) {
+        FbxFieldReadScope pivotField(c, block);
+        if (!pivotField) continue;
+        if (FbxBlockReadScope pivotBlock{c}) {
+            if (FbxFieldReadScope pivotEnabledField{c, "PivotEnabled"}) {
                 pNode.SetPivotState(set, c.NextInt() != 0 ? FbxNode::ePivotActive : FbxNode::ePivotReference);
-                c.CloseField();
             }
             struct Vector {
                 const char* mField;
@@ -277,12 +271,8 @@ bool FbxReaderV5::ParseModelPivots(FbxNode& pNode) {
                 FbxVector4 value(0, 0, 0);
                 if (ReadTriple(c, v.mField, value)) pNode.SetPivotVector(set, v.mWhich, value);
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 

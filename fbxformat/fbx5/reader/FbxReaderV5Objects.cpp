@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -51,11 +52,10 @@ const FbxReaderV5::DispatchRow FbxReaderV5::kDispatch[] = {
 
 bool FbxReaderV5::ParseObjectsSection(FbxDocument* pDocument, const ObjectTypeList& pObjectTypes) {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("Objects")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    FbxFieldReadScope objectsField(c, "Objects");
+    if (!objectsField) return true;
+    FbxBlockReadScope objectsBlock(c);
+    if (!objectsBlock) return true;
     for (const FbxString& type : pObjectTypes) {
         const int count = c.CountFieldOccurrences(type);
         for (int i = 0; i < count; ++i) {
@@ -63,15 +63,12 @@ bool FbxReaderV5::ParseObjectsSection(FbxDocument* pDocument, const ObjectTypeLi
             const FbxString fullName = c.NextString();
             const FbxString name = FbxObject::StripPrefixCopy(fullName);
             const FbxString subType = c.NextString();
-            if (c.EnterBlock()) {
+            if (FbxBlockReadScope block{c}) {
                 ParseObject(pDocument, type, subType, name, fullName);
-                c.ExitBlock();
             }
             c.CloseField();
         }
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 
@@ -139,9 +136,8 @@ void FbxReaderV5::ReadSkinRow(const ObjectEntry& pEntry) {
     c.ReadIntField("Version", 100);
     skin->SetMultiLayer(c.ReadIntField("MultiLayer", 0) != 0);
     ParseProperties(*skin);
-    if (c.FindField("Link_DeformAcuracy")) {
+    if (FbxFieldReadScope linkDeformAcuracyField{c, "Link_DeformAcuracy"}) {
         skin->SetDeformAccuracy(c.NextDouble());
-        c.CloseField();
     }
     pEntry.mScene.ConnectSrcObject(skin);
     Register(pEntry.mFullName, skin);

@@ -4,6 +4,7 @@
 // "Version5" block, older ones at the top level.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "kit/core/FbxObject.h"
@@ -18,9 +19,8 @@ void FbxReaderV5::ParseTimelineSettings(FbxScene& pScene) {
     // The older layout's "Settings" also holds the producer cameras: it is
     // read with the renderer setting.
     if (c.IsOldLayout() || !c.FindField("Settings")) return;
-    if (c.EnterBlock()) {
+    if (FbxBlockReadScope block{c}) {
         ReadTimelineFields(c, pScene, false);
-        c.ExitBlock();
     }
     c.CloseField();
 }
@@ -34,30 +34,29 @@ void FbxReaderV5::ParseRendererSettings(FbxScene& pScene) {
     FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
     producers.RestoreDefaults();
     ReadRendererSetting(c, pScene, false);
-    if (!c.FindField("Settings")) return;
-    if (c.EnterBlock()) {
-        while (c.FindField("Camera")) {
+    FbxFieldReadScope settingsField(c, "Settings");
+    if (!settingsField) return;
+    if (FbxBlockReadScope block{c}) {
+        while (FbxFieldReadScope cameraField{c, "Camera"}) {
             const FbxString name = RenameProducerCameras(FbxObject::StripPrefix(c.NextString()));
             const int producer = FbxProducerCameraSettings::FindProducer(name);
             if (producer >= 0 && c.FieldHasBlock()) {
                 // The producer camera is made from a camera of the right
                 // name, then takes the block's settings.
                 FbxCamera* made = FbxCamera::Create(pScene.GetFbxManager(), name);
-                if (made && producers.SetProducerCameraByName(name, made, false) && c.EnterBlock()) {
-                    // The block holds the camera's model first: its
-                    // "Version" is the model's, the camera's own follows.
-                    if (c.FindField("Version")) c.CloseField();
-                    ParseCamera(*producers.ProducerCamera(producer));
-                    c.ExitBlock();
+                if (made && producers.SetProducerCameraByName(name, made, false)) {
+                    if (FbxBlockReadScope block{c}) {
+                        // The block holds the camera's model first: its
+                        // "Version" is the model's, the camera's own follows.
+                        if (c.FindField("Version")) c.CloseField();
+                        ParseCamera(*producers.ProducerCamera(producer));
+                    }
                 }
                 if (made) made->Destroy();
             }
-            c.CloseField();
         }
         ReadTimelineFields(c, pScene, false);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 FbxString FbxReaderV5::RenameProducerCameras(const char* pName) { return ::RenameProducerCameras(pName); }

@@ -8,6 +8,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/common/FbxTakeFields.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -100,7 +101,7 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
     };
 
     const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
-    while (c.FindField("Model")) {
+    while (FbxFieldReadScope modelField{c, "Model"}) {
         const FbxString written = c.NextString();
         const FbxString name = FbxObject::StripPrefix(written);
         FbxNode* node = nullptr;
@@ -108,46 +109,46 @@ bool FbxReaderV5::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxTa
             node = switcher ? switcher->GetNode() : nullptr;
         else
             node = FindTakeEntryNode(written, oldLayout);
-        if (node && c.FieldHasBlock() && c.EnterBlock()) {
-            ParseObjectTakeData(c, *node);
-            mergeLayers(*node);
-            c.ExitBlock();
+        if (node && c.FieldHasBlock()) {
+            if (FbxBlockReadScope block{c}) {
+                ParseObjectTakeData(c, *node);
+                mergeLayers(*node);
+            }
         }
-        c.CloseField();
     }
-    while (c.FindField("GenericNode")) {
+    while (FbxFieldReadScope genericNodeField{c, "GenericNode"}) {
         FbxGenericNode* generic = FindNamed<FbxGenericNode>(pScene, FbxObject::StripPrefix(c.NextString()));
-        if (generic && c.FieldHasBlock() && c.EnterBlock()) {
-            ParseObjectTakeData(c, *generic);
-            c.ExitBlock();
+        if (generic && c.FieldHasBlock()) {
+            if (FbxBlockReadScope block{c}) {
+                ParseObjectTakeData(c, *generic);
+            }
         }
-        c.CloseField();
     }
-    while (c.FindField("Texture")) {
+    while (FbxFieldReadScope textureField{c, "Texture"}) {
         FbxFileTexture* texture = FindNamed<FbxFileTexture>(pScene, FbxObject::StripPrefix(c.NextString()));
-        if (texture && c.FieldHasBlock() && c.EnterBlock()) {
-            ParseObjectTakeData(c, *texture);
-            mergeLayers(*texture);
-            c.ExitBlock();
+        if (texture && c.FieldHasBlock()) {
+            if (FbxBlockReadScope block{c}) {
+                ParseObjectTakeData(c, *texture);
+                mergeLayers(*texture);
+            }
         }
-        c.CloseField();
     }
-    while (c.FindField("Material")) {
+    while (FbxFieldReadScope materialField{c, "Material"}) {
         FbxSurfaceMaterial* material = FindNamed<FbxSurfaceMaterial>(pScene, FbxObject::StripPrefix(c.NextString()));
-        if (material && c.FieldHasBlock() && c.EnterBlock()) {
-            ParseObjectTakeData(c, *material);
-            mergeLayers(*material);
-            c.ExitBlock();
+        if (material && c.FieldHasBlock()) {
+            if (FbxBlockReadScope block{c}) {
+                ParseObjectTakeData(c, *material);
+                mergeLayers(*material);
+            }
         }
-        c.CloseField();
     }
-    while (c.FindField("Constraint")) {
+    while (FbxFieldReadScope constraintField{c, "Constraint"}) {
         FbxConstraint* constraint = FindNamed<FbxConstraint>(pScene, FbxObject::StripPrefix(c.NextString()));
-        if (constraint && c.FieldHasBlock() && c.EnterBlock()) {
-            ParseObjectTakeData(c, *constraint);
-            c.ExitBlock();
+        if (constraint && c.FieldHasBlock()) {
+            if (FbxBlockReadScope block{c}) {
+                ParseObjectTakeData(c, *constraint);
+            }
         }
-        c.CloseField();
     }
     ReleaseTakeTimeWarps(warps);
     return true;
@@ -166,39 +167,39 @@ FbxNode* FbxReaderV5::FindTakeEntryNode(const FbxString& pWritten, bool pOldLayo
 
 void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Takes")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope takesField(c, "Takes");
+    if (!takesField) return;
+    if (FbxBlockReadScope takesBlock{c}) {
         // The current take, or the first one when none is named.
         const FbxString current = c.ReadStringField("Current", "");
         bool done = false;
         while (!done && c.FindField("Take")) {
             const FbxString name = c.NextString();
-            if ((current.IsEmpty() || name == current) && c.FieldHasBlock() && c.EnterBlock()) {
-                done = true;
-                FbxStatus ignored;
-                // Values the models state themselves stay.
-                mTakeSetsUnstatedOnly = true;
-                ReadTakeContentFrom(c, ignored, [this](FbxFieldContainer& pContainer) {
-                    const bool oldLayout = pContainer.IsOldLayout();
-                    mCurrentAnimLayer = nullptr;
-                    while (pContainer.FindField("Model")) {
-                        FbxNode* node = FindTakeEntryNode(pContainer.NextString(), oldLayout);
-                        if (node && pContainer.FieldHasBlock() && pContainer.EnterBlock()) {
-                            ParseObjectTakeData(pContainer, *node);
-                            pContainer.ExitBlock();
+            if ((current.IsEmpty() || name == current) && c.FieldHasBlock()) {
+                if (FbxBlockReadScope takeBlock{c}) {
+                    done = true;
+                    FbxStatus ignored;
+                    // Values the models state themselves stay.
+                    mTakeSetsUnstatedOnly = true;
+                    ReadTakeContentFrom(c, ignored, [this](FbxFieldContainer& pContainer) {
+                        const bool oldLayout = pContainer.IsOldLayout();
+                        mCurrentAnimLayer = nullptr;
+                        while (FbxFieldReadScope modelField{pContainer, "Model"}) {
+                            FbxNode* node = FindTakeEntryNode(pContainer.NextString(), oldLayout);
+                            if (node && pContainer.FieldHasBlock()) {
+                                if (FbxBlockReadScope block{pContainer}) {
+                                    ParseObjectTakeData(pContainer, *node);
+                                }
+                            }
                         }
-                        pContainer.CloseField();
-                    }
-                    return true;
-                });
-                mTakeSetsUnstatedOnly = false;
-                c.ExitBlock();
+                        return true;
+                    });
+                    mTakeSetsUnstatedOnly = false;
+                }
             }
             c.CloseField();
         }
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void FbxReaderV5::ParseObjectTakeData(FbxFieldContainer& c, FbxObject& pObject) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/container/FbxNumericLocaleScope.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -254,22 +255,22 @@ bool FbxWriterV5::WriteSections(FbxScene& pScene, int& pMediaCount) {
     mTextureChannelFlags.clear();
     mMaterialChannelFlags.clear();
     if (ReadOption(kGoboOption, true)) {
-        c.StartField("GoboManager");
-        c.StartBlock();
-        EmitGobos(pScene);
-        c.FinishBlock();
-        c.FinishField();
+        {
+            FbxFieldWriteScope goboManagerField(c, "GoboManager");
+            {
+                FbxBlockWriteScope goboManagerBlock(c);
+                EmitGobos(pScene);
+            }
+        }
         if (!sectionDone()) return false;
     }
     const bool characters = ReadOption(kCharacterOption, true);
     if (characters) {
         // One "CHARACTER" section per character, by index.
         for (int i = 0; i < pScene.GetSrcObjectCount<FbxCharacter>(); ++i) {
-            c.StartField("CHARACTER");
-            c.StartBlock();
+            FbxFieldWriteScope characterField(c, "CHARACTER");
+            FbxBlockWriteScope characterBlock(c);
             EmitCharacter(pScene, i);
-            c.FinishBlock();
-            c.FinishField();
         }
         if (!sectionDone()) return false;
     }
@@ -292,11 +293,9 @@ void FbxWriterV5::EmitGenericPersistence(FbxScene& pScene) {
     FbxDocumentInfo* info = pScene.GetDocumentInfo();
     if (pScene.GetPoseCount() == 0 && !info && !(characters && pScene.CharacterPoseCount() > 0)) return;
     FbxFieldContainer& c = *mActive;
-    c.StartField("SceneGenericPersistence");
-    c.StartBlock();
+    FbxFieldWriteScope sceneGenericPersistenceField(c, "SceneGenericPersistence");
+    FbxBlockWriteScope sceneGenericPersistenceBlock(c);
     if (characters) EmitCharacterPose(pScene);
     EmitPose(pScene);
     EmitSceneInfo(info);
-    c.FinishBlock();
-    c.FinishField();
 }

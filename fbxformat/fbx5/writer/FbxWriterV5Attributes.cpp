@@ -3,6 +3,7 @@
 // back goes out as a null.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5Cameras.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -30,21 +31,21 @@ constexpr double kNodeWithoutAttributeSize = 100.0;
 
 void WriteTypeAndFlags(FbxFieldContainer& c, const char* pType, std::initializer_list<const char*> pFlags) {
     if (pType) c.WriteStringField("Type", pType);
-    c.StartField("TypeFlags");
+    FbxFieldWriteScope typeFlagsField(c, "TypeFlags");
     for (const char* flag : pFlags) c.PutString(flag);
-    c.FinishField();
 }
 
-void StartProperties(FbxFieldContainer& c) {
-    c.StartField("Properties");
-    c.StartBlock();
-    c.WriteIntField("Version", kPropertiesVersion);
-}
+// The "Properties" block, its version first; it ends with the scope.
+class PropertiesScope {
+public:
+    explicit PropertiesScope(FbxFieldContainer& c) : mField(c, "Properties"), mBlock(c) {
+        c.WriteIntField("Version", kPropertiesVersion);
+    }
 
-void FinishProperties(FbxFieldContainer& c) {
-    c.FinishBlock();
-    c.FinishField();
-}
+private:
+    FbxFieldWriteScope mField;
+    FbxBlockWriteScope mBlock;
+};
 
 void WriteColor(FbxFieldContainer& c, const char* pName, const FbxDouble3& pColor) {
     const double values[3] = {pColor[0], pColor[1], pColor[2]};
@@ -104,9 +105,8 @@ bool FbxWriterV5::EmitNodeAttribute(FbxNode& pNode) {
 bool FbxWriterV5::EmitNull(FbxNull* pNull) {
     FbxFieldContainer& c = *Active();
     WriteTypeAndFlags(c, "Null", {"Null"});
-    StartProperties(c);
+    const PropertiesScope properties(c);
     c.WriteDoubleField("Size", pNull ? pNull->Size.Get() : kNodeWithoutAttributeSize);
-    FinishProperties(c);
     return true;
 }
 
@@ -116,12 +116,13 @@ bool FbxWriterV5::EmitMarker(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     WriteTypeAndFlags(c, MarkerTypeName(marker->GetMarkerType()), {"Marker"});
     const FbxDouble3 color = marker->Color.Get();
-    StartProperties(c);
-    c.WriteIntField("Look", marker->Look.Get());
-    c.WriteDoubleField("Size", marker->Size.Get());
-    WriteColor(c, "Color", color);
-    c.WriteIntField("ShowLabel", marker->ShowLabel.Get() ? 1 : 0);
-    FinishProperties(c);
+    {
+        const PropertiesScope properties(c);
+        c.WriteIntField("Look", marker->Look.Get());
+        c.WriteDoubleField("Size", marker->Size.Get());
+        WriteColor(c, "Color", color);
+        c.WriteIntField("ShowLabel", marker->ShowLabel.Get() ? 1 : 0);
+    }
     if (marker->GetMarkerType() == FbxMarker::eEffectorIK) {
         // An animated reach travels in the takes; its default would only
         // shadow the curve. The reach properties live on the marker.
@@ -134,20 +135,16 @@ bool FbxWriterV5::EmitMarker(FbxNode& pNode) {
             c.WriteDoubleField("IKReachRotation", marker->GetDefaultIKReachRotation());
     }
     // The colour again, as the defaults of a channel per component.
-    c.StartField("Channel");
+    FbxFieldWriteScope channelField(c, "Channel");
     c.PutString("Color");
-    c.StartBlock();
+    FbxBlockWriteScope channelBlock(c);
     const char* axes[3] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        c.StartField("Channel");
+        FbxFieldWriteScope channelField(c, "Channel");
         c.PutString(axes[i]);
-        c.StartBlock();
+        FbxBlockWriteScope channelBlock(c);
         c.WriteDoubleField("Default", color[i]);
-        c.FinishBlock();
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -163,10 +160,9 @@ bool FbxWriterV5::EmitSkeleton(FbxSkeleton& pSkeleton) {
         case FbxSkeleton::eLimbNode: WriteTypeAndFlags(c, "LimbNode", {"Skeleton"}); break;
         default: return false;
     }
-    StartProperties(c);
+    const PropertiesScope properties(c);
     c.WriteDoubleField("Size", pSkeleton.Size.Get());
     WriteColor(c, "Color", LimbColor(pSkeleton));
-    FinishProperties(c);
     return true;
 }
 
@@ -175,9 +171,8 @@ bool FbxWriterV5::EmitSkeletonRoot(FbxSkeleton& pSkeleton) {
     // An effector keeps its own type word, which reads back as an effector.
     const bool effector = pSkeleton.GetSkeletonType() == FbxSkeleton::eEffector;
     WriteTypeAndFlags(c, effector ? "Effector" : "Root", {"Null", "Skeleton", "Root"});
-    StartProperties(c);
+    const PropertiesScope properties(c);
     c.WriteDoubleField("Size", pSkeleton.Size.Get());
-    FinishProperties(c);
     return true;
 }
 

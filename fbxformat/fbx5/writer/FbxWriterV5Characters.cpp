@@ -2,6 +2,7 @@
 // and the nested pose scenes that files of every version hold.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/FbxCharacterFieldsV5.h"
 #include "fbxformat/common/FbxPoseFields.h"
 #include "fbxformat/common/FbxPoseSceneNesting.h"
@@ -72,12 +73,12 @@ bool FbxWriterV5::EmitCharacterPose(FbxScene& pScene) {
     bool written = true;
     for (int i = 0; i < pScene.CharacterPoseCount() && written; ++i) {
         FbxCharacterPose* pose = pScene.CharacterPoseAt(i);
-        c.StartField("Pose");
+        FbxFieldWriteScope poseField(c, "Pose");
         c.PutString(pose->GetTypePrefixedName());
-        c.StartBlock();
+        FbxBlockWriteScope poseBlock(c);
         c.WriteStringField("Type", "CharacterPose");
-        c.StartField("PoseScene");
-        c.StartBlock();
+        FbxFieldWriteScope poseSceneField(c, "PoseScene");
+        FbxBlockWriteScope poseSceneBlock(c);
         // This writer's container keeps the older layout already. A scene
         // cut short fails the write, which would otherwise claim the pose.
         FbxString reason;
@@ -85,10 +86,6 @@ bool FbxWriterV5::EmitCharacterPose(FbxScene& pScene) {
         if (!written && !GetStatus().Error())
             GetStatus().SetCode(FbxStatus::eFailure, "Character pose %s not written: %s", pose->GetName(),
                                 reason.Buffer());
-        c.FinishBlock();
-        c.FinishField();
-        c.FinishBlock();
-        c.FinishField();
     }
     return written;
 }
@@ -97,13 +94,11 @@ bool FbxWriterV5::EmitPose(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
     for (int i = 0; i < pScene.GetPoseCount(); ++i) {
         FbxPose* pose = pScene.GetPose(i);
-        c.StartField("Pose");
+        FbxFieldWriteScope poseField(c, "Pose");
         c.PutString(pose->GetTypePrefixedName());
-        c.StartBlock();
+        FbxBlockWriteScope poseBlock(c);
         c.WriteStringField("Type", pose->IsBindPose() ? "BindPose" : "RestPose");
         fbxposefields::WritePoseNodes(c, *pose, pose->IsBindPose());
-        c.FinishBlock();
-        c.FinishField();
     }
     return true;
 }

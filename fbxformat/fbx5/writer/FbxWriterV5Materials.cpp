@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/FbxShadingFieldsV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/common/FbxDeformerFields.h"
@@ -117,26 +118,22 @@ FbxWriterV5::MaterialValues FbxWriterV5::ComputeMaterialValues(const FbxSurfaceM
 
 bool FbxWriterV5::EmitMaterial(FbxSurfaceMaterial& pMaterial) {
     FbxFieldContainer& c = *Active();
-    c.StartField("Material");
+    FbxFieldWriteScope materialField(c, "Material");
     c.PutString(pMaterial.GetTypePrefixedName());
-    c.StartBlock();
+    FbxBlockWriteScope materialBlock(c);
     WriteMaterialFields(c, ComputeMaterialValues(pMaterial));
     fbxshadingv5::WriteAnimatedLists(c, AnimatedNames(FlagsOf(mMaterialChannelFlags, &pMaterial), kMaterialChannels));
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV5::EmitTexture(FbxFileTexture& pTexture) {
     FbxFieldContainer& c = *Active();
-    c.StartField("Texture");
+    FbxFieldWriteScope textureField(c, "Texture");
     c.PutString(pTexture.GetTypePrefixedName());
-    c.StartBlock();
+    FbxBlockWriteScope textureBlock(c);
     fbxshadingv5::WriteTextureFields(c, pTexture);
     fbxshadingv5::WriteAnimatedLists(
         c, AnimatedNames(FlagsOf(mTextureChannelFlags, static_cast<FbxTexture*>(&pTexture)), kTextureChannels));
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -167,40 +164,41 @@ bool FbxWriterV5::EmitMedia(FbxScene& pScene, bool pEmbed, int& pClipCount) {
         if (!name.IsEmpty()) camera->SetBackgroundMediaName(name);
     }
     bool result = true;
-    c.StartField("Media");
-    c.StartBlock();
-    c.StartField("Video");
-    c.StartBlock();
-    for (int i = 0; i < clips.Count(); ++i) {
-        const FbxString& path = clips.PathAt(i);
-        const FbxString relative = FbxWrittenRelativeName(c, path, relativeOf(path), kNameSeparator);
-        const FbxString written = FbxWrittenMediaName(path, kNameSeparator);
-        c.StartField("Video");
-        c.PutString(clips.NameAt(i));
-        c.StartBlock();
-        c.WriteStringField("Type", "Clip");
-        if (embed) {
-            c.WriteIntField("Version", 101);
-            c.WriteIntField("OriginalFormat", 1);
-            c.WriteStringField("OriginalFilename", path);
+    {
+        FbxFieldWriteScope mediaField(c, "Media");
+        {
+            FbxBlockWriteScope mediaBlock(c);
+            {
+                FbxFieldWriteScope videoField(c, "Video");
+                {
+                    FbxBlockWriteScope videoBlock(c);
+                    for (int i = 0; i < clips.Count(); ++i) {
+                        const FbxString& path = clips.PathAt(i);
+                        const FbxString relative = FbxWrittenRelativeName(c, path, relativeOf(path), kNameSeparator);
+                        const FbxString written = FbxWrittenMediaName(path, kNameSeparator);
+                        FbxFieldWriteScope videoField(c, "Video");
+                        c.PutString(clips.NameAt(i));
+                        FbxBlockWriteScope videoBlock(c);
+                        c.WriteStringField("Type", "Clip");
+                        if (embed) {
+                            c.WriteIntField("Version", 101);
+                            c.WriteIntField("OriginalFormat", 1);
+                            c.WriteStringField("OriginalFilename", path);
+                        }
+                        c.WriteStringField("Filename", written);
+                        c.WriteStringField("RelativeFilename", relative);
+                        // A picture found nowhere is named, not embedded: an empty content
+                        // would stand in for it when the file is read.
+                        FbxString besideFile;
+                        if (embed && FbxMediaFileAvailable(c, path, relative, besideFile)) {
+                            FbxFieldWriteScope contentField(c, "Content");
+                            result = c.WriteEmbeddedFile(path, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), nullptr) && result;
+                        }
+                    }
+                }
+            }
         }
-        c.WriteStringField("Filename", written);
-        c.WriteStringField("RelativeFilename", relative);
-        // A picture found nowhere is named, not embedded: an empty content
-        // would stand in for it when the file is read.
-        FbxString besideFile;
-        if (embed && FbxMediaFileAvailable(c, path, relative, besideFile)) {
-            c.StartField("Content");
-            result = c.WriteEmbeddedFile(path, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), nullptr) && result;
-            c.FinishField();
-        }
-        c.FinishBlock();
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
     pClipCount = clips.Count();
     return result;
 }
@@ -212,16 +210,14 @@ bool FbxWriterV5::EmitLink(FbxCluster& pCluster) {
     if (!link) return false;
     FbxFieldContainer& c = *Active();
     pCluster.SetLegacyLinkName(link->GetName());
-    c.StartField("Link");
+    FbxFieldWriteScope linkField(c, "Link");
     c.PutString(link->GetName());
-    c.StartBlock();
+    FbxBlockWriteScope linkBlock(c);
     // A cluster that read no associate model's name goes out with its
     // associate node's own.
     FbxString associate = pCluster.GetLegacyAssociateModelName();
     if (associate.IsEmpty())
         if (FbxNode* node = pCluster.GetAssociateModel()) associate = node->GetName();
     fbxdeformerfields::WriteClusterFields(c, pCluster, fbxdeformerfields::ListForm::ePlainValues, associate.Buffer());
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }

@@ -8,6 +8,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/common/FbxModelFields.h"
@@ -61,18 +62,15 @@ bool IsColorAnimated(const FbxNode& pNode, const char* pName) {
 bool FbxWriterV5::EmitModelTree(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     pNode.ForEachDescendant([&](FbxNode& pChild) {
-        c.StartField("Model");
+        FbxFieldWriteScope modelField(c, "Model");
         c.PutString(pChild.GetTypePrefixedName());
-        c.StartBlock();
+        FbxBlockWriteScope modelBlock(c);
         EmitModel(pChild);
         EmitModelChannels(pChild);
         if (pChild.GetChildCount() > 0) {
-            c.StartField("Children");
+            FbxFieldWriteScope childrenField(c, "Children");
             for (int i = 0; i < pChild.GetChildCount(); ++i) c.PutString(pChild.GetChild(i)->GetTypePrefixedName());
-            c.FinishField();
         }
-        c.FinishBlock();
-        c.FinishField();
         return true;
     });
     return true;
@@ -121,8 +119,8 @@ bool FbxWriterV5::EmitModelLimits(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     FbxLimitsAccessor limits(pNode);
     bool automatic[3];
-    c.StartField("Limits");
-    c.StartBlock();
+    FbxFieldWriteScope limitsField(c, "Limits");
+    FbxBlockWriteScope limitsBlock(c);
     for (int k = 0; k < 3; ++k) {
         automatic[k] = limits.GetAuto(kKinds[k]);
         c.WriteIntField((std::string(1, kKindLetters[k]) + "Auto").c_str(), automatic[k] ? 1 : 0);
@@ -155,8 +153,6 @@ bool FbxWriterV5::EmitModelLimits(FbxNode& pNode) {
             if (Differs(axis[a], 0.0)) c.WriteDoubleField(LimitField('R', a, "Axis").c_str(), axis[a]);
         if (Differs(limits.GetAxisLength(), 1.0)) c.WriteDoubleField("AxisLen", limits.GetAxisLength());
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -191,10 +187,9 @@ bool FbxWriterV5::EmitAnimatedProperties(FbxNode& pNode) {
         userNames.push_back(name);
     }
     for (const bool internal : {true, false}) {
-        c.StartField(internal ? "AnimatedProperty" : "Animated");
+        FbxFieldWriteScope field(c, internal ? "AnimatedProperty" : "Animated");
         for (const Entry& entry : entries) c.PutString(internal ? entry.mInternal : entry.mProperty);
         for (const FbxString& name : userNames) c.PutString(name);
-        c.FinishField();
     }
     EmitUserProperties(pNode);
     return true;

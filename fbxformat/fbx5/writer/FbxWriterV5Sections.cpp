@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -23,25 +24,21 @@ constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
 }  // namespace
 
 void FbxWriterV5::WriteSceneInfoField(FbxFieldContainer& c, const FbxDocumentInfo& pSceneInfo) {
-    c.StartField("SceneInfo");
+    FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
     c.PutString("SceneInfo::GlobalInfo");
-    c.StartBlock();
+    FbxBlockWriteScope sceneInfoBlock(c);
     c.WriteStringField("Type", "UserData");
     c.WriteIntField("Version", 100);
     if (FbxThumbnail* thumbnail = pSceneInfo.GetSceneThumbnail()) WriteThumbnailField(c, *thumbnail);
     FbxSummaryFields::WriteMetaData(c, pSceneInfo);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void FbxWriterV5::WriteThumbnailField(FbxFieldContainer& c, const FbxThumbnail& pThumbnail) {
     if (pThumbnail.SizeCode() == 0) return;
-    c.StartField("Thumbnail");
-    c.StartBlock();
+    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
+    FbxBlockWriteScope thumbnailBlock(c);
     c.WriteIntField("Version", 100);
     FbxSummaryFields::PutThumbnailImage(c, pThumbnail);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void FbxWriterV5::EmitSceneInfo(FbxDocumentInfo* pSceneInfo) {
@@ -59,55 +56,59 @@ bool FbxWriterV5::EmitSummary(FbxDocument* pDocument, int pMediaCount) {
     // ASCII and enciphered files take no further section.
     if (!scene || !c.AppendSection(false)) return false;
     FbxIOSettings* settings = GetOptionSettings();
-    c.StartField("Summary");
-    c.StartBlock();
-    c.WriteIntField("Version", 101);
-    bool isTemplate = false;
-    for (int i = 0; i < scene->GetNodeCount() && !isTemplate; ++i)
-        isTemplate = FbxSummaryFields::IsTemplateModelName(scene->GetNode(i)->GetTypePrefixedName());
-    if (settings) settings->SetBoolProp(kTemplateOption, isTemplate);
-    c.WriteBoolField("Template", isTemplate);
-    c.WriteBoolField("PasswordProtection",
-                     ReadOption(kPasswordEnableOption, true) && !ReadStringOption(kPasswordOption, "").IsEmpty());
-    const int characters = scene->GetSrcObjectCount<FbxCharacter>();
-    c.StartField("ContentCount");
-    c.StartBlock();
-    c.WriteStringField("Version", "100");
-    c.WriteIntField("Model", FbxSummaryFields::CountNodesBelow(scene->GetRootNode()));
-    c.WriteIntField("Device", 0);
-    c.WriteIntField("Character", characters);
-    c.WriteIntField("Actor", 0);
-    // The "Constraints" block holds one entry per character.
-    c.WriteIntField("Constraint", characters);
-    c.WriteIntField("Media", pMediaCount);
-    c.FinishBlock();
-    c.FinishField();
-    FbxDocumentInfo* info = scene->GetDocumentInfo();
-    EmitSceneInfo(info);
-    c.StartField("Takes");
-    c.StartBlock();
-    c.WriteIntField("Version", 101);
-    c.WriteStringField("Current", scene->GetGlobalSettings().ActiveAnimStackName.Get());
-    FbxThumbnail* thumbnail = info ? info->GetSceneThumbnail() : nullptr;
-    for (int i = 0; i < scene->GetSrcObjectCount<FbxAnimStack>(); ++i) {
-        const char* name = scene->GetSrcObject<FbxAnimStack>(i)->GetName();
-        if (FbxString(name) == FbxString("Default")) continue;
-        const FbxTakeDescriptor* take = scene->GetTakeDescriptor(name);
-        if (!take || !take->mSelect) continue;
-        c.StartField("Take");
-        c.PutString(take->mName);
-        c.StartBlock();
-        if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
-        c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());
-        c.WriteTimeSpanField("ReferenceTime", take->mReferenceTimeSpan.GetStart(), take->mReferenceTimeSpan.GetStop());
-        if (thumbnail) WriteThumbnailField(c, *thumbnail);
-        c.FinishBlock();
-        c.FinishField();
+    {
+        FbxFieldWriteScope summaryField(c, "Summary");
+        {
+            FbxBlockWriteScope summaryBlock(c);
+            c.WriteIntField("Version", 101);
+            bool isTemplate = false;
+            for (int i = 0; i < scene->GetNodeCount() && !isTemplate; ++i)
+                isTemplate = FbxSummaryFields::IsTemplateModelName(scene->GetNode(i)->GetTypePrefixedName());
+            if (settings) settings->SetBoolProp(kTemplateOption, isTemplate);
+            c.WriteBoolField("Template", isTemplate);
+            c.WriteBoolField("PasswordProtection",
+                             ReadOption(kPasswordEnableOption, true) && !ReadStringOption(kPasswordOption, "").IsEmpty());
+            const int characters = scene->GetSrcObjectCount<FbxCharacter>();
+            {
+                FbxFieldWriteScope contentCountField(c, "ContentCount");
+                {
+                    FbxBlockWriteScope contentCountBlock(c);
+                    c.WriteStringField("Version", "100");
+                    c.WriteIntField("Model", FbxSummaryFields::CountNodesBelow(scene->GetRootNode()));
+                    c.WriteIntField("Device", 0);
+                    c.WriteIntField("Character", characters);
+                    c.WriteIntField("Actor", 0);
+                    // The "Constraints" block holds one entry per character.
+                    c.WriteIntField("Constraint", characters);
+                    c.WriteIntField("Media", pMediaCount);
+                }
+            }
+            FbxDocumentInfo* info = scene->GetDocumentInfo();
+            EmitSceneInfo(info);
+            {
+                FbxFieldWriteScope takesField(c, "Takes");
+                {
+                    FbxBlockWriteScope takesBlock(c);
+                    c.WriteIntField("Version", 101);
+                    c.WriteStringField("Current", scene->GetGlobalSettings().ActiveAnimStackName.Get());
+                    FbxThumbnail* thumbnail = info ? info->GetSceneThumbnail() : nullptr;
+                    for (int i = 0; i < scene->GetSrcObjectCount<FbxAnimStack>(); ++i) {
+                        const char* name = scene->GetSrcObject<FbxAnimStack>(i)->GetName();
+                        if (FbxString(name) == FbxString("Default")) continue;
+                        const FbxTakeDescriptor* take = scene->GetTakeDescriptor(name);
+                        if (!take || !take->mSelect) continue;
+                        FbxFieldWriteScope takeField(c, "Take");
+                        c.PutString(take->mName);
+                        FbxBlockWriteScope takeBlock(c);
+                        if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
+                        c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());
+                        c.WriteTimeSpanField("ReferenceTime", take->mReferenceTimeSpan.GetStart(), take->mReferenceTimeSpan.GetStop());
+                        if (thumbnail) WriteThumbnailField(c, *thumbnail);
+                    }
+                }
+            }
+        }
     }
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
     c.CloseSection();
     return true;
 }

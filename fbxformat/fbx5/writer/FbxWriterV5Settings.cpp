@@ -4,6 +4,7 @@
 // camera list.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "kit/scene/FbxCamera.h"
@@ -33,8 +34,8 @@ void FbxWriterV5::EmitVersion5Settings(FbxScene& pScene) {
 void FbxWriterV5::EmitRendererSettings(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
     WriteRendererSetting(c, pScene);
-    c.StartField("Settings");
-    c.StartBlock();
+    FbxFieldWriteScope settingsField(c, "Settings");
+    FbxBlockWriteScope settingsBlock(c);
     const FbxProducerCameraSettings& producers = pScene.GetProducerCameraSettings();
     for (FbxProducerCameraSettings::EProducer producer : kWrittenProducers) {
         FbxCamera* camera = producers.ProducerCamera(producer);
@@ -44,37 +45,36 @@ void FbxWriterV5::EmitRendererSettings(FbxScene& pScene) {
         node->SetVisibility(false);
         node->Show.Set(false);
         node->SetShadingMode(FbxNode::eWireFrame);
-        c.StartField("Camera");
+        FbxFieldWriteScope cameraField(c, "Camera");
         c.PutString(FbxProducerCameraSettings::ProducerName(producer));
-        c.StartBlock();
+        FbxBlockWriteScope cameraBlock(c);
         EmitModel(*node);
         EmitCamera(*camera, true);
-        c.FinishBlock();
-        c.FinishField();
     }
     const FbxGlobalSettings& settings = pScene.GetGlobalSettings();
     c.WriteIntField("TimeMode", FbxTime::ToLegacyTimeMode(settings.GetTimeMode()));
     WriteTimelineFields(c, settings);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 bool FbxWriterV5::EmitSwitcher(FbxScene& pScene) {
     const int cameras = pScene.GetSrcObjectCount<FbxCamera>();
     if (cameras == 0) return true;
     FbxFieldContainer& c = *Active();
-    c.StartField("Switcher");
-    c.StartBlock();
-    const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
-    if (FbxNode* node = switcher ? switcher->GetNode() : nullptr) EmitModel(*node);
-    c.StartField("CameraIndexName");
-    for (int i = 0; i < cameras; ++i) {
-        const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
-        const FbxNode* node = camera->GetNode();
-        c.PutString(node ? node->GetTypePrefixedName() : camera->GetTypePrefixedName());
+    {
+        FbxFieldWriteScope switcherField(c, "Switcher");
+        {
+            FbxBlockWriteScope switcherBlock(c);
+            const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
+            if (FbxNode* node = switcher ? switcher->GetNode() : nullptr) EmitModel(*node);
+            {
+                FbxFieldWriteScope cameraIndexNameField(c, "CameraIndexName");
+                for (int i = 0; i < cameras; ++i) {
+                    const FbxCamera* camera = pScene.GetSrcObject<FbxCamera>(i);
+                    const FbxNode* node = camera->GetNode();
+                    c.PutString(node ? node->GetTypePrefixedName() : camera->GetTypePrefixedName());
+                }
+            }
+        }
     }
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
     return !GetStatus().Error();
 }

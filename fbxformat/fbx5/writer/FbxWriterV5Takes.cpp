@@ -8,6 +8,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxKeyCurveFields.h"
 #include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
@@ -39,56 +40,56 @@ void WriteGroupComment(FbxFieldContainer& c, const char* pTitle) {
 bool FbxWriterV5::EmitTakesSection(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
     WriteGroupComment(c, "Takes and animation section");
-    c.StartField("Takes");
-    c.StartBlock();
-    FbxString current = pScene.GetGlobalSettings().ActiveAnimStackName.Get();
-    c.WriteStringField("Current", current);
-    for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
-        FbxAnimStack& stack = *pScene.GetSrcObject<FbxAnimStack>(s);
-        const FbxString name = stack.GetName();
-        if (name == "Default") continue;
-        FbxAnimLayer* layer = stack.GetLayer(0);
-        // A take without a layer has no channels: it is left out whole, so
-        // that the blocks around it stay balanced.
-        if (!layer) continue;
-        const FbxTakeDescriptor* stored = pScene.GetTakeDescriptor(name);
-        if (stored && !stored->mSelect) continue;
-        FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
-        c.StartField("Take");
-        c.PutString(name);
-        c.StartBlock();
-        c.WriteStringField("FileName", TakeFileName(name));
-        const FbxTimeSpan none;
-        if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
-            const FbxTimeSpan keys = TakeKeySpan(pScene, stack);
-            if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
-            if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
-        }
-        // The document keeps the take as the file states it, spans computed
-        // here included.
-        pScene.StoreTakeDescriptor(take);
-        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
-        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
-        if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
-        if (FbxDocumentInfo* info = pScene.GetDocumentInfo())
-            if (FbxThumbnail* thumbnail = info->GetSceneThumbnail()) EmitThumbnail(*thumbnail);
+    {
+        FbxFieldWriteScope takesField(c, "Takes");
+        {
+            FbxBlockWriteScope takesBlock(c);
+            FbxString current = pScene.GetGlobalSettings().ActiveAnimStackName.Get();
+            c.WriteStringField("Current", current);
+            for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
+                FbxAnimStack& stack = *pScene.GetSrcObject<FbxAnimStack>(s);
+                const FbxString name = stack.GetName();
+                if (name == "Default") continue;
+                FbxAnimLayer* layer = stack.GetLayer(0);
+                // A take without a layer has no channels: it is left out whole, so
+                // that the blocks around it stay balanced.
+                if (!layer) continue;
+                const FbxTakeDescriptor* stored = pScene.GetTakeDescriptor(name);
+                if (stored && !stored->mSelect) continue;
+                FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
+                FbxFieldWriteScope takeField(c, "Take");
+                c.PutString(name);
+                FbxBlockWriteScope takeBlock(c);
+                c.WriteStringField("FileName", TakeFileName(name));
+                const FbxTimeSpan none;
+                if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
+                    const FbxTimeSpan keys = TakeKeySpan(pScene, stack);
+                    if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
+                    if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
+                }
+                // The document keeps the take as the file states it, spans computed
+                // here included.
+                pScene.StoreTakeDescriptor(take);
+                c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+                c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+                if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+                if (FbxDocumentInfo* info = pScene.GetDocumentInfo())
+                    if (FbxThumbnail* thumbnail = info->GetSceneThumbnail()) EmitThumbnail(*thumbnail);
 
-        WriteGroupComment(c, "Models animation");
-        const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
-        if (FbxNode* switcherNode = switcher ? switcher->GetNode() : nullptr)
-            EmitTakeMaterial(*switcherNode, *layer, "Model", false);
-        if (FbxNode* root = pScene.GetRootNode()) EmitTakeModel(*root, *layer);
-        WriteGroupComment(c, "Textures animation");
-        for (int i = 0; i < pScene.GetSrcObjectCount<FbxTexture>(); ++i)
-            EmitTakeMaterial(*pScene.GetSrcObject<FbxTexture>(i), *layer, "Texture", false);
-        WriteGroupComment(c, "Materials animation");
-        for (int i = 0; i < pScene.GetSrcObjectCount<FbxSurfaceMaterial>(); ++i)
-            EmitTakeMaterial(*pScene.GetSrcObject<FbxSurfaceMaterial>(i), *layer, "Material", true);
-        c.FinishBlock();
-        c.FinishField();
+                WriteGroupComment(c, "Models animation");
+                const FbxCameraSwitcher* switcher = pScene.GetProducerCameraSettings().CameraSwitcher();
+                if (FbxNode* switcherNode = switcher ? switcher->GetNode() : nullptr)
+                    EmitTakeMaterial(*switcherNode, *layer, "Model", false);
+                if (FbxNode* root = pScene.GetRootNode()) EmitTakeModel(*root, *layer);
+                WriteGroupComment(c, "Textures animation");
+                for (int i = 0; i < pScene.GetSrcObjectCount<FbxTexture>(); ++i)
+                    EmitTakeMaterial(*pScene.GetSrcObject<FbxTexture>(i), *layer, "Texture", false);
+                WriteGroupComment(c, "Materials animation");
+                for (int i = 0; i < pScene.GetSrcObjectCount<FbxSurfaceMaterial>(); ++i)
+                    EmitTakeMaterial(*pScene.GetSrcObject<FbxSurfaceMaterial>(i), *layer, "Material", true);
+            }
+        }
     }
-    c.FinishBlock();
-    c.FinishField();
     return !GetStatus().Error();
 }
 
@@ -107,30 +108,32 @@ bool FbxWriterV5::EmitTakeMaterial(FbxObject& pObject, FbxAnimLayer& pLayer, con
     FbxFieldContainer& c = *Active();
     const int keyVersion =
         c.IsOldLayout() ? FbxKeyCurveFields::kOldPerKeyVersion : FbxKeyCurveFields::kPerKeyVersion;
-    c.StartField(pFieldName);
-    c.PutString(pObject.GetTypePrefixedName());
-    c.StartBlock();
-    c.WriteDoubleField("Version", 1.1);
-    WriteObjectChannels(
-        c, pObject,
-        [&](const FbxProperty& pProperty) -> KeyCurveNode* {
-            const FbxAnimCurveNode* curveNode = pProperty.GetCurveNode(&pLayer);
-            if (!curveNode) return nullptr;
-            KeyCurveNode* node = GetLegacyCurveNode(*curveNode);
-            // Files name a material's shininess "Shininess" and keep it in
-            // hundredths: the written copy is scaled, the scene's curve never is.
-            const bool shininess = pShininess && std::strcmp(pProperty.GetName(), FbxSurfaceMaterial::sShininess) == 0;
-            const char* name = shininess ? kFileShininess : pProperty.GetName();
-            node->SetName(name);
-            node->SetUserName(name);
-            if (shininess) ScaleLegacyCurveValues(*node, 100.0);
-            return node;
-        },
-        [&](KeyCurveNode& pNode, const FbxProperty&) {
-            CurveNodeStore(pNode, c, false, true, true, "Channel", true, keyVersion);
-        });
-    c.FinishBlock();
-    c.FinishField();
+    {
+        FbxFieldWriteScope field(c, pFieldName);
+        c.PutString(pObject.GetTypePrefixedName());
+        {
+            FbxBlockWriteScope block(c);
+            c.WriteDoubleField("Version", 1.1);
+            WriteObjectChannels(
+                c, pObject,
+                [&](const FbxProperty& pProperty) -> KeyCurveNode* {
+                    const FbxAnimCurveNode* curveNode = pProperty.GetCurveNode(&pLayer);
+                    if (!curveNode) return nullptr;
+                    KeyCurveNode* node = GetLegacyCurveNode(*curveNode);
+                    // Files name a material's shininess "Shininess" and keep it in
+                    // hundredths: the written copy is scaled, the scene's curve never is.
+                    const bool shininess = pShininess && std::strcmp(pProperty.GetName(), FbxSurfaceMaterial::sShininess) == 0;
+                    const char* name = shininess ? kFileShininess : pProperty.GetName();
+                    node->SetName(name);
+                    node->SetUserName(name);
+                    if (shininess) ScaleLegacyCurveValues(*node, 100.0);
+                    return node;
+                },
+                [&](KeyCurveNode& pNode, const FbxProperty&) {
+                    CurveNodeStore(pNode, c, false, true, true, "Channel", true, keyVersion);
+                });
+        }
+    }
     return !GetStatus().Error();
 }
 

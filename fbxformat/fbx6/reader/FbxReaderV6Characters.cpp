@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPoseFields.h"
 #include "fbxformat/common/FbxPoseSceneNesting.h"
 #include "fbxformat/common/FbxCharacterFields.h"
@@ -103,17 +104,14 @@ void FbxReaderV6::ParseCharacterLinkLimits(FbxCharacterLink& pLink) {
 
 bool FbxReaderV6::ParseCharacterPose(FbxCharacterPose& pPose) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("PoseScene")) return false;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return false;
-    }
+    FbxFieldReadScope poseSceneField(c, "PoseScene");
+    if (!poseSceneField) return false;
+    FbxBlockReadScope poseSceneBlock(c);
+    if (!poseSceneBlock) return false;
     FbxString reason;
     const bool read = fbxposescene::Read(GetManager(), GetOptionSettings(), c, pPose.PoseScene(), true, reason);
     if (!read && !GetStatus().Error())
         GetStatus().SetCode(FbxStatus::eFailure, "Character pose %s dropped: %s", pPose.GetName(), reason.Buffer());
-    c.ExitBlock();
-    c.CloseField();
     return read;
 }
 

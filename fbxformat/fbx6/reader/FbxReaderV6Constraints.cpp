@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxConstraintSingleChainIK.h"
@@ -94,7 +95,7 @@ void FbxReaderV6::ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap) {
     c.ReadIntField("Version", 100);
     ParseObjectProperties(&pMap, true);
     FbxIndexWeightTable table(c.ReadIntField("SourceCount", 0), c.ReadIntField("DestinationCount", 0));
-    while (c.FindField("IndexMapping")) {
+    while (FbxFieldReadScope indexMappingField{c, "IndexMapping"}) {
         const int source = c.NextInt();
         // A relation count beyond the values there are reads what is there.
         int count = c.NextInt();
@@ -103,7 +104,6 @@ void FbxReaderV6::ParseGeometryWeightedMap(FbxGeometryWeightedMap& pMap) {
             // Relations outside either side are passed over.
             table.AddRelation(source, destination, c.NextDouble());
         }
-        c.CloseField();
     }
     pMap.SetMappingTable(&table);
 }

@@ -4,6 +4,7 @@
 // FBX 7 files and read through the same helpers.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/deformers/FbxCache.h"
@@ -26,9 +27,8 @@ bool FbxReaderV6::ReadSkinRow(const ObjectHeader& pHeader) {
     c.ReadIntField("Version", 100);
     ParseObjectProperties(skin, true);
     // The field's name is misspelt in every file that has it.
-    if (c.FindField("Link_DeformAcuracy")) {
+    if (FbxFieldReadScope linkDeformAcuracyField{c, "Link_DeformAcuracy"}) {
         skin->SetDeformAccuracy(c.NextDouble());
-        c.CloseField();
     }
     Record(skin, pHeader);
     return true;

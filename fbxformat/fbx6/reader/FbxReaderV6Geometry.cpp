@@ -3,6 +3,7 @@
 // points, or the mesh is refused: code that walks it later trusts them.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxGeometryFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/core/FbxStatus.h"
@@ -81,13 +82,11 @@ bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
         (pMesh.*setting.mAssign)(levels < 0 ? 0 : levels);
         c.CloseField();
     }
-    if (c.FindField("DisplaySubdivisions")) {
+    if (FbxFieldReadScope displaySubdivisionsField{c, "DisplaySubdivisions"}) {
         pMesh.AssignDisplaySubdivisions(c.NextBool());
-        c.CloseField();
     }
-    if (c.FindField("BoundaryRule")) {
+    if (FbxFieldReadScope boundaryRuleField{c, "BoundaryRule"}) {
         pMesh.AssignBoundaryRule(c.NextInt());
-        c.CloseField();
     }
     for (const BoolSetting& setting : {BoolSetting{"PreserveBorders", &FbxMesh::AssignPreserveBorders},
                                        BoolSetting{"PreserveHardEdges", &FbxMesh::AssignPreserveHardEdges},
@@ -112,7 +111,8 @@ bool FbxReaderV6::ParsePolygonVertexIndex(FbxMesh& pMesh) {
 // at the first.
 bool FbxReaderV6::ParseMeshEdges(FbxMesh& pMesh) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Edges")) return true;
+    FbxFieldReadScope edgesField(c, "Edges");
+    if (!edgesField) return true;
     const int count = c.GetValueCount();
     if (count > 0) {
         const int polygonVertices = pMesh.GetPolygonVertexCount();
@@ -123,7 +123,6 @@ bool FbxReaderV6::ParseMeshEdges(FbxMesh& pMesh) {
             edges[i] = value >= 0 && value < polygonVertices ? value : 0;
         }
     }
-    c.CloseField();
     return true;
 }
 

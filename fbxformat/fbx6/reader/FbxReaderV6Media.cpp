@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "kit/core/FbxDocument.h"
@@ -141,19 +142,20 @@ bool FbxReaderV6::ParseBindingTable(FbxBindingTable& pTable) {
     bool any = false;
     const int count = c.CountFieldOccurrences("File");
     for (int i = 0; i < count && c.FindField("File"); ++i) {
-        if (c.FieldHasBlock() && c.EnterBlock()) {
-            FbxString fileName = c.ReadStringField("Filename", "");
-            FbxString relativeName = c.ReadStringField("RelativeFilename", "");
-            if (c.FindField("Content") && ExtractContent(fileName, relativeName, MediaFolder(true), &pTable)) {
-                if (any) {
-                    fileNames += '|';
-                    relativeNames += '|';
+        if (c.FieldHasBlock()) {
+            if (FbxBlockReadScope block{c}) {
+                FbxString fileName = c.ReadStringField("Filename", "");
+                FbxString relativeName = c.ReadStringField("RelativeFilename", "");
+                if (c.FindField("Content") && ExtractContent(fileName, relativeName, MediaFolder(true), &pTable)) {
+                    if (any) {
+                        fileNames += '|';
+                        relativeNames += '|';
+                    }
+                    fileNames += fileName.Buffer();
+                    relativeNames += relativeName.Buffer();
+                    any = true;
                 }
-                fileNames += fileName.Buffer();
-                relativeNames += relativeName.Buffer();
-                any = true;
             }
-            c.ExitBlock();
         }
         c.CloseField();
     }

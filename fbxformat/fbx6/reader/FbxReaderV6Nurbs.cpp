@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxNurbFields.h"
 #include "fbxformat/common/FbxParametricFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
@@ -111,15 +112,14 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     FbxStatus& status = GetStatus();
     bool ok = true;
     c.ReadIntField("NurbsCurveVersion", 0);
-    if (c.FindField("Order")) {
+    if (FbxFieldReadScope orderField{c, "Order"}) {
         pCurve.SetOrder(c.NextInt());
-        c.CloseField();
     }
     // Without "Form" the curve's type is none of the three, which counts
     // its knots as an open curve's.
     int type = 255;
     bool formValid = true;
-    if (c.FindField("Form")) {
+    if (FbxFieldReadScope formField{c, "Form"}) {
         const char* word = c.NextString();
         if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
         else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
@@ -128,11 +128,9 @@ bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
             Fail(status, "Type of nurbs curve unknown (invalid data)");
             formValid = false;
         }
-        c.CloseField();
     }
-    if (c.FindField("Dimension")) {
+    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
         pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
-        c.CloseField();
     }
     // The kit tells a rational curve by its weights.
     c.ReadIntField("Rational", 0);
@@ -185,9 +183,8 @@ bool FbxReaderV6::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
     FbxFieldContainer& c = *Active();
     c.ReadIntField("TrimmedNurbVersion", 0);
     bool ok = false;
-    if (c.FindField("FlipNormals")) {
+    if (FbxFieldReadScope flipNormalsField{c, "FlipNormals"}) {
         pSurface.SetFlipNormals(c.NextInt() != 0);
-        c.CloseField();
         ok = true;
     }
     ParseLayers(pSurface);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxCameraSwitcherFields.h"
 #include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
@@ -26,12 +27,11 @@ void FbxReaderV6::ParseShadowPlanes(FbxScene& pScene) { ReadShadowPlanes(*Active
 
 void FbxReaderV6::ParseTimelineSettings(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Settings")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope settingsField(c, "Settings");
+    if (!settingsField) return;
+    if (FbxBlockReadScope block{c}) {
         ReadTimelineFields(c, pScene, true);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void FbxReaderV6::ParseRendererSettings(FbxScene& pScene) { ReadRendererSetting(*Active(), pScene, true); }
@@ -42,10 +42,9 @@ void FbxReaderV6::ParseSwitcherSection(FbxDocument* pDocument) {
     auto* scene = FbxCast<FbxScene>(pDocument);
     FbxFieldContainer& c = *Active();
     if (!scene || !c.FindField("Switcher")) return;
-    if (c.EnterBlock()) {
+    if (FbxBlockReadScope block{c}) {
         if (FbxCameraSwitcher* switcher = scene->GetProducerCameraSettings().CameraSwitcher())
             ReadCameraSwitcherIndices(c, *switcher);
-        c.ExitBlock();
     }
     c.CloseField();
 }

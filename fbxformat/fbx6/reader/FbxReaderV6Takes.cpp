@@ -10,6 +10,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/common/FbxTakeFields.h"
@@ -113,7 +114,7 @@ bool FbxReaderV6::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxAn
         }
         const bool merge = ReadOption(kMergeLayersOption, false);
         for (const std::string& kind : kinds) {
-            while (c.FindField(kind.c_str())) {
+            while (FbxFieldReadScope field{c, kind.c_str()}) {
                 const std::string name = c.NextString();
                 FbxObject* target = nullptr;
                 const auto found = mObjectMap.find(name);
@@ -124,12 +125,12 @@ bool FbxReaderV6::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxAn
                                           name.find("Material::") != std::string::npos;
                     if (anyClass || FbxCast<FbxNode>(found->second)) target = found->second;
                 }
-                if (target && c.EnterBlock()) {
-                    if (merge) FbxAnimUtilities::MergeLayerAndTimeWarp(target, mTakeLayer);
-                    ParseModelChannels(c, *target, pStack, false);
-                    c.ExitBlock();
+                if (target) {
+                    if (FbxBlockReadScope block{c}) {
+                        if (merge) FbxAnimUtilities::MergeLayerAndTimeWarp(target, mTakeLayer);
+                        ParseModelChannels(c, *target, pStack, false);
+                    }
                 }
-                c.CloseField();
             }
         }
     }
@@ -139,20 +140,18 @@ bool FbxReaderV6::ParseTakeContent(FbxFieldContainer& c, FbxScene& pScene, FbxAn
 }
 
 void FbxReaderV6::ParseLayerNames(FbxFieldContainer& c, FbxTakeDescriptor& pTake) {
-    if (!c.FindField("LayerNames")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope layerNamesField(c, "LayerNames");
+    if (!layerNamesField) return;
+    if (FbxBlockReadScope block{c}) {
         c.ReadIntField("Version", 0);
-        while (c.FindField("LN")) {
+        while (FbxFieldReadScope lNField{c, "LN"}) {
             FbxTakeDescriptor::LayerEntry entry;
             entry.mId = c.NextInt();
             entry.mName = c.NextString();
             pTake.mLayerInfoList.push_back(entry);
-            c.CloseField();
         }
         pTake.mCurrentLayer = c.ReadIntField("CurrentLayer", -1);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 void FbxReaderV6::ParseTimeWarps(FbxFieldContainer& c, FbxScene& pScene) {

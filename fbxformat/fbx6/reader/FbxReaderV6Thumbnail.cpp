@@ -3,6 +3,7 @@
 // byte.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/core/FbxManager.h"
@@ -14,9 +15,9 @@
 bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
     FbxFieldContainer& c = *Active();
     auto readInt = [&c](const char* pName, auto pSet) {
-        if (!c.FindField(pName)) return;
+        FbxFieldReadScope field(c, pName);
+        if (!field) return;
         pSet(c.NextInt());
-        c.CloseField();
     };
     readInt("Format", [&](int pCode) { pThumbnail.SetPixelFormatCode(pCode); });
     // The properties before the size: a custom size takes its width and
@@ -28,14 +29,15 @@ bool FbxReaderV6::ParseThumbnailFields(FbxThumbnail& pThumbnail) {
 
 FbxThumbnail* FbxReaderV6::ParseThumbnail() {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Thumbnail")) return nullptr;
+    FbxFieldReadScope thumbnailField(c, "Thumbnail");
+    if (!thumbnailField) return nullptr;
     FbxThumbnail* thumbnail = FbxThumbnail::Create(&GetManager(), "");
     bool keep = false;
-    if (thumbnail && c.EnterBlock()) {
-        keep = ParseThumbnailFields(*thumbnail);
-        c.ExitBlock();
+    if (thumbnail) {
+        if (FbxBlockReadScope block{c}) {
+            keep = ParseThumbnailFields(*thumbnail);
+        }
     }
-    c.CloseField();
     if (!keep && thumbnail) {
         thumbnail->Destroy();
         thumbnail = nullptr;

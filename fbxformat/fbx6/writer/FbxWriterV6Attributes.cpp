@@ -3,6 +3,7 @@
 // that go out as objects of their own ("NodeAttribute" or "Geometry").
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/geometry/FbxGeometry.h"
@@ -102,9 +103,8 @@ void FbxWriterV6Engine::EmitStereoCameraFields(FbxCameraStereo& pCamera, const F
         const FbxString fileName = pCamera.PrecompFileName.Get();
         const FbxString relativeName = pCamera.RelativePrecompFileName.Get();
         if (!fileName.IsEmpty()) {
-            c.StartField("PrecompFileContent");
+            FbxFieldWriteScope precompFileContentField(c, "PrecompFileContent");
             c.WriteEmbeddedFile(fileName, relativeName.IsEmpty() ? nullptr : relativeName.Buffer(), &pCamera);
-            c.FinishField();
         }
     }
     if (const FbxCamera* left = pCamera.LeftCameraObject()) WriteCameraFields(c, *left);
@@ -121,10 +121,11 @@ bool FbxWriterV6Engine::EmitNodeAttributeObject(FbxObject& pObject) {
     auto& attribute = static_cast<FbxNodeAttribute&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(attribute, TypeWordOf(attribute))) return true;
-    c.StartBlock();
-    EmitObjectProperties(attribute);
-    EmitNodeAttribute(&attribute);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        EmitObjectProperties(attribute);
+        EmitNodeAttribute(&attribute);
+    }
     c.FinishField();
     return true;
 }

@@ -2,6 +2,7 @@
 // set plugs and bind and rest poses.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPoseFields.h"
 #include "fbxformat/common/FbxPoseSceneNesting.h"
 #include "fbxformat/common/FbxCharacterFields.h"
@@ -56,13 +57,16 @@ bool FbxWriterV6Engine::EmitCharacterPoseObject(FbxObject& pObject) {
     auto& pose = static_cast<FbxCharacterPose&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(pose, "Pose")) return true;
-    c.StartBlock();
-    c.StartField("PoseScene");
-    c.StartBlock();
-    EmitCharacterPose(pose);
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        {
+            FbxFieldWriteScope poseSceneField(c, "PoseScene");
+            {
+                FbxBlockWriteScope poseSceneBlock(c);
+                EmitCharacterPose(pose);
+            }
+        }
+    }
     c.FinishField();
     return true;
 }
@@ -81,11 +85,12 @@ void FbxWriterV6Engine::EmitCharacterPose(FbxCharacterPose& pPose) {
 bool FbxWriterV6Engine::EmitControlSetPlug(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(pObject, "ControlSetPlug")) return true;
-    c.StartBlock();
-    c.WriteStringField("Type", pObject.TypeNameText());
-    c.WriteIntField("MultiLayer", 0);
-    EmitObjectProperties(pObject);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteStringField("Type", pObject.TypeNameText());
+        c.WriteIntField("MultiLayer", 0);
+        EmitObjectProperties(pObject);
+    }
     c.FinishField();
     return true;
 }
@@ -96,13 +101,14 @@ bool FbxWriterV6Engine::EmitPose(FbxObject& pObject) {
     auto& pose = static_cast<FbxPose&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(pose, "Pose")) return true;
-    c.StartBlock();
-    const bool bind = pose.IsBindPose();
-    c.WriteStringField("Type", bind ? "BindPose" : "RestPose");
-    c.WriteIntField("Version", 100);
-    EmitObjectProperties(pose);
-    fbxposefields::WritePoseNodes(c, pose, bind);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        const bool bind = pose.IsBindPose();
+        c.WriteStringField("Type", bind ? "BindPose" : "RestPose");
+        c.WriteIntField("Version", 100);
+        EmitObjectProperties(pose);
+        fbxposefields::WritePoseNodes(c, pose, bind);
+    }
     c.FinishField();
     return true;
 }

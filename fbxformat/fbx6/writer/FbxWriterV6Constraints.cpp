@@ -1,6 +1,7 @@
 // Constraints (characters included) and geometry weighted maps.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -19,24 +20,24 @@ bool FbxWriterV6Engine::EmitConstraint(FbxObject& pObject) {
     auto& constraint = static_cast<FbxConstraint&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(constraint, "Constraint")) return true;
-    c.StartBlock();
-    c.WriteStringField("Type", constraint.TypeNameText());
-    c.WriteIntField("MultiLayer", 0);
-    EmitObjectProperties(constraint);
-    if (auto* character = FbxCast<FbxCharacter>(&constraint)) EmitCharacterFields(*character);
-    auto* parent = FbxCast<FbxConstraintParent>(&constraint);
-    const FbxObject* source = parent ? parent->GetConstraintSource(0) : nullptr;
-    if (source) {
-        c.WriteIntField("Version", kParentOffsetVersion);
-        const FbxVector4 rotation = parent->GetRotationOffset(source);
-        const FbxVector4 translation = parent->GetTranslationOffset(source);
-        const double values[9] = {rotation[0],    rotation[1],    rotation[2], translation[0], translation[1],
-                                  translation[2], 0,              0,           0};
-        c.StartField("Offset");
-        for (int i = 0; i < 9; i += 3) c.PutDoubles(values + i, 3);
-        c.FinishField();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteStringField("Type", constraint.TypeNameText());
+        c.WriteIntField("MultiLayer", 0);
+        EmitObjectProperties(constraint);
+        if (auto* character = FbxCast<FbxCharacter>(&constraint)) EmitCharacterFields(*character);
+        auto* parent = FbxCast<FbxConstraintParent>(&constraint);
+        const FbxObject* source = parent ? parent->GetConstraintSource(0) : nullptr;
+        if (source) {
+            c.WriteIntField("Version", kParentOffsetVersion);
+            const FbxVector4 rotation = parent->GetRotationOffset(source);
+            const FbxVector4 translation = parent->GetTranslationOffset(source);
+            const double values[9] = {rotation[0],    rotation[1],    rotation[2], translation[0], translation[1],
+                                      translation[2], 0,              0,           0};
+            FbxFieldWriteScope offsetField(c, "Offset");
+            for (int i = 0; i < 9; i += 3) c.PutDoubles(values + i, 3);
+        }
     }
-    c.FinishBlock();
     c.FinishField();
     return true;
 }
@@ -45,9 +46,10 @@ bool FbxWriterV6Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
     auto& map = static_cast<FbxGeometryWeightedMap&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(map, "GeometryWeightedMap")) return true;
-    c.StartBlock();
-    fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
+    }
     c.FinishField();
     return true;
 }

@@ -3,6 +3,7 @@
 // written. Caches go out as plain versioned objects.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -10,13 +11,14 @@
 bool FbxWriterV6Engine::EmitDeformer(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
-        c.StartBlock();
-        c.WriteIntField("Version", 100);
-        EmitObjectProperties(pObject);
-        // The field's name is misspelt in every file that has it.
-        if (const auto* skin = FbxCast<FbxSkin>(&pObject))
-            c.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
-        c.FinishBlock();
+        {
+            FbxBlockWriteScope block(c);
+            c.WriteIntField("Version", 100);
+            EmitObjectProperties(pObject);
+            // The field's name is misspelt in every file that has it.
+            if (const auto* skin = FbxCast<FbxSkin>(&pObject))
+                c.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
+        }
         c.FinishField();
     }
     return true;
@@ -25,12 +27,13 @@ bool FbxWriterV6Engine::EmitDeformer(FbxObject& pObject) {
 bool FbxWriterV6Engine::EmitCluster(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
-        c.StartBlock();
-        c.WriteIntField("Version", 100);
-        EmitObjectProperties(pObject);
-        fbxdeformerfields::WriteClusterFields(c, static_cast<FbxCluster&>(pObject),
-                                              fbxdeformerfields::ListForm::ePlainValues);
-        c.FinishBlock();
+        {
+            FbxBlockWriteScope block(c);
+            c.WriteIntField("Version", 100);
+            EmitObjectProperties(pObject);
+            fbxdeformerfields::WriteClusterFields(c, static_cast<FbxCluster&>(pObject),
+                                                  fbxdeformerfields::ListForm::ePlainValues);
+        }
         c.FinishField();
     }
     return true;

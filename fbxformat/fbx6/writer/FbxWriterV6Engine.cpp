@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/core/FbxManager.h"
@@ -178,11 +179,13 @@ bool FbxWriterV6Engine::WriteDocument(FbxDocument& pDocument) {
 bool FbxWriterV6Engine::EmitDocumentBlock() {
     FbxFieldContainer& c = mContainer;
     EmitSectionComment(" Document Description");
-    c.StartField("Document");
-    c.StartBlock();
-    c.WriteStringField("Name", mDocument->GetName());
-    c.FinishBlock();
-    c.FinishField();
+    {
+        FbxFieldWriteScope documentField(c, "Document");
+        {
+            FbxBlockWriteScope documentBlock(c);
+            c.WriteStringField("Name", mDocument->GetName());
+        }
+    }
     return Check();
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxGeometryFields.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
@@ -65,9 +66,8 @@ bool FbxWriterV6Engine::EmitMesh(FbxMesh& pMesh) {
         FbxGeometryConversion::ComputeMeshEdges(pMesh, edges);
     }
     if (edges.GetCount() > 0) {
-        c.StartField("Edges");
+        FbxFieldWriteScope edgesField(c, "Edges");
         for (int e = 0; e < edges.GetCount(); ++e) c.PutInt(edges[e]);
-        c.FinishField();
     }
     EmitGeometryLayers(pMesh, &edges);
     return EmitGeometryShapes(pMesh);

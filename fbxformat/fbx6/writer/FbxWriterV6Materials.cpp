@@ -1,6 +1,7 @@
 // Records of materials, file textures and layered textures in FBX 6 files.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxShadingRecords.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/shading/FbxLayeredTexture.h"
@@ -11,9 +12,10 @@ bool FbxWriterV6Engine::EmitMaterial(FbxObject& pObject) {
     auto& material = static_cast<FbxSurfaceMaterial&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(material, "Material", "")) return true;
-    c.StartBlock();
-    EmitMaterialFields(c, material, [this](FbxObject& pMaterial) { EmitObjectProperties(pMaterial); });
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        EmitMaterialFields(c, material, [this](FbxObject& pMaterial) { EmitObjectProperties(pMaterial); });
+    }
     c.FinishField();
     return true;
 }
@@ -23,12 +25,13 @@ bool FbxWriterV6Engine::EmitTexture(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     const auto* ref = FbxCast<FbxFileTexture>(texture.GetReferencedObject());
     if (!EmitObjectHeader(texture, "Texture", "")) return true;
-    c.StartBlock();
-    // The relative names are those of the file written.
-    EmitTextureFields(c, texture, FbxWrittenRelativeName(c, texture.GetFileName(), texture.GetRelativeFileName()),
-                      ref ? FbxWrittenRelativeName(c, ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
-                      [this](FbxObject& pTexture) { EmitObjectProperties(pTexture); });
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        // The relative names are those of the file written.
+        EmitTextureFields(c, texture, FbxWrittenRelativeName(c, texture.GetFileName(), texture.GetRelativeFileName()),
+                          ref ? FbxWrittenRelativeName(c, ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
+                          [this](FbxObject& pTexture) { EmitObjectProperties(pTexture); });
+    }
     c.FinishField();
     return true;
 }
@@ -37,14 +40,16 @@ bool FbxWriterV6Engine::EmitLayeredTexture(FbxObject& pObject) {
     auto& layered = static_cast<FbxLayeredTexture&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(layered, "LayeredTexture", "")) return true;
-    c.StartBlock();
-    c.WriteIntField("LayeredTexture", 100);
-    EmitObjectProperties(layered);
-    // Readers take each input's alpha from its texture.
-    c.StartField("BlendModes");
-    for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutInt(layered.EntryAt(i)->mBlendMode);
-    c.FinishField();
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("LayeredTexture", 100);
+        EmitObjectProperties(layered);
+        // Readers take each input's alpha from its texture.
+        {
+            FbxFieldWriteScope blendModesField(c, "BlendModes");
+            for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutInt(layered.EntryAt(i)->mBlendMode);
+        }
+    }
     c.FinishField();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxShadingRecords.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
@@ -70,49 +71,49 @@ bool FbxWriterV6Engine::EmitVideo(FbxObject& pObject) {
     auto& video = static_cast<FbxVideo&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(video, "Video")) return true;
-    c.StartBlock();
     bool result = true;
-    if (video.GetReferencedObject()) {
-        EmitObjectProperties(video);
-    } else {
-        // A file name, or the relative one beside the file written.
-        FbxString fileName = FbxWrittenMediaName(video.GetFileName());
-        if (fileName.IsEmpty() && !video.GetRelativeFileName().IsEmpty())
-            fileName = c.MakeAbsolutePath(video.GetRelativeFileName());
-        const FbxString relative = FbxWrittenRelativeName(c, fileName, video.GetRelativeFileName());
-        const bool embed = Embedding();
-        c.WriteStringField("Type", video.TypeNameText().Buffer());
-        {
-            const FbxKeptClipNames keep(video);
-            video.FbxMediaClip::SetFileName(fileName);
-            video.FbxMediaClip::SetRelativeFileName(relative);
+    {
+        FbxBlockWriteScope block(c);
+        if (video.GetReferencedObject()) {
             EmitObjectProperties(video);
-        }
-        c.WriteIntField("UseMipMap", video.UseMipMapFlag() ? 1 : 0);
-        if (embed) {
-            c.WriteIntField("Version", 101);
-            c.WriteIntField("OriginalFormat", 1);
-            c.WriteStringField("OriginalFilename", fileName.Buffer());
-        }
-        c.WriteStringField("Filename", fileName.Buffer());
-        c.WriteStringField("RelativeFilename", relative.Buffer());
-        if (embed) {
-            FbxString besideFile;
-            if (FbxMediaFileAvailable(c, fileName, relative, besideFile)) {
-                c.StartField("Content");
-                result = c.WriteEmbeddedFile(fileName, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), &video);
-                c.FinishField();
-            } else {
-                // The file is written without the picture; the host learns
-                // which one is missing from the log.
-                if (mManager)
-                    if (FbxUserNotificationLog* log = FbxManagerPlugins::UserNotificationLog(*mManager))
-                        log->AddEntry(kMissingMediaEntry, fileName.Buffer());
-                result = false;
+        } else {
+            // A file name, or the relative one beside the file written.
+            FbxString fileName = FbxWrittenMediaName(video.GetFileName());
+            if (fileName.IsEmpty() && !video.GetRelativeFileName().IsEmpty())
+                fileName = c.MakeAbsolutePath(video.GetRelativeFileName());
+            const FbxString relative = FbxWrittenRelativeName(c, fileName, video.GetRelativeFileName());
+            const bool embed = Embedding();
+            c.WriteStringField("Type", video.TypeNameText().Buffer());
+            {
+                const FbxKeptClipNames keep(video);
+                video.FbxMediaClip::SetFileName(fileName);
+                video.FbxMediaClip::SetRelativeFileName(relative);
+                EmitObjectProperties(video);
+            }
+            c.WriteIntField("UseMipMap", video.UseMipMapFlag() ? 1 : 0);
+            if (embed) {
+                c.WriteIntField("Version", 101);
+                c.WriteIntField("OriginalFormat", 1);
+                c.WriteStringField("OriginalFilename", fileName.Buffer());
+            }
+            c.WriteStringField("Filename", fileName.Buffer());
+            c.WriteStringField("RelativeFilename", relative.Buffer());
+            if (embed) {
+                FbxString besideFile;
+                if (FbxMediaFileAvailable(c, fileName, relative, besideFile)) {
+                    FbxFieldWriteScope contentField(c, "Content");
+                    result = c.WriteEmbeddedFile(fileName, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), &video);
+                } else {
+                    // The file is written without the picture; the host learns
+                    // which one is missing from the log.
+                    if (mManager)
+                        if (FbxUserNotificationLog* log = FbxManagerPlugins::UserNotificationLog(*mManager))
+                            log->AddEntry(kMissingMediaEntry, fileName.Buffer());
+                    result = false;
+                }
             }
         }
     }
-    c.FinishBlock();
     c.FinishField();
     return result;
 }
@@ -123,12 +124,13 @@ bool FbxWriterV6Engine::EmitContainer(FbxObject& pObject) {
     auto& container = static_cast<FbxContainer&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(container, "Container")) return true;
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    EmitObjectProperties(container);
     bool result = true;
-    if (Embedding()) result = EmitContainerTemplates(c, container);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("Version", 100);
+        EmitObjectProperties(container);
+        if (Embedding()) result = EmitContainerTemplates(c, container);
+    }
     c.FinishField();
     return result;
 }
@@ -138,10 +140,11 @@ bool FbxWriterV6Engine::EmitContainer(FbxObject& pObject) {
 bool FbxWriterV6Engine::EmitImplementation(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(pObject, "Implementation")) return true;
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    EmitObjectProperties(pObject);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("Version", 100);
+        EmitObjectProperties(pObject);
+    }
     c.FinishField();
     return true;
 }
@@ -151,23 +154,23 @@ void FbxWriterV6Engine::EmitBindingEntries(FbxObject& pTable) {
     FbxFieldContainer& c = mContainer;
     for (size_t i = 0; i < table.GetEntryCount(); ++i) {
         const FbxBindingTableEntry& entry = table.GetEntry(i);
-        c.StartField("Entry");
+        FbxFieldWriteScope entryField(c, "Entry");
         c.PutString(entry.GetSource());
         c.PutString(entry.GetEntryType(true));
         c.PutString(entry.GetDestination());
         c.PutString(entry.GetEntryType(false));
-        c.FinishField();
     }
 }
 
 bool FbxWriterV6Engine::EmitBindingOperator(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(pObject, "BindingOperator")) return true;
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    EmitObjectProperties(pObject);
-    EmitBindingEntries(pObject);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("Version", 100);
+        EmitObjectProperties(pObject);
+        EmitBindingEntries(pObject);
+    }
     c.FinishField();
     return true;
 }
@@ -176,52 +179,50 @@ bool FbxWriterV6Engine::EmitBindingTable(FbxObject& pObject) {
     auto& table = static_cast<FbxBindingTable&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(table, "BindingTable")) return true;
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    const FbxString absolute = table.DescAbsoluteURL.Get();
-    FbxString relative = table.DescRelativeURL.Get();
-    if (relative.IsEmpty() && !absolute.IsEmpty()) relative = c.MakeRelativePath(absolute);
-    {
-        const KeptText keep(table.DescRelativeURL, relative);
-        EmitObjectProperties(table);
-    }
-    EmitBindingEntries(table);
     bool result = true;
-    bool skipped = false;
-    if (mSettings.mIOSettings) {
-        // A property named among the skipped ones keeps its files out.
-        if (const FbxIOOption* group = mSettings.mIOSettings->FindOption(kSkippedPropertiesOption)) {
-            for (int i = 0; const FbxIOOption* child = group->GetChild(i); ++i) {
-                const FbxString name = child->GetString();
-                skipped = skipped || name == table.DescAbsoluteURL.GetHierarchicalName() ||
-                          name == table.DescRelativeURL.GetHierarchicalName();
-            }
-        }
-    }
-    if (Embedding() && !skipped) {
-        const FbxString* urls = &absolute;
-        int count = FbxXRefManager::GetUrlCount(absolute);
-        if (count == 0) {
-            urls = &relative;
-            count = FbxXRefManager::GetUrlCount(relative);
-        }
+    {
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
-        for (int i = 0; i < count; ++i) {
-            c.StartField("File");
-            c.StartBlock();
-            FbxString resolved;
-            if (FbxXRefManager::GetResolvedUrl(*urls, i, table.OwningDocument(), c.GetFolder(), resolved)) {
-                c.WriteStringField("Filename", resolved.Buffer());
-                c.WriteStringField("RelativeFilename", c.MakeRelativePath(resolved));
-                c.StartField("Content");
-                result = c.WriteEmbeddedFile(resolved, resolved, &table) && result;
-                c.FinishField();
+        const FbxString absolute = table.DescAbsoluteURL.Get();
+        FbxString relative = table.DescRelativeURL.Get();
+        if (relative.IsEmpty() && !absolute.IsEmpty()) relative = c.MakeRelativePath(absolute);
+        {
+            const KeptText keep(table.DescRelativeURL, relative);
+            EmitObjectProperties(table);
+        }
+        EmitBindingEntries(table);
+        bool skipped = false;
+        if (mSettings.mIOSettings) {
+            // A property named among the skipped ones keeps its files out.
+            if (const FbxIOOption* group = mSettings.mIOSettings->FindOption(kSkippedPropertiesOption)) {
+                for (int i = 0; const FbxIOOption* child = group->GetChild(i); ++i) {
+                    const FbxString name = child->GetString();
+                    skipped = skipped || name == table.DescAbsoluteURL.GetHierarchicalName() ||
+                              name == table.DescRelativeURL.GetHierarchicalName();
+                }
             }
-            c.FinishBlock();
-            c.FinishField();
+        }
+        if (Embedding() && !skipped) {
+            const FbxString* urls = &absolute;
+            int count = FbxXRefManager::GetUrlCount(absolute);
+            if (count == 0) {
+                urls = &relative;
+                count = FbxXRefManager::GetUrlCount(relative);
+            }
+            c.WriteIntField("Version", 100);
+            for (int i = 0; i < count; ++i) {
+                FbxFieldWriteScope fileField(c, "File");
+                FbxBlockWriteScope fileBlock(c);
+                FbxString resolved;
+                if (FbxXRefManager::GetResolvedUrl(*urls, i, table.OwningDocument(), c.GetFolder(), resolved)) {
+                    c.WriteStringField("Filename", resolved.Buffer());
+                    c.WriteStringField("RelativeFilename", c.MakeRelativePath(resolved));
+                    FbxFieldWriteScope contentField(c, "Content");
+                    result = c.WriteEmbeddedFile(resolved, resolved, &table) && result;
+                }
+            }
         }
     }
-    c.FinishBlock();
     c.FinishField();
     return result;
 }

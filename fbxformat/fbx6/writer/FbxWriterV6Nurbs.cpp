@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -143,17 +144,18 @@ bool FbxWriterV6Engine::TakesParametricObject(const FbxWriterV6Engine&, const Fb
 bool FbxWriterV6Engine::EmitParametricObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, "Geometry")) {
-        c.StartBlock();
-        EmitObjectProperties(pObject);
-        if (auto* nurbs = FbxCast<FbxNurbs>(&pObject)) EmitNurb(*nurbs);
-        else if (auto* surface = FbxCast<FbxNurbsSurface>(&pObject)) EmitNurbsSurface(*surface);
-        else if (auto* patch = FbxCast<FbxPatch>(&pObject)) EmitPatch(*patch);
-        else if (auto* curve = FbxCast<FbxNurbsCurve>(&pObject)) EmitNurbsCurve(*curve);
-        else if (auto* trim = FbxCast<FbxTrimNurbsSurface>(&pObject)) EmitTrimNurbsSurface(*trim);
-        else if (auto* boundary = FbxCast<FbxBoundary>(&pObject)) EmitBoundary(*boundary);
-        // The geometry names itself, as an attribute in a "Model" block does.
-        c.WriteStringField("NodeAttributeName", pObject.GetTypePrefixedName());
-        c.FinishBlock();
+        {
+            FbxBlockWriteScope block(c);
+            EmitObjectProperties(pObject);
+            if (auto* nurbs = FbxCast<FbxNurbs>(&pObject)) EmitNurb(*nurbs);
+            else if (auto* surface = FbxCast<FbxNurbsSurface>(&pObject)) EmitNurbsSurface(*surface);
+            else if (auto* patch = FbxCast<FbxPatch>(&pObject)) EmitPatch(*patch);
+            else if (auto* curve = FbxCast<FbxNurbsCurve>(&pObject)) EmitNurbsCurve(*curve);
+            else if (auto* trim = FbxCast<FbxTrimNurbsSurface>(&pObject)) EmitTrimNurbsSurface(*trim);
+            else if (auto* boundary = FbxCast<FbxBoundary>(&pObject)) EmitBoundary(*boundary);
+            // The geometry names itself, as an attribute in a "Model" block does.
+            c.WriteStringField("NodeAttributeName", pObject.GetTypePrefixedName());
+        }
         c.FinishField();
     }
     return true;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacterPose.h"
@@ -90,12 +91,10 @@ bool GlobalSettingsStep(FbxWriterV6Engine& pEngine, FbxObject& pDocument) {
     auto* scene = FbxCast<FbxScene>(&pDocument);
     if (!scene) return true;
     FbxFieldContainer& c = pEngine.Container();
-    c.StartField("GlobalSettings");
-    c.StartBlock();
+    FbxFieldWriteScope globalSettingsField(c, "GlobalSettings");
+    FbxBlockWriteScope globalSettingsBlock(c);
     c.WriteIntField("Version", 1000);
     pEngine.EmitObjectProperties(scene->GetGlobalSettings());
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -300,33 +299,35 @@ bool FbxWriterV6Engine::EmitObjectsSection() {
     FbxFieldContainer& c = mContainer;
     mObjectsSectionDone = false;
     EmitSectionComment(" Object properties");
-    c.StartField("Objects");
-    c.StartBlock();
-    std::vector<size_t> rows;
-    for (size_t row = 0; row < kKindCount; ++row)
-        if (mScene ? kObjectKinds[row].mInScenes : kObjectKinds[row].mOtherOrder > 0) rows.push_back(row);
-    if (!mScene)
-        std::stable_sort(rows.begin(), rows.end(), [](size_t pA, size_t pB) {
-            return kObjectKinds[pA].mOtherOrder < kObjectKinds[pB].mOtherOrder;
-        });
-    for (size_t row : rows) {
-        if (mCancelled || mContainer.GetStatus().Error() || mStatus.Error()) break;
-        const Kind& kind = kObjectKinds[row];
-        if (!kind.mClass) {
-            kind.mWrite(*this, *mDocument);
-            continue;
-        }
-        for (FbxObject* object : mRowObjects[row]) {
-            if (mCancelled || mStatus.Error()) break;
-            kind.mWrite(*this, *object);
+    {
+        FbxFieldWriteScope objectsField(c, "Objects");
+        {
+            FbxBlockWriteScope objectsBlock(c);
+            std::vector<size_t> rows;
+            for (size_t row = 0; row < kKindCount; ++row)
+                if (mScene ? kObjectKinds[row].mInScenes : kObjectKinds[row].mOtherOrder > 0) rows.push_back(row);
+            if (!mScene)
+                std::stable_sort(rows.begin(), rows.end(), [](size_t pA, size_t pB) {
+                    return kObjectKinds[pA].mOtherOrder < kObjectKinds[pB].mOtherOrder;
+                });
+            for (size_t row : rows) {
+                if (mCancelled || mContainer.GetStatus().Error() || mStatus.Error()) break;
+                const Kind& kind = kObjectKinds[row];
+                if (!kind.mClass) {
+                    kind.mWrite(*this, *mDocument);
+                    continue;
+                }
+                for (FbxObject* object : mRowObjects[row]) {
+                    if (mCancelled || mStatus.Error()) break;
+                    kind.mWrite(*this, *object);
+                }
+            }
+            for (FbxObject* object : mGenericObjects) {
+                if (mCancelled || mStatus.Error()) break;
+                EmitPlainObject(*object);
+            }
         }
     }
-    for (FbxObject* object : mGenericObjects) {
-        if (mCancelled || mStatus.Error()) break;
-        EmitPlainObject(*object);
-    }
-    c.FinishBlock();
-    c.FinishField();
     mObjectsSectionDone = true;
     return Check();
 }
@@ -356,10 +357,11 @@ bool FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWo
 bool FbxWriterV6Engine::EmitVersionedObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
-        c.StartBlock();
-        c.WriteIntField("Version", 100);
-        EmitObjectProperties(pObject);
-        c.FinishBlock();
+        {
+            FbxBlockWriteScope block(c);
+            c.WriteIntField("Version", 100);
+            EmitObjectProperties(pObject);
+        }
         c.FinishField();
     }
     return true;
@@ -368,9 +370,10 @@ bool FbxWriterV6Engine::EmitVersionedObject(FbxObject& pObject) {
 bool FbxWriterV6Engine::EmitPlainObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
-        c.StartBlock();
-        EmitObjectProperties(pObject);
-        c.FinishBlock();
+        {
+            FbxBlockWriteScope block(c);
+            EmitObjectProperties(pObject);
+        }
         c.FinishField();
     }
     return true;

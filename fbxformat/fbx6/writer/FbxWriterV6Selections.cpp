@@ -2,6 +2,7 @@
 // block. What a set holds and what a node selects also go out as links.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxSelectionNodeFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/scene/FbxSelectionNode.h"
@@ -18,12 +19,13 @@ bool FbxWriterV6Engine::EmitSelectionNode(FbxObject& pObject) {
     auto& node = static_cast<FbxSelectionNode&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(node, "SelectionNode")) return true;
-    c.StartBlock();
-    // The version field carries the kind's name.
-    c.WriteIntField("SelectionNode", kSelectionNodeVersion);
-    EmitObjectProperties(node);
-    WriteSelectionNodeFields(c, node);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        // The version field carries the kind's name.
+        c.WriteIntField("SelectionNode", kSelectionNodeVersion);
+        EmitObjectProperties(node);
+        WriteSelectionNodeFields(c, node);
+    }
     c.FinishField();
     return true;
 }
@@ -32,11 +34,12 @@ bool FbxWriterV6Engine::EmitSelectionSet(FbxObject& pObject) {
     auto& set = static_cast<FbxSelectionSet&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (!EmitObjectHeader(set, "Collection", "SelectionSet")) return true;
-    c.StartBlock();
-    c.WriteIntField("Version", kSelectionSetVersion);
-    EmitObjectProperties(set);
-    WriteSelectionSetFields(c, set);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("Version", kSelectionSetVersion);
+        EmitObjectProperties(set);
+        WriteSelectionSetFields(c, set);
+    }
     c.FinishField();
     return true;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxSceneSettingsFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/scene/FbxGlobalSettings.h"
@@ -18,13 +19,15 @@ bool FbxWriterV6Engine::EmitVersion5Section() {
     c.WriteComment("Version 5 settings");
     c.WriteComment(std::string(66, '-').c_str());
     c.WriteComment("");
-    c.StartField("Version5");
-    c.StartBlock();
-    EmitVersion5Settings(*scene);
-    EmitTimelineSettings(*scene);
-    EmitRendererSettings(*scene);
-    c.FinishBlock();
-    c.FinishField();
+    {
+        FbxFieldWriteScope version5Field(c, "Version5");
+        {
+            FbxBlockWriteScope version5Block(c);
+            EmitVersion5Settings(*scene);
+            EmitTimelineSettings(*scene);
+            EmitRendererSettings(*scene);
+        }
+    }
     return Check();
 }
 
@@ -45,16 +48,14 @@ void FbxWriterV6Engine::EmitShadowPlanesContent(FbxScene& pScene) { WriteShadowP
 void FbxWriterV6Engine::EmitTimelineSettings(FbxScene& pScene) {
     FbxFieldContainer& c = Container();
     const FbxGlobalSettings& settings = pScene.GetGlobalSettings();
-    c.StartField("Settings");
-    c.StartBlock();
+    FbxFieldWriteScope settingsField(c, "Settings");
+    FbxBlockWriteScope settingsBlock(c);
     WriteTimelineFields(c, settings);
     // Raw tick counts, as readers take them.
     FbxTimeSpan timeline;
     settings.GetTimelineDefaultTimeSpan(timeline);
     c.WriteLongField("TimeLineStartTime", timeline.GetStart().Get());
     c.WriteLongField("TimeLineStopTime", timeline.GetStop().Get());
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void FbxWriterV6Engine::EmitRendererSettings(FbxScene& pScene) { WriteRendererSetting(Container(), pScene); }

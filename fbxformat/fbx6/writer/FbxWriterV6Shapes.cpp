@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/deformers/FbxDeformer.h"
@@ -27,9 +28,9 @@ bool FbxWriterV6Engine::EmitGeometryShapes(FbxGeometry& pGeometry) {
 
 bool FbxWriterV6Engine::EmitShapes(FbxShape& pShape, const char* pName, FbxGeometry& pBase) {
     FbxFieldContainer& c = mContainer;
-    c.StartField("Shape");
+    FbxFieldWriteScope shapeField(c, "Shape");
     c.PutString(pName);
-    c.StartBlock();
+    FbxBlockWriteScope shapeBlock(c);
     std::vector<int> list;
     const bool offsets = FbxGeometryWriting::WriteShapeOffsets(c, pShape, pBase, list);
 
@@ -37,11 +38,8 @@ bool FbxWriterV6Engine::EmitShapes(FbxShape& pShape, const char* pName, FbxGeome
     if (mesh && FbxGeometryWriting::HasNormals(*mesh)) {
         const std::vector<FbxVector4> normals = offsets ? FbxGeometryWriting::ShapeNormalOffsets(*mesh, pShape, list)
                                                         : std::vector<FbxVector4>(list.size(), FbxVector4(0, 0, 0, 0));
-        c.StartField("Normals");
+        FbxFieldWriteScope normalsField(c, "Normals");
         for (const FbxVector4& offset : normals) c.PutDoubles(&offset[0], 3);
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }

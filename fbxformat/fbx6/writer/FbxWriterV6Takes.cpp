@@ -11,6 +11,7 @@
 
 #include "fbxformat/common/FbxCurveNodeFields.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxKeyCurveFields.h"
 #include "fbxformat/common/FbxLegacyCurveAdapters.h"
 #include "fbxformat/common/FbxCameraSwitcherFields.h"
@@ -154,52 +155,56 @@ bool FbxWriterV6Engine::EmitTakesSection() {
     c.WriteComment("Takes and animation section");
     c.WriteComment(std::string(52, '-').c_str());
     c.WriteComment("");
-    c.StartField("Takes");
-    c.StartBlock();
-    FbxString current = scene->GetGlobalSettings().ActiveAnimStackName.Get();
-    if (current.IsEmpty() && scene->GetCurrentAnimationStack()) current = scene->GetCurrentAnimationStack()->GetName();
-    c.WriteStringField("Current", current);
-
-    const int stacks = scene->GetSrcObjectCount<FbxAnimStack>();
-    for (int s = 0; s < stacks && Check(); ++s) {
-        FbxAnimStack& stack = *scene->GetSrcObject<FbxAnimStack>(s);
-        const FbxString name = stack.GetName();
-        if (name == "Default") continue;
-        // A take with no layer has no channels to write: it is left out
-        // whole, so that the blocks around it stay balanced.
-        if (!stack.GetLayer(0)) continue;
-        const FbxTakeDescriptor* stored = scene->GetTakeDescriptor(name);
-        if (stored && !stored->mSelect) continue;
-        // The document's descriptor stays as it is: a made one and computed
-        // spans serve the file only.
-        FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
-
-        c.StartField("Take");
-        c.PutString(name);
-        c.StartBlock();
-        c.WriteStringField("FileName", TakeFileName(name));
-        const FbxTimeSpan none;
-        if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
-            const FbxTimeSpan keys = TakeKeySpan(*scene, stack);
-            if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
-            if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
-        }
-        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
-        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
-        if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
-        EmitLayerNames(stack);
+    {
+        FbxFieldWriteScope takesField(c, "Takes");
         {
-            const TimeWarpScope warps(mTimeWarpMap);
-            EmitTimeWarps(*scene, stack);
-            if (FbxDocumentInfo* info = scene->GetDocumentInfo()) EmitThumbnailField(info->GetSceneThumbnail());
-            EmitModelTakeBlocks(*scene, stack);
+            FbxBlockWriteScope takesBlock(c);
+            FbxString current = scene->GetGlobalSettings().ActiveAnimStackName.Get();
+            if (current.IsEmpty() && scene->GetCurrentAnimationStack()) current = scene->GetCurrentAnimationStack()->GetName();
+            c.WriteStringField("Current", current);
+
+            const int stacks = scene->GetSrcObjectCount<FbxAnimStack>();
+            for (int s = 0; s < stacks && Check(); ++s) {
+                FbxAnimStack& stack = *scene->GetSrcObject<FbxAnimStack>(s);
+                const FbxString name = stack.GetName();
+                if (name == "Default") continue;
+                // A take with no layer has no channels to write: it is left out
+                // whole, so that the blocks around it stay balanced.
+                if (!stack.GetLayer(0)) continue;
+                const FbxTakeDescriptor* stored = scene->GetTakeDescriptor(name);
+                if (stored && !stored->mSelect) continue;
+                // The document's descriptor stays as it is: a made one and computed
+                // spans serve the file only.
+                FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
+
+                {
+                    FbxFieldWriteScope takeField(c, "Take");
+                    c.PutString(name);
+                    {
+                        FbxBlockWriteScope takeBlock(c);
+                        c.WriteStringField("FileName", TakeFileName(name));
+                        const FbxTimeSpan none;
+                        if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
+                            const FbxTimeSpan keys = TakeKeySpan(*scene, stack);
+                            if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
+                            if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
+                        }
+                        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+                        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+                        if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);
+                        EmitLayerNames(stack);
+                        {
+                            const TimeWarpScope warps(mTimeWarpMap);
+                            EmitTimeWarps(*scene, stack);
+                            if (FbxDocumentInfo* info = scene->GetDocumentInfo()) EmitThumbnailField(info->GetSceneThumbnail());
+                            EmitModelTakeBlocks(*scene, stack);
+                        }
+                    }
+                }
+                mWrittenTakes.push_back(take);
+            }
         }
-        c.FinishBlock();
-        c.FinishField();
-        mWrittenTakes.push_back(take);
     }
-    c.FinishBlock();
-    c.FinishField();
     return Check();
 }
 
@@ -208,17 +213,14 @@ bool FbxWriterV6Engine::EmitTakesSection() {
 void FbxWriterV6Engine::EmitLayerNames(const FbxAnimStack& pStack) {
     if (pStack.GetLayerCount() < 2) return;
     FbxFieldContainer& c = Container();
-    c.StartField("LayerNames");
-    c.StartBlock();
+    FbxFieldWriteScope layerNamesField(c, "LayerNames");
+    FbxBlockWriteScope layerNamesBlock(c);
     c.WriteIntField("Version", 100);
     for (int l = 0; l < pStack.GetLayerCount(); ++l) {
-        c.StartField("LN");
+        FbxFieldWriteScope lnField(c, "LN");
         c.PutInt(l);
         c.PutString(pStack.GetLayer(l)->GetName());
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
 }
 
 bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
@@ -228,8 +230,8 @@ bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
     std::unordered_set<const FbxAnimCurve*> present;
     for (int i = 0; i < pScene.GetSrcObjectCount<FbxAnimCurve>(); ++i) present.insert(pScene.GetSrcObject<FbxAnimCurve>(i));
     FbxFieldContainer& c = Container();
-    c.StartField("TimeWarps");
-    c.StartBlock();
+    FbxFieldWriteScope timeWarpsField(c, "TimeWarps");
+    FbxBlockWriteScope timeWarpsBlock(c);
     c.WriteIntField("Version", 100);
     int position = 0;
     for (const auto& [id, curve] : *warps) {
@@ -246,15 +248,11 @@ bool FbxWriterV6Engine::EmitTimeWarps(FbxScene& pScene, FbxAnimStack& pStack) {
             slot->second = warp;
         }
         KeyCurveNode::RegisterTimeWarp(id, warp);
-        c.StartField("TW");
+        FbxFieldWriteScope twField(c, "TW");
         c.PutInt(id);
-        c.StartBlock();
+        FbxBlockWriteScope twBlock(c);
         CurveNodeStore(*warp, c, false, false, false, "Channel", false, FbxKeyCurveFields::kPerKeyVersion);
-        c.FinishBlock();
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -275,14 +273,12 @@ bool FbxWriterV6Engine::EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pSta
         FbxNode* node = pScene.GetSrcObject<FbxNode>(i);
         FbxNodeAttribute* attribute = node->GetNodeAttribute();
         if (!HasAnimatedProperty(*node, pStack) && !(attribute && HasAnimatedProperty(*attribute, pStack))) continue;
-        c.StartField("Model");
+        FbxFieldWriteScope modelField(c, "Model");
         c.PutString(node->GetTypePrefixedName());
-        c.StartBlock();
+        FbxBlockWriteScope modelBlock(c);
         c.WriteDoubleField("Version", 1.1);
         ok = EmitModelChannels(*node, pStack) && ok;
         if (attribute) ok = EmitModelChannels(*attribute, pStack) && ok;
-        c.FinishBlock();
-        c.FinishField();
     }
     struct Group {
         const char* mTitle;
@@ -301,13 +297,11 @@ bool FbxWriterV6Engine::EmitModelTakeBlocks(FbxScene& pScene, FbxAnimStack& pSta
         for (int i = 0; i < pScene.GetSrcObjectCount(*group.mClass); ++i) {
             FbxObject* object = pScene.GetSrcObject(*group.mClass, i);
             if (!HasAnimatedProperty(*object, pStack)) continue;
-            c.StartField(group.mField);
+            FbxFieldWriteScope field(c, group.mField);
             c.PutString(object->GetTypePrefixedName());
-            c.StartBlock();
+            FbxBlockWriteScope block(c);
             c.WriteDoubleField("Version", 1.1);
             ok = EmitModelChannels(*object, pStack) && ok;
-            c.FinishBlock();
-            c.FinishField();
         }
     }
     return ok;

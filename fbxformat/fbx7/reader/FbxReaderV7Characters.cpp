@@ -2,6 +2,7 @@
 // selection nodes of the "Objects" section.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPoseSceneNesting.h"
 #include "fbxformat/common/FbxSelectionNodeFields.h"
 #include "fbxformat/common/FbxCharacterFields.h"
@@ -24,11 +25,11 @@ namespace {
 // array does not reach stay zero. Without the field: the identity.
 FbxMatrix ReadPoseMatrix(FbxFieldContainer& pContainer) {
     FbxMatrix matrix;
-    if (!pContainer.FindField("Matrix")) return matrix;
+    FbxFieldReadScope matrixField(pContainer, "Matrix");
+    if (!matrixField) return matrix;
     int count = 0;
     const double* values = pContainer.NextDoubleArray(&count);
     for (int i = 0; i < 16; ++i) matrix.Set(i / 4, i % 4, values && i < count ? values[i] : 0.0);
-    pContainer.CloseField();
     return matrix;
 }
 
@@ -40,13 +41,12 @@ bool FbxReaderV7Engine::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
     const int count = c.ReadIntField("NbPoseNodes", 0);
     for (int i = 0; i < count; ++i) {
         if (!c.FindField("PoseNode")) break;
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             const int64_t id = c.ReadLongField("Node", 0);
             const FbxMatrix matrix = ReadPoseMatrix(c);
             const bool local = !pBindPose && c.ReadIntField("Local", 0) != 0;
             FbxObject* object = id != -1 ? FindObjectById(id) : nullptr;
             if (object) pPose.Add(FbxCast<FbxNode>(object), matrix, local, true);
-            c.ExitBlock();
         }
         c.CloseField();
     }
@@ -184,11 +184,10 @@ void ReadPoseNodeTransform(FbxFieldContainer& pContainer, FbxNode& pNode, int pI
 bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
     FbxFieldContainer& c = Active();
     ParseObjectProperties(&pPose);
-    if (!c.FindField("PoseScene")) return false;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return false;
-    }
+    FbxFieldReadScope poseSceneField(c, "PoseScene");
+    if (!poseSceneField) return false;
+    FbxBlockReadScope poseSceneBlock(c);
+    if (!poseSceneBlock) return false;
     FbxScene* scene = pPose.PoseScene();
     bool read = true;
     if (c.GetFileVersion() < 7300) {
@@ -201,7 +200,7 @@ bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
         const int count = c.ReadIntField("NbPoseNodes", 0);
         std::vector<FbxNode*> made;
         for (int i = 0; i < count && c.FindField("PoseNode"); ++i) {
-            if (c.EnterBlock()) {
+            if (FbxBlockReadScope block{c}) {
                 const FbxString name = c.ReadStringField("Node", "");
                 const FbxString parentName = c.ReadStringField("Parent", "");
                 FbxNode* node = FbxNode::Create(scene, name.Buffer());
@@ -217,13 +216,10 @@ bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
                     if (parent) parent->AddChild(node);
                     made.push_back(node);
                 }
-                c.ExitBlock();
             }
             c.CloseField();
         }
         if (FbxCharacter* character = pPose.FirstCharacter()) ParseCharacter(*character);
     }
-    c.ExitBlock();
-    c.CloseField();
     return read;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLegacyShapeWeight.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/common/FbxDeformerFields.h"
@@ -59,15 +60,13 @@ bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
     FbxFieldContainer& c = Active();
     const int version = c.ReadIntField("Version", 100);
     ParseObjectProperties(&pSkin);
-    if (c.FindField("Link_DeformAcuracy")) {
+    if (FbxFieldReadScope linkDeformAcuracyField{c, "Link_DeformAcuracy"}) {
         pSkin.SetDeformAccuracy(c.NextDouble());
-        c.CloseField();
     }
     if (version <= 100) return true;
     pSkin.SetSkinningType(FbxSkin::eRigid);
-    if (c.FindField("SkinningType")) {
+    if (FbxFieldReadScope skinningTypeField{c, "SkinningType"}) {
         pSkin.SetSkinningType(FbxSkin::SkinningTypeCode(c.NextString()));
-        c.CloseField();
     }
     if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
     const int count = fbxdeformerfields::ReadControlPointIndexes(c, pSkin);
@@ -98,28 +97,26 @@ bool FbxReaderV7Engine::ParseBlendShapeChannel(FbxBlendShapeChannel& pChannel) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("Version", 100);
     ParseObjectProperties(&pChannel);
-    if (c.FindField("FullWeights")) {
+    if (FbxFieldReadScope fullWeightsField{c, "FullWeights"}) {
         int count = 0;
         const double* weights = c.NextDoubleArray(&count);
         if (!weights) count = 0;
         pChannel.SetFullWeightsCount(count);
         double* data = pChannel.FullWeightsData();
         for (int i = 0; i < count; ++i) data[i] = weights[i];
-        c.CloseField();
     }
     return true;
 }
 
 bool FbxReaderV7Engine::ParseShapeVertices(FbxShape& pShape) {
     FbxFieldContainer& c = Active();
-    if (c.FindField("Indexes")) {
+    if (FbxFieldReadScope indexesField{c, "Indexes"}) {
         int count = 0;
         const int* indexes = c.NextIntArray(&count);
         if (!indexes) count = 0;
         pShape.SetControlPointIndicesCount(count);
         for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
         pShape.InitControlPoints(count);
-        c.CloseField();
     }
     if (c.FindField("Vertices")) {
         int count = 0;
@@ -158,7 +155,8 @@ FbxLayerElementNormal* ShapeNormalElement(FbxShape& pShape) {
 
 bool FbxReaderV7Engine::ParseShapeNormals(FbxShape& pShape) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Normals")) return false;
+    FbxFieldReadScope normalsField(c, "Normals");
+    if (!normalsField) return false;
     FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
     int count = 0;
     const double* values = c.NextDoubleArray(&count);
@@ -166,7 +164,6 @@ bool FbxReaderV7Engine::ParseShapeNormals(FbxShape& pShape) {
     for (int i = 0; i < count / 3; ++i)
         normals->GetDirectArray().Add(
             FbxVector4(Snapped(values[3 * i]), Snapped(values[3 * i + 1]), Snapped(values[3 * i + 2]), 0.0));
-    c.CloseField();
     return true;
 }
 
@@ -187,18 +184,18 @@ bool FbxReaderV7Engine::ParseShapeLayers(FbxShape& pShape) { return ParseLayers(
 
 bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
     FbxFieldContainer& c = Active();
-    if (!c.EnterBlock()) return true;
+    FbxBlockReadScope block(c);
+    if (!block) return true;
     int count = 0;
-    if (c.FindField("Indexes")) {
+    if (FbxFieldReadScope indexesField{c, "Indexes"}) {
         const int* indexes = c.NextIntArray(&count);
         if (!indexes) count = 0;
         pShape.SetControlPointIndicesCount(count);
         for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
         pShape.InitControlPoints(count);
-        c.CloseField();
     }
     bool tooMany = false;
-    if (c.FindField("Vertices")) {
+    if (FbxFieldReadScope verticesField{c, "Vertices"}) {
         int values = 0;
         const double* array = c.NextDoubleArray(&values);
         if (!array) values = 0;
@@ -208,9 +205,8 @@ bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
             pShape.SetControlPointAt(point, i);
         }
         tooMany = values / 3 > pShape.GetControlPointsCount();
-        c.CloseField();
     }
-    if (c.FindField("Normals")) {
+    if (FbxFieldReadScope normalsField{c, "Normals"}) {
         FbxLayerElementNormal* normals = ShapeNormalElement(pShape);
         auto& direct = normals->GetDirectArray();
         while (direct.GetCount() < count) direct.Add(FbxVector4(0, 0, 0, 0));
@@ -225,10 +221,8 @@ bool FbxReaderV7Engine::ParseShape(FbxShape& pShape) {
             direct.SetAt(i, normal);
         }
         tooMany = tooMany || values / 3 > direct.GetCount();
-        c.CloseField();
     }
     if (tooMany) mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape vertices");
-    c.ExitBlock();
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -153,10 +154,9 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     ParseObjectProperties(&pMesh);
     ParseSubdivisionSettings(pMesh);
 
-    if (c.FindField("Vertices")) {
+    if (FbxFieldReadScope verticesField{c, "Vertices"}) {
         if (!NextControlPoints(c, pMesh))
             mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
-        c.CloseField();
     }
 
     const bool hasPolygonVertices = c.FindField("PolygonVertexIndex");
@@ -266,7 +266,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
 
     int type[2] = {pRules.mUnknownType, pRules.mUnknownType};
     if (pRules.mOlderClass) type[0] = type[1] = FbxNurbsGrid::ePeriodic;
-    if (c.FindField("Form")) {
+    if (FbxFieldReadScope formField{c, "Form"}) {
         for (int& t : type) {
             bool known = true;
             t = SurfaceTypeFromWord(c.NextString(), version, pRules, known);
@@ -275,19 +275,16 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
                 ok = false;
             }
         }
-        c.CloseField();
     }
 
-    if (c.FindField("SurfaceDisplay")) {
+    if (FbxFieldReadScope surfaceDisplayField{c, "SurfaceDisplay"}) {
         pSurface.SetSurfaceDisplayMode(c.NextInt());
         const int u = c.NextInt();
         pSurface.SetStepUV(u, c.NextInt());
-        c.CloseField();
     }
-    if (c.FindField("Step")) {
+    if (FbxFieldReadScope stepField{c, "Step"}) {
         const int u = c.NextInt();
         pSurface.SetStepUV(u, c.NextInt());
-        c.CloseField();
     }
 
     int count[2] = {0, 0};
@@ -390,10 +387,9 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
     ParseObjectProperties(&pPatch);
 
     int type[2] = {FbxPatch::eLinear, FbxPatch::eLinear};
-    if (c.FindField("PatchType")) {
+    if (FbxFieldReadScope patchTypeField{c, "PatchType"}) {
         type[0] = ParsePatchType();
         type[1] = ParsePatchType();
-        c.CloseField();
     }
     int count[2] = {0, 0};
     ReadIntPair(c, "Dimensions", count[0], count[1]);
@@ -435,12 +431,11 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     c.ReadIntField("NurbsCurveVersion", 0);
     ParseObjectProperties(&pCurve);
 
-    if (c.FindField("Order")) {
+    if (FbxFieldReadScope orderField{c, "Order"}) {
         pCurve.SetOrder(c.NextInt());
-        c.CloseField();
     }
     int type = -1;
-    if (c.FindField("Form")) {
+    if (FbxFieldReadScope formField{c, "Form"}) {
         const char* word = c.NextString();
         if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
         else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
@@ -449,11 +444,9 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
             Fail(mStatus, "Type of nurbs curve unknown (invalid data)");
             ok = false;
         }
-        c.CloseField();
     }
-    if (c.FindField("Dimension")) {
+    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
         pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
-        c.CloseField();
     }
     // The kit tells a rational curve by its weights.
     c.ReadIntField("Rational", 0);
@@ -462,14 +455,13 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     const auto curveType = static_cast<FbxNurbsCurve::EType>(type);
     int pointValues = 0;
     const double* values = nullptr;
-    if (c.FindField("Points")) {
+    if (FbxFieldReadScope pointsField{c, "Points"}) {
         values = c.NextDoubleArray(&pointValues);
         if (!values) pointValues = 0;
         if (pointValues % 4 != 0) {
             Fail(mStatus, kControlPointError);
             ok = false;
         }
-        c.CloseField();
     }
     if (!ok) return false;
     const int points = pointValues / 4;
@@ -508,9 +500,8 @@ bool FbxReaderV7Engine::ParseTrimNurbsSurface(FbxTrimNurbsSurface& pSurface) {
     c.ReadIntField("TrimmedNurbVersion", 0);
     ParseObjectProperties(&pSurface);
     bool ok = false;
-    if (c.FindField("FlipNormals")) {
+    if (FbxFieldReadScope flipNormalsField{c, "FlipNormals"}) {
         pSurface.SetFlipNormals(c.NextInt() != 0);
-        c.CloseField();
         ok = true;
     }
     ParseLayers(pSurface);
@@ -527,7 +518,7 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
     FbxFieldContainer& c = Active();
     bool ok = true;
     c.ReadIntField("LineVersion", 0);
-    if (c.FindField("Points")) {
+    if (FbxFieldReadScope pointsField{c, "Points"}) {
         int count = 0;
         const double* values = c.NextDoubleArray(&count);
         if (!values) count = 0;
@@ -543,7 +534,6 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
                 target[i][2] = values[2];
             }
         }
-        c.CloseField();
     }
     if (ok && c.FindField("PointsIndex")) {
         int count = 0;

@@ -11,6 +11,7 @@
 
 #include "fbxformat/container/FbxEmbeddedMedia.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -141,14 +142,13 @@ bool FbxReaderV7Engine::ParseLayeredTexture(FbxLayeredTexture& pTexture) {
     FbxFieldContainer& c = Active();
     c.ReadIntField("Version", 100);
     ReadLayeredTextureModes(c, pTexture);
-    if (c.FindField("Alphas")) {
+    if (FbxFieldReadScope alphasField{c, "Alphas"}) {
         int n = c.GetValueCount();
         if (n > pTexture.GetEntryCount()) {
             mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading layered texture Alphas");
             n = pTexture.GetEntryCount();
         }
         for (int i = 0; i < n; ++i) pTexture.AssignTextureAlpha(i, c.NextDouble());
-        c.CloseField();
     }
     return ParseObjectProperties(&pTexture);
 }
@@ -286,11 +286,11 @@ void FbxReaderV7Engine::ParseThumbnail(FbxThumbnail& pThumbnail) {
 
 bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
     FbxFieldContainer& c = Active();
-    if (!ExtractMediaOptionOn() || !c.FindField("Embedding")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    if (!ExtractMediaOptionOn()) return true;
+    FbxFieldReadScope embeddingField(c, "Embedding");
+    if (!embeddingField) return true;
+    FbxBlockReadScope embeddingBlock(c);
+    if (!embeddingBlock) return true;
     // Only what goes wrong here counts: an earlier warning of the read does
     // not stop the files of this section.
     bool failed = false;
@@ -306,9 +306,9 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
                 break;
             }
         }
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             const FbxString name = c.ReadStringField("Filename", "");
-            if (c.FindField("Content")) {
+            if (FbxFieldReadScope contentField{c, "Content"}) {
                 const FbxString target = ConfinedTarget(folder, name);
                 FbxFileChunkSink sink(target);
                 if (!StaysInside(folder, target)) {
@@ -320,26 +320,22 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
                     if (sink.CreatedFile()) FbxPathUtils::Delete(target);
                     failed = mStatus.Error();
                 }
-                c.CloseField();
             }
-            if (c.FindField("Consumers")) {
+            if (FbxFieldReadScope consumersField{c, "Consumers"}) {
                 ParseEmbeddedConsumers(name);
-                c.CloseField();
             }
-            c.ExitBlock();
         }
         c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return !failed;
 }
 
 void FbxReaderV7Engine::ParseEmbeddedConsumers(const char* pFileName) {
     FbxFieldContainer& c = Active();
-    if (!c.EnterBlock()) return;
+    FbxBlockReadScope block(c);
+    if (!block) return;
     const std::string name(pFileName ? pFileName : "");
-    while (c.FindField("Consumer")) {
+    while (FbxFieldReadScope consumerField{c, "Consumer"}) {
         const int64_t id = c.NextLong();
         const FbxString path = c.NextString();
         const int index = c.NextInt();
@@ -359,7 +355,5 @@ void FbxReaderV7Engine::ParseEmbeddedConsumers(const char* pFileName) {
                 property.Set(&value, eFbxString);
             }
         }
-        c.CloseField();
     }
-    c.ExitBlock();
 }

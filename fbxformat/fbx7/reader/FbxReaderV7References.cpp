@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxDocument.h"
@@ -69,39 +70,34 @@ void FbxReaderV7Engine::ParseDocumentPath(FbxString& pRootName, FbxString& pPath
 
 bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("References")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    while (c.FindField("Reference")) {
+    FbxFieldReadScope referencesField(c, "References");
+    if (!referencesField) return true;
+    FbxBlockReadScope referencesBlock(c);
+    if (!referencesBlock) return true;
+    while (FbxFieldReadScope referenceField{c, "Reference"}) {
         const FbxString referenceName = c.NextString();
         const bool external = std::strcmp(c.NextString(), "External") == 0;
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             int64_t objectId = -1;
             FbxString objectName;
-            if (c.FindField("Object")) {
+            if (FbxFieldReadScope objectField{c, "Object"}) {
                 if (!external) objectId = c.NextLong();
                 objectName = c.NextString();
-                c.CloseField();
             }
             // Each reference names its own document: one without a path
             // lies in no document, rather than in the one named before it.
             FbxString rootName, path, lastName;
             ParseDocumentPath(rootName, path, lastName);
             pReferences.Add(external, referenceName, objectName, rootName, path, objectId);
-            c.ExitBlock();
         }
-        c.CloseField();
     }
-    while (c.FindField("FilePathUrl")) {
+    while (FbxFieldReadScope filePathUrlField{c, "FilePathUrl"}) {
         FbxEventReferencedDocument event;
         event.mFilePath = c.NextString();
         FbxString rootName, path, lastName;
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             event.mObjectType = c.ReadStringField("ObjectType", "");
             ParseDocumentPath(rootName, path, lastName);
-            c.ExitBlock();
         }
         // The document's own path ends with its name; a path that does not
         // is damaged and names no document.
@@ -126,10 +122,7 @@ bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument* pDocument, FbxExtern
                 pDocument->Emit(FbxEventReferencedDocument::Id, &event);
             }
         }
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 

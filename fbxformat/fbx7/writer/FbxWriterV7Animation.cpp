@@ -3,6 +3,7 @@
 // and selection sets.
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxKeyCurveFields.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxSelectionNodeFields.h"
@@ -34,13 +35,12 @@ bool HasClampProgressiveKey(const FbxAnimCurve& pCurve) {
 bool FbxWriterV7Engine::EmitPlainAnimationObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
         // Files up to 7400 show the scene's preview image in every stack.
         const FbxDocumentInfo* info = mScene ? mScene->GetDocumentInfo() : nullptr;
         if (info && FileVersion() <= 7400 && pObject.Is(FbxAnimStack::ClassId))
             EmitThumbnail(info->GetSceneThumbnail());
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -52,7 +52,7 @@ bool FbxWriterV7Engine::EmitAnimationCurve(FbxObject& pObject) {
     // A curve without keys still goes out: its default value is what the
     // channel it drives answers, and its links would dangle without it.
     if (EmitObjectHeader(curve, "AnimationCurve", "")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(curve);
         const bool legacy = FileVersion() == 7100;
         if (legacy && HasClampProgressiveKey(curve)) {
@@ -74,7 +74,6 @@ bool FbxWriterV7Engine::EmitAnimationCurve(FbxObject& pObject) {
         } else {
             AnimCurveStore(&curve, c, legacy);
         }
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -87,30 +86,30 @@ bool FbxWriterV7Engine::EmitPose(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
-    c.WriteStringField("Type", pose.IsBindPose() ? "BindPose" : "RestPose");
-    c.WriteIntField("Version", 100);
-    EmitObjectPropertiesWithProgress(pose);
-    c.WriteIntField("NbPoseNodes", pose.GetCount());
-    const FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
-    for (int i = 0; i < pose.GetCount(); ++i) {
-        FbxNode* node = pose.GetNode(i);
-        c.StartField("PoseNode");
-        c.StartBlock();
-        // The scene's root has id 0 in every file, which the reader maps
-        // back to the root of the scene it reads into.
-        c.WriteLongField("Node", node && node != root ? IdOf(node) : 0);
-        const FbxMatrix& matrix = pose.GetMatrix(i);
-        double values[16];
-        for (int k = 0; k < 16; ++k) values[k] = matrix.Get(k / 4, k % 4);
-        c.StartField("Matrix");
-        c.PutDoubleArray(16, values);
-        c.FinishField();
-        if (!pose.IsBindPose()) c.WriteBoolField("Local", pose.IsLocalMatrix(i));
-        c.FinishBlock();
-        c.FinishField();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteStringField("Type", pose.IsBindPose() ? "BindPose" : "RestPose");
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(pose);
+        c.WriteIntField("NbPoseNodes", pose.GetCount());
+        const FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
+        for (int i = 0; i < pose.GetCount(); ++i) {
+            FbxNode* node = pose.GetNode(i);
+            FbxFieldWriteScope poseNodeField(c, "PoseNode");
+            FbxBlockWriteScope poseNodeBlock(c);
+            // The scene's root has id 0 in every file, which the reader maps
+            // back to the root of the scene it reads into.
+            c.WriteLongField("Node", node && node != root ? IdOf(node) : 0);
+            const FbxMatrix& matrix = pose.GetMatrix(i);
+            double values[16];
+            for (int k = 0; k < 16; ++k) values[k] = matrix.Get(k / 4, k % 4);
+            {
+                FbxFieldWriteScope matrixField(c, "Matrix");
+                c.PutDoubleArray(16, values);
+            }
+            if (!pose.IsBindPose()) c.WriteBoolField("Local", pose.IsLocalMatrix(i));
+        }
     }
-    c.FinishBlock();
     c.FinishField();
     return true;
 }
@@ -119,11 +118,10 @@ bool FbxWriterV7Engine::EmitSelectionNode(FbxObject& pObject) {
     auto& selection = static_cast<FbxSelectionNode&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(selection, "SelectionNode", selection.TypeNameText().Buffer())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("SelectionNode", 100);
         EmitObjectPropertiesWithProgress(selection);
         WriteSelectionNodeFields(c, selection);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -133,11 +131,10 @@ bool FbxWriterV7Engine::EmitSelectionSet(FbxObject& pObject) {
     auto& set = static_cast<FbxSelectionSet&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(set, "Collection", "SelectionSet")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(set);
         WriteSelectionSetFields(c, set);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -149,10 +146,9 @@ bool FbxWriterV7Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
     auto& map = static_cast<FbxGeometryWeightedMap&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeaderWithTypeName(map, "GeometryWeightedMap")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         Step(map);
         fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
-        c.FinishBlock();
     }
     c.FinishField();
     return true;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPoseSceneNesting.h"
 #include "fbxformat/common/FbxCharacterFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
@@ -43,14 +44,13 @@ bool FbxWriterV7Engine::EmitConstraint(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     const FbxString type = constraint.TypeNameText();
     if (EmitObjectHeader(constraint, "Constraint", type.Buffer())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteStringField("Type", type);
         c.WriteIntField("MultiLayer", 0);
         if (character && character->GetVersionNumber() >= kFirstNumberedCharacterVersion)
             c.WriteIntField("Version", character->GetVersionNumber());
         EmitObjectPropertiesWithProgress(constraint);
         if (character) EmitCharacter(*character, mScene);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -60,11 +60,10 @@ bool FbxWriterV7Engine::EmitControlSetPlug(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     const FbxString type = pObject.TypeNameText();
     if (EmitObjectHeader(pObject, "ControlSetPlug", type.Buffer())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteStringField("Type", type);
         c.WriteIntField("MultiLayer", 0);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -74,13 +73,10 @@ bool FbxWriterV7Engine::EmitCharacterPoseRecord(FbxObject& pObject) {
     auto& pose = static_cast<FbxCharacterPose&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pose, "Pose", pose.TypeNameText().Buffer())) {
-        c.StartBlock();
-        c.StartField("PoseScene");
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
+        FbxFieldWriteScope poseSceneField(c, "PoseScene");
+        FbxBlockWriteScope poseSceneBlock(c);
         EmitCharacterPose(pose);
-        c.FinishBlock();
-        c.FinishField();
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -112,15 +108,17 @@ void FbxWriterV7Engine::EmitCharacterPose(FbxCharacterPose& pPose) {
             pending.pop_back();
             FbxNode* parent = node->GetParent();
             if (!parent) continue;
-            c.StartField("PoseNode");
-            c.StartBlock();
-            c.WriteStringField("Node", node->GetName());
-            c.WriteStringField("Parent", parent->GetName());
-            EmitPropertyRecord(node->LclTranslation);
-            EmitPropertyRecord(node->LclRotation);
-            EmitPropertyRecord(node->LclScaling);
-            c.FinishBlock();
-            c.FinishField();
+            {
+                FbxFieldWriteScope poseNodeField(c, "PoseNode");
+                {
+                    FbxBlockWriteScope poseNodeBlock(c);
+                    c.WriteStringField("Node", node->GetName());
+                    c.WriteStringField("Parent", parent->GetName());
+                    EmitPropertyRecord(node->LclTranslation);
+                    EmitPropertyRecord(node->LclRotation);
+                    EmitPropertyRecord(node->LclScaling);
+                }
+            }
             for (int i = node->GetChildCount() - 1; i >= 0; --i) pending.push_back(node->GetChild(i));
         }
     }

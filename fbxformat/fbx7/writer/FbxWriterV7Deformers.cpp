@@ -4,9 +4,11 @@
 // which readers complete again.
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxDeformerFields.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/fbx7/FbxShapeLayerElements.h"
@@ -24,15 +26,13 @@ namespace {
 constexpr double kTolerance = 1e-6;
 
 void PutInts(FbxFieldContainer& c, const char* pName, int pCount, const int* pValues) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutIntArray(pCount, pValues);
-    c.FinishField();
 }
 
 void PutDoubles(FbxFieldContainer& c, const char* pName, int pCount, const double* pValues) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutDoubleArray(pCount, pValues);
-    c.FinishField();
 }
 
 FbxVector4 PointThrough(const FbxAMatrix& pPivot, const FbxVector4& pPoint) {
@@ -51,7 +51,7 @@ bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
     auto& skin = static_cast<FbxSkin&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(skin, "Deformer", "Skin")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 101);
         EmitObjectPropertiesWithProgress(skin);
         c.WriteDoubleField("Link_DeformAcuracy", skin.GetDeformAccuracy());
@@ -64,7 +64,6 @@ bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
             if (type == FbxSkin::eBlend)
                 PutDoubles(c, "BlendWeights", count, skin.GetControlPointBlendWeightArray().GetArray());
         }
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -74,11 +73,10 @@ bool FbxWriterV7Engine::EmitCluster(FbxObject& pObject) {
     auto& cluster = static_cast<FbxCluster&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(cluster, "Deformer", "Cluster")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(cluster);
         fbxdeformerfields::WriteClusterFields(c, cluster, fbxdeformerfields::ListForm::eArrays);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -88,13 +86,12 @@ bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
     auto& channel = static_cast<FbxBlendShapeChannel&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(channel, "Deformer", "BlendShapeChannel")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(channel);
         c.WriteDoubleField("DeformPercent", channel.DeformPercent.Get());
         const int targets = channel.GetTargetShapeCount();
         if (targets > 0) PutDoubles(c, "FullWeights", targets, channel.FullWeightsData());
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -103,10 +100,9 @@ bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitVersionedDeformer(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, "Deformer", pObject.GetClassId().GetFbxFileSubTypeName())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -115,10 +111,9 @@ bool FbxWriterV7Engine::EmitVersionedDeformer(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitCache(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(pObject, "Cache", "")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -128,10 +123,9 @@ bool FbxWriterV7Engine::EmitShapeRecord(FbxObject& pObject) {
     auto& shape = static_cast<FbxShape&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeader(shape, "Geometry", "Shape")) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(shape);
         EmitShape(shape, false);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -165,19 +159,19 @@ void FbxWriterV7Engine::EmitShape(FbxShape& pShape, bool pInsideBase) {
         if (comparable) EmitShapeLayerElements(*base, pShape);
         return;
     }
+    // Inside its base a shape is a "Shape" field of its own, ended on the
+    // way out.
+    std::optional<FbxFieldWriteScope> shapeField;
+    std::optional<FbxBlockWriteScope> shapeBlock;
     if (pInsideBase) {
-        c.StartField("Shape");
+        shapeField.emplace(c, "Shape");
         c.PutString(pShape.GetName());
-        c.StartBlock();
+        shapeBlock.emplace(c);
     } else {
         c.WriteIntField("Version", 100);
     }
     EmitShapeVertices(*base, pShape, changed, false);
     EmitShapeNormals(*base, pShape, changed);
-    if (pInsideBase) {
-        c.FinishBlock();
-        c.FinishField();
-    }
 }
 
 bool FbxWriterV7Engine::CollectChangedControlPoints(const FbxGeometry& pBase, const FbxShape& pShape,
@@ -235,10 +229,12 @@ void FbxWriterV7Engine::EmitShapeNormals(const FbxGeometry& pBase, const FbxShap
 
 void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, bool pInsideBase) {
     FbxFieldContainer& c = mContainer;
+    std::optional<FbxFieldWriteScope> shapeField;
+    std::optional<FbxBlockWriteScope> shapeBlock;
     if (pInsideBase) {
-        c.StartField("Shape");
+        shapeField.emplace(c, "Shape");
         c.PutString(pShape.GetName());
-        c.StartBlock();
+        shapeBlock.emplace(c);
     } else {
         c.WriteIntField("Version", pLatest ? 101 : 100);
     }
@@ -258,10 +254,6 @@ void FbxWriterV7Engine::EmitShapeAsStored(const FbxShape& pShape, bool pLatest, 
                     values[static_cast<size_t>(i) * 3 + static_cast<size_t>(axis)] =
                         normals->GetDirectArray().GetAt(i)[axis];
         PutDoubles(c, "Normals", static_cast<int>(values.size()), values.data());
-    }
-    if (pInsideBase) {
-        c.FinishBlock();
-        c.FinishField();
     }
 }
 

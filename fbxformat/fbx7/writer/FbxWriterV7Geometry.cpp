@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -21,23 +22,20 @@ namespace {
 constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
 
 void WriteIntPair(FbxFieldContainer& c, const char* pName, int pFirst, int pSecond) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutInt(pFirst);
     c.PutInt(pSecond);
-    c.FinishField();
 }
 
 void WriteIntArray(FbxFieldContainer& c, const char* pName, const int* pValues, int pCount) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutIntArray(pCount, pValues);
-    c.FinishField();
 }
 
 void WriteDoubleArray(FbxFieldContainer& c, const char* pName, const double* pValues, int pCount,
                       int pPerItem = 1, size_t pStride = 0) {
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutDoubleArray(pCount, pValues, pPerItem, pStride);
-    c.FinishField();
 }
 
 const char* SurfaceTypeWord(int pType) {
@@ -76,18 +74,18 @@ const char* GeometrySubClass(const FbxObject& pObject) {
 
 template <class Surface>
 void WriteSurfaceGrid(FbxFieldContainer& c, const Surface& pSurface, const char* pOrderField) {
-    c.StartField("SurfaceDisplay");
-    c.PutInt(pSurface.GetSurfaceDisplayMode());
-    c.PutInt(pSurface.GetUStep());
-    c.PutInt(pSurface.GetVStep());
-    c.FinishField();
+    {
+        FbxFieldWriteScope surfaceDisplayField(c, "SurfaceDisplay");
+        c.PutInt(pSurface.GetSurfaceDisplayMode());
+        c.PutInt(pSurface.GetUStep());
+        c.PutInt(pSurface.GetVStep());
+    }
     WriteIntPair(c, pOrderField, pSurface.GetUOrder(), pSurface.GetVOrder());
     WriteIntPair(c, "Dimensions", pSurface.GetUCount(), pSurface.GetVCount());
     WriteIntPair(c, "Step", pSurface.GetUStep(), pSurface.GetVStep());
-    c.StartField("Form");
+    FbxFieldWriteScope formField(c, "Form");
     c.PutString(SurfaceTypeWord(pSurface.GetNurbsUType()));
     c.PutString(SurfaceTypeWord(pSurface.GetNurbsVType()));
-    c.FinishField();
 }
 
 template <class Surface>
@@ -107,7 +105,7 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
     const char* subClass = GeometrySubClass(pObject);
     if (!subClass) return true;
     if (EmitObjectHeader(pObject, "Geometry", subClass)) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
         if (ExportOption(kModelOption, true)) {
             if (auto* mesh = FbxCast<FbxMesh>(&pObject)) EmitMesh(*mesh);
@@ -119,7 +117,6 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
             else if (auto* boundary = FbxCast<FbxBoundary>(&pObject)) EmitBoundary(*boundary);
             else if (auto* line = FbxCast<FbxLine>(&pObject)) EmitLine(*line);
         }
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -213,15 +210,17 @@ bool FbxWriterV7Engine::EmitPatch(FbxPatch& pPatch) {
     FbxFieldContainer& c = mContainer;
     if (pPatch.GetControlPointsCount() <= 0) return true;
     c.WriteIntField("PatchVersion", 100);
-    c.StartField("SurfaceDisplay");
-    c.PutInt(pPatch.GetSurfaceDisplayMode());
-    c.PutInt(pPatch.GetUStep());
-    c.PutInt(pPatch.GetVStep());
-    c.FinishField();
-    c.StartField("PatchType");
-    for (const int type : {int(pPatch.GetPatchUType()), int(pPatch.GetPatchVType())})
-        if (const char* word = PatchTypeWord(type)) c.PutString(word);
-    c.FinishField();
+    {
+        FbxFieldWriteScope surfaceDisplayField(c, "SurfaceDisplay");
+        c.PutInt(pPatch.GetSurfaceDisplayMode());
+        c.PutInt(pPatch.GetUStep());
+        c.PutInt(pPatch.GetVStep());
+    }
+    {
+        FbxFieldWriteScope patchTypeField(c, "PatchType");
+        for (const int type : {int(pPatch.GetPatchUType()), int(pPatch.GetPatchVType())})
+            if (const char* word = PatchTypeWord(type)) c.PutString(word);
+    }
     WriteIntPair(c, "Dimensions", pPatch.GetUCount(), pPatch.GetVCount());
     WriteIntPair(c, "Step", pPatch.GetUStep(), pPatch.GetVStep());
     WriteIntPair(c, "Closed", pPatch.GetClosedU(), pPatch.GetClosedV());

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxShadingRecords.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
@@ -43,9 +44,11 @@ bool FbxWriterV7Engine::EmbedMediaFile(const FbxString& pAbsolute, const FbxStri
         NoteMissingMedia(pAbsolute);
         return false;
     }
-    c.StartField("Content");
-    const bool written = c.WriteEmbeddedFile(pAbsolute, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), &pOwner);
-    c.FinishField();
+    bool written = false;
+    {
+        FbxFieldWriteScope contentField(c, "Content");
+        written = c.WriteEmbeddedFile(pAbsolute, besideFile.IsEmpty() ? nullptr : besideFile.Buffer(), &pOwner);
+    }
     if (!written) NoteMissingMedia(pAbsolute);
     return written;
 }
@@ -71,27 +74,28 @@ bool FbxWriterV7Engine::EmitVideo(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
     bool result = true;
-    if (video.GetReferencedObject()) {
-        result = EmitObjectPropertiesWithProgress(video);
-    } else {
-        // An image sequence is many files: only a handler can give them.
-        const bool embed =
-            ExportOption(kEmbedOption, false) && (!video.IsImageSequence() || c.HasEmbeddedFileCallback());
-        c.WriteStringField("Type", video.TypeNameText().Buffer());
-        const FbxString absolute = FbxWrittenMediaName(video.GetFileName());
-        const FbxString relative = WrittenRelativeName(absolute, video.GetRelativeFileName());
-        const FbxKeptClipNames restore(video);
-        video.FbxMediaClip::SetFileName(absolute);
-        video.FbxMediaClip::SetRelativeFileName(relative);
-        EmitObjectPropertiesWithProgress(video);
-        c.WriteIntField("UseMipMap", video.UseMipMapFlag() ? 1 : 0);
-        c.WriteStringField("Filename", absolute.Buffer());
-        c.WriteStringField("RelativeFilename", relative.Buffer());
-        if (embed) result = EmbedMediaFile(absolute, relative, video);
+    {
+        FbxBlockWriteScope block(c);
+        if (video.GetReferencedObject()) {
+            result = EmitObjectPropertiesWithProgress(video);
+        } else {
+            // An image sequence is many files: only a handler can give them.
+            const bool embed =
+                ExportOption(kEmbedOption, false) && (!video.IsImageSequence() || c.HasEmbeddedFileCallback());
+            c.WriteStringField("Type", video.TypeNameText().Buffer());
+            const FbxString absolute = FbxWrittenMediaName(video.GetFileName());
+            const FbxString relative = WrittenRelativeName(absolute, video.GetRelativeFileName());
+            const FbxKeptClipNames restore(video);
+            video.FbxMediaClip::SetFileName(absolute);
+            video.FbxMediaClip::SetRelativeFileName(relative);
+            EmitObjectPropertiesWithProgress(video);
+            c.WriteIntField("UseMipMap", video.UseMipMapFlag() ? 1 : 0);
+            c.WriteStringField("Filename", absolute.Buffer());
+            c.WriteStringField("RelativeFilename", relative.Buffer());
+            if (embed) result = EmbedMediaFile(absolute, relative, video);
+        }
     }
-    c.FinishBlock();
     c.FinishField();
     return result;
 }
@@ -104,17 +108,18 @@ bool FbxWriterV7Engine::EmitAudio(FbxObject& pObject) {
         return false;
     }
     const bool embed = ExportOption(kEmbedOption, false);
-    c.StartBlock();
-    const FbxString absolute = audio.GetFileName();
-    const FbxString relative = WrittenRelativeName(absolute, audio.GetRelativeFileName());
     bool result = true;
     {
-        const FbxKeptClipNames restore(audio);
-        audio.FbxMediaClip::SetRelativeFileName(relative);
-        EmitObjectPropertiesWithProgress(audio);
+        FbxBlockWriteScope block(c);
+        const FbxString absolute = audio.GetFileName();
+        const FbxString relative = WrittenRelativeName(absolute, audio.GetRelativeFileName());
+        {
+            const FbxKeptClipNames restore(audio);
+            audio.FbxMediaClip::SetRelativeFileName(relative);
+            EmitObjectPropertiesWithProgress(audio);
+        }
+        if (embed) result = EmbedMediaFile(absolute, relative, audio);
     }
-    if (embed) result = EmbedMediaFile(absolute, relative, audio);
-    c.FinishBlock();
     c.FinishField();
     return result;
 }
@@ -126,11 +131,12 @@ bool FbxWriterV7Engine::EmitContainer(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    EmitObjectPropertiesWithProgress(container);
-    if (ExportOption(kEmbedOption, false)) EmitContainerTemplates(c, container);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("Version", 100);
+        EmitObjectPropertiesWithProgress(container);
+        if (ExportOption(kEmbedOption, false)) EmitContainerTemplates(c, container);
+    }
     c.FinishField();
     return true;
 }
@@ -145,12 +151,13 @@ bool FbxWriterV7Engine::EmitTexture(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
-    // The relative name is recomputed for the file written, as a clip's is.
-    EmitTextureFields(c, texture, WrittenRelativeName(texture.GetFileName(), texture.GetRelativeFileName()),
-                      ref ? WrittenRelativeName(ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
-                      [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        // The relative name is recomputed for the file written, as a clip's is.
+        EmitTextureFields(c, texture, WrittenRelativeName(texture.GetFileName(), texture.GetRelativeFileName()),
+                          ref ? WrittenRelativeName(ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
+                          [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
+    }
     c.FinishField();
     return true;
 }
@@ -163,18 +170,19 @@ bool FbxWriterV7Engine::EmitLayeredTexture(FbxObject& pObject) {
         return false;
     }
     const bool alphas = FileVersion() > 7100;
-    c.StartBlock();
-    c.WriteIntField("LayeredTexture", alphas ? 101 : 100);
-    EmitObjectPropertiesWithProgress(layered);
-    c.StartField("BlendModes");
-    for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutInt(layered.EntryAt(i)->mBlendMode);
-    c.FinishField();
-    if (alphas) {
-        c.StartField("Alphas");
-        for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutDouble(layered.EntryAt(i)->mAlpha);
-        c.FinishField();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("LayeredTexture", alphas ? 101 : 100);
+        EmitObjectPropertiesWithProgress(layered);
+        {
+            FbxFieldWriteScope blendModesField(c, "BlendModes");
+            for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutInt(layered.EntryAt(i)->mBlendMode);
+        }
+        if (alphas) {
+            FbxFieldWriteScope alphasField(c, "Alphas");
+            for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutDouble(layered.EntryAt(i)->mAlpha);
+        }
     }
-    c.FinishBlock();
     c.FinishField();
     return true;
 }
@@ -185,10 +193,11 @@ bool FbxWriterV7Engine::EmitProceduralTexture(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
-    c.WriteIntField("ProceduralTexture", 100);
-    EmitObjectPropertiesWithProgress(pObject);
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        c.WriteIntField("ProceduralTexture", 100);
+        EmitObjectPropertiesWithProgress(pObject);
+    }
     c.FinishField();
     return true;
 }
@@ -202,9 +211,10 @@ bool FbxWriterV7Engine::EmitMaterial(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
-    EmitMaterialFields(c, material, [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
-    c.FinishBlock();
+    {
+        FbxBlockWriteScope block(c);
+        EmitMaterialFields(c, material, [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
+    }
     c.FinishField();
     return true;
 }
@@ -220,25 +230,25 @@ bool FbxWriterV7Engine::EmitThumbnailObject(FbxObject& pObject) {
         c.FinishField();
         return false;
     }
-    c.StartBlock();
-    bool different = true;
-    if (const auto* ref = FbxCast<FbxThumbnail>(thumbnail.GetReferencedObject()))
-        different = ref->PixelFormatCode() != thumbnail.PixelFormatCode() || ref->SizeCode() != thumbnail.SizeCode() ||
-                    ref->PixelByteCount() != n ||
-                    (n > 0 && std::memcmp(ref->PixelData(), thumbnail.PixelData(), size_t(n)) != 0);
-    c.WriteIntField("Version", 100);
-    if (different) {
-        c.WriteIntField("Format", thumbnail.PixelFormatCode());
-        c.WriteIntField("Size", thumbnail.SizeCode());
-        c.WriteIntField("ImageEncoding", 0);
-        if (n > 0) {
-            c.StartField("ImageData");
-            c.PutByteArray(n, thumbnail.PixelData());
-            c.FinishField();
+    {
+        FbxBlockWriteScope block(c);
+        bool different = true;
+        if (const auto* ref = FbxCast<FbxThumbnail>(thumbnail.GetReferencedObject()))
+            different = ref->PixelFormatCode() != thumbnail.PixelFormatCode() || ref->SizeCode() != thumbnail.SizeCode() ||
+                        ref->PixelByteCount() != n ||
+                        (n > 0 && std::memcmp(ref->PixelData(), thumbnail.PixelData(), size_t(n)) != 0);
+        c.WriteIntField("Version", 100);
+        if (different) {
+            c.WriteIntField("Format", thumbnail.PixelFormatCode());
+            c.WriteIntField("Size", thumbnail.SizeCode());
+            c.WriteIntField("ImageEncoding", 0);
+            if (n > 0) {
+                FbxFieldWriteScope imageDataField(c, "ImageData");
+                c.PutByteArray(n, thumbnail.PixelData());
+            }
         }
+        EmitObjectPropertiesWithProgress(thumbnail);
     }
-    EmitObjectPropertiesWithProgress(thumbnail);
-    c.FinishBlock();
     c.FinishField();
     return true;
 }
@@ -246,17 +256,16 @@ bool FbxWriterV7Engine::EmitThumbnailObject(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitThumbnail(FbxThumbnail* pThumbnail) {
     if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
     FbxFieldContainer& c = mContainer;
-    c.StartField("Thumbnail");
-    c.StartBlock();
+    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
+    FbxBlockWriteScope thumbnailBlock(c);
     c.WriteIntField("Version", 100);
     c.WriteIntField("Format", pThumbnail->PixelFormatCode());
     c.WriteIntField("Size", pThumbnail->SizeCode());
     c.WriteIntField("ImageEncoding", 0);
-    c.StartField("ImageData");
-    c.PutByteArray(pThumbnail->PixelByteCount(), pThumbnail->PixelData());
-    c.FinishField();
+    {
+        FbxFieldWriteScope imageDataField(c, "ImageData");
+        c.PutByteArray(pThumbnail->PixelByteCount(), pThumbnail->PixelData());
+    }
     EmitObjectPropertiesWithProgress(*pThumbnail);
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }

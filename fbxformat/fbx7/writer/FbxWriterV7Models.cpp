@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxModelFields.h"
 #include "fbxformat/common/FbxNodeAttributeFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
@@ -94,13 +95,12 @@ bool FbxWriterV7Engine::EmitModel(FbxObject& pObject) {
     const char* subClass = attribute ? AttributeSubClass(*attribute) : "Null";
     const FbxString subClassText = subClass ? FbxString(subClass) : node.TypeNameText();
     if (EmitObjectHeader(node, "Model", subClassText.Buffer())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 232);
         node.SyncPropertiesFromPivotsAndLimits();
         EmitObjectPropertiesWithProgress(node);
         if (const char letter = ModelShadingLetter(node.GetShadingMode())) c.WriteCharField("Shading", letter);
         c.WriteStringField("Culling", ModelCullingText(node.GetCullingType()));
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
@@ -116,10 +116,9 @@ bool FbxWriterV7Engine::EmitGeometry(FbxObject& pObject) {
     const FbxString subClassText = subClass ? FbxString(subClass) : attribute.TypeNameText();
     if (!typeName || !*typeName) return true;
     if (EmitObjectHeader(attribute, typeName, typed ? subClassText.Buffer() : tag.ClassName())) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(attribute);
         if (typed) EmitNodeAttribute(&attribute);
-        c.FinishBlock();
     }
     c.FinishField();
     return true;

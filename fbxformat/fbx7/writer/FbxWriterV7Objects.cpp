@@ -273,25 +273,27 @@ void FbxWriterV7Engine::CollectObjects() {
 bool FbxWriterV7Engine::EmitObjectsSection() {
     FbxFieldContainer& c = mContainer;
     EmitSectionComment(" Object properties");
-    c.StartField("Objects");
-    c.StartBlock();
-    if (PluginCount() > 0) {
-        // Parameter objects live for this write only: each gets an id of
-        // its own rather than one an object of the scene could come to.
-        WritePluginParameters(*mSettings.mWriter, c, true, [this](FbxObject*) { return mNextId++; });
-    }
-    for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
-        for (FbxObject* object : mRowObjects[row]) {
-            if (mCancelled) break;
-            kObjectKinds[row].mWrite(*this, *object);
+    {
+        FbxFieldWriteScope objectsField(c, "Objects");
+        {
+            FbxBlockWriteScope objectsBlock(c);
+            if (PluginCount() > 0) {
+                // Parameter objects live for this write only: each gets an id of
+                // its own rather than one an object of the scene could come to.
+                WritePluginParameters(*mSettings.mWriter, c, true, [this](FbxObject*) { return mNextId++; });
+            }
+            for (size_t row = 0; row < kKindCount && !mCancelled; ++row) {
+                for (FbxObject* object : mRowObjects[row]) {
+                    if (mCancelled) break;
+                    kObjectKinds[row].mWrite(*this, *object);
+                }
+            }
+            for (FbxObject* object : mGenericObjects) {
+                if (mCancelled) break;
+                EmitGenericObject(*object);
+            }
         }
     }
-    for (FbxObject* object : mGenericObjects) {
-        if (mCancelled) break;
-        EmitGenericObject(*object);
-    }
-    c.FinishBlock();
-    c.FinishField();
     return Check("out of disk space");
 }
 
@@ -323,7 +325,7 @@ bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
     auto& table = static_cast<FbxBindingTableBase&>(pObject);
     FbxFieldContainer& c = mContainer;
     if (EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
-        c.StartBlock();
+        FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(table);
         for (size_t i = 0; i < table.GetEntryCount(); ++i) {
@@ -334,7 +336,6 @@ bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
             c.PutString(entry.GetDestination());
             c.PutString(entry.GetEntryType(false));
         }
-        c.FinishBlock();
     }
     c.FinishField();
     return true;
