@@ -37,7 +37,8 @@ TEST(ArrayFill, SpreadTriplesGiveEachVectorItsTripleAndTheFourthValue) {
     for (const FillCase& c : kFills) {
         const std::vector<double> triples = Triples(c.vectors);
         std::vector<unsigned char> stored(triples.size() * sizeof(double) + c.misalignment + 1);
-        std::memcpy(stored.data() + c.misalignment, triples.data(), triples.size() * sizeof(double));
+        if (!triples.empty())
+            std::memcpy(stored.data() + c.misalignment, triples.data(), triples.size() * sizeof(double));
         std::vector<double> spread(c.vectors * 4, -1.0);
         fbxarrayfill::SpreadTriples(spread.data(), stored.data() + c.misalignment, c.vectors, c.w);
         EXPECT_EQ(spread, Vectors(triples, c.w)) << c.vectors << " vectors, off by " << c.misalignment;
