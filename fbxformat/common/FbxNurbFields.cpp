@@ -79,15 +79,7 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
             }
         }
     }
-    if (FbxFieldReadScope surfaceDisplayField{c, "SurfaceDisplay"}) {
-        pSurface.SetSurfaceDisplayMode(c.NextInt());
-        const int u = c.NextInt();
-        pSurface.SetStepUV(u, c.NextInt());
-    }
-    if (FbxFieldReadScope stepField{c, "Step"}) {
-        const int u = c.NextInt();
-        pSurface.SetStepUV(u, c.NextInt());
-    }
+    ReadSurfaceDisplaySteps(c, pSurface);
 
     bool refused = false;
     if (c.FindField("Dimensions")) {

@@ -25,18 +25,25 @@ inline void Fail(FbxStatus& pStatus, const char* pText) { pStatus.SetCode(FbxSta
 
 inline bool EqualsNoCase(const char* pA, const char* pB) { return FbxString(pA).CompareNoCase(pB) == 0; }
 
-// A patch's display mode, steps and closed and capped flags, each field
-// kept as it is when absent.
-inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
+// A surface's (patch's or nurbs surface's) "SurfaceDisplay" mode and steps
+// and its "Step" pair, each field kept as it is when absent.
+template <class Surface>
+void ReadSurfaceDisplaySteps(FbxFieldContainer& c, Surface& pSurface) {
     if (FbxFieldReadScope surfaceDisplayField{c, "SurfaceDisplay"}) {
-        pPatch.SetSurfaceDisplayMode(c.NextInt());
+        pSurface.SetSurfaceDisplayMode(c.NextInt());
         const int u = c.NextInt();
-        pPatch.SetStepUV(u, c.NextInt());
+        pSurface.SetStepUV(u, c.NextInt());
     }
     if (FbxFieldReadScope stepField{c, "Step"}) {
         const int u = c.NextInt();
-        pPatch.SetStepUV(u, c.NextInt());
+        pSurface.SetStepUV(u, c.NextInt());
     }
+}
+
+// A patch's display mode, steps and closed and capped flags, each field
+// kept as it is when absent.
+inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
+    ReadSurfaceDisplaySteps(c, pPatch);
     struct Flags {
         const char* mName;
         void (FbxPatch::*mSet)(bool, bool);

@@ -262,6 +262,14 @@ FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack) {
     return keys;
 }
 
+void FillUnsetTakeSpans(FbxTakeDescriptor& pTake, FbxScene& pScene, FbxAnimStack& pStack) {
+    const FbxTimeSpan none;
+    if (pTake.mLocalTimeSpan != none && pTake.mReferenceTimeSpan != none) return;
+    const FbxTimeSpan keys = TakeKeySpan(pScene, pStack);
+    if (pTake.mLocalTimeSpan == none) pTake.mLocalTimeSpan = keys;
+    if (pTake.mReferenceTimeSpan == none) pTake.mReferenceTimeSpan = keys;
+}
+
 void WriteObjectChannels(FbxFieldContainer& c, FbxObject& pObject,
                          const std::function<KeyCurveNode*(const FbxProperty&)>& pLegacyOf,
                          const std::function<void(KeyCurveNode&, const FbxProperty&)>& pStore, bool pWholeTransform) {

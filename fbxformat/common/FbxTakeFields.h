@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxString.h"
 #include "kit/math/FbxTime.h"
 
@@ -80,6 +81,9 @@ bool IsBlankText(const char* pText);
 // The span of the keys under the scene's root node and the camera
 // switcher's node in the stack's first layer; 0 to 1 second without keys.
 FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack);
+// A take's local and reference spans as writers state them: those the take
+// leaves unset become the span of its stack's keys (TakeKeySpan).
+void FillUnsetTakeSpans(FbxTakeDescriptor& pTake, FbxScene& pScene, FbxAnimStack& pStack);
 
 // Writes the object's channels into the current block: a "Transform"
 // channel holding its local translation, rotation and scaling nodes, then

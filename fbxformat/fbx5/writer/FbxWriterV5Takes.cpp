@@ -61,12 +61,7 @@ bool FbxWriterV5::EmitTakesSection(FbxScene& pScene) {
                 c.PutString(name);
                 FbxBlockWriteScope takeBlock(c);
                 c.WriteStringField("FileName", TakeFileName(name));
-                const FbxTimeSpan none;
-                if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
-                    const FbxTimeSpan keys = TakeKeySpan(pScene, stack);
-                    if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
-                    if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
-                }
+                FillUnsetTakeSpans(take, pScene, stack);
                 // The document keeps the take as the file states it, spans computed
                 // here included.
                 pScene.StoreTakeDescriptor(take);

@@ -183,12 +183,7 @@ bool FbxWriterV6Engine::EmitTakesSection() {
                     {
                         FbxBlockWriteScope takeBlock(c);
                         c.WriteStringField("FileName", TakeFileName(name));
-                        const FbxTimeSpan none;
-                        if (take.mLocalTimeSpan == none || take.mReferenceTimeSpan == none) {
-                            const FbxTimeSpan keys = TakeKeySpan(*scene, stack);
-                            if (take.mLocalTimeSpan == none) take.mLocalTimeSpan = keys;
-                            if (take.mReferenceTimeSpan == none) take.mReferenceTimeSpan = keys;
-                        }
+                        FillUnsetTakeSpans(take, *scene, stack);
                         c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
                         c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
                         if (!IsBlankText(take.mDescription)) c.WriteStringField("Comments", take.mDescription);

@@ -277,15 +277,7 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
         }
     }
 
-    if (FbxFieldReadScope surfaceDisplayField{c, "SurfaceDisplay"}) {
-        pSurface.SetSurfaceDisplayMode(c.NextInt());
-        const int u = c.NextInt();
-        pSurface.SetStepUV(u, c.NextInt());
-    }
-    if (FbxFieldReadScope stepField{c, "Step"}) {
-        const int u = c.NextInt();
-        pSurface.SetStepUV(u, c.NextInt());
-    }
+    ReadSurfaceDisplaySteps(c, pSurface);
 
     int count[2] = {0, 0};
     ReadIntPair(c, "Dimensions", count[0], count[1]);
