@@ -262,6 +262,14 @@ FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack) {
     return keys;
 }
 
+std::optional<FbxTakeDescriptor> TakeToWrite(FbxScene& pScene, FbxAnimStack& pStack) {
+    const FbxString name = pStack.GetName();
+    if (name == "Default" || !pStack.GetLayer(0)) return std::nullopt;
+    const FbxTakeDescriptor* stored = pScene.GetTakeDescriptor(name);
+    if (stored && !stored->mSelect) return std::nullopt;
+    return stored ? *stored : FbxTakeDescriptor(name);
+}
+
 void FillUnsetTakeSpans(FbxTakeDescriptor& pTake, FbxScene& pScene, FbxAnimStack& pStack) {
     const FbxTimeSpan none;
     if (pTake.mLocalTimeSpan != none && pTake.mReferenceTimeSpan != none) return;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxString.h"
@@ -81,6 +82,12 @@ bool IsBlankText(const char* pText);
 // The span of the keys under the scene's root node and the camera
 // switcher's node in the stack's first layer; 0 to 1 second without keys.
 FbxTimeSpan TakeKeySpan(FbxScene& pScene, FbxAnimStack& pStack);
+// The take the writers write for a stack: the document's descriptor of it,
+// or a new one under its name; nothing for a stack they leave out ("Default",
+// a stack without a layer, which has no channels and is left out whole so
+// that the blocks around it stay balanced, and a take the document has
+// deselected).
+std::optional<FbxTakeDescriptor> TakeToWrite(FbxScene& pScene, FbxAnimStack& pStack);
 // A take's local and reference spans as writers state them: those the take
 // leaves unset become the span of its stack's keys (TakeKeySpan).
 void FillUnsetTakeSpans(FbxTakeDescriptor& pTake, FbxScene& pScene, FbxAnimStack& pStack);

@@ -48,15 +48,11 @@ bool FbxWriterV5::EmitTakesSection(FbxScene& pScene) {
             c.WriteStringField("Current", current);
             for (int s = 0; s < pScene.GetSrcObjectCount<FbxAnimStack>(); ++s) {
                 FbxAnimStack& stack = *pScene.GetSrcObject<FbxAnimStack>(s);
+                std::optional<FbxTakeDescriptor> written = TakeToWrite(pScene, stack);
+                if (!written) continue;
+                FbxTakeDescriptor& take = *written;
                 const FbxString name = stack.GetName();
-                if (name == "Default") continue;
                 FbxAnimLayer* layer = stack.GetLayer(0);
-                // A take without a layer has no channels: it is left out whole, so
-                // that the blocks around it stay balanced.
-                if (!layer) continue;
-                const FbxTakeDescriptor* stored = pScene.GetTakeDescriptor(name);
-                if (stored && !stored->mSelect) continue;
-                FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
                 FbxFieldWriteScope takeField(c, "Take");
                 c.PutString(name);
                 FbxBlockWriteScope takeBlock(c);

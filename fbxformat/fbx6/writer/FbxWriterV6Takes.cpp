@@ -166,16 +166,12 @@ bool FbxWriterV6Engine::EmitTakesSection() {
             const int stacks = scene->GetSrcObjectCount<FbxAnimStack>();
             for (int s = 0; s < stacks && Check(); ++s) {
                 FbxAnimStack& stack = *scene->GetSrcObject<FbxAnimStack>(s);
-                const FbxString name = stack.GetName();
-                if (name == "Default") continue;
-                // A take with no layer has no channels to write: it is left out
-                // whole, so that the blocks around it stay balanced.
-                if (!stack.GetLayer(0)) continue;
-                const FbxTakeDescriptor* stored = scene->GetTakeDescriptor(name);
-                if (stored && !stored->mSelect) continue;
                 // The document's descriptor stays as it is: a made one and computed
                 // spans serve the file only.
-                FbxTakeDescriptor take = stored ? *stored : FbxTakeDescriptor(name);
+                std::optional<FbxTakeDescriptor> written = TakeToWrite(*scene, stack);
+                if (!written) continue;
+                FbxTakeDescriptor& take = *written;
+                const FbxString name = stack.GetName();
 
                 {
                     FbxFieldWriteScope takeField(c, "Take");
