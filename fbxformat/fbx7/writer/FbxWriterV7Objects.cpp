@@ -299,8 +299,7 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
 
 void FbxWriterV7Engine::EmitGenericObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    const bool written = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true));
-    if (written) {
+    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
     }
