@@ -11,7 +11,8 @@
 // scene it imported.
 //   geometryimportbench [side]     (default 1000)
 //   geometryimportbench --gate [side] [rounds]   the import against its floor
-//   geometryimportbench --import FILE            one import, for profiling
+//   geometryimportbench --import FILE [rounds]   imports one after the other
+//                                                (default one), for profiling
 #include <unistd.h>
 
 #include <algorithm>
@@ -255,12 +256,15 @@ int GateTable(int pSide, int pRounds) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // geometryimportbench --import FILE: one import alone, for profiling.
-    if (argc == 3 && std::string(argv[1]) == "--import") {
+    // geometryimportbench --import FILE [rounds]: imports alone, one after
+    // the other, for profiling (the later ones warm); prints the best.
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--import") {
         InstallFbxPluginEntries();
         bool imported = true;
-        const double seconds = ImportTiming(argv[2], -1, imported).wall;
-        std::printf("import %s: %.3fs\n", imported ? "done" : "failed", seconds);
+        Timing best;
+        for (int round = 0, rounds = argc == 4 ? std::max(std::atoi(argv[3]), 1) : 1; round < rounds; ++round)
+            best.KeepBest(ImportTiming(argv[2], -1, imported));
+        std::printf("import %s: %.3fs (processor %.3fs)\n", imported ? "done" : "failed", best.wall, best.processor);
         return imported ? 0 : 1;
     }
     // geometryimportbench --gate [side] [rounds]: the import against its

@@ -636,23 +636,43 @@ bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
     return fbxdeflate::MeasureInflated(pArray.bytes, pArray.stored, pTotal) == int64_t(pTotal);
 }
 
-// Raw payloads are copied (or spread) into their room a step at a time, the
-// stored bytes of each step released once it is done: a large array never
-// holds its stored bytes and its elements in memory at once.
-constexpr size_t kRawStepBytes = size_t(4) << 20;
+// Raw payloads go into their room in one pass. Stored bytes that lie in a
+// mapped file are read from the file straight into the room (see
+// FbxFieldFile::CopyView), never through the mapping; the pages of the view
+// the payload reaches into are released once it is done.
+constexpr size_t kTriple = 3 * sizeof(double);
+// Triples read from a file go in steps small enough to stay in the
+// processor's cache: each step is read into the front of its own vectors'
+// room and spread there before the next.
+constexpr size_t kSpreadStepVectors = (size_t(256) << 10) / kTriple;
 
-void FillRawInSteps(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const double* pSpreadW,
-                    const FbxFieldFile* pViewFile) {
-    const size_t unit = pSpreadW ? 3 * sizeof(double) : pElementSize;
-    const size_t units = pSpreadW ? pArray.count / 3 : pArray.count;
-    const size_t perStep = std::max<size_t>(kRawStepBytes / unit, 1);
-    for (size_t first = 0; first < units; first += perStep) {
-        const size_t n = std::min(perStep, units - first);
-        const uint8_t* from = pArray.bytes + first * unit;
-        if (pSpreadW) fbxarrayfill::SpreadTriples(static_cast<double*>(pRoom) + first * 4, from, n, *pSpreadW);
-        else fbxarrayfill::Copy(static_cast<uint8_t*>(pRoom) + first * unit, from, n * unit);
-        if (pViewFile) pViewFile->ReleaseView(from, n * unit);
+bool CopyStored(const uint8_t* pFrom, size_t pBytes, void* pTo, const FbxFieldFile* pViewFile) {
+    if (pViewFile) return pViewFile->CopyView(pFrom, pBytes, pTo);
+    fbxarrayfill::Copy(pTo, pFrom, pBytes);
+    return true;
+}
+
+bool SpreadStored(const ArrayPayload& pArray, double* pVectors, double pW, const FbxFieldFile* pViewFile) {
+    const size_t vectors = pArray.count / 3;
+    if (!pViewFile) {
+        fbxarrayfill::SpreadTriples(pVectors, pArray.bytes, vectors, pW);
+        return true;
     }
+    for (size_t first = 0; first < vectors; first += kSpreadStepVectors) {
+        const size_t n = std::min(kSpreadStepVectors, vectors - first);
+        double* step = pVectors + first * 4;
+        if (!pViewFile->CopyView(pArray.bytes + first * kTriple, n * kTriple, step)) return false;
+        fbxarrayfill::SpreadTriplesInPlace(step, n, pW);
+    }
+    return true;
+}
+
+bool FillRaw(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const double* pSpreadW,
+             const FbxFieldFile* pViewFile) {
+    const bool filled = pSpreadW ? SpreadStored(pArray, static_cast<double*>(pRoom), *pSpreadW, pViewFile)
+                                 : CopyStored(pArray.bytes, size_t(pArray.count) * pElementSize, pRoom, pViewFile);
+    if (pViewFile) pViewFile->ReleaseView(pArray.bytes, pArray.stored);
+    return filled;
 }
 
 // Fills pRoom (count x element size bytes) from the stored bytes: a copy, or
@@ -686,8 +706,7 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     if (!mInFileView) pViewFile = nullptr;
     if (array.encoding == 0 && !mSwap) {
         // Stored elements (triples spread to their vectors) in one pass.
-        FillRawInSteps(array, pElementSize, room, spread ? &w : nullptr, pViewFile);
-        return array.count;
+        return FillRaw(array, pElementSize, room, spread ? &w : nullptr, pViewFile) ? array.count : -1;
     }
     const bool decoded = DecodeArrayPayload(array, pElementSize, room);
     if (pViewFile) pViewFile->ReleaseView(array.bytes, array.stored);

@@ -14,8 +14,12 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #endif
 
 FbxFieldFile::FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
@@ -151,6 +155,13 @@ const uint8_t* FbxFieldFile::View(int64_t pPosition, size_t pCount) {
 void FbxFieldFile::ReleaseView(const uint8_t* pBytes, size_t pCount) const {
     const FbxFieldFile& innermost = Innermost();
     if (innermost.mMemoryTerminal) innermost.mMemoryTerminal->Release(pBytes, pCount);
+}
+
+bool FbxFieldFile::CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) const {
+    const FbxFieldFile& innermost = Innermost();
+    if (innermost.mMemoryTerminal) return innermost.mMemoryTerminal->CopyOut(pBytes, pCount, pTo);
+    if (pCount) std::memcpy(pTo, pBytes, pCount);
+    return true;
 }
 
 bool FbxFieldFile::Flush() {
@@ -396,6 +407,11 @@ size_t FbxMemoryFile::Read(void* pBuffer, size_t pCount) {
     return count;
 }
 
+bool FbxMemoryFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const {
+    if (pCount) std::memcpy(pTo, pBytes, pCount);
+    return true;
+}
+
 char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) {
     if (!mOpen || !pBuffer || pSize == 0 || mPosition >= mSize) return nullptr;
     size_t taken = 0;
@@ -450,6 +466,7 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
             // its pages join the process only as the reader comes to them
             // (and leave again behind it, see Release).
             if (!tHeaderOnly) madvise(view, length, MADV_WILLNEED);
+            mDescriptor = fcntl(fileno(handle), F_DUPFD_CLOEXEC, 0);
             mMapping = view;
             mMappedBytes = size = length;
             data = static_cast<const uint8_t*>(view);
@@ -519,8 +536,36 @@ void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
 #endif
 }
 
+bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const {
+#if !defined(_WIN32)
+    // Read from the file, as a read into fresh memory would: setting up the
+    // mapping's pages for bytes looked at once costs more than the copy.
+    const auto* mapping = static_cast<const uint8_t*>(mMapping);
+    if (mDescriptor >= 0 && mapping && pBytes >= mapping && pBytes <= mapping + mMappedBytes &&
+        pCount <= size_t(mapping + mMappedBytes - pBytes)) {
+        auto* to = static_cast<uint8_t*>(pTo);
+        auto at = static_cast<off_t>(pBytes - mapping);
+        while (pCount > 0) {
+            const ssize_t got = pread(mDescriptor, to, pCount, at);
+            if (got < 0 && errno == EINTR) continue;
+            // The file has shrunk or cannot be read: the bytes are not there.
+            if (got <= 0) return false;
+            to += got;
+            at += got;
+            pCount -= size_t(got);
+        }
+        return true;
+    }
+#endif
+    return FbxMemoryFile::CopyOut(pBytes, pCount, pTo);
+}
+
 bool FbxMappedFile::Close() {
     FbxMemoryFile::Close();
+#if !defined(_WIN32)
+    if (mDescriptor >= 0) close(mDescriptor);
+#endif
+    mDescriptor = -1;
     if (mMapping) {
 #if defined(_WIN32)
         UnmapViewOfFile(mMapping);

@@ -48,6 +48,12 @@ public:
     // given back to the system, but for the one they end in (bytes given back
     // read the same if touched again). Else nothing.
     void ReleaseView(const uint8_t* pBytes, size_t pCount) const;
+    // Copies pCount bytes of a view from pBytes on into pTo (which lies
+    // outside the view). Bytes of a mapped file are read from the file
+    // itself, straight into pTo: their pages never join the process, and
+    // no page of the mapping is set up for them. False when not all of them
+    // could be read.
+    bool CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) const;
     // Writes everything held in buffers through; false when bytes were lost.
     virtual bool Flush();
 
@@ -160,6 +166,8 @@ public:
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
     // See FbxFieldFile::ReleaseView: memory the file does not map stays.
     virtual void Release(const uint8_t*, size_t) const {}
+    // See FbxFieldFile::CopyView: bytes in memory are copied.
+    virtual bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const;
     const uint8_t* View(int64_t pPosition, size_t pCount) const {
         return mOpen && pPosition >= 0 && uint64_t(pPosition) <= mSize && pCount <= mSize - size_t(pPosition)
                    ? mData + pPosition
@@ -187,6 +195,8 @@ public:
     // The whole pages of the mapping among those bytes leave the process's
     // memory; they are read again from the file if touched.
     void Release(const uint8_t* pBytes, size_t pCount) const override;
+    // Bytes of the mapping are read from the file, not touched in place.
+    bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const override;
 
     // While one lives on a thread, the files that thread maps are not read in
     // ahead at open: an open that looks at a file's header alone then costs
@@ -205,6 +215,7 @@ public:
 private:
     void* mMapping = nullptr;  // the system's mapping, when mapped
     size_t mMappedBytes = 0;
+    int mDescriptor = -1;  // the file, kept open beside its mapping for CopyOut
     uint8_t* mHeapBlock = nullptr;  // the bytes, when read whole
 };
 

@@ -81,6 +81,30 @@ bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
     return true;
 }
 
+// Whether every stored polygon vertex names one of pPointCount control
+// points, and how many end a polygon. Taken in blocks of a fixed length,
+// without branches, so that the compiler can check several values at once.
+struct PolygonEnds {
+    int ends = 0;
+    bool inRange = true;
+};
+
+PolygonEnds CountPolygonEnds(const int* pValues, int pCount, int pPointCount) {
+    int ends = 0, outside = 0;
+    auto take = [&](int pValue) {
+        // The point a value names: DecodeEnd for an end, without a branch.
+        const int index = (pValue ^ (pValue >> 31)) - (pValue == INT_MIN);
+        outside |= index >= pPointCount;
+        ends += int(unsigned(pValue) >> 31);
+    };
+    constexpr int kBlock = 16;
+    int i = 0;
+    for (; i + kBlock <= pCount; i += kBlock)
+        for (int k = 0; k < kBlock; ++k) take(pValues[i + k]);
+    for (; i < pCount; ++i) take(pValues[i]);
+    return {ends, outside == 0};
+}
+
 // The pCount polygon vertices just taken at pFirst, as the file stores them
 // (a polygon's last one complemented), into polygons: each vertex decoded in
 // place, each polygon added. Every vertex must name a control point: a mesh
@@ -88,14 +112,7 @@ bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
 // (false). The list is checked and its ends counted first, so that the
 // polygons are made in one step.
 bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
-    const int pointCount = pMesh.GetControlPointsCount();
-    int ends = 0;
-    bool inRange = true;
-    for (int i = 0; i < pCount; ++i) {
-        const int value = pValues[i];
-        inRange &= (value < 0 ? DecodeEnd(value) : value) < pointCount;
-        ends += value < 0;
-    }
+    const auto [ends, inRange] = CountPolygonEnds(pValues, pCount, pMesh.GetControlPointsCount());
     if (!inRange || pCount <= 0) {
         pMesh.TrimPolygonVertices(pFirst);
         return inRange;
