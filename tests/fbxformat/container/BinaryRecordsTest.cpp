@@ -609,6 +609,33 @@ TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
     std::filesystem::remove(path);
 }
 
+TEST(BinaryRecords, ARawArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
+    // The file loses the back half of its payload between the open and the
+    // take: the take answers that the array did not decode, packed or spread,
+    // and the process goes on.
+    const std::vector<double> values = Thirds(size_t(3) << 18);
+    const Bytes file = FileWithDoubles(values, true, false);
+    const std::filesystem::path path = testsupport::UniquePath("cut-raw.fbx");
+    for (const bool spread : {false, true}) {
+        SCOPED_TRACE(spread ? "spread" : "packed");
+        testsupport::WriteWholeFile(path, file.data(), file.size());
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(r.OpenFile(path.string().c_str())) << status.GetErrorString();
+        ASSERT_TRUE(r.FindField("Triples"));
+        std::filesystem::resize_file(path, file.size() / 2);
+        std::vector<double> room;
+        const int taken = r.NextTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
+            pRoom.mSpread = spread;
+            room.resize(spread ? size_t(pCount) / 3 * 4 : size_t(pCount));
+            return room.data();
+        });
+        EXPECT_EQ(taken, -1);
+    }
+    std::filesystem::remove(path);
+}
+
 // ---- big-endian files
 
 std::string Corpus(const char* pName) { return sharedinputs::CorpusFile(pName).string(); }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "TestSupport.h"
 #include "fbxformat/container/FbxFieldFile.h"
+#include "kit/core/FbxAlloc.h"
 #include "StringStream.h"
 
 namespace {
@@ -130,6 +132,58 @@ TEST(FieldFile, PathOpensBufferedOrUnbuffered) {
     EXPECT_FALSE(missing.OpenPath((testsupport::TempDir() / "no" / "such.fbx").string().c_str(),
                                   FbxFile::eReadOnly, true, 8));
     EXPECT_EQ(missing.GetState(), FbxFieldFile::eClosed);
+}
+
+TEST(FieldFile, CopiedViewsGiveTheStoredBytesWhereverTheFileLies) {
+    // A file on disk (mapped, its bytes copied by reading the file) and the
+    // same bytes in memory give every range alike: the first byte, a run
+    // across page boundaries, the last bytes, the whole file, none.
+    std::string bytes(3 * 4096 + 123, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7 + i / 4096);
+    const auto path = testsupport::UniquePath("copied-views.bin");
+    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
+    FbxFieldFile mapped(0, nullptr, 0, true);
+    ASSERT_TRUE(mapped.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
+    FbxFieldFile inMemory(0, nullptr, 0, true);
+    void* block = FbxMalloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    ASSERT_TRUE(inMemory.OpenMemory(block, bytes.size()));
+    struct Range {
+        size_t first, count;
+    };
+    for (FbxFieldFile* file : {&mapped, &inMemory}) {
+        FbxFieldFile layer(0, file, file->GetState(), false);
+        const uint8_t* view = layer.View(0, bytes.size());
+        ASSERT_NE(view, nullptr);
+        for (const Range r : {Range{0, 1}, Range{4000, 5000}, Range{bytes.size() - 7, 7}, Range{0, bytes.size()},
+                              Range{100, 0}}) {
+            std::string copied(r.count, '?');
+            EXPECT_TRUE(layer.CopyView(view + r.first, r.count, copied.data())) << r.first << "+" << r.count;
+            EXPECT_EQ(copied, bytes.substr(r.first, r.count)) << r.first << "+" << r.count;
+        }
+    }
+    mapped.Close();
+    std::filesystem::remove(path);
+}
+
+TEST(FieldFile, AMappedFileCutShortCopiesNoBytesPastItsNewEnd) {
+    // Bytes gone from the file since it was opened cannot be copied: the
+    // copy says so (reading them through the mapping would stop the process).
+    const std::string bytes(2 * 4096 + 100, 'x');
+    const auto path = testsupport::UniquePath("cut-short.bin");
+    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
+    FbxFieldFile file(0, nullptr, 0, true);
+    ASSERT_TRUE(file.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
+    const uint8_t* view = file.View(0, bytes.size());
+    ASSERT_NE(view, nullptr);
+    std::filesystem::resize_file(path, 4096);
+    std::string copied(4096, '?');
+    EXPECT_TRUE(file.CopyView(view, 4096, copied.data()));
+    EXPECT_EQ(copied, bytes.substr(0, 4096));
+    EXPECT_FALSE(file.CopyView(view + 4000, 4096, copied.data()));
+    EXPECT_FALSE(file.CopyView(view + 4096, 10, copied.data()));
+    file.Close();
+    std::filesystem::remove(path);
 }
 
 TEST(FieldFile, AttachedObjectStateFollowsItsMode) {
