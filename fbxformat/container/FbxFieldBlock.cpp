@@ -677,11 +677,10 @@ bool FillRaw(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const
 
 // Fills pRoom (count x element size bytes) from the stored bytes: a copy, or
 // the stream inflated straight into it, which must give exactly that much.
-bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* pRoom) {
+bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const FbxFieldFile* pViewFile) {
     const size_t total = size_t(pArray.count) * pElementSize;
     if (pArray.encoding == 1) return fbxdeflate::InflateExactly(pArray.bytes, pArray.stored, pRoom, total);
-    fbxarrayfill::Copy(pRoom, pArray.bytes, total);
-    return true;
+    return CopyStored(pArray.bytes, total, pRoom, pViewFile);
 }
 }  // namespace
 
@@ -708,7 +707,7 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
         // Stored elements (triples spread to their vectors) in one pass.
         return FillRaw(array, pElementSize, room, spread ? &w : nullptr, pViewFile) ? array.count : -1;
     }
-    const bool decoded = DecodeArrayPayload(array, pElementSize, room);
+    const bool decoded = DecodeArrayPayload(array, pElementSize, room, pViewFile);
     if (pViewFile) pViewFile->ReleaseView(array.bytes, array.stored);
     if (!decoded) return -1;
     if (mSwap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
@@ -717,7 +716,7 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
 }
 
 template <class T>
-const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount) {
+const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount, const FbxFieldFile* pViewFile) {
     *pCount = 0;
     const uint8_t* payload = Payload(pIndex);
     if (!payload || !IsArrayLetter(static_cast<char>(payload[-1]))) return EmptyArray<T>();
@@ -737,7 +736,7 @@ const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount) {
     // them, so a stream that ends early costs what it gave, not its claim.
     T* elements = static_cast<T*>(NewDecodeBuffer(total));
     if (!elements) return array.encoding == 1 ? nullptr : EmptyArray<T>();
-    if (!DecodeArrayPayload(array, sizeof(T), elements)) {
+    if (!DecodeArrayPayload(array, sizeof(T), elements, mInFileView ? pViewFile : nullptr)) {
         // A stream that ends short would leave elements undefined.
         mDecodeBuffer.reset();
         return nullptr;
@@ -815,23 +814,23 @@ int64_t FbxFieldValueList::StatedArrayCount(int pIndex) const {
 }
 
 template <class T>
-const T* FbxFieldValueList::ArrayAt(int pIndex, int* pCount) {
+const T* FbxFieldValueList::ArrayAt(int pIndex, int* pCount, const FbxFieldFile* pViewFile) {
     int ignored;
     int* count = pCount ? pCount : &ignored;
-    return mBinary ? BinaryArrayAt<T>(pIndex, count) : TextArrayAt<T>(pIndex, count);
+    return mBinary ? BinaryArrayAt<T>(pIndex, count, pViewFile) : TextArrayAt<T>(pIndex, count);
 }
 
-template const bool* FbxFieldValueList::ArrayAt<bool>(int, int*);
-template const uint8_t* FbxFieldValueList::ArrayAt<uint8_t>(int, int*);
-template const int8_t* FbxFieldValueList::ArrayAt<int8_t>(int, int*);
-template const int16_t* FbxFieldValueList::ArrayAt<int16_t>(int, int*);
-template const uint16_t* FbxFieldValueList::ArrayAt<uint16_t>(int, int*);
-template const int32_t* FbxFieldValueList::ArrayAt<int32_t>(int, int*);
-template const uint32_t* FbxFieldValueList::ArrayAt<uint32_t>(int, int*);
-template const float* FbxFieldValueList::ArrayAt<float>(int, int*);
-template const double* FbxFieldValueList::ArrayAt<double>(int, int*);
-template const int64_t* FbxFieldValueList::ArrayAt<int64_t>(int, int*);
-template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*);
+template const bool* FbxFieldValueList::ArrayAt<bool>(int, int*, const FbxFieldFile*);
+template const uint8_t* FbxFieldValueList::ArrayAt<uint8_t>(int, int*, const FbxFieldFile*);
+template const int8_t* FbxFieldValueList::ArrayAt<int8_t>(int, int*, const FbxFieldFile*);
+template const int16_t* FbxFieldValueList::ArrayAt<int16_t>(int, int*, const FbxFieldFile*);
+template const uint16_t* FbxFieldValueList::ArrayAt<uint16_t>(int, int*, const FbxFieldFile*);
+template const int32_t* FbxFieldValueList::ArrayAt<int32_t>(int, int*, const FbxFieldFile*);
+template const uint32_t* FbxFieldValueList::ArrayAt<uint32_t>(int, int*, const FbxFieldFile*);
+template const float* FbxFieldValueList::ArrayAt<float>(int, int*, const FbxFieldFile*);
+template const double* FbxFieldValueList::ArrayAt<double>(int, int*, const FbxFieldFile*);
+template const int64_t* FbxFieldValueList::ArrayAt<int64_t>(int, int*, const FbxFieldFile*);
+template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*, const FbxFieldFile*);
 
 // ---- field
 

@@ -90,9 +90,11 @@ public:
     const uint8_t* RawAt(int pIndex, int* pSize);
 
     // Arrays. The count is 0 for an absent or undecodable value; the pointer
-    // is null only when a compressed payload failed to inflate.
+    // is null only when a payload failed to inflate or could not be read.
+    // Raw stored bytes that lie in pViewFile's view are read through it (see
+    // FbxFieldFile::CopyView).
     template <class T>
-    const T* ArrayAt(int pIndex, int* pCount);
+    const T* ArrayAt(int pIndex, int* pCount, const FbxFieldFile* pViewFile = nullptr);
     // The element count an array value states; -1 when it states none.
     int64_t StatedArrayCount(int pIndex) const;
 
@@ -100,9 +102,10 @@ public:
     // pRoom gives (see FbxFieldContainer::NextArrayInto): its count, 0 when
     // absent, empty, refused or unusable, -1 when the payload did not decode.
     // With pSpreadW (doubles only) the room may be asked for vectors of
-    // four (see FbxFieldContainer::NextTriplesInto). The stored bytes of a
-    // payload that lies in pViewFile's view are released as it is decoded
-    // (see FbxFieldFile::ReleaseView).
+    // four (see FbxFieldContainer::NextTriplesInto). Raw stored bytes that
+    // lie in pViewFile's view are read through it (see FbxFieldFile::CopyView)
+    // and the view's pages the payload reaches into released once it is
+    // decoded (see FbxFieldFile::ReleaseView).
     int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
                             const double* pSpreadW = nullptr, const FbxFieldFile* pViewFile = nullptr);
 
@@ -124,7 +127,7 @@ private:
     void* NewDecodeBuffer(size_t pBytes);
     char* TextBuffer(size_t pBytes);
     template <class T>
-    const T* BinaryArrayAt(int pIndex, int* pCount);
+    const T* BinaryArrayAt(int pIndex, int* pCount, const FbxFieldFile* pViewFile);
     template <class T>
     const T* TextArrayAt(int pIndex, int* pCount);
 

@@ -302,7 +302,7 @@ const T* FbxFieldContainer::NextArray(char pLetter, int* pCount) {
         return empty.ArrayAt<T>(0, &none);
     }
     const int index = values->mValueCursor++;
-    const T* elements = values->ArrayAt<T>(index, count);
+    const T* elements = values->ArrayAt<T>(index, count, mImpl->mState->topFile.get());
     if (elements && reinterpret_cast<uintptr_t>(elements) % 16 != 0) {
         *count = 0;
         elements = nullptr;

@@ -611,13 +611,14 @@ TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
 
 TEST(BinaryRecords, ARawArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
     // The file loses the back half of its payload between the open and the
-    // take: the take answers that the array did not decode, packed or spread,
-    // and the process goes on.
+    // take: the take answers that the array did not decode, taken into the
+    // caller's room packed or spread or taken whole, and the process goes on.
+    enum Take { ePacked, eSpread, eWhole };
     const std::vector<double> values = Thirds(size_t(3) << 18);
     const Bytes file = FileWithDoubles(values, true, false);
     const std::filesystem::path path = testsupport::UniquePath("cut-raw.fbx");
-    for (const bool spread : {false, true}) {
-        SCOPED_TRACE(spread ? "spread" : "packed");
+    for (const Take take : {ePacked, eSpread, eWhole}) {
+        SCOPED_TRACE(take);
         testsupport::WriteWholeFile(path, file.data(), file.size());
         FbxStatus status;
         FbxFieldContainer r(&status, false);
@@ -625,10 +626,17 @@ TEST(BinaryRecords, ARawArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
         ASSERT_TRUE(r.OpenFile(path.string().c_str())) << status.GetErrorString();
         ASSERT_TRUE(r.FindField("Triples"));
         std::filesystem::resize_file(path, file.size() / 2);
+        if (take == eWhole) {
+            int count = -1;
+            EXPECT_EQ(r.NextDoubleArray(&count), nullptr);
+            EXPECT_EQ(count, 0);
+            EXPECT_EQ(r.GetDroppedArrayCount(), 1);
+            continue;
+        }
         std::vector<double> room;
         const int taken = r.NextTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
-            pRoom.mSpread = spread;
-            room.resize(spread ? size_t(pCount) / 3 * 4 : size_t(pCount));
+            pRoom.mSpread = take == eSpread;
+            room.resize(pRoom.mSpread ? size_t(pCount) / 3 * 4 : size_t(pCount));
             return room.data();
         });
         EXPECT_EQ(taken, -1);
