@@ -1,16 +1,18 @@
 #include "fbxformat/common/FbxLayerElementWriting.h"
 
 #include <algorithm>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "fbxformat/common/FbxLayerElementKinds.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"
 #include "kit/geometry/FbxLayerContainer.h"
-#include "kit/geometry/FbxGeometry.h"
 
 namespace FbxLayerElementWriting {
 

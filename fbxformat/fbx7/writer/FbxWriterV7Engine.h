@@ -29,7 +29,6 @@ class FbxBoundary;
 class FbxGeometry;
 class FbxGeometryBase;
 class FbxLayerContainer;
-class FbxLayerElement;
 class FbxLine;
 class FbxMesh;
 class FbxNurbs;
