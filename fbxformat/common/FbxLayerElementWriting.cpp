@@ -16,14 +16,24 @@
 
 namespace FbxLayerElementWriting {
 
+namespace {
+
+// The kinds in the order a "Layer" block lists them; texture channels follow.
+constexpr int kLayerEntryOrder[] = {
+    FbxLayerElement::eNormal,     FbxLayerElement::eBinormal,     FbxLayerElement::eTangent,
+    FbxLayerElement::eMaterial,   FbxLayerElement::ePolygonGroup, FbxLayerElement::eVertexColor,
+    FbxLayerElement::eSmoothing,  FbxLayerElement::eVertexCrease, FbxLayerElement::eEdgeCrease,
+    FbxLayerElement::eHole,       FbxLayerElement::eUserData,     FbxLayerElement::eVisibility,
+};
+
+// "Version", "Name" and the mapping and reference names, which open every
+// element block.
 void WriteCommonFields(FbxFieldContainer& c, int pVersion, const char* pName, int pMapping, int pReference) {
     c.WriteIntField("Version", pVersion);
     c.WriteStringField("Name", pName);
     c.WriteStringField("MappingInformationType", FbxLayerFileNames::MappingModeName(pMapping));
     c.WriteStringField("ReferenceInformationType", FbxLayerFileNames::ReferenceModeName(pReference));
 }
-
-namespace {
 
 bool IsNumeric(EFbxType pType) {
     return pType == eFbxBool || pType == eFbxInt || pType == eFbxFloat || pType == eFbxDouble;
@@ -64,13 +74,8 @@ void WriteColumn(FbxFieldContainer& c, const char* pField, const FbxLayerElement
     WriteColumn(c, pField, pValues.GetArray(), pValues.GetCount(), pType, pForm);
 }
 
-}  // namespace
-
-void WriteInts(FbxFieldContainer& c, const char* pField, const FbxLayerElementArrayTemplate<int>& pValues,
-               const ValueForm& pForm) {
-    WriteColumn(c, pField, pValues, eFbxInt, pForm);
-}
-
+// "UserDataId", a "UserDataArray" block per column, and "UserDataIndex"
+// when indexed to the values.
 void WriteUserData(FbxFieldContainer& c, FbxLayerElementUserData& pElement, const ValueForm& pForm) {
     c.WriteIntField("UserDataId", pElement.GetId());
     for (int j = 0; j < pElement.GetDirectArrayCount(); ++j) {
@@ -86,9 +91,16 @@ void WriteUserData(FbxFieldContainer& c, FbxLayerElementUserData& pElement, cons
         WriteColumn(c, "UserData", count > 0 ? column->GetData() : nullptr, count, code, pForm);
     }
     if (pElement.GetReferenceMode() == FbxLayerElement::eIndexToDirect)
-        WriteInts(c, "UserDataIndex", pElement.GetIndexArray(), pForm);
+        WriteColumn(c, "UserDataIndex", pElement.GetIndexArray(), eFbxInt, pForm);
 }
 
+// One "LayerElement" entry of a "Layer" block.
+struct LayerEntry {
+    const char* mType;
+    int mTypedIndex;
+};
+
+// A "Layer" block numbered pNumber, "Version" 100, its entries in order.
 void WriteLayer(FbxFieldContainer& c, int pNumber, const std::vector<LayerEntry>& pEntries) {
     FbxFieldWriteScope layerField(c, "Layer");
     c.PutInt(pNumber);
@@ -101,8 +113,6 @@ void WriteLayer(FbxFieldContainer& c, int pNumber, const std::vector<LayerEntry>
         c.WriteIntField("TypedIndex", entry.mTypedIndex);
     }
 }
-
-namespace {
 
 using FbxLayerElementKinds::As;
 using FbxLayerElementKinds::Kind;

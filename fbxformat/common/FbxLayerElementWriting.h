@@ -7,8 +7,6 @@
 // elements have blocks of their own.
 #pragma once
 
-#include <vector>
-
 #include "kit/core/FbxArray.h"
 #include "kit/geometry/FbxLayerElement.h"
 
@@ -27,35 +25,6 @@ struct ValueForm {
     // with their type and name only).
     bool mNumericColumnsOnly;
 };
-
-// The kinds in the order a "Layer" block lists them; texture channels follow.
-inline constexpr int kLayerEntryOrder[] = {
-    FbxLayerElement::eNormal,     FbxLayerElement::eBinormal,     FbxLayerElement::eTangent,
-    FbxLayerElement::eMaterial,   FbxLayerElement::ePolygonGroup, FbxLayerElement::eVertexColor,
-    FbxLayerElement::eSmoothing,  FbxLayerElement::eVertexCrease, FbxLayerElement::eEdgeCrease,
-    FbxLayerElement::eHole,       FbxLayerElement::eUserData,     FbxLayerElement::eVisibility,
-};
-
-// "Version", "Name" and the mapping and reference names, which open every
-// element block.
-void WriteCommonFields(FbxFieldContainer& c, int pVersion, const char* pName, int pMapping, int pReference);
-
-// An index (or other integer) list under pField.
-void WriteInts(FbxFieldContainer& c, const char* pField, const FbxLayerElementArrayTemplate<int>& pValues,
-               const ValueForm& pForm);
-
-// "UserDataId", a "UserDataArray" block per column, and "UserDataIndex"
-// when indexed to the values.
-void WriteUserData(FbxFieldContainer& c, FbxLayerElementUserData& pElement, const ValueForm& pForm);
-
-// One "LayerElement" entry of a "Layer" block.
-struct LayerEntry {
-    const char* mType;
-    int mTypedIndex;
-};
-
-// A "Layer" block numbered pNumber, "Version" 100, its entries in order.
-void WriteLayer(FbxFieldContainer& c, int pNumber, const std::vector<LayerEntry>& pEntries);
 
 // A texture element's fields after the common ones; pNode holds the
 // textures its indices count.
@@ -91,8 +60,8 @@ enum class Kinds {
 struct Source {
     FbxLayerContainer& mGeometry;
     Kinds mKinds;
-    // Whose textures texture indices count. Where unwritable elements are
-    // left out, materials and textures are left out without one.
+    // Whose textures texture indices count: texture elements are left out
+    // without one, and so are materials where unwritable elements are.
     FbxNode* mNode;
     // The edge list written with a mesh, against which boolean smoothing is
     // written by edge; null: none.
