@@ -281,12 +281,10 @@ bool FbxWriterV7Engine::EmitShapeLayerElements(const FbxGeometry& pBase, const F
         for (int code = FbxLayerElement::sTypeTextureStartIndex; code <= FbxLayerElement::sTypeTextureEndIndex; ++code)
             layer->SetTextures(code, nullptr);
     }
-    LayerElementIndexMap written;
-    EmitLayerElements(*shape, true, written);
     // The layers name the copy's elements, which are the ones written.
-    if (!written.empty()) EmitLayers(*shape, written);
+    const bool written = EmitLayerBlocks(*shape, true);
     shape->Destroy();
-    return !written.empty();
+    return written;
 }
 
 void FbxWriterV7Engine::EmitShapesInside(FbxGeometry& pGeometry) {

@@ -29,7 +29,6 @@ class FbxBoundary;
 class FbxGeometry;
 class FbxGeometryBase;
 class FbxLayerContainer;
-class FbxLayerElement;
 class FbxLine;
 class FbxMesh;
 class FbxNurbs;
@@ -187,10 +186,9 @@ public:
     bool EmitGeometryCommon(FbxGeometry& pGeometry);
     // The element blocks of a geometry (or shape) and its "Layer" blocks;
     // each element is numbered among the blocks of its kind as they are
-    // written, which is how the layers name it.
-    using LayerElementIndexMap = std::unordered_map<const FbxLayerElement*, int>;
-    void EmitLayerElements(FbxLayerContainer& pGeometry, bool pAllKinds, LayerElementIndexMap& pMap);
-    void EmitLayers(FbxLayerContainer& pGeometry, const LayerElementIndexMap& pMap);
+    // written, which is how the layers name it. Only the material blocks
+    // unless pAllKinds. Whether any element block went out.
+    bool EmitLayerBlocks(FbxLayerContainer& pGeometry, bool pAllKinds);
     void EmitControlPoints(const char* pName, const FbxGeometryBase& pGeometry, bool pWithWeight);
     static const char* MappingModeName(int pCode);
     static const char* ReferenceModeName(int pCode);

@@ -287,14 +287,12 @@ bool FbxWriterV7Engine::EmitLine(FbxLine& pLine) {
 
 bool FbxWriterV7Engine::EmitGeometryCommon(FbxGeometry& pGeometry) {
     mContainer.WriteIntField("GeometryVersion", 124);
-    LayerElementIndexMap map;
     // Curves, boundaries and lines carry no layers a reader takes but the
     // material entry.
     const FbxNodeAttribute::EType type = pGeometry.GetAttributeType();
     const bool allKinds = type != FbxNodeAttribute::eNurbsCurve && type != FbxNodeAttribute::eBoundary &&
                           type != FbxNodeAttribute::eLine;
-    EmitLayerElements(pGeometry, allKinds, map);
-    EmitLayers(pGeometry, map);
+    EmitLayerBlocks(pGeometry, allKinds);
     if (WritesShapesInsideGeometry(TargetVersion()) && type != FbxNodeAttribute::eTrimNurbsSurface)
         EmitShapesInside(pGeometry);
     return true;

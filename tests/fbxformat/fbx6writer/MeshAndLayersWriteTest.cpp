@@ -2,9 +2,13 @@
 // geometry emitters, in every file form and for the three targets, and read
 // back by the FBX 6 reader: the same mesh, each written element on its own
 // layer, left-out elements never standing for written ones, smoothing in
-// the target's form, and the scene as it was before the write.
+// the target's form, and the scene as it was before the write. Then the
+// same elements written by the writer of every generation, whose records,
+// read through the container alone, show what each generation writes in
+// its own way.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,12 +17,14 @@
 #include "Fbx6Fixture.h"
 #include "Fbx6Meshes.h"
 #include "ReaderTestSupport.h"
+#include "StatedFbx.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/geometry/FbxGeometry.h"
 #include "kit/geometry/FbxGeometryConversion.h"
 #include "kit/geometry/FbxLayerElement.h"
+#include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxScene.h"
 #include "kit/scene/FbxSubDiv.h"
@@ -449,6 +455,239 @@ TEST(Fbx6MeshWrite, CorpusMeshesComeBackWithTheirElements) {
                  ++channel)
                 same(a.GetUVs(channel), b.GetUVs(channel), "UVs");
         }
+    }
+}
+
+// ---- the layer element records of every generation
+
+// A record as the container gives it: the letter of its first value's type
+// and how many values it holds (elements of its arrays counted), its text
+// values, and the records of its block.
+struct LayerRecord {
+    std::string mName;
+    char mForm = 0;
+    int mCount = 0;
+    std::vector<std::string> mTexts;
+    std::vector<LayerRecord> mChildren;
+
+    const LayerRecord* Child(const std::string& pName, const char* pFirstText = nullptr) const {
+        for (const LayerRecord& child : mChildren)
+            if (child.mName == pName && (!pFirstText || (!child.mTexts.empty() && child.mTexts[0] == pFirstText)))
+                return &child;
+        return nullptr;
+    }
+    // The first record at any depth that holds a child of that name.
+    const LayerRecord* Holder(const std::string& pName) const {
+        if (Child(pName)) return this;
+        for (const LayerRecord& child : mChildren)
+            if (const LayerRecord* found = child.Holder(pName)) return found;
+        return nullptr;
+    }
+};
+
+void ReadValues(FbxFieldContainer& c, LayerRecord& pRecord) {
+    while (c.GetRemainingValueCount() > 0) {
+        const char type = c.PeekValueType();
+        if (!pRecord.mForm) pRecord.mForm = type;
+        int count = 1;
+        switch (type) {
+            case 'd': c.NextDoubleArray(&count); break;
+            case 'f': c.NextFloatArray(&count); break;
+            case 'i': c.NextIntArray(&count); break;
+            case 'l': c.NextLongArray(&count); break;
+            case 'b': c.NextBoolArray(&count); break;
+            case 'I': pRecord.mTexts.push_back(std::to_string(c.NextInt())); break;
+            case 'L': pRecord.mTexts.push_back(std::to_string(c.NextLong())); break;
+            case 'D': pRecord.mTexts.push_back(std::to_string(c.NextDouble())); break;
+            default: pRecord.mTexts.push_back(c.NextString()); break;
+        }
+        pRecord.mCount += count;
+    }
+}
+
+void ReadRecords(FbxFieldContainer& c, LayerRecord& pParent, const std::vector<std::string>& pNames, int pDepth) {
+    for (const std::string& name : pNames) {
+        while (c.FindField(name.c_str())) {
+            LayerRecord record;
+            record.mName = name;
+            ReadValues(c, record);
+            if (pDepth < 32 && c.FieldHasBlock() && c.EnterBlock()) {
+                std::vector<std::string> names;
+                for (int i = 0; i < c.GetFieldCount(); ++i)
+                    if (std::find(names.begin(), names.end(), c.GetFieldName(i)) == names.end())
+                        names.push_back(c.GetFieldName(i));
+                ReadRecords(c, record, names, pDepth + 1);
+                c.ExitBlock();
+            }
+            c.CloseField();
+            pParent.mChildren.push_back(std::move(record));
+        }
+    }
+}
+
+struct Generation {
+    const char* mName;
+    int mFormat;  // exporter entry: 0 FBX binary, 3 FBX 6 binary
+    const char* mVersion;
+    bool mArrays;              // lists as arrays (else one value each)
+    bool mW;                   // vectors with their "W" values, "Version" 102
+    bool mBooleanSmoothing;    // hard or smooth per edge, "Version" 101
+    bool mNearestForm;         // elements the file cannot hold written in the nearest form (else left out)
+    bool mTextureBlocks;       // texture elements in blocks of their own
+};
+constexpr Generation kGenerations[] = {
+    {"FBX 7.4", 0, "FBX201400", true, true, false, true, false},
+    {"FBX 7.3", 0, "FBX201300", true, false, false, true, false},
+    {"FBX 6.1", 3, "FBX201000", false, false, false, false, true},
+    {"FBX 6.1 for 2006", 3, "FBX200611", false, false, true, false, true},
+};
+
+bool WriteGeneration(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath,
+                     const Generation& pGeneration) {
+    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
+    const bool ok = exporter->Initialize(pPath.string().c_str(), pGeneration.mFormat, pSession.Settings()) &&
+                    exporter->SetFileExportVersion(pGeneration.mVersion) && exporter->Export(pScene);
+    exporter->Destroy();
+    return ok;
+}
+
+LayerRecord ReadGeneration(const fs::path& pPath, const Generation& pGeneration) {
+    LayerRecord top;
+    if (pGeneration.mFormat == 0) {
+        stated::WithOpenFbx7(pPath, [&](FbxFieldContainer& c, const FbxIOFileHeaderInfo&) {
+            ReadRecords(c, top, {"Objects"}, 0);
+        });
+        return top;
+    }
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    if (!c.OpenFile(pPath.string().c_str())) return top;
+    ReadRecords(c, top, {"Objects"}, 0);
+    c.CloseFile();
+    return top;
+}
+
+// One list of an element block: its form in array files and in the
+// others, and how many values it holds.
+struct ListRow {
+    const char* mBlock;
+    const char* mNumber;
+    const char* mField;
+    char mArrayForm;
+    char mValueForm;
+    int mCount;
+};
+constexpr ListRow kLists[] = {
+    {"LayerElementNormal", "0", "Normals", 'd', 'D', 6},
+    {"LayerElementNormal", "0", "NormalsIndex", 'i', 'I', 24},
+    {"LayerElementNormal", "1", "Normals", 'd', 'D', 24},
+    {"LayerElementBinormal", "0", "Binormals", 'd', 'D', 24},
+    {"LayerElementTangent", "0", "Tangents", 'd', 'D', 24},
+    {"LayerElementPolygonGroup", "0", "PolygonGroup", 'i', 'I', 6},
+    {"LayerElementColor", "0", "Colors", 'd', 'D', 32},
+    {"LayerElementUV", "0", "UV", 'd', 'D', 8},
+    {"LayerElementUV", "0", "UVIndex", 'i', 'I', 24},
+    {"LayerElementUV", "1", "UV", 'd', 'D', 16},
+    {"LayerElementVisibility", "0", "Visibility", 'b', 'I', 12},
+    {"LayerElementEdgeCrease", "0", "EdgeCrease", 'd', 'D', 12},
+    {"LayerElementVertexCrease", "0", "VertexCrease", 'd', 'D', 8},
+    {"LayerElementHole", "0", "Hole", 'b', 'I', 6},
+    {"LayerElementMaterial", "0", "Materials", 'i', 'I', 1},
+};
+
+// The "Version" of each kind's block.
+int ExpectedVersion(const std::string& pBlock, const Generation& pGeneration) {
+    if (pBlock == "LayerElementNormal" || pBlock == "LayerElementBinormal" || pBlock == "LayerElementTangent")
+        return pGeneration.mW ? 102 : 101;
+    if (pBlock == "LayerElementSmoothing") return pGeneration.mBooleanSmoothing ? 101 : 102;
+    if (pBlock == "LayerElementEdgeCrease" || pBlock == "LayerElementVertexCrease" || pBlock == "LayerElementHole")
+        return 100;
+    return 101;
+}
+
+std::string Text(const LayerRecord* pBlock, const char* pField) {
+    const LayerRecord* field = pBlock ? pBlock->Child(pField) : nullptr;
+    return field && !field->mTexts.empty() ? field->mTexts[0] : std::string("(none)");
+}
+
+// The entries of a "Layer" block as "Type TypedIndex" lines.
+std::vector<std::string> Entries(const LayerRecord& pLayer) {
+    std::vector<std::string> entries;
+    for (const LayerRecord& entry : pLayer.mChildren)
+        if (entry.mName == "LayerElement") entries.push_back(Text(&entry, "Type") + " " + Text(&entry, "TypedIndex"));
+    return entries;
+}
+
+void ExpectDialect(const LayerRecord& pGeometry, const Generation& pGeneration) {
+    for (const ListRow& row : kLists) {
+        SCOPED_TRACE(std::string(row.mBlock) + " " + row.mNumber + " " + row.mField);
+        const LayerRecord* block = pGeometry.Child(row.mBlock, row.mNumber);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(Text(block, "Version"), std::to_string(ExpectedVersion(row.mBlock, pGeneration)));
+        const LayerRecord* list = block->Child(row.mField);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->mForm, pGeneration.mArrays ? row.mArrayForm : row.mValueForm);
+        EXPECT_EQ(list->mCount, row.mCount);
+    }
+    // The "W" of each vector beside it.
+    const LayerRecord* normals = pGeometry.Child("LayerElementNormal", "0");
+    ASSERT_NE(normals, nullptr);
+    const LayerRecord* w = normals->Child("NormalsW");
+    EXPECT_EQ(w != nullptr, pGeneration.mW);
+    if (w) {
+        EXPECT_EQ(w->mCount, 2);
+    }
+    // Smoothing groups by polygon, or hard and smooth by edge.
+    const LayerRecord* smoothing = pGeometry.Child("LayerElementSmoothing", "0");
+    ASSERT_NE(smoothing, nullptr);
+    EXPECT_EQ(Text(smoothing, "Version"), pGeneration.mBooleanSmoothing ? "101" : "102");
+    EXPECT_EQ(Text(smoothing, "MappingInformationType"), pGeneration.mBooleanSmoothing ? "ByEdge" : "ByPolygon");
+    ASSERT_NE(smoothing->Child("Smoothing"), nullptr);
+    EXPECT_EQ(smoothing->Child("Smoothing")->mCount, pGeneration.mBooleanSmoothing ? 12 : 6);
+    // Colours by index and materials by direct reference: converted or
+    // left out.
+    for (const char* block : {"LayerElementColor", "LayerElementMaterial"}) {
+        const LayerRecord* converted = pGeometry.Child(block, "1");
+        EXPECT_EQ(converted != nullptr, pGeneration.mNearestForm) << block;
+        if (converted) {
+            EXPECT_EQ(Text(converted, "ReferenceInformationType"), "IndexToDirect") << block;
+        }
+    }
+    // Texture elements: their own block, indices counting the node's
+    // textures, or none.
+    const LayerRecord* textures = pGeometry.Child("LayerElementTexture", "0");
+    EXPECT_EQ(textures != nullptr, pGeneration.mTextureBlocks);
+    if (textures) {
+        EXPECT_EQ(Text(textures, "Version"), "101");
+        EXPECT_EQ(Text(textures, "TextureId"), "1");
+    }
+    // The layers list the same entries in every generation: a left-out
+    // element under one past the last written one of its kind.
+    std::vector<const LayerRecord*> layers;
+    for (const LayerRecord& child : pGeometry.mChildren)
+        if (child.mName == "Layer") layers.push_back(&child);
+    ASSERT_EQ(layers.size(), 2u);
+    EXPECT_EQ(Entries(*layers[1]),
+              (std::vector<std::string>{"LayerElementNormal 1", "LayerElementBinormal 0", "LayerElementTangent 0",
+                                        "LayerElementMaterial 1", "LayerElementPolygonGroup 0",
+                                        "LayerElementColor 1", "LayerElementVertexCrease 0",
+                                        "LayerElementEdgeCrease 0", "LayerElementHole 0", "LayerElementUserData 0",
+                                        "LayerElementVisibility 0", "LayerElementTexture 0", "LayerElementUV 1",
+                                        "LayerElementBumpUV 0"}));
+}
+
+TEST(LayerElementDialects, EveryGenerationWritesEachKindInItsOwnForm) {
+    for (const Generation& generation : kGenerations) {
+        SCOPED_TRACE(generation.mName);
+        readertest::KitSession session;
+        LayeredCube cube(session.Manager());
+        FbxGeometryConversion::BuildMeshEdges(*cube.mMesh);
+        const fs::path path = readertest::TempDir() / (std::string("dialect_") + generation.mVersion + ".fbx");
+        ASSERT_TRUE(WriteGeneration(session, cube.mScene, path, generation));
+        const LayerRecord file = ReadGeneration(path, generation);
+        const LayerRecord* geometry = file.Holder("LayerElementNormal");
+        ASSERT_NE(geometry, nullptr) << "no element blocks";
+        ExpectDialect(*geometry, generation);
     }
 }
 
