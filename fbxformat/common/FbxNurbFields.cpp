@@ -82,11 +82,11 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
     ReadSurfaceDisplaySteps(c, pSurface);
 
     bool refused = false;
-    if (c.FindField("Dimensions")) {
+    if (FbxFieldReadScope dimensionsField{c, "Dimensions"}) {
         int count[2] = {0, 0};
         count[0] = c.NextInt();
         count[1] = c.NextInt();
-        c.CloseField();
+        dimensionsField.Close();
         // The grid is sized only when "Points" fills it exactly and each
         // knot vector the types and orders ask for fits the file's.
         const bool countsValid = count[0] >= 0 && count[1] >= 0;
@@ -169,11 +169,11 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
         type[0] = PatchTypeFromWord(c.NextString());
         type[1] = PatchTypeFromWord(c.NextString());
     }
-    if (c.FindField("Dimensions")) {
+    if (FbxFieldReadScope dimensionsField{c, "Dimensions"}) {
         int count[2] = {0, 0};
         count[0] = c.NextInt();
         count[1] = c.NextInt();
-        c.CloseField();
+        dimensionsField.Close();
         // Sized only when "Points" holds a point for every control point.
         const long long points =
             count[0] >= 0 && count[1] >= 0 ? static_cast<long long>(count[0]) * count[1] : -1;

@@ -73,7 +73,9 @@ bool FbxReaderV6::ParseConstraint(FbxConstraint& pConstraint) {
         }
     }
     // Without "Offset" the offsets stay as the properties block gave them.
-    if (!rotation.IsValid() || !c.FindField("Offset")) return true;
+    if (!rotation.IsValid()) return true;
+    const FbxFieldReadScope offsetField(c, "Offset");
+    if (!offsetField) return true;
     double values[3] = {};
     c.NextDoubles(values, 3);
     rotation.Set(FbxDouble3(values[0], values[1], values[2]));
@@ -84,7 +86,6 @@ bool FbxReaderV6::ParseConstraint(FbxConstraint& pConstraint) {
         c.NextDoubles(values, 3);
         translation.Set(FbxDouble3(values[0], values[1], values[2]));
     }
-    c.CloseField();
     return true;
 }
 

@@ -143,7 +143,7 @@ bool FbxWriterV6Engine::TakesParametricObject(const FbxWriterV6Engine&, const Fb
 
 bool FbxWriterV6Engine::EmitParametricObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, "Geometry")) {
+    if (const auto field = EmitObjectHeader(pObject, "Geometry")) {
         {
             FbxBlockWriteScope block(c);
             EmitObjectProperties(pObject);
@@ -156,7 +156,6 @@ bool FbxWriterV6Engine::EmitParametricObject(FbxObject& pObject) {
             // The geometry names itself, as an attribute in a "Model" block does.
             c.WriteStringField("NodeAttributeName", pObject.GetTypePrefixedName());
         }
-        c.FinishField();
     }
     return true;
 }

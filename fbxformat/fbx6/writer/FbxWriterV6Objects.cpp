@@ -334,10 +334,11 @@ bool FbxWriterV6Engine::EmitObjectsSection() {
 
 // ---------------------------------------------------------------- headers
 
-bool FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWord, const char* pSubType) {
-    if (!pTypeWord) return false;
+FbxFieldWriteScope FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWord,
+                                                       const char* pSubType) {
+    if (!pTypeWord) return {};
     FbxFieldContainer& c = mContainer;
-    c.StartField(pTypeWord);
+    FbxFieldWriteScope field(c, pTypeWord);
     c.PutString(pObject.GetTypePrefixedName().Buffer());
     if (pSubType)
         c.PutString(pSubType);
@@ -351,30 +352,28 @@ bool FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWo
             c.PutString(name);
         }
     }
-    return true;
+    return field;
 }
 
 bool FbxWriterV6Engine::EmitVersionedObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+    if (const auto field = EmitObjectHeader(pObject, TypeWordOf(pObject))) {
         {
             FbxBlockWriteScope block(c);
             c.WriteIntField("Version", 100);
             EmitObjectProperties(pObject);
         }
-        c.FinishField();
     }
     return true;
 }
 
 bool FbxWriterV6Engine::EmitPlainObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+    if (const auto field = EmitObjectHeader(pObject, TypeWordOf(pObject))) {
         {
             FbxBlockWriteScope block(c);
             EmitObjectProperties(pObject);
         }
-        c.FinishField();
     }
     return true;
 }

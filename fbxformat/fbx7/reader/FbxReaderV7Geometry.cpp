@@ -121,9 +121,10 @@ bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
 
 bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Smoothness")) return true;
+    FbxFieldReadScope smoothnessField(c, "Smoothness");
+    if (!smoothnessField) return true;
     pMesh.AssignSmoothnessLevel(c.NextInt());
-    c.CloseField();
+    smoothnessField.Close();
     struct Setting {
         const char* mName;
         void (FbxMesh::*mSetInt)(int);
@@ -139,11 +140,11 @@ bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
         {"PropagateEdgeHardness", nullptr, &FbxMesh::AssignPropagateEdgeHardness},
     };
     for (const Setting& setting : kSettings) {
-        if (!c.FindField(setting.mName)) continue;
+        const FbxFieldReadScope field(c, setting.mName);
+        if (!field) continue;
         const int value = c.NextInt();
         if (setting.mSetInt) (pMesh.*setting.mSetInt)(value);
         else (pMesh.*setting.mSetBool)(value != 0);
-        c.CloseField();
     }
     return true;
 }
@@ -239,7 +240,8 @@ void CopyMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, int pUCount, int
         {"MultiplicityV", "Multiplicity V definition error (wrong number of data)", pVCount, &FbxNurbs::MultiplicityV},
     };
     for (const Direction& d : directions) {
-        if (!c.FindField(d.mField)) continue;
+        const FbxFieldReadScope field(c, d.mField);
+        if (!field) continue;
         int count = 0;
         const int* values = c.NextIntArray(&count);
         if (values && count == d.mCount) {
@@ -248,7 +250,6 @@ void CopyMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, int pUCount, int
             Fail(pStatus, d.mError);
             pOk = false;
         }
-        c.CloseField();
     }
 }
 
@@ -302,16 +303,17 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
     if (sized) pSurface.InitControlPoints(count[0], type[0], count[1], type[1]);
     else pSurface.InitControlPoints(0, type[0], 0, type[1]);
 
+    FbxFieldReadScope pointsField(c);
     if (!pointsFit) {
         Fail(status, kControlPointError);
         ok = false;
-    } else if (pointValues > 0 && c.FindFieldOccurrence("Points", 0)) {
+    } else if (pointValues > 0 && pointsField.Find("Points", 0)) {
         int taken = 0;
         const double* values = c.NextDoubleArray(&taken);
         if (values && taken == pointValues && sized) {
             ok = CopyWeightedPoints(pSurface, values, static_cast<int>(points), status) && ok;
         }
-        c.CloseField();
+        pointsField.Close();
     }
 
     CopyMultiplicities(c, pSurface, count[0], count[1], sized, status, ok);
@@ -332,11 +334,11 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
             ok = false;
             continue;
         }
-        if (sized && c.FindFieldOccurrence(knotFields[d], 0)) {
+        FbxFieldReadScope knotField(c);
+        if (sized && knotField.Find(knotFields[d], 0)) {
             int taken = 0;
             const double* values = c.NextDoubleArray(&taken);
             if (values && taken == knotValues[d]) std::copy(values, values + taken, knotArrays[d]);
-            c.CloseField();
         }
     }
     return ok;
@@ -398,7 +400,7 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
 
     ReadPatchDisplayFields(c, pPatch);
 
-    if (c.FindFieldOccurrence("Points", 0)) {
+    if (FbxFieldReadScope pointsField{c, "Points", 0}) {
         int taken = 0;
         const double* values = c.NextDoubleArray(&taken);
         if (!values) taken = 0;
@@ -407,7 +409,6 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
         FbxVector4* target = pPatch.GetControlPoints();
         for (int i = 0; i < copied; ++i, values += 3) target[i] = FbxVector4(values[0], values[1], values[2], 1.0);
         for (int i = copied; i < pointCount; ++i) target[i] = FbxVector4(0, 0, 0, 1);
-        c.CloseField();
     }
     ParseLayers(pPatch);
     ParseGeometryLinks(pPatch);
@@ -466,17 +467,19 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
         return false;
     }
     pCurve.InitControlPoints(points, curveType);
-    if (points > 0 && c.FindFieldOccurrence("Points", 0)) {
+    FbxFieldReadScope pointsField(c);
+    if (points > 0 && pointsField.Find("Points", 0)) {
         int taken = 0;
         values = c.NextDoubleArray(&taken);
         if (values && taken == pointValues) ok = CopyWeightedPoints(pCurve, values, points, mStatus);
-        c.CloseField();
+        pointsField.Close();
     }
-    if (ok && knotValues >= 0 && c.FindFieldOccurrence("KnotVector", 0)) {
+    FbxFieldReadScope knotsField(c);
+    if (ok && knotValues >= 0 && knotsField.Find("KnotVector", 0)) {
         int taken = 0;
         const double* knots = c.NextDoubleArray(&taken);
         if (knots && taken == pCurve.GetKnotCount()) std::copy(knots, knots + taken, pCurve.GetKnotVector());
-        c.CloseField();
+        knotsField.Close();
     }
     if (ok) {
         ParseGeometryLinks(pCurve);
@@ -527,7 +530,8 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
             }
         }
     }
-    if (ok && c.FindField("PointsIndex")) {
+    FbxFieldReadScope indexField(c);
+    if (ok && indexField.Find("PointsIndex")) {
         int count = 0;
         const int* values = c.NextIntArray(&count);
         if (!values) count = 0;
@@ -545,7 +549,7 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
         // The positions stay unset; the line is kept with what it has.
         if (!inRange)
             mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Line point index out of range (invalid data)");
-        c.CloseField();
+        indexField.Close();
     }
     ParseObjectProperties(&pLine);
     return ok;

@@ -104,7 +104,7 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     const char* subClass = GeometrySubClass(pObject);
     if (!subClass) return true;
-    if (EmitObjectHeader(pObject, "Geometry", subClass)) {
+    if (const auto field = EmitObjectHeader(pObject, "Geometry", subClass)) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
         if (ExportOption(kModelOption, true)) {
@@ -118,7 +118,6 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
             else if (auto* line = FbxCast<FbxLine>(&pObject)) EmitLine(*line);
         }
     }
-    c.FinishField();
     return true;
 }
 

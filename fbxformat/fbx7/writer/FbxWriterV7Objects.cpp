@@ -299,21 +299,19 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
 
 void FbxWriterV7Engine::EmitGenericObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
 }
 
 bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
     return true;
 }
 
@@ -323,7 +321,7 @@ bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
     auto& table = static_cast<FbxBindingTableBase&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(table);
@@ -336,6 +334,5 @@ bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
             c.PutString(entry.GetEntryType(false));
         }
     }
-    c.FinishField();
     return true;
 }
