@@ -195,4 +195,27 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
     return ok;
 }
 
+bool ReadCurveHead(FbxFieldContainer& c, FbxStatus& pStatus, FbxNurbsCurve& pCurve, int& pType) {
+    if (FbxFieldReadScope orderField{c, "Order"}) {
+        pCurve.SetOrder(c.NextInt());
+    }
+    bool formValid = true;
+    if (FbxFieldReadScope formField{c, "Form"}) {
+        const char* word = c.NextString();
+        if (EqualsNoCase(word, "Open")) pType = FbxNurbsCurve::eOpen;
+        else if (EqualsNoCase(word, "Closed")) pType = FbxNurbsCurve::eClosed;
+        else if (EqualsNoCase(word, "Periodic")) pType = FbxNurbsCurve::ePeriodic;
+        else {
+            Fail(pStatus, "Type of nurbs curve unknown (invalid data)");
+            formValid = false;
+        }
+    }
+    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
+        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
+    }
+    // The kit tells a rational curve by its weights.
+    c.ReadIntField("Rational", 0);
+    return formValid;
+}
+
 }  // namespace FbxNurbFields

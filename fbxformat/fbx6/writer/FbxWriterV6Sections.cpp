@@ -11,6 +11,7 @@
 #include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxReferenceRecords.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -66,7 +67,7 @@ bool FbxWriterV6Engine::EmitReferencesSection() {
     mReferenceNames.Clear();
     // The documents owning the objects that written objects instance, each
     // with those objects, in the order first met.
-    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    FbxReferencedObjects referenced;
     std::unordered_set<const FbxObject*> listed;
     const int count = mDocument->GetMemberCount();
     for (int i = 0; i < count; ++i) {
@@ -85,45 +86,25 @@ bool FbxWriterV6Engine::EmitReferencesSection() {
     }
 
     EmitSectionComment(" Document References");
-    {
-        FbxFieldWriteScope referencesField(c, "References");
-        FbxBlockWriteScope referencesBlock(c);
-        for (const auto& entry : referenced) {
-            FbxDocument* document = entry.first;
-            const FbxDocumentInfo* info = document->GetDocumentInfo();
-            if (!info) continue;
-            const FbxString url = info->LastSavedUrl.Get();
-            if (url.IsEmpty()) continue;
-            FbxFieldWriteScope filePathUrlField(c, "FilePathUrl");
-            c.PutString(c.MakeRelativePath(url.Buffer()));
-            FbxBlockWriteScope filePathUrlBlock(c);
-            const bool library = std::string(document->GetClassTag().ClassName()) == "FbxLibrary";
-            c.WriteStringField("ObjectType", library ? "Library" : document->GetClassTag().FileTypeName(true));
-            PutDocumentChain(c, *document);
-        }
-        int number = 1;
-        for (const auto& [document, objects] : referenced) {
-            // Internal: the written document is the referenced one or holds it.
-            bool internal = false;
-            const FbxArray<FbxDocument*> chain = document->GetDocumentChain();
-            for (int i = 0; i < chain.GetCount(); ++i) internal = internal || chain[i] == mDocument;
-            internal = internal || document == mDocument;
-            for (FbxObject* object : objects) {
-                const std::string name = "Reference_" + std::to_string(number++);
-                mReferenceNames.Add(object, name.c_str());
-                FbxFieldWriteScope referenceField(c, "Reference");
-                c.PutString(name.c_str());
-                c.PutString(internal ? "Internal" : "External");
-                FbxBlockWriteScope referenceBlock(c);
-                {
-                    FbxFieldWriteScope objectField(c, "Object");
-                    c.PutString(object->GetTypePrefixedName().Buffer());
-                    FbxBlockWriteScope objectBlock(c);
-                }
-                PutDocumentChain(c, *document);
-            }
-        }
-    }
+    FbxReferenceRecordForm form;
+    form.mObjectType = [](const FbxDocument& pDocument) {
+        const bool library = std::string(pDocument.GetClassTag().ClassName()) == "FbxLibrary";
+        return library ? "Library" : pDocument.GetClassTag().FileTypeName(true);
+    };
+    // Internal: the written document is the referenced one or holds it.
+    form.mInternal = [this](const FbxDocument& pDocument) {
+        bool internal = &pDocument == mDocument;
+        const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
+        for (int i = 0; i < chain.GetCount(); ++i) internal = internal || chain[i] == mDocument;
+        return internal;
+    };
+    form.mPutObject = [](FbxFieldContainer& pContainer, const FbxObject& pObject, bool) {
+        FbxFieldWriteScope objectField(pContainer, "Object");
+        pContainer.PutString(pObject.GetTypePrefixedName().Buffer());
+        FbxBlockWriteScope objectBlock(pContainer);
+    };
+    form.mPutDocumentPath = PutDocumentChain;
+    FbxWriteReferenceRecords(c, referenced, mReferenceNames, form);
     return Check();
 }
 

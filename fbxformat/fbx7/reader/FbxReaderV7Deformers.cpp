@@ -11,6 +11,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxConstraintFields.h"
 #include "fbxformat/common/FbxLegacyShapeWeight.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/common/FbxDeformerFields.h"
@@ -263,19 +264,10 @@ bool FbxReaderV7Engine::ParseConstraint(FbxConstraint& pConstraint) {
         }
     }
     if (!rotation.IsValid()) return true;
-    const FbxFieldReadScope offsetField(c, "Offset");
-    if (!offsetField) return true;
-    double values[3] = {};
-    c.NextDoubles(values, 3);
-    rotation.Set(FbxDouble3(values[0], values[1], values[2]));
     FbxString name = rotation.GetName();
     name = name.Left(name.GetLen() - suffixLength) + FbxConstraintParent::sTranslationOffsetSuffix;
     FbxProperty translation = pConstraint.FindProperty(name.Buffer());
-    if (translation.IsValid()) {
-        c.NextDoubles(values, 3);
-        // The offsets hold three doubles, as the kit declares them.
-        translation.Set(FbxDouble3(values[0], values[1], values[2]));
-    }
+    fbxconstraintfields::ReadParentOffsets(c, rotation, translation);
     return true;
 }
 

@@ -15,6 +15,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxNurbFields.h"
 #include "fbxformat/common/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -424,26 +425,8 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     c.ReadIntField("NurbsCurveVersion", 0);
     ParseObjectProperties(&pCurve);
 
-    if (FbxFieldReadScope orderField{c, "Order"}) {
-        pCurve.SetOrder(c.NextInt());
-    }
     int type = -1;
-    if (FbxFieldReadScope formField{c, "Form"}) {
-        const char* word = c.NextString();
-        if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
-        else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
-        else if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
-        else {
-            Fail(mStatus, "Type of nurbs curve unknown (invalid data)");
-            ok = false;
-        }
-    }
-    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
-        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
-    }
-    // The kit tells a rational curve by its weights.
-    c.ReadIntField("Rational", 0);
-    if (!ok) return false;
+    if (!FbxNurbFields::ReadCurveHead(c, mStatus, pCurve, type)) return false;
 
     const auto curveType = static_cast<FbxNurbsCurve::EType>(type);
     int pointValues = 0;

@@ -8,6 +8,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
+#include "fbxformat/common/FbxReferenceRecords.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocument.h"
@@ -448,7 +449,7 @@ bool FbxWriterV7Engine::EmitReferencesSection() {
     mReferenceNames.Clear();
     // The documents holding the objects that written objects are instances
     // of, each with those objects, in the order first met.
-    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    FbxReferencedObjects referenced;
     std::unordered_set<const FbxObject*> listed;
     auto gather = [&](FbxObject* pObject) {
         FbxObject* target = pObject->GetReferencedObject();
@@ -468,39 +469,19 @@ bool FbxWriterV7Engine::EmitReferencesSection() {
     for (FbxObject* object : mGenericObjects) gather(object);
 
     EmitSectionComment(" Document References");
-    {
-        FbxFieldWriteScope referencesField(c, "References");
-        FbxBlockWriteScope referencesBlock(c);
-        for (const auto& [document, objects] : referenced) {
-            const FbxDocumentInfo* info = document->GetDocumentInfo();
-            if (!info) continue;
-            const FbxString url = info->LastSavedUrl.Get();
-            if (url.IsEmpty()) continue;
-            FbxFieldWriteScope filePathUrlField(c, "FilePathUrl");
-            c.PutString(c.MakeRelativePath(url.Buffer()));
-            FbxBlockWriteScope filePathUrlBlock(c);
-            c.WriteStringField("ObjectType", document->GetClassTag().FileTypeName(true));
-            PutDocumentPath(c, *document);
-        }
-        int number = 1;
-        for (const auto& [document, objects] : referenced) {
-            const bool internal = std::find(mDocuments.begin(), mDocuments.end(), document) != mDocuments.end();
-            for (FbxObject* object : objects) {
-                const std::string name = "Reference_" + std::to_string(number++);
-                mReferenceNames.Add(object, name.c_str());
-                FbxFieldWriteScope referenceField(c, "Reference");
-                c.PutString(name.c_str());
-                c.PutString(internal ? "Internal" : "External");
-                FbxBlockWriteScope referenceBlock(c);
-                {
-                    FbxFieldWriteScope objectField(c, "Object");
-                    if (internal) c.PutLong(IdOf(object));
-                    c.PutString(object->GetTypePrefixedName().Buffer());
-                }
-                PutDocumentPath(c, *document);
-            }
-        }
-    }
+    FbxReferenceRecordForm form;
+    form.mObjectType = [](const FbxDocument& pDocument) { return pDocument.GetClassTag().FileTypeName(true); };
+    form.mInternal = [this](const FbxDocument& pDocument) {
+        return std::find(mDocuments.begin(), mDocuments.end(), &pDocument) != mDocuments.end();
+    };
+    // Objects inside the file are found by their id, the others by name.
+    form.mPutObject = [this](FbxFieldContainer& pContainer, const FbxObject& pObject, bool pInternal) {
+        FbxFieldWriteScope objectField(pContainer, "Object");
+        if (pInternal) pContainer.PutLong(IdOf(&pObject));
+        pContainer.PutString(pObject.GetTypePrefixedName().Buffer());
+    };
+    form.mPutDocumentPath = PutDocumentPath;
+    FbxWriteReferenceRecords(c, referenced, mReferenceNames, form);
     return Check("out of disk space");
 }
 

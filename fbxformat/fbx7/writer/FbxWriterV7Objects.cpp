@@ -8,6 +8,7 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExportOptionFilter.h"
+#include "fbxformat/common/FbxGenericObjectClasses.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
@@ -181,20 +182,8 @@ const char* const kOwnWriterClasses[] = {
 }  // namespace
 
 bool FbxWriterV7Engine::IsFlaggedGeneric(const FbxObject& pObject) const {
-    const FbxClassId tag = pObject.GetClassTag();
-    const char* typeName = tag.FileTypeName(true);
-    if (!typeName || !*typeName) return false;
-    static const FbxClassId exclusive = FbxClassId::FindByName("FbxCollectionExclusive");
-    if (exclusive.IsValid() && tag.IsA(exclusive)) return true;
-    static const std::vector<FbxClassId> excluded = [] {
-        std::vector<FbxClassId> found;
-        for (const char* name : kOwnWriterClasses)
-            if (const FbxClassId tag = FbxClassId::FindByName(name); tag.IsValid()) found.push_back(tag);
-        return found;
-    }();
-    for (const FbxClassId& own : excluded)
-        if (tag.IsA(own)) return false;
-    return true;
+    static const std::vector<FbxClassId> own = FbxClassIdsNamed(kOwnWriterClasses);
+    return FbxIsGenericObjectClass(pObject, own);
 }
 
 bool FbxWriterV7Engine::Writable(const FbxObject& pObject) const {
