@@ -16,6 +16,7 @@
 #include "kit/io/FbxPath.h"
 #include "kit/io/FbxPathName.h"
 #include "kit/scene/FbxContainer.h"
+#include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -314,4 +315,30 @@ bool ExtractContainerTemplates(FbxFieldContainer& c, FbxContainer& pObject, FbxS
         result = extract(name, extendedPath);
     }
     return result;
+}
+
+// ---- binding tables
+
+void ReadBindingEntries(FbxFieldContainer& c, FbxBindingTableBase& pTable) {
+    const int count = c.CountFieldOccurrences("Entry");
+    for (int i = 0; i < count; ++i) {
+        const FbxFieldReadScope entryField(c, "Entry");
+        if (!entryField) break;
+        FbxBindingTableEntry& entry = pTable.AddNewEntry();
+        entry.SetSource(c.NextString());
+        entry.SetEntryType(c.NextString(), true);
+        entry.SetDestination(c.NextString());
+        entry.SetEntryType(c.NextString(), false);
+    }
+}
+
+void WriteBindingEntries(FbxFieldContainer& c, FbxBindingTableBase& pTable) {
+    for (size_t i = 0; i < pTable.GetEntryCount(); ++i) {
+        const FbxBindingTableEntry& entry = pTable.GetEntry(i);
+        FbxFieldWriteScope entryField(c, "Entry");
+        c.PutString(entry.GetSource());
+        c.PutString(entry.GetEntryType(true));
+        c.PutString(entry.GetDestination());
+        c.PutString(entry.GetEntryType(false));
+    }
 }

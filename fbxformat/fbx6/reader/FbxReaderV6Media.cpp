@@ -121,17 +121,7 @@ bool FbxReaderV6::ParseContainer(FbxContainer& pContainer) {
 // ---- bindings
 
 void FbxReaderV6::ParseBindingEntries(FbxBindingTableBase& pTable) {
-    FbxFieldContainer& c = *Active();
-    const int count = c.CountFieldOccurrences("Entry");
-    for (int i = 0; i < count; ++i) {
-        const FbxFieldReadScope entryField(c, "Entry");
-        if (!entryField) break;
-        FbxBindingTableEntry& entry = pTable.AddNewEntry();
-        entry.SetSource(c.NextString());
-        entry.SetEntryType(c.NextString(), true);
-        entry.SetDestination(c.NextString());
-        entry.SetEntryType(c.NextString(), false);
-    }
+    ReadBindingEntries(*Active(), pTable);
 }
 
 bool FbxReaderV6::ParseBindingTable(FbxBindingTable& pTable) {

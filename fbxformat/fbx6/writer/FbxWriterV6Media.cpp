@@ -9,6 +9,7 @@
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxShadingRecords.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/io/FbxIOSettings.h"
@@ -150,16 +151,7 @@ bool FbxWriterV6Engine::EmitImplementation(FbxObject& pObject) {
 }
 
 void FbxWriterV6Engine::EmitBindingEntries(FbxObject& pTable) {
-    auto& table = static_cast<FbxBindingTableBase&>(pTable);
-    FbxFieldContainer& c = mContainer;
-    for (size_t i = 0; i < table.GetEntryCount(); ++i) {
-        const FbxBindingTableEntry& entry = table.GetEntry(i);
-        FbxFieldWriteScope entryField(c, "Entry");
-        c.PutString(entry.GetSource());
-        c.PutString(entry.GetEntryType(true));
-        c.PutString(entry.GetDestination());
-        c.PutString(entry.GetEntryType(false));
-    }
+    WriteBindingEntries(mContainer, static_cast<FbxBindingTableBase&>(pTable));
 }
 
 bool FbxWriterV6Engine::EmitBindingOperator(FbxObject& pObject) {

@@ -17,18 +17,6 @@
 
 using namespace FbxGeometryWriting;
 
-namespace {
-
-const char* CurveTypeWord(int pType) {
-    switch (pType) {
-        case FbxNurbsCurve::ePeriodic: return "Periodic";
-        case FbxNurbsCurve::eClosed: return "Closed";
-        default: return "Open";
-    }
-}
-
-}  // namespace
-
 bool FbxWriterV6Engine::EmitNurb(FbxNurbs& pNurbs) {
     const FlippedCopy<FbxNurbs> flipped(pNurbs);
     FbxNurbs& nurbs = flipped.Written(pNurbs);
@@ -69,12 +57,7 @@ bool FbxWriterV6Engine::EmitNurbsCurve(FbxNurbsCurve& pCurve) {
     if (pCurve.GetControlPointsCount() <= 0) return true;
     FbxFieldContainer& c = mContainer;
     EmitParametricCommon(pCurve, pCurve);
-    c.WriteStringField("Type", "NurbsCurve");
-    c.WriteIntField("NurbsCurveVersion", 100);
-    c.WriteIntField("Order", pCurve.GetOrder());
-    c.WriteIntField("Dimension", pCurve.GetDimension());
-    c.WriteStringField("Form", CurveTypeWord(pCurve.GetType()));
-    c.WriteBoolField("Rational", pCurve.IsRational());
+    WriteNurbsCurveHead(c, pCurve);
     WritePoints(c, "Points", pCurve, true);
     WriteDoubleList(c, "KnotVector", pCurve.GetKnotVector(), pCurve.GetKnotCount());
     return true;

@@ -12,6 +12,7 @@
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -131,15 +132,7 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     FbxFieldContainer& c = pEngine.Active();
     c.ReadIntField("Version", 100);
     pEngine.ParseObjectProperties(table);
-    const int count = c.CountFieldOccurrences("Entry");
-    for (int i = 0; i < count && c.FindField("Entry"); ++i) {
-        FbxBindingTableEntry& entry = table->AddNewEntry();
-        entry.SetSource(c.NextString());
-        entry.SetEntryType(c.NextString(), true);
-        entry.SetDestination(c.NextString());
-        entry.SetEntryType(c.NextString(), false);
-        c.CloseField();
-    }
+    ReadBindingEntries(c, *table);
     pEngine.RegisterObjectInDocument(pRecord.mId, table, pRecord.mOwner);
     return true;
 }

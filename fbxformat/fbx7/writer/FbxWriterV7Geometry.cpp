@@ -7,6 +7,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -42,14 +43,6 @@ const char* SurfaceTypeWord(int pType) {
     switch (pType) {
         case FbxNurbsGrid::ePeriodic: return "Periodic";
         case FbxNurbsGrid::eClosed: return "Closed";
-        default: return "Open";
-    }
-}
-
-const char* CurveTypeWord(int pType) {
-    switch (pType) {
-        case FbxNurbsCurve::eClosed: return "Closed";
-        case FbxNurbsCurve::ePeriodic: return "Periodic";
         default: return "Open";
     }
 }
@@ -233,12 +226,7 @@ bool FbxWriterV7Engine::EmitNurbsCurve(FbxNurbsCurve& pCurve) {
     FbxFieldContainer& c = mContainer;
     if (pCurve.GetControlPointsCount() <= 0) return true;
     EmitGeometryCommon(pCurve);
-    c.WriteStringField("Type", "NurbsCurve");
-    c.WriteIntField("NurbsCurveVersion", 100);
-    c.WriteIntField("Order", pCurve.GetOrder());
-    c.WriteIntField("Dimension", pCurve.GetDimension());
-    c.WriteStringField("Form", CurveTypeWord(pCurve.GetType()));
-    c.WriteBoolField("Rational", pCurve.IsRational());
+    FbxGeometryWriting::WriteNurbsCurveHead(c, pCurve);
     EmitControlPoints("Points", pCurve, true);
     if (pCurve.GetKnotCount() > 0) WriteDoubleArray(c, "KnotVector", pCurve.GetKnotVector(), pCurve.GetKnotCount());
     return true;

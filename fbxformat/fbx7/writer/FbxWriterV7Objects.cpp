@@ -10,6 +10,7 @@
 #include "fbxformat/common/FbxExportOptionFilter.h"
 #include "fbxformat/common/FbxGenericObjectClasses.h"
 #include "fbxformat/common/FbxPluginParameters.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -314,14 +315,7 @@ bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(table);
-        for (size_t i = 0; i < table.GetEntryCount(); ++i) {
-            const FbxBindingTableEntry& entry = table.GetEntry(i);
-            FbxFieldWriteScope field(c, "Entry");
-            c.PutString(entry.GetSource());
-            c.PutString(entry.GetEntryType(true));
-            c.PutString(entry.GetDestination());
-            c.PutString(entry.GetEntryType(false));
-        }
+        WriteBindingEntries(c, table);
     }
     return true;
 }

@@ -101,26 +101,23 @@ struct FormCase {
 
 class FieldWriteScopes : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(FieldWriteScopes, WriteTheSameBytesAsBalancedCalls) {
+// The scoped writer's bytes are the balanced calls' bytes.
+void ExpectBytesOfBalancedCalls(const WriteOptions& pOptions, void (*pScopedWriter)(FbxFieldContainer&)) {
     FbxStatus byHandStatus, scopedStatus;
-    const std::vector<uint8_t> byHand = testsupport::WriteToMemory(GetParam().options, WriteByHand, &byHandStatus);
-    const std::vector<uint8_t> scoped =
-        testsupport::WriteToMemory(GetParam().options, WriteThroughScopes, &scopedStatus);
+    const std::vector<uint8_t> byHand = testsupport::WriteToMemory(pOptions, WriteByHand, &byHandStatus);
+    const std::vector<uint8_t> scoped = testsupport::WriteToMemory(pOptions, pScopedWriter, &scopedStatus);
     ASSERT_FALSE(byHandStatus.Error()) << byHandStatus.GetErrorString();
     ASSERT_FALSE(scopedStatus.Error()) << scopedStatus.GetErrorString();
     ASSERT_FALSE(byHand.empty());
     EXPECT_EQ(scoped, byHand);
 }
 
+TEST_P(FieldWriteScopes, WriteTheSameBytesAsBalancedCalls) {
+    ExpectBytesOfBalancedCalls(GetParam().options, WriteThroughScopes);
+}
+
 TEST_P(FieldWriteScopes, AScopeHandedOnFinishesOnceAndAnEmptyOneNothing) {
-    FbxStatus byHandStatus, handedStatus;
-    const std::vector<uint8_t> byHand = testsupport::WriteToMemory(GetParam().options, WriteByHand, &byHandStatus);
-    const std::vector<uint8_t> handed =
-        testsupport::WriteToMemory(GetParam().options, WriteThroughHandedScopes, &handedStatus);
-    ASSERT_FALSE(byHandStatus.Error()) << byHandStatus.GetErrorString();
-    ASSERT_FALSE(handedStatus.Error()) << handedStatus.GetErrorString();
-    ASSERT_FALSE(byHand.empty());
-    EXPECT_EQ(handed, byHand);
+    ExpectBytesOfBalancedCalls(GetParam().options, WriteThroughHandedScopes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FieldWriteScopes,
