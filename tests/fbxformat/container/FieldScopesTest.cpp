@@ -37,25 +37,35 @@ void WriteByHand(FbxFieldContainer& c) {
     c.WriteIntField("After", 5);
 }
 
-void WriteThroughScopes(FbxFieldContainer& c) {
-    c.WriteIntField("A", 1);
+// The second "A"'s block, through scopes.
+void WriteSecondABlock(FbxFieldContainer& c) {
+    FbxBlockWriteScope aBlock(c);
     {
-        FbxFieldWriteScope a(c, "A");
-        c.PutInt(2);
-        FbxBlockWriteScope aBlock(c);
-        {
-            FbxFieldWriteScope inner(c, "Inner");
-            c.PutString("deep");
-            FbxBlockWriteScope innerBlock(c);
-            c.WriteIntField("Leaf", 3);
-        }
-        c.WriteIntField("Count", 4);
+        FbxFieldWriteScope inner(c, "Inner");
+        c.PutString("deep");
+        FbxBlockWriteScope innerBlock(c);
+        c.WriteIntField("Leaf", 3);
     }
+    c.WriteIntField("Count", 4);
+}
+
+// The records after the second "A", through scopes.
+void WriteTailThroughScopes(FbxFieldContainer& c) {
     {
         FbxFieldWriteScope empty(c, "Empty");
         FbxBlockWriteScope emptyBlock(c);
     }
     c.WriteIntField("After", 5);
+}
+
+void WriteThroughScopes(FbxFieldContainer& c) {
+    c.WriteIntField("A", 1);
+    {
+        FbxFieldWriteScope a(c, "A");
+        c.PutInt(2);
+        WriteSecondABlock(c);
+    }
+    WriteTailThroughScopes(c);
 }
 
 // Starts the second "A" and its value for the caller, as an object header
@@ -71,27 +81,12 @@ FbxFieldWriteScope StartSecondA(FbxFieldContainer& c, bool pDecline) {
 // from a routine, with a declined record between that leaves no trace.
 void WriteThroughHandedScopes(FbxFieldContainer& c) {
     c.WriteIntField("A", 1);
-    {
-        const FbxFieldWriteScope declined = StartSecondA(c, true);
-        EXPECT_FALSE(declined);
-    }
-    if (const FbxFieldWriteScope a = StartSecondA(c, false)) {
-        FbxBlockWriteScope aBlock(c);
-        {
-            FbxFieldWriteScope inner(c, "Inner");
-            c.PutString("deep");
-            FbxBlockWriteScope innerBlock(c);
-            c.WriteIntField("Leaf", 3);
-        }
-        c.WriteIntField("Count", 4);
-    } else {
+    EXPECT_FALSE(StartSecondA(c, true));
+    if (const FbxFieldWriteScope a = StartSecondA(c, false))
+        WriteSecondABlock(c);
+    else
         ADD_FAILURE() << "a started field answered an empty scope";
-    }
-    {
-        FbxFieldWriteScope empty(c, "Empty");
-        FbxBlockWriteScope emptyBlock(c);
-    }
-    c.WriteIntField("After", 5);
+    WriteTailThroughScopes(c);
 }
 
 struct FormCase {
