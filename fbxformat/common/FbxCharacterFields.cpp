@@ -57,18 +57,18 @@ void WriteTriple(FbxFieldContainer& pContainer, const char* pField, const FbxVec
 void ReadLinkBlocks(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, MissingMax pMissingMax) {
     FbxFieldContainer& c = pContainer;
     for (const SingleLinkField& single : kSingleLinks) {
-        if (!c.FindField(single.mField)) continue;
+        FbxFieldReadScope field(c, single.mField);
+        if (!field) continue;
         if (FbxBlockReadScope block{c}) {
             ReadLink(c, pCharacter, single.mId, pMissingMax);
         }
-        c.CloseField();
     }
     for (const GroupField& group : kGroups) {
-        if (!c.FindField(group.mField)) continue;
+        FbxFieldReadScope field(c, group.mField);
+        if (!field) continue;
         if (FbxBlockReadScope block{c}) {
             ReadLinkGroup(c, pCharacter, group.mGroup, pMissingMax);
         }
-        c.CloseField();
     }
 }
 
@@ -79,9 +79,9 @@ void ReadLinkGroup(FbxFieldContainer& pContainer, FbxCharacter& pCharacter, int 
 bool GroupIsNamed(FbxFieldContainer& pContainer) {
     FbxFieldContainer& c = pContainer;
     bool named = false;
-    if (c.FindField("LINK")) {
+    if (FbxFieldReadScope link{c, "LINK"}) {
         named = !FbxString(FbxObject::StripPrefixCopy(c.NextString())).IsEmpty();
-        c.CloseField();
+        link.Close();
         c.RewindBlock();
     }
     return named;
@@ -129,7 +129,8 @@ bool ReadLinkFields(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, Miss
 
 void ReadLinkLimits(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, MissingMax pMissingMax) {
     FbxFieldContainer& c = pContainer;
-    pLink.mHasRotSpace = c.FindField("ROTATIONSPACE");
+    const FbxFieldReadScope rotationSpace(c, "ROTATIONSPACE");
+    pLink.mHasRotSpace = static_cast<bool>(rotationSpace);
     if (!pLink.mHasRotSpace) return;
     if (FbxBlockReadScope block{c}) {
         double values[3];
@@ -162,7 +163,6 @@ void ReadLinkLimits(FbxFieldContainer& pContainer, FbxCharacterLink& pLink, Miss
             limits.SetMax(FbxDouble3(max[0], max[1], max[2]));
         }
     }
-    c.CloseField();
 }
 
 bool LinkQualifies(const FbxCharacter& pCharacter, int pId, const FbxScene* pScene) {

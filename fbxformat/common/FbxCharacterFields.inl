@@ -12,14 +12,15 @@ void ForEachGroupLink(FbxFieldContainer& pContainer, int pGroup, ReadOne&& pRead
     FbxFieldContainer& c = pContainer;
     const bool named = GroupIsNamed(c);
     int limit = pGroup;
-    for (int i = 0; c.FindField("LINK"); ++i) {
+    for (int i = 0;; ++i) {
+        const FbxFieldReadScope link(c, "LINK");
+        if (!link) break;
         const int id = NextGroupLinkId(c, pGroup, named, i, limit);
         if (id >= 0) {
             if (FbxBlockReadScope block{c}) {
                 pReadLink(id);
             }
         }
-        c.CloseField();
     }
 }
 

@@ -241,6 +241,8 @@ bool CurveNodeRetrieveUserName(KeyCurveNode& pNode, FbxFieldContainer& pContaine
 
 // Nested channels are read with an explicit stack rather than recursion, so
 // the depth a file can reach is a checked number, not the thread's stack.
+// The fields and blocks of the frames stay open across turns of the loop:
+// they are closed and left by hand as the frames come off.
 bool CurveNodeRetrieve(KeyCurveNode& pNode, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pCreateChannels,
                        bool pColor) {
     if (!pContainer.EnterBlock()) return false;

@@ -41,12 +41,9 @@ FbxAMatrix NextMatrix(FbxFieldContainer& c) {
 // A matrix field of the current block; identity when it is absent.
 FbxAMatrix ReadMatrixField(FbxFieldContainer& c, const char* pName, bool* pPresent = nullptr) {
     FbxAMatrix matrix;
-    const bool present = c.FindField(pName);
-    if (present) {
-        matrix = NextMatrix(c);
-        c.CloseField();
-    }
-    if (pPresent) *pPresent = present;
+    const FbxFieldReadScope field(c, pName);
+    if (field) matrix = NextMatrix(c);
+    if (pPresent) *pPresent = static_cast<bool>(field);
     return matrix;
 }
 
@@ -174,13 +171,14 @@ void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument
                        const std::function<bool(FbxCluster&)>& pReadCluster, LinkProduct pProduct) {
     FbxSkin* skin = nullptr;
     const int count = c.CountFieldOccurrences("Link");
-    for (int i = 0; i < count && c.FindFieldOccurrence("Link", i); ++i) {
+    for (int i = 0; i < count; ++i) {
+        const FbxFieldReadScope link(c, "Link", i);
+        if (!link) break;
         if (FbxCluster* cluster = CreateUnnamed<FbxCluster>(pGeometry, pDocument)) {
             if (!pReadCluster) {
                 ReadLinkClusterFields(c, *cluster, pStatus, pProduct);
             } else if (!pReadCluster(*cluster)) {
                 cluster->Destroy();
-                c.CloseField();
                 continue;
             }
             // A geometry that has a skin already takes the clusters into it.
@@ -191,7 +189,6 @@ void ReadGeometryLinks(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocument
             }
             if (skin) skin->AddCluster(cluster);
         }
-        c.CloseField();
     }
 }
 

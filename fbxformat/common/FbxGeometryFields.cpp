@@ -63,13 +63,13 @@ int DecodePolygonEnd(int pValue) {
 }
 
 void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh) {
-    if (!c.FindField("Vertices")) return;
+    const FbxFieldReadScope verticesField(c, "Vertices");
+    if (!verticesField) return;
     const int points = c.GetValueCount() / 3;
     if (pMesh.GetControlPointsCount() != 0) {
         pMesh.SetControlPointCount(points);
         FbxVector4* target = pMesh.GetControlPoints();
         for (int i = 0; i < points; ++i) c.NextDoubles(&target[i][0], 3);
-        c.CloseField();
         return;
     }
     // Taken in one pass into the points' own room, packed, and spread in
@@ -81,14 +81,14 @@ void ReadVertices(FbxFieldContainer& c, FbxMesh& pMesh) {
     auto* packed = reinterpret_cast<double*>(target);
     c.NextDoubles(packed, points * 3);
     FbxLayerElementFields::SpreadPackedTriples(target, points, 1.0);
-    c.CloseField();
 }
 
 // The indexes are taken in one pass into the mesh's polygon vertices, all
 // checked against the control points, and turned into polygons where they
 // lie; a mesh with any index out of range keeps none of them.
 bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pStatus) {
-    if (!c.FindField("PolygonVertexIndex")) return true;
+    const FbxFieldReadScope indexField(c, "PolygonVertexIndex");
+    if (!indexField) return true;
     const int count = c.GetValueCount();
     const int pointCount = pMesh.GetControlPointsCount();
     const int first = pMesh.GetPolygonVertexCount();
@@ -99,7 +99,6 @@ bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pSt
         const int index = values[i] < 0 ? DecodePolygonEnd(values[i]) : values[i];
         if (index >= pointCount) {
             pMesh.TrimPolygonVertices(first);
-            c.CloseField();
             pStatus.SetCode(FbxStatus::eFailure, "Polygon vertex index out of range in geometry \"%s\"",
                             pMesh.GetName());
             return false;
@@ -118,7 +117,6 @@ bool ReadPolygonVertexIndex(FbxFieldContainer& c, FbxMesh& pMesh, FbxStatus& pSt
         // A last polygon without its end mark is still a polygon.
         if (start < count) pMesh.AddPolygonOver(first + start, count - start);
     }
-    c.CloseField();
     return true;
 }
 
@@ -155,7 +153,8 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
 
     if (auto* mesh = pNormals ? FbxCast<FbxMesh>(&pBase) : nullptr) {
         FbxLayerElementNormal* normals = CopyBaseNormals(*mesh, pShape);
-        if (normals && normals->GetDirectArray().GetCount() > 0 && c.FindField("Normals")) {
+        FbxFieldReadScope normalsField(c);
+        if (normals && normals->GetDirectArray().GetCount() > 0 && normalsField.Find("Normals")) {
             const int triples = std::min(c.GetValueCount() / 3, listed);
             // The offsets of each control point, summed as its points are.
             std::vector<FbxVector4> offsets(static_cast<size_t>(baseCount), FbxVector4(0, 0, 0, 0));
@@ -181,7 +180,6 @@ bool ReadShape(FbxFieldContainer& c, FbxShape& pShape, FbxGeometry& pBase, FbxSt
             }
             // Other mappings give no normal of a control point: the offsets
             // have nowhere to go.
-            c.CloseField();
         }
     }
     return true;
@@ -205,22 +203,20 @@ bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocumen
     if (!blendShape) return false;
     pGeometry.AddDeformer(blendShape);
     FbxString blendShapeName;
-    for (int i = 0; i < count && c.FindFieldOccurrence("Shape", i); ++i) {
+    for (int i = 0; i < count; ++i) {
+        const FbxFieldReadScope shapeField(c, "Shape", i);
+        if (!shapeField) break;
         const FbxString name = FbxObject::StripPrefixCopy(c.NextString());
         const size_t dot = name.ReverseFind('.');
         const bool dotted = dot != std::string::npos;
         const FbxString channelName = dotted ? name.Mid(dot + 1) : name;
         if (i == 0 && dotted) blendShapeName = name.Left(dot);
         FbxShape* shape = CreateIn<FbxShape>(pDocument, pManager, name.Buffer());
-        if (!shape) {
-            c.CloseField();
-            return false;
-        }
+        if (!shape) return false;
         if (pReadShape(*shape)) {
             FbxBlendShapeChannel* channel = CreateIn<FbxBlendShapeChannel>(pDocument, pManager, channelName);
             if (!channel) {
                 shape->Destroy();
-                c.CloseField();
                 return false;
             }
             if (!blendShape->AddBlendShapeChannel(channel) || !channel->AddTargetShape(shape, 100.0)) {
@@ -230,7 +226,6 @@ bool ReadGeometryShapes(FbxFieldContainer& c, FbxGeometry& pGeometry, FbxDocumen
         } else {
             shape->Destroy();
         }
-        c.CloseField();
     }
     blendShape->SetName(blendShapeName.Buffer());
     if (blendShape->GetBlendShapeChannelCount() == 0) blendShape->Destroy();
@@ -250,10 +245,9 @@ void WriteLinePointsIndex(FbxFieldContainer& c, const FbxLine& pLine) {
 
 bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
     c.ReadIntField("LineVersion", 0);
-    if (c.FindField("Points")) {
+    if (FbxFieldReadScope pointsField{c, "Points"}) {
         const int count = c.GetValueCount();
         if (count % 3 != 0) {
-            c.CloseField();
             pStatus.SetCode(FbxStatus::eFailure, "Line points do not come in threes (invalid data)");
             return false;
         }
@@ -261,7 +255,6 @@ bool ReadLine(FbxFieldContainer& c, FbxLine& pLine, FbxStatus& pStatus) {
         FbxVector4* target = pLine.GetControlPoints();
         for (int i = 0; i < count / 3; ++i)
             for (int k = 0; k < 3; ++k) target[i][k] = c.NextDouble();
-        c.CloseField();
     }
     if (FbxFieldReadScope pointsIndexField{c, "PointsIndex"}) {
         const int count = c.GetValueCount();

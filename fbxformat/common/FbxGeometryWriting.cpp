@@ -201,4 +201,16 @@ void WritePatchBody(FbxFieldContainer& c, const FbxPatch& pPatch) {
     WritePoints(c, "Points", pPatch, false);
 }
 
+void WriteNurbsCurveHead(FbxFieldContainer& c, const FbxNurbsCurve& pCurve) {
+    c.WriteStringField("Type", "NurbsCurve");
+    c.WriteIntField("NurbsCurveVersion", 100);
+    c.WriteIntField("Order", pCurve.GetOrder());
+    c.WriteIntField("Dimension", pCurve.GetDimension());
+    const int type = pCurve.GetType();
+    c.WriteStringField("Form", type == FbxNurbsCurve::ePeriodic ? "Periodic"
+                               : type == FbxNurbsCurve::eClosed ? "Closed"
+                                                                : "Open");
+    c.WriteBoolField("Rational", pCurve.IsRational());
+}
+
 }  // namespace FbxGeometryWriting

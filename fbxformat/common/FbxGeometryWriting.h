@@ -90,6 +90,10 @@ void WriteNurbKnots(FbxFieldContainer& c, const FbxNurbs& pNurbs);
 // before them.
 void WritePatchBody(FbxFieldContainer& c, const FbxPatch& pPatch);
 
+// A NURBS curve's "Type" and version, order, dimension, form and whether
+// it is rational: the fields before its points.
+void WriteNurbsCurveHead(FbxFieldContainer& c, const FbxNurbsCurve& pCurve);
+
 // The copy a surface asking for flips is written from; destroyed when the
 // write of its block ends.
 template <class Surface>

@@ -548,11 +548,10 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
     if (FbxFieldReadScope keyValueFloatField{pContainer, "KeyValueFloat"}) {
         const float* values = pContainer.NextFloatArray(&n);
         if (values && n == keyCount) std::copy(values, values + n, pKeys.values.begin());
-    } else if (pContainer.FindField("KeyValueDouble")) {
+    } else if (FbxFieldReadScope keyValueDoubleField{pContainer, "KeyValueDouble"}) {
         const double* values = pContainer.NextDoubleArray(&n);
         if (values && n == keyCount)
             for (int i = 0; i < n; ++i) pKeys.values[i] = static_cast<float>(values[i]);
-        pContainer.CloseField();
     }
     if (n != keyCount) ReportCorruptAnimation(pContainer);
 
@@ -586,7 +585,8 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
 
     n = -1;
     const unsigned* lengths = nullptr;
-    if (pContainer.FindField("KeyAttrRefCount")) lengths = pContainer.NextUIntArray(&n);
+    const FbxFieldReadScope refCountField(pContainer, "KeyAttrRefCount");
+    if (refCountField) lengths = pContainer.NextUIntArray(&n);
     const bool lengthsFit = lengths && n == attrCount;
     int64_t assigned = 0, covered = 0;
     for (int a = 0; a < attrCount; ++a) {
@@ -594,7 +594,6 @@ void ReadKeyArrays(FbxFieldContainer& pContainer, int pVersion, ArrayKeys& pKeys
         covered += length;
         for (int64_t k = 0; k < length && assigned < keyCount; ++k) pKeys.attrOfKey[assigned++] = a;
     }
-    if (n >= 0) pContainer.CloseField();
     if (!lengthsFit || covered != keyCount) ReportCorruptAnimation(pContainer);
 }
 
@@ -731,10 +730,11 @@ void ExtrapolationRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer) {
     }
 }
 
-bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor) {
+bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldReadScope& pDefault, FbxFieldContainer& pContainer, bool pDefaultOnly,
+                      bool pColor) {
     pCurve.ClearKeys();
     pCurve.SetValue(static_cast<float>(pContainer.NextDouble()));
-    pContainer.CloseField();
+    pDefault.Close();
     int version = 0;
     std::vector<bool> bad;
     if (!pDefaultOnly) {
@@ -758,11 +758,12 @@ bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefa
             ExtrapolationRetrieve(pCurve, pContainer);
         }
     }
-    if (pColor && pContainer.FindField("Color")) {
+    FbxFieldReadScope colorField(pContainer);
+    if (pColor && colorField.Find("Color")) {
         float color[3];
         for (float& c : color) c = static_cast<float>(pContainer.NextDouble());
         pCurve.SetColor(color);
-        pContainer.CloseField();
+        colorField.Close();
     }
     for (int i = static_cast<int>(bad.size()) - 1; i >= 0; --i)
         if (bad[i]) pCurve.RemoveKey(i);
@@ -773,8 +774,9 @@ bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefa
 }
 
 bool KeyCurveRetrieveDefault(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor) {
-    if (!pContainer.FindField("Default")) return false;
-    return KeyCurveRetrieve(pCurve, pContainer, pDefaultOnly, pColor);
+    FbxFieldReadScope defaultField(pContainer, "Default");
+    if (!defaultField) return false;
+    return KeyCurveRetrieve(pCurve, defaultField, pContainer, pDefaultOnly, pColor);
 }
 
 bool AnimCurveRetrieve(FbxAnimCurve* pCurve, FbxFieldContainer& pContainer) {
@@ -788,8 +790,9 @@ KFCurve* CreateKeyCurveFromField(FbxFieldContainer& pContainer, bool pDefaultOnl
 }
 
 KFCurve* CreateKeyCurveFromField(FbxFieldContainer& pContainer, KFCurve* pCurve, bool pDefaultOnly, bool pColor) {
-    if (!pContainer.FindField("Default")) return nullptr;
+    FbxFieldReadScope defaultField(pContainer, "Default");
+    if (!defaultField) return nullptr;
     KFCurve* curve = pCurve ? pCurve : KFCurve::Create();
-    KeyCurveRetrieve(*curve, pContainer, pDefaultOnly, pColor);
+    KeyCurveRetrieve(*curve, defaultField, pContainer, pDefaultOnly, pColor);
     return curve;
 }

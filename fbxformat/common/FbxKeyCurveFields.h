@@ -10,6 +10,7 @@
 #pragma once
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/animation/KFCurve.h"
 
 class FbxAnimCurve;
@@ -33,8 +34,10 @@ void KeyCurveStoreArrays(const KFCurve& pCurve, FbxFieldContainer& pContainer, i
 
 // Finds "Default", then reads the curve; false, curve untouched, without it.
 bool KeyCurveRetrieveDefault(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor);
-// The container is positioned on "Default".
-bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer, bool pDefaultOnly, bool pColor);
+// pDefault has found "Default": its value is read and the field closed
+// before the keys.
+bool KeyCurveRetrieve(KFCurve& pCurve, FbxFieldReadScope& pDefault, FbxFieldContainer& pContainer, bool pDefaultOnly,
+                      bool pColor);
 void ExtrapolationRetrieve(KFCurve& pCurve, FbxFieldContainer& pContainer);
 
 // A new curve read from the current block, or null without "Default".

@@ -52,27 +52,28 @@ constexpr int kLastLightVersionWithoutColorFields = 201;
 
 void ReadAttributeSizeFields(FbxFieldContainer& c, FbxObject& pAttribute, FbxSizeFields pKind) {
     const bool limb = pKind == FbxSizeFields::eLimb || pKind == FbxSizeFields::eLimbNode;
-    if (pKind == FbxSizeFields::eLimb && c.FindField("LimbLength")) {
+    FbxFieldReadScope limbLengthField(c);
+    if (pKind == FbxSizeFields::eLimb && limbLengthField.Find("LimbLength")) {
         SetDouble(pAttribute, "LimbLength", c.NextDouble());
-        c.CloseField();
+        limbLengthField.Close();
     }
+    FbxFieldReadScope olderSizeField(c);
     if (FbxFieldReadScope propertiesField{c, "Properties"}) {
         if (FbxBlockReadScope block{c}) {
             if (FbxFieldReadScope sizeField{c, "Size"}) {
                 SetDouble(pAttribute, "Size", c.NextDouble());
             }
-            if (limb && c.FindField("Color")) {
+            FbxFieldReadScope colorField(c);
+            if (limb && colorField.Find("Color")) {
                 double color[3];
                 c.NextDouble3(color);
                 if (auto* skeleton = FbxCast<FbxSkeleton>(&pAttribute))
                     skeleton->SetLimbNodeColor(FbxColor(color[0], color[1], color[2]));
-                c.CloseField();
             }
         }
-    } else if (pKind == FbxSizeFields::eLimbNode && c.FindField("Size")) {
+    } else if (pKind == FbxSizeFields::eLimbNode && olderSizeField.Find("Size")) {
         // Older limb nodes kept their size in hundredths.
         SetDouble(pAttribute, "Size", c.NextDouble() * 100.0);
-        c.CloseField();
     }
 }
 
@@ -100,28 +101,27 @@ void ReadMarkerFields(FbxFieldContainer& c, FbxObject& pMarker, FbxMarkerForm pF
     } else {
         // The older form keeps the colour as the defaults of an animation
         // channel per component.
-        while (c.FindField("Channel")) {
-            if (!(FbxObject::StripPrefix(c.NextString()) == "Color")) {
-                c.CloseField();
-                continue;
-            }
+        for (;;) {
+            const FbxFieldReadScope channelField(c, "Channel");
+            if (!channelField) break;
+            if (!(FbxObject::StripPrefix(c.NextString()) == "Color")) continue;
             if (FbxBlockReadScope block{c}) {
                 const char* axes[3] = {"X", "Y", "Z"};
                 for (int i = 0; i < 3; ++i) {
                     bool found = false;
-                    while (!found && c.FindField(fbx6 ? "Channel" : axes[i])) {
+                    while (!found) {
+                        const FbxFieldReadScope axisField(c, fbx6 ? "Channel" : axes[i]);
+                        if (!axisField) break;
                         found = !fbx6 || FbxObject::StripPrefix(c.NextString()) == axes[i];
                         if (found) {
                             if (FbxBlockReadScope block{c}) {
                                 color[i] = c.ReadDoubleField("Default", color[i]);
                             }
                         }
-                        c.CloseField();
                     }
                     c.RewindBlock();
                 }
             }
-            c.CloseField();
             if (!fbx6) break;
         }
         c.RewindBlock();
@@ -157,11 +157,11 @@ void ReadCameraViewFields(FbxFieldContainer& c, FbxObject& pCamera) {
     const std::pair<const char*, const char*> vectors[] = {
         {"Position", "Position"}, {"Up", "UpVector"}, {"LookAt", "InterestPosition"}};
     for (const auto& [field, property] : vectors) {
-        if (!c.FindField(field)) continue;
+        const FbxFieldReadScope vectorField(c, field);
+        if (!vectorField) continue;
         double values[3];
         c.NextDouble3(values);
         SetDouble3(pCamera, property, values);
-        c.CloseField();
     }
     FbxProperty showInfo = pCamera.FindProperty("ShowInfoOnMoving");
     if (showInfo.IsValid()) showInfo.Set(c.ReadBoolField("ShowInfoOnMoving", true));
@@ -204,10 +204,11 @@ void ReadCameraSwitcherIndices(FbxFieldContainer& c, FbxObject& pSwitcher) {
 void ExtractPrecompFile(FbxFieldContainer& c, FbxCameraStereo& pCamera, const char* pExtractFolder) {
     FbxString fileName = pCamera.PrecompFileName.Get();
     FbxString relativeName = pCamera.RelativePrecompFileName.Get();
-    if (fileName.IsEmpty() || relativeName.IsEmpty() || !c.FindField("PrecompFileContent")) return;
+    if (fileName.IsEmpty() || relativeName.IsEmpty()) return;
+    const FbxFieldReadScope contentField(c, "PrecompFileContent");
+    if (!contentField) return;
     const char* folder = c.GetMediaFolder(true, pExtractFolder && *pExtractFolder ? pExtractFolder : nullptr);
     c.ExtractEmbeddedFile(fileName, relativeName, folder, nullptr);
-    c.CloseField();
 }
 
 void WriteTypeFlags(FbxFieldContainer& c, const FbxObject* pObject) {

@@ -82,11 +82,11 @@ bool ReadBody(FbxFieldContainer& c, FbxStatus& pStatus, Surface& pSurface, const
     ReadSurfaceDisplaySteps(c, pSurface);
 
     bool refused = false;
-    if (c.FindField("Dimensions")) {
+    if (FbxFieldReadScope dimensionsField{c, "Dimensions"}) {
         int count[2] = {0, 0};
         count[0] = c.NextInt();
         count[1] = c.NextInt();
-        c.CloseField();
+        dimensionsField.Close();
         // The grid is sized only when "Points" fills it exactly and each
         // knot vector the types and orders ask for fits the file's.
         const bool countsValid = count[0] >= 0 && count[1] >= 0;
@@ -169,11 +169,11 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
         type[0] = PatchTypeFromWord(c.NextString());
         type[1] = PatchTypeFromWord(c.NextString());
     }
-    if (c.FindField("Dimensions")) {
+    if (FbxFieldReadScope dimensionsField{c, "Dimensions"}) {
         int count[2] = {0, 0};
         count[0] = c.NextInt();
         count[1] = c.NextInt();
-        c.CloseField();
+        dimensionsField.Close();
         // Sized only when "Points" holds a point for every control point.
         const long long points =
             count[0] >= 0 && count[1] >= 0 ? static_cast<long long>(count[0]) * count[1] : -1;
@@ -193,6 +193,29 @@ bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch) {
         for (int i = 0; i < pointCount; ++i) target[i] = FbxVector4(values[3 * i], values[3 * i + 1], values[3 * i + 2], 1.0);
     }
     return ok;
+}
+
+bool ReadCurveHead(FbxFieldContainer& c, FbxStatus& pStatus, FbxNurbsCurve& pCurve, int& pType) {
+    if (FbxFieldReadScope orderField{c, "Order"}) {
+        pCurve.SetOrder(c.NextInt());
+    }
+    bool formValid = true;
+    if (FbxFieldReadScope formField{c, "Form"}) {
+        const char* word = c.NextString();
+        if (EqualsNoCase(word, "Open")) pType = FbxNurbsCurve::eOpen;
+        else if (EqualsNoCase(word, "Closed")) pType = FbxNurbsCurve::eClosed;
+        else if (EqualsNoCase(word, "Periodic")) pType = FbxNurbsCurve::ePeriodic;
+        else {
+            Fail(pStatus, "Type of nurbs curve unknown (invalid data)");
+            formValid = false;
+        }
+    }
+    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
+        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
+    }
+    // The kit tells a rational curve by its weights.
+    c.ReadIntField("Rational", 0);
+    return formValid;
 }
 
 }  // namespace FbxNurbFields

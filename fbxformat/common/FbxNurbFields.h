@@ -11,6 +11,7 @@
 
 class FbxFieldContainer;
 class FbxNurbs;
+class FbxNurbsCurve;
 class FbxNurbsSurface;
 class FbxPatch;
 
@@ -42,5 +43,11 @@ int PatchTypeFromWord(const char* pWord);
 // Version, types, dimensions, display fields and points; false when
 // "Points" cannot fill the dimensions (nothing sized then).
 bool ReadPatchBody(FbxFieldContainer& c, FbxStatus& pStatus, FbxPatch& pPatch);
+
+// A NURBS curve block's "Order", "Form", "Dimension" and "Rational", read
+// alike by the FBX 6 and FBX 7 readers: order and dimension set when
+// there, pType the form's curve type (as given without "Form"); false, the
+// status saying why, for a form word that is none of the three.
+bool ReadCurveHead(FbxFieldContainer& c, FbxStatus& pStatus, FbxNurbsCurve& pCurve, int& pType);
 
 }  // namespace FbxNurbFields

@@ -51,10 +51,10 @@ inline void ReadPatchDisplayFields(FbxFieldContainer& c, FbxPatch& pPatch) {
     static constexpr Flags kFlags[] = {
         {"Closed", &FbxPatch::SetClosedUV}, {"UCapped", &FbxPatch::SetCappedU}, {"VCapped", &FbxPatch::SetCappedV}};
     for (const Flags& flags : kFlags) {
-        if (!c.FindField(flags.mName)) continue;
+        const FbxFieldReadScope field(c, flags.mName);
+        if (!field) continue;
         const bool first = c.NextInt() != 0;
         (pPatch.*flags.mSet)(first, c.NextInt() != 0);
-        c.CloseField();
     }
 }
 
@@ -69,9 +69,9 @@ inline void ReadIntPair(FbxFieldContainer& c, const char* pName, int& pFirst, in
 // How many values a field of plain value lists holds; -1 when the field
 // is absent.
 inline int ValueCount(FbxFieldContainer& c, const char* pName) {
-    if (!c.FindFieldOccurrence(pName, 0)) return -1;
+    const FbxFieldReadScope field(c, pName, 0);
+    if (!field) return -1;
     const int count = c.GetValueCount();
-    c.CloseField();
     return count;
 }
 
@@ -80,24 +80,24 @@ inline int ValueCount(FbxFieldContainer& c, const char* pName) {
 template <class T>
 bool NextValues(FbxFieldContainer& c, const char* pName, std::vector<T>& pValues) {
     pValues.clear();
-    if (!c.FindFieldOccurrence(pName, 0)) return false;
+    const FbxFieldReadScope field(c, pName, 0);
+    if (!field) return false;
     const int count = c.GetValueCount();
     pValues.resize(static_cast<size_t>(std::max(count, 0)));
     for (T& value : pValues) {
         if constexpr (std::is_same_v<T, int>) value = c.NextInt();
         else value = c.NextDouble();
     }
-    c.CloseField();
     return true;
 }
 
 // How many doubles an array field holds; -1 when the field is absent. The
 // field is found again, for its values, through its first occurrence.
 inline int DoubleArrayCount(FbxFieldContainer& c, const char* pName) {
-    if (!c.FindFieldOccurrence(pName, 0)) return -1;
+    const FbxFieldReadScope field(c, pName, 0);
+    if (!field) return -1;
     int count = 0;
     c.NextDoubleArray(&count);
-    c.CloseField();
     return count;
 }
 

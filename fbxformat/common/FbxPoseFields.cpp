@@ -11,7 +11,9 @@ void ReadPoseNodes(FbxFieldContainer& pContainer, FbxPose& pPose, bool pBindPose
                    const std::function<FbxNode*(const FbxString&)>& pFindNode) {
     FbxFieldContainer& c = pContainer;
     const int count = c.ReadIntField("NbPoseNodes", 0);
-    for (int i = 0; i < count && c.FindField("PoseNode"); ++i) {
+    for (int i = 0; i < count; ++i) {
+        const FbxFieldReadScope poseNodeField(c, "PoseNode");
+        if (!poseNodeField) break;
         if (FbxBlockReadScope block{c}) {
             const FbxString name = c.ReadStringField("Node", "");
             double values[16];
@@ -22,7 +24,6 @@ void ReadPoseNodes(FbxFieldContainer& pContainer, FbxPose& pPose, bool pBindPose
             const bool local = !pBindPose && c.ReadIntField("Local", 0) != 0;
             if (FbxNode* node = pFindNode(name)) pPose.Add(node, matrix, local, true);
         }
-        c.CloseField();
     }
 }
 

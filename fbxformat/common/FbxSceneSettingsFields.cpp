@@ -104,9 +104,10 @@ void ReadTimelineFields(FbxFieldContainer& c, FbxScene& pScene, bool pTimelineSp
     settings.RemoveAllTimeMarkers();
     // Offered after each marker, so that an index the markers read so far
     // cannot hold yet still lands once they are all there.
-    const bool referenced = markers > 0 && c.FindField("ReferenceTimeIndex");
+    FbxFieldReadScope referenceField(c);
+    const bool referenced = markers > 0 && referenceField.Find("ReferenceTimeIndex");
     const int reference = referenced ? c.NextInt() : -1;
-    if (referenced) c.CloseField();
+    referenceField.Close();
     for (int i = 0; i < markers; ++i) {
         if (FbxFieldReadScope timeMarkerField{c, "TimeMarker"}) {
             FbxTimeMarkerRecord marker;

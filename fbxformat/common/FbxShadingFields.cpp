@@ -16,6 +16,7 @@
 #include "kit/io/FbxPath.h"
 #include "kit/io/FbxPathName.h"
 #include "kit/scene/FbxContainer.h"
+#include "kit/shading/FbxBindingTable.h"
 #include "kit/shading/FbxLayeredTexture.h"
 #include "kit/shading/FbxMediaClip.h"
 #include "kit/shading/FbxSurfaceMaterial.h"
@@ -185,10 +186,11 @@ bool ReadVideoFileFields(FbxFieldContainer& c, FbxVideo& pVideo, bool pExtract,
     FbxString fileName = pVideo.GetFileName();
     FbxString relativeName = c.ReadStringField("RelativeFilename", "");
     const bool handled = !pExtract || c.HasEmbeddedFileCallback();
-    if (pExtract && c.FindField("Content")) {
+    FbxFieldReadScope contentField(c);
+    if (pExtract && contentField.Find("Content")) {
         const FbxString folder = pFolder(!handled);
         c.ExtractEmbeddedFile(fileName, relativeName, folder, nullptr, &pVideo);
-        c.CloseField();
+        contentField.Close();
     }
     const bool named = !fileName.IsEmpty();
     pVideo.SetFileName(fileName);
@@ -201,7 +203,8 @@ bool ReadVideoFileFields(FbxFieldContainer& c, FbxVideo& pVideo, bool pExtract,
 }
 
 bool ReadLayeredTextureModes(FbxFieldContainer& c, FbxLayeredTexture& pTexture) {
-    const bool hasModes = c.FindField("BlendModes");
+    const FbxFieldReadScope modesField(c, "BlendModes");
+    const bool hasModes = static_cast<bool>(modesField);
     const int count = hasModes ? c.GetValueCount() : 0;
     const bool sized = pTexture.ResizeEntries(count);
     if (sized) {
@@ -212,7 +215,6 @@ bool ReadLayeredTextureModes(FbxFieldContainer& c, FbxLayeredTexture& pTexture) 
             entry->mAlpha = 1.0;
         }
     }
-    if (hasModes) c.CloseField();
     return sized;
 }
 
@@ -283,7 +285,8 @@ void ConvertLegacyMaterial(FbxSurfaceLambert& pMaterial) {
 
 bool ExtractContainerTemplates(FbxFieldContainer& c, FbxContainer& pObject, FbxString& pOwnTemplate) {
     pOwnTemplate = "";
-    if (!c.FindField("Content")) return true;
+    FbxFieldReadScope ownContent(c, "Content");
+    if (!ownContent) return true;
     auto extract = [&](const FbxString& pName, FbxString& pPath) {
         const FbxString folder = c.GetTemplateMediaFolder(pName, true);
         const std::string name(pName.Buffer());
@@ -296,19 +299,46 @@ bool ExtractContainerTemplates(FbxFieldContainer& c, FbxContainer& pObject, FbxS
         FbxString relative = file;
         const bool result = c.ExtractEmbeddedFile(file, relative, folder, nullptr, &pObject);
         if (result) pPath = file;
-        c.CloseField();
         return result;
     };
     bool result = extract(pObject.TemplateName.Get(), pOwnTemplate);
+    ownContent.Close();
     FbxContainerTemplate* containerTemplate = pObject.GetContainerTemplate();
     if (!containerTemplate) return result;
     containerTemplate->ContainerTemplatePath.Set(pOwnTemplate);
     std::vector<FbxString> extended;
     containerTemplate->ParseTemplateFile(pOwnTemplate, &extended);
     for (const FbxString& name : extended) {
-        if (!c.FindField("Content")) continue;
+        const FbxFieldReadScope content(c, "Content");
+        if (!content) continue;
         FbxString extendedPath;
         result = extract(name, extendedPath);
     }
     return result;
+}
+
+// ---- binding tables
+
+void ReadBindingEntries(FbxFieldContainer& c, FbxBindingTableBase& pTable) {
+    const int count = c.CountFieldOccurrences("Entry");
+    for (int i = 0; i < count; ++i) {
+        const FbxFieldReadScope entryField(c, "Entry");
+        if (!entryField) break;
+        FbxBindingTableEntry& entry = pTable.AddNewEntry();
+        entry.SetSource(c.NextString());
+        entry.SetEntryType(c.NextString(), true);
+        entry.SetDestination(c.NextString());
+        entry.SetEntryType(c.NextString(), false);
+    }
+}
+
+void WriteBindingEntries(FbxFieldContainer& c, FbxBindingTableBase& pTable) {
+    for (size_t i = 0; i < pTable.GetEntryCount(); ++i) {
+        const FbxBindingTableEntry& entry = pTable.GetEntry(i);
+        FbxFieldWriteScope entryField(c, "Entry");
+        c.PutString(entry.GetSource());
+        c.PutString(entry.GetEntryType(true));
+        c.PutString(entry.GetDestination());
+        c.PutString(entry.GetEntryType(false));
+    }
 }

@@ -10,6 +10,7 @@
 
 #include "kit/core/FbxString.h"
 
+class FbxBindingTableBase;
 class FbxDocument;
 class FbxFieldContainer;
 class FbxFileTexture;
@@ -79,3 +80,8 @@ class FbxContainer;
 // its safe form. pOwnTemplate receives the path of the first; the result is
 // that of the last extraction, true when there was none.
 bool ExtractContainerTemplates(FbxFieldContainer& pContainer, FbxContainer& pObject, FbxString& pOwnTemplate);
+
+// A binding table's entries, an "Entry" field each: source, source type,
+// destination, destination type.
+void ReadBindingEntries(FbxFieldContainer& pContainer, FbxBindingTableBase& pTable);
+void WriteBindingEntries(FbxFieldContainer& pContainer, FbxBindingTableBase& pTable);

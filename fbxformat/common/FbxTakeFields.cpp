@@ -128,9 +128,10 @@ FbxAnimStack* PrepareTakeStack(FbxScene& pScene, const FbxTakeDescriptor& pTake)
 
 bool ReadTakeContentFrom(FbxFieldContainer& c, FbxStatus& pStatus,
                          const std::function<bool(FbxFieldContainer&)>& pRead) {
-    if (!c.FindField("FileName")) return pRead(c);
+    FbxFieldReadScope fileNameField(c, "FileName");
+    if (!fileNameField) return pRead(c);
     const FbxString fileName = c.NextString();
-    c.CloseField();
+    fileNameField.Close();
     // Only a bare name beside the FBX file is opened: a file must not make
     // the reader open files elsewhere, on this machine or another. The take
     // file reports in a status of its own, so that a missing take file

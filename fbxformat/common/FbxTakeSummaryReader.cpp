@@ -46,16 +46,17 @@ bool IsBareTakeFileName(const char* pName) {
 FbxString ReadTakeSummaries(FbxFieldContainer& c, FbxArray<FbxTakeDescriptor*>& pList,
                             const FbxTakeSummaryRules& pRules) {
     FbxString current;
-    if (!c.FindField("Takes")) return current;
+    const FbxFieldReadScope takesField(c, "Takes");
+    if (!takesField) return current;
     if (FbxBlockReadScope block{c}) {
         current = c.ReadStringField("Current", "");
         while (FbxFieldReadScope takeField{c, "Take"}) {
             auto* take = new FbxTakeDescriptor(c.NextString());
             if (c.FieldHasBlock()) {
                 if (FbxBlockReadScope block{c}) {
-                    if (c.FindField("FileName")) {
+                    if (FbxFieldReadScope fileNameField{c, "FileName"}) {
                         const FbxString fileName = c.NextString();
-                        c.CloseField();
+                        fileNameField.Close();
                         bool fromTakeFile = false;
                         if (pRules.mTakeFileAllowed(fileName)) {
                             const FbxString path = c.MakeAbsolutePath(fileName);
@@ -78,7 +79,6 @@ FbxString ReadTakeSummaries(FbxFieldContainer& c, FbxArray<FbxTakeDescriptor*>& 
             pList.Add(take);
         }
     }
-    c.CloseField();
     for (int i = 0; i < pList.GetCount(); ++i)
         if (pList[i]->mName == current) return current;
     return pList.GetCount() > 0 ? pList[0]->mName : FbxString();

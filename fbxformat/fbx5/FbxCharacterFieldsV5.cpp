@@ -384,7 +384,9 @@ void ReadGobos(FbxFieldContainer& pContainer, FbxScene& pScene) {
         }
     }
     c.RewindBlock();
-    while (c.FindField("LightGobo")) {
+    for (;;) {
+        const FbxFieldReadScope lightGoboField(c, "LightGobo");
+        if (!lightGoboField) break;
         const FbxString lightName = FbxObject::StripPrefixCopy(c.NextString());
         const FbxString goboName = FbxObject::StripPrefixCopy(c.NextString());
         FbxNode* node = pScene.GetRootNode() ? pScene.GetRootNode()->FindChild(lightName.Buffer(), true) : nullptr;
@@ -401,7 +403,6 @@ void ReadGobos(FbxFieldContainer& pContainer, FbxScene& pScene) {
             light->DrawVolumetricLight.Set(gobo->mFlags[1]);
             light->DrawFrontFacingVolumetricLight.Set(gobo->mFlags[2]);
         }
-        c.CloseField();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5Cameras.h"
 #include "fbxformat/common/FbxCameraSwitcherFields.h"
@@ -64,9 +65,9 @@ const AttributeKind* FindKind(const char* pType) {
 bool FbxReaderV5::ParseNodeAttribute(FbxNode& pNode) {
     FbxFieldContainer& c = *Active();
     FbxManager& manager = GetManager();
-    if (c.FindField("Type")) {
+    if (FbxFieldReadScope typeField{c, "Type"}) {
         const FbxString type = c.NextString();
-        c.CloseField();
+        typeField.Close();
         const AttributeKind* kind = FindKind(type.Buffer());
         if (!kind) return true;
         switch (kind->mBody) {

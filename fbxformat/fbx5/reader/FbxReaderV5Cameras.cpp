@@ -174,7 +174,8 @@ void PutAs(FbxFieldContainer& c, Kind pKind, double pValue) {
 }
 
 void ReadPlainField(FbxFieldContainer& c, FbxCamera& pCamera, const CameraField& pRow) {
-    const bool present = c.FindField(pRow.mField);
+    const FbxFieldReadScope field(c, pRow.mField);
+    const bool present = static_cast<bool>(field);
     if (!present && pRow.mRule == Rule::eOlderIfPresent) return;
     if (pRow.mKind == Kind::eDouble3) {
         double values[3] = {pRow.mDefault[0], pRow.mDefault[1], pRow.mDefault[2]};
@@ -183,7 +184,6 @@ void ReadPlainField(FbxFieldContainer& c, FbxCamera& pCamera, const CameraField&
     } else {
         SetNumber(pCamera, pRow.mProperty, present ? NextAs(c, pRow.mKind) : pRow.mDefault[0]);
     }
-    if (present) c.CloseField();
 }
 
 void ReadLens(FbxFieldContainer& c, FbxCamera& pCamera) {

@@ -110,11 +110,11 @@ bool FbxReaderV5::ParseCharacter(FbxCharacter& pCharacter, int& pInputType, int&
             ParseCharacterParams(pCharacter);
         }
     }
-    if (c.FindField("CONTROLSET") || c.FindField("MB_CONTROLSET")) {
+    FbxFieldReadScope controlSetField(c, "CONTROLSET");
+    if (controlSetField || controlSetField.Find("MB_CONTROLSET")) {
         if (FbxBlockReadScope block{c}) {
             ParseControlSet(pCharacter.ControlSetOf());
         }
-        c.CloseField();
     }
     return true;
 }
@@ -179,13 +179,13 @@ bool FbxReaderV5::ParsePersistencePoses(FbxScene& pScene, bool pCharacters) {
         if (FbxBlockReadScope block{c}) {
             const FbxString type = c.ReadStringField("Type", "");
             if (type == "CharacterPose") {
-                if (pCharacters && c.FindField("PoseScene")) {
+                FbxFieldReadScope poseSceneField(c);
+                if (pCharacters && poseSceneField.Find("PoseScene")) {
                     if (FbxBlockReadScope block{c}) {
                         const int index = pScene.AddCharacterPose(name.Buffer());
                         FbxCharacterPose* pose = pScene.CharacterPoseAt(index);
                         if (pose && !ParseCharacterPose(*pose)) pScene.RemoveCharacterPose(index);
                     }
-                    c.CloseField();
                 }
             } else if (type == "BindPose" || type == "RestPose") {
                 metNodePoses = true;
@@ -231,9 +231,11 @@ bool FbxReaderV5::ParseConstraint(FbxConstraint& pConstraint) {
     if (!ReadOption(kConstraintOption, true)) return false;
     FbxFieldContainer& c = *Active();
     ParseProperties(pConstraint);
-    if (pConstraint.GetConstraintType() != FbxConstraint::eParent || !c.FindField("Version")) return true;
+    if (pConstraint.GetConstraintType() != FbxConstraint::eParent) return true;
+    FbxFieldReadScope versionField(c, "Version");
+    if (!versionField) return true;
     const int version = c.NextInt();
-    c.CloseField();
+    versionField.Close();
     if (version != 101) return true;
     // Unlike later files, the first name holding the suffix anywhere
     // takes the offsets.
@@ -243,7 +245,8 @@ bool FbxReaderV5::ParseConstraint(FbxConstraint& pConstraint) {
         const std::string name = property.GetName();
         const size_t at = name.find(rotationSuffix);
         if (at == std::string::npos) continue;
-        if (!c.FindField("Offset")) break;
+        const FbxFieldReadScope offsetField(c, "Offset");
+        if (!offsetField) break;
         double values[3] = {};
         c.NextDoubles(values, 3);
         property.Set(FbxDouble3(values[0], values[1], values[2]));
@@ -253,7 +256,6 @@ bool FbxReaderV5::ParseConstraint(FbxConstraint& pConstraint) {
         const std::string companion = name.substr(0, at) + FbxConstraintParent::sTranslationOffsetSuffix;
         FbxProperty translation = pConstraint.RootProperty.FindChild(companion.c_str(), true);
         if (translation.IsValid()) translation.Set(FbxDouble3(values[0], values[1], values[2]));
-        c.CloseField();
         break;
     }
     return true;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,19 +243,21 @@ bool FbxReaderV5::ParseVertexColorInfo(FbxGeometry& pGeometry) {
 bool FbxReaderV5::ParseGeometryLayer(FbxGeometry& pGeometry) {
     FbxFieldContainer& c = GeometryFields();
     if (ReadOption(kMaterialOption, true)) {
-        for (int i = 0, count = c.CountFieldOccurrences("Material"); i < count && c.FindFieldOccurrence("Material", i); ++i) {
+        for (int i = 0, count = c.CountFieldOccurrences("Material"); i < count; ++i) {
+            const FbxFieldReadScope materialField(c, "Material", i);
+            if (!materialField) break;
             FbxSurfacePhong* material = CreateBeside<FbxSurfacePhong>(pGeometry);
             if (material && ParseMaterial(*material)) pGeometry.AddMaterialToLayer(material);
             else if (material) material->Destroy();
-            c.CloseField();
         }
     }
     if (ReadOption(kTextureOption, true)) {
-        for (int i = 0, count = c.CountFieldOccurrences("Texture"); i < count && c.FindFieldOccurrence("Texture", i); ++i) {
+        for (int i = 0, count = c.CountFieldOccurrences("Texture"); i < count; ++i) {
+            const FbxFieldReadScope textureField(c, "Texture", i);
+            if (!textureField) break;
             FbxFileTexture* texture = CreateBeside<FbxFileTexture>(pGeometry);
             if (texture && ParseTexture(*texture)) mModelTextures.push_back(texture);
             else if (texture) texture->Destroy();
-            c.CloseField();
         }
     }
     ParseGeometryLinks(pGeometry);
@@ -263,18 +266,14 @@ bool FbxReaderV5::ParseGeometryLayer(FbxGeometry& pGeometry) {
     // A mesh's first layer is the one its own texture fields fill: extra
     // layers come after it even when nothing else made it.
     if (layerFields > 0 && pGeometry.Is<FbxMesh>()) FirstLayer(pGeometry);
-    for (int i = 0; i < layerFields && c.FindFieldOccurrence("GeometryLayer", i); ++i) {
-        if (c.EnterBlock()) {
-            if (c.FindField("LayerTextureInfo")) {
-                if (c.EnterBlock()) {
-                    ParseLayerTextureInfo(pGeometry, pGeometry.CreateLayer());
-                    c.ExitBlock();
-                }
-                c.CloseField();
-            }
-            c.ExitBlock();
-        }
-        c.CloseField();
+    for (int i = 0; i < layerFields; ++i) {
+        const FbxFieldReadScope layerField(c, "GeometryLayer", i);
+        if (!layerField) break;
+        const FbxBlockReadScope layerBlock(c);
+        if (!layerBlock) continue;
+        const FbxFieldReadScope infoField(c, "LayerTextureInfo");
+        if (!infoField) continue;
+        if (FbxBlockReadScope infoBlock{c}) ParseLayerTextureInfo(pGeometry, pGeometry.CreateLayer());
     }
     if (layerFields == 0 && pGeometry.Is<FbxMesh>())
         for (FbxFileTexture* texture : mModelTextures) pGeometry.AddTextureToLayer(texture, kDiffuse, 0);
@@ -358,11 +357,13 @@ bool FbxReaderV5::ParseMeshTextureIds(FbxMesh& pMesh) {
 bool FbxReaderV5::ParseGeometryUVInfo(FbxMesh& pMesh) {
     FbxFieldContainer& c = GeometryFields();
     // Without a "GeometryUVInfo" block the UV fields stand in the mesh's.
-    const bool found = c.FindField("GeometryUVInfo");
-    const bool inBlock = found && c.EnterBlock();
+    const FbxFieldReadScope uvInfoField(c, "GeometryUVInfo");
+    std::optional<FbxBlockReadScope> uvInfoBlock;
+    if (uvInfoField) uvInfoBlock.emplace(c);
     const std::string mapping = c.ReadStringField("MappingInformationType", "");
     const char* uvField = c.FindFieldOccurrence("TextureUV", 0) ? "TextureUV" : "TexturePUV";
-    if (mapping != "NoMappingInformation" && c.FindFieldOccurrence(uvField, 0)) {
+    FbxFieldReadScope uvValues(c);
+    if (mapping != "NoMappingInformation" && uvValues.Find(uvField, 0)) {
         const auto mode = mapping == "ByVertice"   ? FbxLayerElement::eByControlPoint
                           : mapping == "ByPolygon" ? FbxLayerElement::eByPolygonVertex
                                                    : FbxLayerElement::eAllSame;
@@ -372,23 +373,20 @@ bool FbxReaderV5::ParseGeometryUVInfo(FbxMesh& pMesh) {
         pMesh.InitTextureUV(count, kDiffuse);
         FbxVector2* target = pMesh.TextureUVArray(kDiffuse);
         for (int i = 0; i < std::min(count, pairs); ++i) c.NextDoubles(&target[i][0], 2);
-        c.CloseField();
+        uvValues.Close();
         if (mode == FbxLayerElement::eByPolygonVertex) {
             auto& indices = uvs->GetIndexArray();
             const char* indexField = c.FindFieldOccurrence("TextureVertexIndex", 0) ? "TextureVertexIndex"
                                                                                     : "TextureUVVerticeIndex";
-            if (c.FindFieldOccurrence(indexField, 0) && c.GetValueCount() > 0) {
+            FbxFieldReadScope indexValues(c);
+            if (indexValues.Find(indexField, 0) && c.GetValueCount() > 0) {
                 NextIndices(c, indices);
-                c.CloseField();
             } else {
-                if (c.FindFieldOccurrence(indexField, 0)) c.CloseField();
                 indices.SetCount(count);
                 for (int i = 0; i < count; ++i) indices.SetAt(i, i);
             }
         }
     }
-    if (inBlock) c.ExitBlock();
-    if (found) c.CloseField();
     return true;
 }
 
@@ -415,7 +413,8 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
         // Each id takes the next direct entry the first time it is met; an
         // id that is no texture of the model stands for none.
         std::map<int, int> directOf;
-        const bool present = c.FindField("TextureId");
+        const FbxFieldReadScope idField(c, "TextureId");
+        const bool present = static_cast<bool>(idField);
         const int values = present ? c.GetValueCount() : 0;
         for (int p = 0; p < polygons; ++p) {
             const int id = p < values ? c.NextInt() : -1;
@@ -427,7 +426,6 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
             }
             textures->GetIndexArray().Add(direct);
         }
-        if (present) c.CloseField();
     } else {
         const int id = c.ReadIntField("TextureId", 0);
         if (id >= 0 && id < listed) {
@@ -463,17 +461,18 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
     uvs->SetReferenceMode(mode->mReference);
     // "UVCount" says how many pairs to take, but never more than "UV" holds.
     const int uvCount = c.ReadIntField("UVCount", 0);
-    if (uvCount > 0 && c.FindField("UV")) {
+    FbxFieldReadScope uvValues(c);
+    if (uvCount > 0 && uvValues.Find("UV")) {
         const int pairs = std::min(uvCount, c.GetValueCount() / 2);
         auto& direct = uvs->GetDirectArray();
         direct.SetCount(pairs);
         for (int i = 0; i < pairs; ++i) c.NextDoubles(&direct.GetArray()[i][0], 2);
-        c.CloseField();
+        uvValues.Close();
     }
     const int expected = pGeometry.MappedEntryCount(mode->mMapping);
     if (mode->mReference == FbxLayerElement::eIndexToDirect && expected > 0) {
         c.ReadIntField("UVIdCount", 0);
-        if (c.FindField("UVId")) {
+        if (FbxFieldReadScope idField{c, "UVId"}) {
             const int values = c.GetValueCount();
             const int entries = uvs->GetDirectArray().GetCount();
             auto& indices = uvs->GetIndexArray();
@@ -483,7 +482,6 @@ bool FbxReaderV5::ParseLayerTextureInfo(FbxGeometry& pGeometry, int pLayerIndex)
                 if (index < 0 || index >= entries) result = false;
                 indices.SetAt(i, index >= 0 && index < entries ? index : -1);
             }
-            c.CloseField();
         }
     }
     return result;

@@ -94,10 +94,10 @@ FbxString FbxReaderV5::ReadClipFileName(FbxString* pRelativeName) {
     FbxString relativeName = c.ReadStringField("RelativeFilename", "");
     const bool extract = ReadOption(kExtractOption, true);
     if (pRelativeName) *pRelativeName = relativeName;
-    if (c.FindField("Content")) {
+    if (FbxFieldReadScope contentField{c, "Content"}) {
         // With extraction off the clip still names its file.
         const bool extracted = !extract || c.ExtractEmbeddedFile(fileName, relativeName, "", nullptr, nullptr);
-        c.CloseField();
+        contentField.Close();
         if (extracted) {
             if (pRelativeName && extract) *pRelativeName = relativeName;
             return fileName;
@@ -108,13 +108,16 @@ FbxString FbxReaderV5::ReadClipFileName(FbxString* pRelativeName) {
 
 bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
-    if (!c.IsOldLayout() || !c.FindField("Media")) return true;
+    if (!c.IsOldLayout()) return true;
+    FbxFieldReadScope mediaField(c, "Media");
+    if (!mediaField) return true;
     FbxArray<FbxString> names, files, relatives;
     if (FbxBlockReadScope block{c}) {
         if (FbxFieldReadScope videoField{c, "Video"}) {
             if (FbxBlockReadScope block{c}) {
-                for (int i = 0, count = c.CountFieldOccurrences("Video"); i < count && c.FindFieldOccurrence("Video", i);
-                     ++i) {
+                for (int i = 0, count = c.CountFieldOccurrences("Video"); i < count; ++i) {
+                    const FbxFieldReadScope clipField(c, "Video", i);
+                    if (!clipField) break;
                     const FbxString name = FbxObject::StripPrefix(c.NextString(), false);
                     // The first clip of a name is the one that counts.
                     if (!name.IsEmpty() && FindNameIndex(names, name) < 0) {
@@ -126,12 +129,11 @@ bool FbxReaderV5::ParseMedia(FbxScene& pScene) {
                             }
                         }
                     }
-                    c.CloseField();
                 }
             }
         }
     }
-    c.CloseField();
+    mediaField.Close();
     if (names.GetCount() == 0) return true;
 
     const bool repair = ReadOption(kExtractOption, true) && !c.HasEmbeddedFileCallback();

@@ -180,9 +180,9 @@ bool FbxReaderV5::ParseModel(FbxNode& pNode) {
     // target rotations read as in the later versions.
     ReadModelFields(c, pNode);
     for (auto [field, list] : {std::pair{"LookAtModel", &mLookAtTargetList}, std::pair{"UpVectorModel", &mUpVectorTargetList}}) {
-        if (!c.FindField(field)) continue;
+        const FbxFieldReadScope targetField(c, field);
+        if (!targetField) continue;
         list->emplace_back(FbxObject::StripPrefixCopy(c.NextString()), &pNode);
-        c.CloseField();
     }
     if (FbxFieldReadScope childrenField{c, "Children"}) {
         for (FbxString child = c.NextString(); !child.IsEmpty(); child = c.NextString())

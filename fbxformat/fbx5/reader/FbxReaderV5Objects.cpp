@@ -59,14 +59,14 @@ bool FbxReaderV5::ParseObjectsSection(FbxDocument* pDocument, const ObjectTypeLi
     for (const FbxString& type : pObjectTypes) {
         const int count = c.CountFieldOccurrences(type);
         for (int i = 0; i < count; ++i) {
-            if (!c.FindField(type)) break;
+            const FbxFieldReadScope objectField(c, type);
+            if (!objectField) break;
             const FbxString fullName = c.NextString();
             const FbxString name = FbxObject::StripPrefixCopy(fullName);
             const FbxString subType = c.NextString();
             if (FbxBlockReadScope block{c}) {
                 ParseObject(pDocument, type, subType, name, fullName);
             }
-            c.CloseField();
         }
     }
     return true;

@@ -18,11 +18,12 @@ void FbxReaderV5::ParseTimelineSettings(FbxScene& pScene) {
     FbxFieldContainer& c = *Active();
     // The older layout's "Settings" also holds the producer cameras: it is
     // read with the renderer setting.
-    if (c.IsOldLayout() || !c.FindField("Settings")) return;
+    if (c.IsOldLayout()) return;
+    FbxFieldReadScope settingsField(c, "Settings");
+    if (!settingsField) return;
     if (FbxBlockReadScope block{c}) {
         ReadTimelineFields(c, pScene, false);
     }
-    c.CloseField();
 }
 
 void FbxReaderV5::ParseRendererSettings(FbxScene& pScene) {
@@ -48,7 +49,7 @@ void FbxReaderV5::ParseRendererSettings(FbxScene& pScene) {
                     if (FbxBlockReadScope block{c}) {
                         // The block holds the camera's model first: its
                         // "Version" is the model's, the camera's own follows.
-                        if (c.FindField("Version")) c.CloseField();
+                        FbxFieldReadScope(c, "Version").Close();
                         ParseCamera(*producers.ProducerCamera(producer));
                     }
                 }

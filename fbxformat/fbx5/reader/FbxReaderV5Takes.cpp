@@ -173,7 +173,9 @@ void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
         // The current take, or the first one when none is named.
         const FbxString current = c.ReadStringField("Current", "");
         bool done = false;
-        while (!done && c.FindField("Take")) {
+        while (!done) {
+            const FbxFieldReadScope takeField(c, "Take");
+            if (!takeField) break;
             const FbxString name = c.NextString();
             if ((current.IsEmpty() || name == current) && c.FieldHasBlock()) {
                 if (FbxBlockReadScope takeBlock{c}) {
@@ -197,7 +199,6 @@ void FbxReaderV5::ParseCurrentTakeValues(FbxScene&) {
                     mTakeSetsUnstatedOnly = false;
                 }
             }
-            c.CloseField();
         }
     }
 }

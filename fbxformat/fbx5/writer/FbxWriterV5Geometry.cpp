@@ -187,7 +187,7 @@ bool FbxWriterV5::EmitNormals(FbxGeometry& pGeometry) {
     FbxAMatrix pivot;
     pMesh.GetPivotMatrix(pivot);
     FbxFieldContainer& c = GeometryFields();
-    c.StartField("Normals");
+    FbxFieldWriteScope normalsField(c, "Normals");
     const auto put = [&](bool pFound, const FbxVector4& pNormal) {
         const FbxVector4 normal = pFound ? Rotated(pivot, pNormal) : FbxVector4(0, 0, 0, 0);
         c.PutDoubles(&normal[0], 3);
@@ -208,7 +208,6 @@ bool FbxWriterV5::EmitNormals(FbxGeometry& pGeometry) {
             }
         }
     }
-    c.FinishField();
     return true;
 }
 
@@ -232,7 +231,7 @@ bool FbxWriterV5::EmitMaterialAssignation(FbxGeometry& pGeometry) {
     const int nodeMaterials = pMesh.NodeMaterialCount();
     const bool indexed = materials && materials->GetReferenceMode() != FbxLayerElement::eDirect &&
                          materials->GetIndexArray().GetCount() > 0;
-    c.StartField("Materials");
+    FbxFieldWriteScope materialsField(c, "Materials");
     for (int i = 0; i < count; ++i) {
         int value = 0;
         if (nodeMaterials > 0)
@@ -240,7 +239,6 @@ bool FbxWriterV5::EmitMaterialAssignation(FbxGeometry& pGeometry) {
                              : (materials->GetIndexArray().IsValidIndex(i) ? materials->GetIndexArray().GetAt(i) : 0);
         c.PutInt(value);
     }
-    c.FinishField();
     return true;
 }
 
@@ -252,9 +250,10 @@ bool FbxWriterV5::EmitMeshTextureIds(FbxMesh& pMesh) {
     if (textures.GetMappingMode() == FbxLayerElement::eByPolygon) {
         c.WriteStringField("TextureMode", "ByPolygon");
         const int offset = TextureListOffset(pMesh, layers[0]);
-        c.StartField("TextureId");
-        for (int p = 0; p < pMesh.GetPolygonCount(); ++p) c.PutInt(TextureListPosition(textures, p, offset));
-        c.FinishField();
+        {
+            FbxFieldWriteScope textureIdField(c, "TextureId");
+            for (int p = 0; p < pMesh.GetPolygonCount(); ++p) c.PutInt(TextureListPosition(textures, p, offset));
+        }
     } else if (textures.GetMappingMode() == FbxLayerElement::eAllSame) {
         c.WriteStringField("TextureMode", "ByModel");
     }
@@ -272,9 +271,8 @@ bool FbxWriterV5::EmitPolygonGroups(FbxMesh& pMesh) {
     for (int p = 1; p < polygons && same; ++p) same = pMesh.GetPolygonGroup(p) == pMesh.GetPolygonGroup(0);
     if (same) return true;
     FbxFieldContainer& c = GeometryFields();
-    c.StartField("PolygonGroup");
+    FbxFieldWriteScope polygonGroupField(c, "PolygonGroup");
     for (int p = 0; p < polygons; ++p) c.PutInt(pMesh.GetPolygonGroup(p));
-    c.FinishField();
     return true;
 }
 
@@ -285,8 +283,8 @@ bool FbxWriterV5::EmitGeometryUVInfo(FbxGeometry& pGeometry) {
     if (!mesh) return true;
     FbxMesh& pMesh = *mesh;
     FbxFieldContainer& c = GeometryFields();
-    c.StartField("GeometryUVInfo");
-    c.StartBlock();
+    FbxFieldWriteScope geometryUVInfoField(c, "GeometryUVInfo");
+    FbxBlockWriteScope geometryUVInfoBlock(c);
     c.WriteIntField("Version", 240);
     const FbxLayer* uvLayer = pMesh.GetLayer(0, kDiffuse, true);
     const FbxLayerElementUV* uvs = uvLayer ? uvLayer->GetUVs(kDiffuse) : nullptr;
@@ -296,28 +294,26 @@ bool FbxWriterV5::EmitGeometryUVInfo(FbxGeometry& pGeometry) {
         const bool byPoint = mapping == FbxLayerElement::eByControlPoint;
         c.WriteStringField("MappingInformationType", byPoint ? "ByVertice" : "ByPolygon");
         const auto& direct = uvs->GetDirectArray();
-        c.StartField("TextureUV");
-        if (byPoint) {
-            for (int i = 0, count = pMesh.GetControlPointsCount(); i < count; ++i) {
-                FbxVector2 uv(0, 0);
-                uvs->GetMappedValue(i, uv);
-                c.PutDoubles(&uv[0], 2);
+        {
+            FbxFieldWriteScope textureUVField(c, "TextureUV");
+            if (byPoint) {
+                for (int i = 0, count = pMesh.GetControlPointsCount(); i < count; ++i) {
+                    FbxVector2 uv(0, 0);
+                    uvs->GetMappedValue(i, uv);
+                    c.PutDoubles(&uv[0], 2);
+                }
+            } else {
+                for (int i = 0; i < direct.GetCount(); ++i) c.PutDoubles(&direct.GetArray()[i][0], 2);
             }
-        } else {
-            for (int i = 0; i < direct.GetCount(); ++i) c.PutDoubles(&direct.GetArray()[i][0], 2);
         }
-        c.FinishField();
         if (!byPoint && uvs->GetReferenceMode() != FbxLayerElement::eDirect && uvs->GetIndexArray().GetCount() > 0) {
             const auto& indices = uvs->GetIndexArray();
-            c.StartField("TextureUVVerticeIndex");
+            FbxFieldWriteScope textureUVVerticeIndexField(c, "TextureUVVerticeIndex");
             for (int i = 0; i < indices.GetCount(); ++i) c.PutInt(indices.GetAt(i));
-            c.FinishField();
         }
     } else {
         c.WriteStringField("MappingInformationType", "NoMappingInformation");
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -338,26 +334,24 @@ bool FbxWriterV5::EmitVertexColorInfo(FbxGeometry& pGeometry) {
         mapping = "ByPolygonVertex";
     if (!mapping) return true;
     FbxFieldContainer& c = GeometryFields();
-    c.StartField("VertexColorInfo");
-    c.StartBlock();
+    FbxFieldWriteScope vertexColorInfoField(c, "VertexColorInfo");
+    FbxBlockWriteScope vertexColorInfoBlock(c);
     c.WriteIntField("Version", 100);
     c.WriteStringField("MappingInformationType", mapping);
     const auto& direct = colors->GetDirectArray();
-    c.StartField("Colors");
-    for (int i = 0; i < direct.GetCount(); ++i) {
-        const FbxColor color = direct.GetAt(i);
-        const double values[] = {color.mRed, color.mGreen, color.mBlue, color.mAlpha};
-        c.PutDoubles(values, 4);
+    {
+        FbxFieldWriteScope colorsField(c, "Colors");
+        for (int i = 0; i < direct.GetCount(); ++i) {
+            const FbxColor color = direct.GetAt(i);
+            const double values[] = {color.mRed, color.mGreen, color.mBlue, color.mAlpha};
+            c.PutDoubles(values, 4);
+        }
     }
-    c.FinishField();
     if (indexed) {
         const auto& indices = colors->GetIndexArray();
-        c.StartField("ColorIndex");
+        FbxFieldWriteScope colorIndexField(c, "ColorIndex");
         for (int i = 0; i < indices.GetCount(); ++i) c.PutInt(indices.GetAt(i));
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -395,9 +389,9 @@ void FbxWriterV5::EmitPatchTypeName(int pType) { GeometryFields().PutString(Patc
 // normals give one per control point; zeros elsewhere.
 bool FbxWriterV5::EmitShape(FbxShape& pShape, const char* pName, FbxGeometry& pBase) {
     FbxFieldContainer& c = GeometryFields();
-    c.StartField("Shape");
+    FbxFieldWriteScope shapeField(c, "Shape");
     c.PutString(pName);
-    c.StartBlock();
+    FbxBlockWriteScope shapeBlock(c);
     std::vector<int> list;
     const bool offsets = WriteShapeOffsets(c, pShape, pBase, list);
     if (pBase.Is<FbxMesh>()) {
@@ -407,7 +401,7 @@ bool FbxWriterV5::EmitShape(FbxShape& pShape, const char* pName, FbxGeometry& pB
         const FbxLayerElementNormal* base = FirstNormals(pBase);
         const FbxLayerElementNormal* shape = FirstNormals(pShape);
         const bool comparable = offsets && NormalsByPoint(base, points) && NormalsByPoint(shape, points);
-        c.StartField("Normals");
+        FbxFieldWriteScope normalsField(c, "Normals");
         for (const int index : list) {
             FbxVector4 offset(0, 0, 0, 0);
             if (comparable) {
@@ -417,9 +411,6 @@ bool FbxWriterV5::EmitShape(FbxShape& pShape, const char* pName, FbxGeometry& pB
             }
             c.PutDoubles(&offset[0], 3);
         }
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }

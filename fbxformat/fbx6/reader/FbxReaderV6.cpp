@@ -207,9 +207,8 @@ void FbxReaderV6::ParseMainSectionSummary() {
     c.RewindBlock();
     SetBoolOption(Option("Password_Enable").c_str(), c.IsPasswordLocked());
     SetIntOption(Option("Model_Count").c_str(), c.CountFieldOccurrences("Model"));
-    while (c.FindField("Model")) {
+    while (FbxFieldReadScope modelField{c, "Model"}) {
         if (FbxSummaryFields::IsTemplateModelName(c.NextString())) SetBoolOption(Option("Template").c_str(), true);
-        c.CloseField();
     }
     SetIntOption(Option("Device_Count").c_str(), c.CountFieldOccurrences("Device"));
     c.RewindBlock();
@@ -263,12 +262,10 @@ FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {
 bool FbxReaderV6::EmitThumbnailBlock(const FbxThumbnail* pThumbnail) {
     if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
     FbxFieldContainer& c = *Active();
-    c.StartField("Thumbnail");
-    c.StartBlock();
-    c.StartField("Version"), c.PutInt(100), c.FinishField();
+    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
+    FbxBlockWriteScope thumbnailBlock(c);
+    c.WriteIntField("Version", 100);
     FbxSummaryFields::PutThumbnailImage(c, *pThumbnail);
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -278,47 +275,43 @@ bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
         GetStatus().Clear();
         return false;
     }
-    c.StartField("Summary");
-    c.StartBlock();
-    c.StartField("Version"), c.PutInt(101), c.FinishField();
-    c.StartField("Template"), c.PutBool(ReadOption(Option("Template").c_str(), false)), c.FinishField();
-    c.StartField("PasswordProtection"), c.PutBool(ReadOption(Option("Password_Enable").c_str(), false)), c.FinishField();
-    FbxSummaryFields::WriteContentCounts(c, GetOptionSettings());
-    if (mSceneInfo) {
-        c.StartField("SceneInfo");
-        c.PutString("SceneInfo::GlobalInfo");
-        c.StartBlock();
-        c.StartField("Type"), c.PutString("UserData"), c.FinishField();
-        c.StartField("Version"), c.PutInt(100), c.FinishField();
-        EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
-        FbxSummaryFields::WriteMetaData(c, *mSceneInfo);
-        c.FinishBlock();
-        c.FinishField();
+    {
+        FbxFieldWriteScope summaryField(c, "Summary");
+        FbxBlockWriteScope summaryBlock(c);
+        c.WriteIntField("Version", 101);
+        c.WriteBoolField("Template", ReadOption(Option("Template").c_str(), false));
+        c.WriteBoolField("PasswordProtection", ReadOption(Option("Password_Enable").c_str(), false));
+        FbxSummaryFields::WriteContentCounts(c, GetOptionSettings());
+        if (mSceneInfo) {
+            FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
+            c.PutString("SceneInfo::GlobalInfo");
+            FbxBlockWriteScope sceneInfoBlock(c);
+            c.WriteStringField("Type", "UserData");
+            c.WriteIntField("Version", 100);
+            EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
+            FbxSummaryFields::WriteMetaData(c, *mSceneInfo);
+        }
+        FbxFieldWriteScope takesField(c, "Takes");
+        FbxBlockWriteScope takesBlock(c);
+        c.WriteIntField("Version", 101);
+        c.WriteStringField("Current", ReadStringOption(Option("Current_Take_Name").c_str(), ""));
+        for (int i = 0; i < mTakeList.GetCount(); ++i) {
+            const FbxTakeDescriptor& take = *mTakeList[i];
+            FbxFieldWriteScope takeField(c, "Take");
+            c.PutString(take.mName);
+            FbxBlockWriteScope takeBlock(c);
+            if (!take.mDescription.IsEmpty()) c.WriteStringField("Comments", take.mDescription);
+            {
+                FbxFieldWriteScope localTimeField(c, "LocalTime");
+                c.PutTimeSpan(take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+            }
+            {
+                FbxFieldWriteScope referenceTimeField(c, "ReferenceTime");
+                c.PutTimeSpan(take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+            }
+            if (mSceneInfo) EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
+        }
     }
-    c.StartField("Takes");
-    c.StartBlock();
-    c.StartField("Version"), c.PutInt(101), c.FinishField();
-    c.StartField("Current"), c.PutString(ReadStringOption(Option("Current_Take_Name").c_str(), "")), c.FinishField();
-    for (int i = 0; i < mTakeList.GetCount(); ++i) {
-        const FbxTakeDescriptor& take = *mTakeList[i];
-        c.StartField("Take");
-        c.PutString(take.mName);
-        c.StartBlock();
-        if (!take.mDescription.IsEmpty()) c.StartField("Comments"), c.PutString(take.mDescription), c.FinishField();
-        c.StartField("LocalTime");
-        c.PutTimeSpan(take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
-        c.FinishField();
-        c.StartField("ReferenceTime");
-        c.PutTimeSpan(take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
-        c.FinishField();
-        if (mSceneInfo) EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
-        c.FinishBlock();
-        c.FinishField();
-    }
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
     c.CloseSection();
     return true;
 }

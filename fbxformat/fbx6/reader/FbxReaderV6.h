@@ -200,9 +200,10 @@ private:
     bool ParseContainer(FbxContainer& pContainer);
     bool ParseBindingTable(FbxBindingTable& pTable);
     void ParseBindingEntries(FbxBindingTableBase& pTable);
-    // Extracts the current "Content" field into pFolder; on success the
-    // names become those of the written file.
-    bool ExtractContent(FbxString& pFileName, FbxString& pRelativeName, const char* pFolder, void* pOwner);
+    // Extracts the block's "Content" field into the media folder (made only
+    // when the field is there); on success the names become those of the
+    // written file.
+    bool ExtractContent(FbxString& pFileName, FbxString& pRelativeName, void* pOwner);
     const char* MediaFolder(bool pCreate);
     bool ExtractMediaOptionOn() const;
     // After the objects: texture names cleaned, and cameras and lights that

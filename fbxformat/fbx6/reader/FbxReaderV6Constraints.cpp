@@ -4,6 +4,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxConstraintFields.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/constraints/FbxConstraint.h"
 #include "kit/constraints/FbxConstraintSingleChainIK.h"
@@ -72,19 +73,11 @@ bool FbxReaderV6::ParseConstraint(FbxConstraint& pConstraint) {
             break;
         }
     }
-    // Without "Offset" the offsets stay as the properties block gave them.
-    if (!rotation.IsValid() || !c.FindField("Offset")) return true;
-    double values[3] = {};
-    c.NextDoubles(values, 3);
-    rotation.Set(FbxDouble3(values[0], values[1], values[2]));
+    if (!rotation.IsValid()) return true;
     FbxString name = rotation.GetName();
     name = name.Left(name.GetLen() - int(std::strlen(rotationSuffix))) + FbxConstraintParent::sTranslationOffsetSuffix;
     FbxProperty translation = pConstraint.RootProperty.FindChild(name.Buffer(), true);
-    if (translation.IsValid()) {
-        c.NextDoubles(values, 3);
-        translation.Set(FbxDouble3(values[0], values[1], values[2]));
-    }
-    c.CloseField();
+    fbxconstraintfields::ReadParentOffsets(c, rotation, translation);
     return true;
 }
 

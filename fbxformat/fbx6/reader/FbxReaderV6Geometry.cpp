@@ -63,9 +63,10 @@ bool FbxReaderV6::ParseMesh(FbxMesh& pMesh) {
 // are not looked at.
 bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Smoothness")) return true;
+    FbxFieldReadScope smoothnessField(c, "Smoothness");
+    if (!smoothnessField) return true;
     pMesh.AssignSmoothnessLevel(c.NextInt());
-    c.CloseField();
+    smoothnessField.Close();
     struct IntSetting {
         const char* mField;
         void (FbxMesh::*mAssign)(int);
@@ -76,11 +77,11 @@ bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
     };
     for (const IntSetting& setting : {IntSetting{"PreviewDivisionLevels", &FbxMesh::AssignPreviewDivisionLevels},
                                       IntSetting{"RenderDivisionLevels", &FbxMesh::AssignRenderDivisionLevels}}) {
-        if (!c.FindField(setting.mField)) continue;
+        const FbxFieldReadScope field(c, setting.mField);
+        if (!field) continue;
         // Negative division levels mean none.
         const int levels = c.NextInt();
         (pMesh.*setting.mAssign)(levels < 0 ? 0 : levels);
-        c.CloseField();
     }
     if (FbxFieldReadScope displaySubdivisionsField{c, "DisplaySubdivisions"}) {
         pMesh.AssignDisplaySubdivisions(c.NextBool());
@@ -91,9 +92,9 @@ bool FbxReaderV6::ParseSubdivisionSettings(FbxMesh& pMesh) {
     for (const BoolSetting& setting : {BoolSetting{"PreserveBorders", &FbxMesh::AssignPreserveBorders},
                                        BoolSetting{"PreserveHardEdges", &FbxMesh::AssignPreserveHardEdges},
                                        BoolSetting{"PropagateEdgeHardness", &FbxMesh::AssignPropagateEdgeHardness}}) {
-        if (!c.FindField(setting.mField)) continue;
+        const FbxFieldReadScope field(c, setting.mField);
+        if (!field) continue;
         (pMesh.*setting.mAssign)(c.NextBool());
-        c.CloseField();
     }
     return true;
 }

@@ -82,12 +82,13 @@ const char* FbxReaderV6::MediaFolder(bool pCreate) {
     return Active()->GetMediaFolder(pCreate, wished.IsEmpty() ? nullptr : wished.Buffer());
 }
 
-bool FbxReaderV6::ExtractContent(FbxString& pFileName, FbxString& pRelativeName, const char* pFolder, void* pOwner) {
+bool FbxReaderV6::ExtractContent(FbxString& pFileName, FbxString& pRelativeName, void* pOwner) {
     FbxFieldContainer& c = *Active();
-    const FbxString folder(pFolder ? pFolder : "");
-    const bool extracted = c.ExtractEmbeddedFile(pFileName, pRelativeName, folder, nullptr, pOwner);
-    c.CloseField();
-    return extracted;
+    const FbxFieldReadScope contentField(c, "Content");
+    if (!contentField) return false;
+    const char* made = MediaFolder(true);
+    const FbxString folder(made ? made : "");
+    return c.ExtractEmbeddedFile(pFileName, pRelativeName, folder, nullptr, pOwner);
 }
 
 // ---- videos
@@ -120,16 +121,7 @@ bool FbxReaderV6::ParseContainer(FbxContainer& pContainer) {
 // ---- bindings
 
 void FbxReaderV6::ParseBindingEntries(FbxBindingTableBase& pTable) {
-    FbxFieldContainer& c = *Active();
-    const int count = c.CountFieldOccurrences("Entry");
-    for (int i = 0; i < count && c.FindField("Entry"); ++i) {
-        FbxBindingTableEntry& entry = pTable.AddNewEntry();
-        entry.SetSource(c.NextString());
-        entry.SetEntryType(c.NextString(), true);
-        entry.SetDestination(c.NextString());
-        entry.SetEntryType(c.NextString(), false);
-        c.CloseField();
-    }
+    ReadBindingEntries(*Active(), pTable);
 }
 
 bool FbxReaderV6::ParseBindingTable(FbxBindingTable& pTable) {
@@ -141,12 +133,14 @@ bool FbxReaderV6::ParseBindingTable(FbxBindingTable& pTable) {
     std::string fileNames, relativeNames;
     bool any = false;
     const int count = c.CountFieldOccurrences("File");
-    for (int i = 0; i < count && c.FindField("File"); ++i) {
+    for (int i = 0; i < count; ++i) {
+        const FbxFieldReadScope fileField(c, "File");
+        if (!fileField) break;
         if (c.FieldHasBlock()) {
             if (FbxBlockReadScope block{c}) {
                 FbxString fileName = c.ReadStringField("Filename", "");
                 FbxString relativeName = c.ReadStringField("RelativeFilename", "");
-                if (c.FindField("Content") && ExtractContent(fileName, relativeName, MediaFolder(true), &pTable)) {
+                if (ExtractContent(fileName, relativeName, &pTable)) {
                     if (any) {
                         fileNames += '|';
                         relativeNames += '|';
@@ -157,7 +151,6 @@ bool FbxReaderV6::ParseBindingTable(FbxBindingTable& pTable) {
                 }
             }
         }
-        c.CloseField();
     }
     if (any) {
         pTable.DescAbsoluteURL.Set(FbxString(fileNames.c_str()));

@@ -110,31 +110,12 @@ bool FbxReaderV6::ParsePatch(FbxPatch& pPatch) {
 bool FbxReaderV6::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     FbxFieldContainer& c = *Active();
     FbxStatus& status = GetStatus();
-    bool ok = true;
     c.ReadIntField("NurbsCurveVersion", 0);
-    if (FbxFieldReadScope orderField{c, "Order"}) {
-        pCurve.SetOrder(c.NextInt());
-    }
     // Without "Form" the curve's type is none of the three, which counts
     // its knots as an open curve's.
     int type = 255;
-    bool formValid = true;
-    if (FbxFieldReadScope formField{c, "Form"}) {
-        const char* word = c.NextString();
-        if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
-        else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
-        else if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
-        else {
-            Fail(status, "Type of nurbs curve unknown (invalid data)");
-            formValid = false;
-        }
-    }
-    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
-        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
-    }
-    // The kit tells a rational curve by its weights.
-    c.ReadIntField("Rational", 0);
-    ok = formValid;
+    const bool formValid = FbxNurbFields::ReadCurveHead(c, status, pCurve, type);
+    bool ok = formValid;
 
     const auto curveType = static_cast<FbxNurbsCurve::EType>(type);
     std::vector<double> values;

@@ -11,6 +11,7 @@
 
 #include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
@@ -103,18 +104,17 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
                                       FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = *Active();
     mLastCamera = CameraVectors();
-    if (!c.FindField("Objects")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    const FbxFieldReadScope objectsField(c, "Objects");
+    if (!objectsField) return true;
+    const FbxBlockReadScope objectsBlock(c);
+    if (!objectsBlock) return true;
     std::vector<FbxString> types = pObjectTypes;
     FbxAppendUnlistedObjectTypes(c, types);
     // Every record is an object with a name: the table is sized once.
     mObjectMap.reserve(mObjectMap.size() + FbxCountRecords(c));
     mNodeList.reserve(mNodeList.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     for (const FbxString& type : types) {
-        while (c.FindField(type)) {
+        while (FbxFieldReadScope objectField{c, type}) {
             ObjectHeader header;
             header.mDocument = pDocument;
             header.mType = type;
@@ -128,18 +128,12 @@ bool FbxReaderV6::ParseObjectsSection(FbxDocument* pDocument, const std::vector<
                     header.mReferenced = reference->mExternal ? reference->mObject : FindObject(reference->mObjectName);
             }
             if (c.FieldHasBlock()) {
-                if (c.EnterBlock()) {
-                    ParseObject(header);
-                    c.ExitBlock();
-                }
+                if (FbxBlockReadScope block{c}) ParseObject(header);
             } else {
                 ParseBlocklessObject(header);
             }
-            c.CloseField();
         }
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 
@@ -365,12 +359,11 @@ void RedirectConnectionToAttribute(FbxObject* pSource, FbxObject*& pDestination)
 
 bool FbxReaderV6::ParseConnectionsSection(FbxDocument* pDocument) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("Connections")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    while (c.FindField("Connect")) {
+    const FbxFieldReadScope connectionsField(c, "Connections");
+    if (!connectionsField) return true;
+    const FbxBlockReadScope connectionsBlock(c);
+    if (!connectionsBlock) return true;
+    while (FbxFieldReadScope connectField{c, "Connect"}) {
         const std::string kind = std::string(c.NextString()).substr(0, 31);
         FbxObject* sourceObject = nullptr;
         FbxObject* destinationObject = nullptr;
@@ -438,9 +431,6 @@ bool FbxReaderV6::ParseConnectionsSection(FbxDocument* pDocument) {
                 if (!destination.IsConnectedSrcObject(sourceObject)) destination.ConnectSrcObject(sourceObject);
             }
         }
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }

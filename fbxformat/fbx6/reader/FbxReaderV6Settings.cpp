@@ -41,10 +41,11 @@ FbxString FbxReaderV6::RenameProducerCameras(const char* pName) { return ::Renam
 void FbxReaderV6::ParseSwitcherSection(FbxDocument* pDocument) {
     auto* scene = FbxCast<FbxScene>(pDocument);
     FbxFieldContainer& c = *Active();
-    if (!scene || !c.FindField("Switcher")) return;
+    if (!scene) return;
+    const FbxFieldReadScope switcherField(c, "Switcher");
+    if (!switcherField) return;
     if (FbxBlockReadScope block{c}) {
         if (FbxCameraSwitcher* switcher = scene->GetProducerCameraSettings().CameraSwitcher())
             ReadCameraSwitcherIndices(c, *switcher);
     }
-    c.CloseField();
 }

@@ -120,12 +120,12 @@ bool FbxWriterV6Engine::WritesNodeAttributeObject(const FbxWriterV6Engine&, cons
 bool FbxWriterV6Engine::EmitNodeAttributeObject(FbxObject& pObject) {
     auto& attribute = static_cast<FbxNodeAttribute&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(attribute, TypeWordOf(attribute))) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(attribute, TypeWordOf(attribute));
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         EmitObjectProperties(attribute);
         EmitNodeAttribute(&attribute);
     }
-    c.FinishField();
     return true;
 }

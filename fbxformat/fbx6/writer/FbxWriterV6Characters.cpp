@@ -56,7 +56,8 @@ void FbxWriterV6Engine::EmitCharacterLink(FbxCharacter& pCharacter, int pId) {
 bool FbxWriterV6Engine::EmitCharacterPoseObject(FbxObject& pObject) {
     auto& pose = static_cast<FbxCharacterPose&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(pose, "Pose")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(pose, "Pose");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         {
@@ -67,7 +68,6 @@ bool FbxWriterV6Engine::EmitCharacterPoseObject(FbxObject& pObject) {
             }
         }
     }
-    c.FinishField();
     return true;
 }
 
@@ -84,14 +84,14 @@ void FbxWriterV6Engine::EmitCharacterPose(FbxCharacterPose& pPose) {
 
 bool FbxWriterV6Engine::EmitControlSetPlug(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(pObject, "ControlSetPlug")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(pObject, "ControlSetPlug");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         c.WriteStringField("Type", pObject.TypeNameText());
         c.WriteIntField("MultiLayer", 0);
         EmitObjectProperties(pObject);
     }
-    c.FinishField();
     return true;
 }
 
@@ -100,7 +100,8 @@ bool FbxWriterV6Engine::EmitControlSetPlug(FbxObject& pObject) {
 bool FbxWriterV6Engine::EmitPose(FbxObject& pObject) {
     auto& pose = static_cast<FbxPose&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(pose, "Pose")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(pose, "Pose");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         const bool bind = pose.IsBindPose();
@@ -109,6 +110,5 @@ bool FbxWriterV6Engine::EmitPose(FbxObject& pObject) {
         EmitObjectProperties(pose);
         fbxposefields::WritePoseNodes(c, pose, bind);
     }
-    c.FinishField();
     return true;
 }

@@ -19,7 +19,8 @@ constexpr int kParentOffsetVersion = 101;
 bool FbxWriterV6Engine::EmitConstraint(FbxObject& pObject) {
     auto& constraint = static_cast<FbxConstraint&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(constraint, "Constraint")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(constraint, "Constraint");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         c.WriteStringField("Type", constraint.TypeNameText());
@@ -38,18 +39,17 @@ bool FbxWriterV6Engine::EmitConstraint(FbxObject& pObject) {
             for (int i = 0; i < 9; i += 3) c.PutDoubles(values + i, 3);
         }
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV6Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
     auto& map = static_cast<FbxGeometryWeightedMap&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(map, "GeometryWeightedMap")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(map, "GeometryWeightedMap");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
     }
-    c.FinishField();
     return true;
 }

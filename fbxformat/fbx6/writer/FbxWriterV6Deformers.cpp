@@ -10,7 +10,7 @@
 
 bool FbxWriterV6Engine::EmitDeformer(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+    if (const auto field = EmitObjectHeader(pObject, TypeWordOf(pObject))) {
         {
             FbxBlockWriteScope block(c);
             c.WriteIntField("Version", 100);
@@ -19,14 +19,13 @@ bool FbxWriterV6Engine::EmitDeformer(FbxObject& pObject) {
             if (const auto* skin = FbxCast<FbxSkin>(&pObject))
                 c.WriteDoubleField("Link_DeformAcuracy", skin->GetDeformAccuracy());
         }
-        c.FinishField();
     }
     return true;
 }
 
 bool FbxWriterV6Engine::EmitCluster(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+    if (const auto field = EmitObjectHeader(pObject, TypeWordOf(pObject))) {
         {
             FbxBlockWriteScope block(c);
             c.WriteIntField("Version", 100);
@@ -34,7 +33,6 @@ bool FbxWriterV6Engine::EmitCluster(FbxObject& pObject) {
             fbxdeformerfields::WriteClusterFields(c, static_cast<FbxCluster&>(pObject),
                                                   fbxdeformerfields::ListForm::ePlainValues);
         }
-        c.FinishField();
     }
     return true;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "fbxformat/common/FbxWriterV7ReferenceNames.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/core/FbxArray.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxClassId.h"
@@ -154,8 +155,10 @@ public:
     // object's type name text (pSubType null) or pSubType, and "ReferenceTo"
     // with the reference name of the object it instances. An instance whose
     // object has no reference name here goes out whole, its field complete.
-    // The caller opens the block and finishes the field.
-    bool EmitObjectHeader(FbxObject& pObject, const char* pTypeWord, const char* pSubType = nullptr);
+    // The caller opens the block; the field finishes when the answered scope
+    // ends (an empty scope: nothing was started).
+    [[nodiscard]] FbxFieldWriteScope EmitObjectHeader(FbxObject& pObject, const char* pTypeWord,
+                                                      const char* pSubType = nullptr);
     // One progress step named after the object, then its property block;
     // a node's block goes on with its attribute's properties, flagged "N".
     bool EmitObjectProperties(FbxObject& pObject);

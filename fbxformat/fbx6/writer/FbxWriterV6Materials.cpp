@@ -11,12 +11,12 @@
 bool FbxWriterV6Engine::EmitMaterial(FbxObject& pObject) {
     auto& material = static_cast<FbxSurfaceMaterial&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(material, "Material", "")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(material, "Material", "");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         EmitMaterialFields(c, material, [this](FbxObject& pMaterial) { EmitObjectProperties(pMaterial); });
     }
-    c.FinishField();
     return true;
 }
 
@@ -24,7 +24,8 @@ bool FbxWriterV6Engine::EmitTexture(FbxObject& pObject) {
     auto& texture = static_cast<FbxFileTexture&>(pObject);
     FbxFieldContainer& c = mContainer;
     const auto* ref = FbxCast<FbxFileTexture>(texture.GetReferencedObject());
-    if (!EmitObjectHeader(texture, "Texture", "")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(texture, "Texture", "");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         // The relative names are those of the file written.
@@ -32,14 +33,14 @@ bool FbxWriterV6Engine::EmitTexture(FbxObject& pObject) {
                           ref ? FbxWrittenRelativeName(c, ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
                           [this](FbxObject& pTexture) { EmitObjectProperties(pTexture); });
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV6Engine::EmitLayeredTexture(FbxObject& pObject) {
     auto& layered = static_cast<FbxLayeredTexture&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(layered, "LayeredTexture", "")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(layered, "LayeredTexture", "");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("LayeredTexture", 100);
@@ -50,6 +51,5 @@ bool FbxWriterV6Engine::EmitLayeredTexture(FbxObject& pObject) {
             for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutInt(layered.EntryAt(i)->mBlendMode);
         }
     }
-    c.FinishField();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxShadingRecords.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/core/FbxDocument.h"
 #include "kit/io/FbxIOSettings.h"
@@ -70,7 +71,8 @@ bool FbxWriterV6Engine::Embedding() const {
 bool FbxWriterV6Engine::EmitVideo(FbxObject& pObject) {
     auto& video = static_cast<FbxVideo&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(video, "Video")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(video, "Video");
+    if (!field) return true;
     bool result = true;
     {
         FbxBlockWriteScope block(c);
@@ -114,7 +116,6 @@ bool FbxWriterV6Engine::EmitVideo(FbxObject& pObject) {
             }
         }
     }
-    c.FinishField();
     return result;
 }
 
@@ -123,7 +124,8 @@ bool FbxWriterV6Engine::EmitVideo(FbxObject& pObject) {
 bool FbxWriterV6Engine::EmitContainer(FbxObject& pObject) {
     auto& container = static_cast<FbxContainer&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(container, "Container")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(container, "Container");
+    if (!field) return true;
     bool result = true;
     {
         FbxBlockWriteScope block(c);
@@ -131,7 +133,6 @@ bool FbxWriterV6Engine::EmitContainer(FbxObject& pObject) {
         EmitObjectProperties(container);
         if (Embedding()) result = EmitContainerTemplates(c, container);
     }
-    c.FinishField();
     return result;
 }
 
@@ -139,46 +140,38 @@ bool FbxWriterV6Engine::EmitContainer(FbxObject& pObject) {
 
 bool FbxWriterV6Engine::EmitImplementation(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(pObject, "Implementation")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(pObject, "Implementation");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectProperties(pObject);
     }
-    c.FinishField();
     return true;
 }
 
 void FbxWriterV6Engine::EmitBindingEntries(FbxObject& pTable) {
-    auto& table = static_cast<FbxBindingTableBase&>(pTable);
-    FbxFieldContainer& c = mContainer;
-    for (size_t i = 0; i < table.GetEntryCount(); ++i) {
-        const FbxBindingTableEntry& entry = table.GetEntry(i);
-        FbxFieldWriteScope entryField(c, "Entry");
-        c.PutString(entry.GetSource());
-        c.PutString(entry.GetEntryType(true));
-        c.PutString(entry.GetDestination());
-        c.PutString(entry.GetEntryType(false));
-    }
+    WriteBindingEntries(mContainer, static_cast<FbxBindingTableBase&>(pTable));
 }
 
 bool FbxWriterV6Engine::EmitBindingOperator(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(pObject, "BindingOperator")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(pObject, "BindingOperator");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectProperties(pObject);
         EmitBindingEntries(pObject);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV6Engine::EmitBindingTable(FbxObject& pObject) {
     auto& table = static_cast<FbxBindingTable&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(table, "BindingTable")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(table, "BindingTable");
+    if (!field) return true;
     bool result = true;
     {
         FbxBlockWriteScope block(c);
@@ -223,6 +216,5 @@ bool FbxWriterV6Engine::EmitBindingTable(FbxObject& pObject) {
             }
         }
     }
-    c.FinishField();
     return result;
 }

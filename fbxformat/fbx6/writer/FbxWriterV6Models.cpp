@@ -20,7 +20,7 @@ bool FbxWriterV6Engine::EmitModel(FbxObject& pObject) {
     const FbxNodeAttribute* typed = node->GetNodeAttribute();
     if (!typed && node->GetNodeAttributeCount() > 0) typed = node->GetNodeAttributeByIndex(0);
     const FbxString subType = typed ? typed->TypeNameText() : node->TypeNameText();
-    EmitObjectHeader(*node, "Model", subType.Buffer());
+    const FbxFieldWriteScope field = EmitObjectHeader(*node, "Model", subType.Buffer());
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 232);
@@ -46,6 +46,5 @@ bool FbxWriterV6Engine::EmitModel(FbxObject& pObject) {
             mCurrentNode = nullptr;
         }
     }
-    c.FinishField();
     return true;
 }

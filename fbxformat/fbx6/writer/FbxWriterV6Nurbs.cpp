@@ -17,18 +17,6 @@
 
 using namespace FbxGeometryWriting;
 
-namespace {
-
-const char* CurveTypeWord(int pType) {
-    switch (pType) {
-        case FbxNurbsCurve::ePeriodic: return "Periodic";
-        case FbxNurbsCurve::eClosed: return "Closed";
-        default: return "Open";
-    }
-}
-
-}  // namespace
-
 bool FbxWriterV6Engine::EmitNurb(FbxNurbs& pNurbs) {
     const FlippedCopy<FbxNurbs> flipped(pNurbs);
     FbxNurbs& nurbs = flipped.Written(pNurbs);
@@ -69,12 +57,7 @@ bool FbxWriterV6Engine::EmitNurbsCurve(FbxNurbsCurve& pCurve) {
     if (pCurve.GetControlPointsCount() <= 0) return true;
     FbxFieldContainer& c = mContainer;
     EmitParametricCommon(pCurve, pCurve);
-    c.WriteStringField("Type", "NurbsCurve");
-    c.WriteIntField("NurbsCurveVersion", 100);
-    c.WriteIntField("Order", pCurve.GetOrder());
-    c.WriteIntField("Dimension", pCurve.GetDimension());
-    c.WriteStringField("Form", CurveTypeWord(pCurve.GetType()));
-    c.WriteBoolField("Rational", pCurve.IsRational());
+    WriteNurbsCurveHead(c, pCurve);
     WritePoints(c, "Points", pCurve, true);
     WriteDoubleList(c, "KnotVector", pCurve.GetKnotVector(), pCurve.GetKnotCount());
     return true;
@@ -143,7 +126,7 @@ bool FbxWriterV6Engine::TakesParametricObject(const FbxWriterV6Engine&, const Fb
 
 bool FbxWriterV6Engine::EmitParametricObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, "Geometry")) {
+    if (const auto field = EmitObjectHeader(pObject, "Geometry")) {
         {
             FbxBlockWriteScope block(c);
             EmitObjectProperties(pObject);
@@ -156,7 +139,6 @@ bool FbxWriterV6Engine::EmitParametricObject(FbxObject& pObject) {
             // The geometry names itself, as an attribute in a "Model" block does.
             c.WriteStringField("NodeAttributeName", pObject.GetTypePrefixedName());
         }
-        c.FinishField();
     }
     return true;
 }

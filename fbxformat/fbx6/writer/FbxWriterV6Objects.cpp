@@ -8,6 +8,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxGenericObjectClasses.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "kit/constraints/FbxCharacterPose.h"
@@ -205,20 +206,8 @@ const char* const kOwnWriterClasses[] = {
 }  // namespace
 
 bool FbxWriterV6Engine::IsGenericClass(const FbxObject& pObject) const {
-    const FbxClassId tag = pObject.GetClassTag();
-    const char* typeName = tag.FileTypeName(true);
-    if (!typeName || !*typeName) return false;
-    static const FbxClassId exclusive = FbxClassId::FindByName("FbxCollectionExclusive");
-    if (exclusive.IsValid() && tag.IsA(exclusive)) return true;
-    static const std::vector<FbxClassId> excluded = [] {
-        std::vector<FbxClassId> found;
-        for (const char* name : kOwnWriterClasses)
-            if (const FbxClassId own = FbxClassId::FindByName(name); own.IsValid()) found.push_back(own);
-        return found;
-    }();
-    for (const FbxClassId& own : excluded)
-        if (tag.IsA(own)) return false;
-    return true;
+    static const std::vector<FbxClassId> own = FbxClassIdsNamed(kOwnWriterClasses);
+    return FbxIsGenericObjectClass(pObject, own);
 }
 
 const char* FbxWriterV6Engine::TypeWordOf(const FbxObject& pObject) const {
@@ -334,10 +323,11 @@ bool FbxWriterV6Engine::EmitObjectsSection() {
 
 // ---------------------------------------------------------------- headers
 
-bool FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWord, const char* pSubType) {
-    if (!pTypeWord) return false;
+FbxFieldWriteScope FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWord,
+                                                       const char* pSubType) {
+    if (!pTypeWord) return {};
     FbxFieldContainer& c = mContainer;
-    c.StartField(pTypeWord);
+    FbxFieldWriteScope field(c, pTypeWord);
     c.PutString(pObject.GetTypePrefixedName().Buffer());
     if (pSubType)
         c.PutString(pSubType);
@@ -351,30 +341,28 @@ bool FbxWriterV6Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeWo
             c.PutString(name);
         }
     }
-    return true;
+    return field;
 }
 
 bool FbxWriterV6Engine::EmitVersionedObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+    if (const auto field = EmitObjectHeader(pObject, TypeWordOf(pObject))) {
         {
             FbxBlockWriteScope block(c);
             c.WriteIntField("Version", 100);
             EmitObjectProperties(pObject);
         }
-        c.FinishField();
     }
     return true;
 }
 
 bool FbxWriterV6Engine::EmitPlainObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, TypeWordOf(pObject))) {
+    if (const auto field = EmitObjectHeader(pObject, TypeWordOf(pObject))) {
         {
             FbxBlockWriteScope block(c);
             EmitObjectProperties(pObject);
         }
-        c.FinishField();
     }
     return true;
 }

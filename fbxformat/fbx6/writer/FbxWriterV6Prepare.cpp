@@ -6,6 +6,7 @@
 
 #include "fbxformat/common/FbxSceneNameCodecV6.h"
 #include "fbxformat/common/FbxGeometryWriting.h"
+#include "fbxformat/common/FbxPropertyLinks.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -72,27 +73,6 @@ void ForEachOf(FbxScene& pScene, const FbxClassId& pClassId, Visit pVisit) {
         pVisit(*static_cast<T*>(pScene.RootProperty.GetSrcObject(pClassId, i)));
 }
 
-std::vector<FbxObject*> Sources(const FbxProperty& pProperty) {
-    std::vector<FbxObject*> sources;
-    for (int i = 0; i < pProperty.GetSrcObjectCount(); ++i) sources.push_back(pProperty.GetSrcObject(i));
-    return sources;
-}
-
-std::vector<FbxObject*> Destinations(const FbxProperty& pProperty) {
-    std::vector<FbxObject*> destinations;
-    for (int i = 0; i < pProperty.GetDstObjectCount(); ++i) destinations.push_back(pProperty.GetDstObject(i));
-    return destinations;
-}
-
-// Puts a property's links back as they were.
-void Relink(const FbxProperty& pProperty, const std::vector<FbxObject*>& pSources,
-            const std::vector<FbxObject*>& pDestinations) {
-    pProperty.DisconnectAllSrcObject();
-    pProperty.DisconnectAllDstObject();
-    for (FbxObject* source : pSources) pProperty.ConnectSrcObject(source);
-    for (FbxObject* destination : pDestinations) pProperty.ConnectDstObject(destination);
-}
-
 }  // namespace
 
 bool FbxWriterV6ScenePreparation::IsLeafRollName(const char* pName) {
@@ -138,10 +118,11 @@ void FbxWriterV6ScenePreparation::KeepDoubleProperty(FbxObject& pObject, const F
     double value = 0.0;
     pProperty.Get(&value, eFbxDouble);
     mUndo.push_back([object = &pObject, name = FbxString(pProperty.GetName()), value, own = pProperty.HasOwnValue(),
-                     flags = pProperty.GetFlags(), sources = Sources(pProperty), destinations = Destinations(pProperty)] {
+                     flags = pProperty.GetFlags(), sources = FbxSourceObjectsOf(pProperty),
+                     destinations = FbxDestinationObjectsOf(pProperty)] {
         FbxProperty property = object->FindProperty(name);
         if (!property.IsValid()) return;
-        Relink(property, sources, destinations);
+        FbxRelinkObjects(property, sources, destinations);
         property.Set(&value, eFbxDouble);
         if (!own) property.SetValueInheritType(Flags::eInherit);
         property.ModifyFlag(Flags::eAnimatable, (flags & Flags::eAnimatable) != 0);
@@ -320,10 +301,10 @@ void FbxWriterV6ScenePreparation::TurnConstraintLinks() {
         FbxProperty property = constraint->FindProperty(name);
         FbxObject* object = property.IsValid() ? property.GetSrcObject(0) : nullptr;
         if (!object) continue;
-        mUndo.push_back([constraint = constraint, name = FbxString(name), sources = Sources(property),
-                         destinations = Destinations(property)] {
+        mUndo.push_back([constraint = constraint, name = FbxString(name), sources = FbxSourceObjectsOf(property),
+                         destinations = FbxDestinationObjectsOf(property)] {
             FbxProperty link = constraint->FindProperty(name);
-            if (link.IsValid()) Relink(link, sources, destinations);
+            if (link.IsValid()) FbxRelinkObjects(link, sources, destinations);
         });
         property.DisconnectSrcObject(object);
         property.DisconnectAllDstObject();

@@ -10,6 +10,8 @@
 
 #include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxReferenceRecords.h"
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -35,19 +37,20 @@ constexpr const char* kCharacterOption = "Export|AdvOptGrp|Fbx|Character";
 constexpr const char* kConstraintOption = "Export|AdvOptGrp|Fbx|Constraint";
 constexpr const char* kModelOption = "Export|AdvOptGrp|Fbx|Model";
 
+// The chain's documents from pLevel down, each a "Document" field whose
+// block holds the next.
+void PutDocumentLevels(FbxFieldContainer& c, const FbxArray<FbxDocument*>& pChain, int pLevel) {
+    if (pLevel >= pChain.GetCount()) return;
+    FbxFieldWriteScope documentField(c, "Document");
+    c.PutString(pChain[pLevel]->GetBareName().Buffer());
+    FbxBlockWriteScope documentBlock(c);
+    PutDocumentLevels(c, pChain, pLevel + 1);
+}
+
 // The chain of documents from the outermost down to pDocument, as nested
 // "Document" fields each with a block.
 void PutDocumentChain(FbxFieldContainer& c, const FbxDocument& pDocument) {
-    const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
-    for (int i = 0; i < chain.GetCount(); ++i) {
-        c.StartField("Document");
-        c.PutString(chain[i]->GetBareName().Buffer());
-        c.StartBlock();
-    }
-    for (int i = 0; i < chain.GetCount(); ++i) {
-        c.FinishBlock();
-        c.FinishField();
-    }
+    PutDocumentLevels(c, pDocument.GetDocumentChain(), 0);
 }
 
 bool IsCharacterConstraint(const FbxObject& pObject) {
@@ -64,7 +67,7 @@ bool FbxWriterV6Engine::EmitReferencesSection() {
     mReferenceNames.Clear();
     // The documents owning the objects that written objects instance, each
     // with those objects, in the order first met.
-    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    FbxReferencedObjects referenced;
     std::unordered_set<const FbxObject*> listed;
     const int count = mDocument->GetMemberCount();
     for (int i = 0; i < count; ++i) {
@@ -83,49 +86,25 @@ bool FbxWriterV6Engine::EmitReferencesSection() {
     }
 
     EmitSectionComment(" Document References");
-    c.StartField("References");
-    c.StartBlock();
-    for (const auto& entry : referenced) {
-        FbxDocument* document = entry.first;
-        const FbxDocumentInfo* info = document->GetDocumentInfo();
-        if (!info) continue;
-        const FbxString url = info->LastSavedUrl.Get();
-        if (url.IsEmpty()) continue;
-        c.StartField("FilePathUrl");
-        c.PutString(c.MakeRelativePath(url.Buffer()));
-        c.StartBlock();
-        const bool library = std::string(document->GetClassTag().ClassName()) == "FbxLibrary";
-        c.WriteStringField("ObjectType", library ? "Library" : document->GetClassTag().FileTypeName(true));
-        PutDocumentChain(c, *document);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    int number = 1;
-    for (const auto& [document, objects] : referenced) {
-        // Internal: the written document is the referenced one or holds it.
-        bool internal = false;
-        const FbxArray<FbxDocument*> chain = document->GetDocumentChain();
+    FbxReferenceRecordForm form;
+    form.mObjectType = [](const FbxDocument& pDocument) {
+        const bool library = std::string(pDocument.GetClassTag().ClassName()) == "FbxLibrary";
+        return library ? "Library" : pDocument.GetClassTag().FileTypeName(true);
+    };
+    // Internal: the written document is the referenced one or holds it.
+    form.mInternal = [this](const FbxDocument& pDocument) {
+        bool internal = &pDocument == mDocument;
+        const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
         for (int i = 0; i < chain.GetCount(); ++i) internal = internal || chain[i] == mDocument;
-        internal = internal || document == mDocument;
-        for (FbxObject* object : objects) {
-            const std::string name = "Reference_" + std::to_string(number++);
-            mReferenceNames.Add(object, name.c_str());
-            c.StartField("Reference");
-            c.PutString(name.c_str());
-            c.PutString(internal ? "Internal" : "External");
-            c.StartBlock();
-            c.StartField("Object");
-            c.PutString(object->GetTypePrefixedName().Buffer());
-            c.StartBlock();
-            c.FinishBlock();
-            c.FinishField();
-            PutDocumentChain(c, *document);
-            c.FinishBlock();
-            c.FinishField();
-        }
-    }
-    c.FinishBlock();
-    c.FinishField();
+        return internal;
+    };
+    form.mPutObject = [](FbxFieldContainer& pContainer, const FbxObject& pObject, bool) {
+        FbxFieldWriteScope objectField(pContainer, "Object");
+        pContainer.PutString(pObject.GetTypePrefixedName().Buffer());
+        FbxBlockWriteScope objectBlock(pContainer);
+    };
+    form.mPutDocumentPath = PutDocumentChain;
+    FbxWriteReferenceRecords(c, referenced, mReferenceNames, form);
     return Check();
 }
 
@@ -149,29 +128,25 @@ bool FbxWriterV6Engine::EmitDefinitionsSection() {
 void FbxWriterV6Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
     if (!pInfo) return;
     FbxFieldContainer& c = mContainer;
-    c.StartField("SceneInfo");
+    FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
     c.PutString("SceneInfo::GlobalInfo");
     c.PutString("UserData");
-    c.StartBlock();
+    FbxBlockWriteScope sceneInfoBlock(c);
     c.WriteStringField("Type", "UserData");
     c.WriteIntField("Version", 100);
     EmitThumbnailField(pInfo->GetSceneThumbnail());
     FbxSummaryFields::WriteMetaData(c, *pInfo);
     EmitObjectProperties(*pInfo);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 bool FbxWriterV6Engine::EmitThumbnailField(FbxThumbnail* pThumbnail) {
     if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
     FbxFieldContainer& c = mContainer;
-    c.StartField("Thumbnail");
-    c.StartBlock();
+    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
+    FbxBlockWriteScope thumbnailBlock(c);
     c.WriteIntField("Version", 100);
     FbxSummaryFields::PutThumbnailImage(c, *pThumbnail);
     EmitObjectProperties(*pThumbnail);
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -184,8 +159,8 @@ bool FbxWriterV6Engine::EmitThumbnail(FbxObject& pObject) {
     auto* thumbnail = FbxCast<FbxThumbnail>(&pObject);
     if (!thumbnail || thumbnail->SizeCode() == 0) return false;
     FbxFieldContainer& c = mContainer;
-    EmitObjectHeader(*thumbnail, "Thumbnail");
-    c.StartBlock();
+    const FbxFieldWriteScope field = EmitObjectHeader(*thumbnail, "Thumbnail");
+    FbxBlockWriteScope block(c);
     c.WriteIntField("Version", 100);
     // An instance of the same image with a reference name takes it from
     // there.
@@ -196,8 +171,6 @@ bool FbxWriterV6Engine::EmitThumbnail(FbxObject& pObject) {
                       std::equal(base->PixelData(), base->PixelData() + base->PixelByteCount(), thumbnail->PixelData());
     if (!same) FbxSummaryFields::PutThumbnailImage(c, *thumbnail);
     EmitObjectProperties(*thumbnail);
-    c.FinishBlock();
-    c.FinishField();
     return true;
 }
 
@@ -209,52 +182,49 @@ void FbxWriterV6Engine::EmitSummary() {
     c.CloseSection();
     if (!c.AppendSection(false)) return;
     FbxIOSettings* settings = mSettings.mIOSettings;
-    c.StartField("Summary");
-    c.StartBlock();
-    c.WriteIntField("Version", 101);
-    // A scene holding the export marker node is a template.
-    bool isTemplate = false;
-    for (int i = 0; i < mScene->GetNodeCount(); ++i)
-        if (FbxSummaryFields::IsTemplateModelName(mScene->GetNode(i)->GetTypePrefixedName())) isTemplate = true;
-    if (settings) settings->SetBoolProp("Export|AdvOptGrp|Fbx|Template", isTemplate);
-    c.WriteBoolField("Template", isTemplate);
-    c.WriteBoolField("PasswordProtection", mSettings.mPassword && *mSettings.mPassword);
-    c.StartField("ContentCount");
-    c.StartBlock();
-    c.WriteStringField("Version", "100");
-    c.WriteIntField("Model", FbxSummaryFields::CountNodesBelow(mScene->GetRootNode()));
-    c.WriteIntField("Device", 0);
-    c.WriteIntField("Character", mScene->GetMemberCount<FbxCharacter>());
-    c.WriteIntField("Actor", 0);
-    c.WriteIntField("Constraint", mScene->GetMemberCount<FbxConstraint>());
-    c.WriteIntField("Media", 0);
-    c.FinishBlock();
-    c.FinishField();
-    EmitSceneInfo(mScene->GetDocumentInfo());
-    c.StartField("Takes");
-    c.StartBlock();
-    c.WriteIntField("Version", 101);
-    FbxString current = mScene->GetGlobalSettings().ActiveAnimStackName.Get();
-    if (current.IsEmpty() && mScene->GetCurrentAnimationStack()) current = mScene->GetCurrentAnimationStack()->GetName();
-    c.WriteStringField("Current", current);
-    // The takes as the "Takes" section wrote them.
-    for (const FbxTakeDescriptor& written : WrittenTakes()) {
-        const FbxTakeDescriptor* take = &written;
-        c.StartField("Take");
-        c.PutString(take->mName);
-        c.StartBlock();
-        if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
-        c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());
-        c.WriteTimeSpanField("ReferenceTime", take->mReferenceTimeSpan.GetStart(),
-                             take->mReferenceTimeSpan.GetStop());
-        if (FbxDocumentInfo* info = mScene->GetDocumentInfo()) EmitThumbnailField(info->GetSceneThumbnail());
-        c.FinishBlock();
-        c.FinishField();
+    {
+        FbxFieldWriteScope summaryField(c, "Summary");
+        FbxBlockWriteScope summaryBlock(c);
+        c.WriteIntField("Version", 101);
+        // A scene holding the export marker node is a template.
+        bool isTemplate = false;
+        for (int i = 0; i < mScene->GetNodeCount(); ++i)
+            if (FbxSummaryFields::IsTemplateModelName(mScene->GetNode(i)->GetTypePrefixedName())) isTemplate = true;
+        if (settings) settings->SetBoolProp("Export|AdvOptGrp|Fbx|Template", isTemplate);
+        c.WriteBoolField("Template", isTemplate);
+        c.WriteBoolField("PasswordProtection", mSettings.mPassword && *mSettings.mPassword);
+        {
+            FbxFieldWriteScope contentCountField(c, "ContentCount");
+            FbxBlockWriteScope contentCountBlock(c);
+            c.WriteStringField("Version", "100");
+            c.WriteIntField("Model", FbxSummaryFields::CountNodesBelow(mScene->GetRootNode()));
+            c.WriteIntField("Device", 0);
+            c.WriteIntField("Character", mScene->GetMemberCount<FbxCharacter>());
+            c.WriteIntField("Actor", 0);
+            c.WriteIntField("Constraint", mScene->GetMemberCount<FbxConstraint>());
+            c.WriteIntField("Media", 0);
+        }
+        EmitSceneInfo(mScene->GetDocumentInfo());
+        FbxFieldWriteScope takesField(c, "Takes");
+        FbxBlockWriteScope takesBlock(c);
+        c.WriteIntField("Version", 101);
+        FbxString current = mScene->GetGlobalSettings().ActiveAnimStackName.Get();
+        if (current.IsEmpty() && mScene->GetCurrentAnimationStack())
+            current = mScene->GetCurrentAnimationStack()->GetName();
+        c.WriteStringField("Current", current);
+        // The takes as the "Takes" section wrote them.
+        for (const FbxTakeDescriptor& written : WrittenTakes()) {
+            const FbxTakeDescriptor* take = &written;
+            FbxFieldWriteScope takeField(c, "Take");
+            c.PutString(take->mName);
+            FbxBlockWriteScope takeBlock(c);
+            if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
+            c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());
+            c.WriteTimeSpanField("ReferenceTime", take->mReferenceTimeSpan.GetStart(),
+                                 take->mReferenceTimeSpan.GetStop());
+            if (FbxDocumentInfo* info = mScene->GetDocumentInfo()) EmitThumbnailField(info->GetSceneThumbnail());
+        }
     }
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
     c.CloseSection();
 }
 
@@ -263,43 +233,43 @@ void FbxWriterV6Engine::EmitSummary() {
 bool FbxWriterV6Engine::EmitConnectionsSection() {
     FbxFieldContainer& c = mContainer;
     EmitSectionComment(" Object connections");
-    c.StartField("Connections");
-    c.StartBlock();
-    // Links to the scene's root name it "Model::Scene".
-    FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
-    const FbxString rootName = root ? FbxString(root->GetName()) : FbxString();
-    if (root) root->SetName("Scene");
-    const bool characters = ExportOption(kCharacterOption, true);
-    const bool constraints = ExportOption(kConstraintOption, true);
-    const int count = mDocument->GetMemberCount();
-    std::vector<FbxObject*> plugs, constraintList;
-    for (int i = 0; i < count; ++i) {
-        FbxObject* object = mDocument->GetMember(i);
-        if (!object) continue;
-        if (object->Is<FbxControlSetPlug>()) {
-            plugs.push_back(object);
-        } else if (object->Is<FbxConstraint>()) {
-            constraintList.push_back(object);
-        } else {
-            EmitConnectionList(*object);
+    {
+        FbxFieldWriteScope connectionsField(c, "Connections");
+        FbxBlockWriteScope connectionsBlock(c);
+        // Links to the scene's root name it "Model::Scene".
+        FbxNode* root = mScene ? mScene->GetRootNode() : nullptr;
+        const FbxString rootName = root ? FbxString(root->GetName()) : FbxString();
+        if (root) root->SetName("Scene");
+        const bool characters = ExportOption(kCharacterOption, true);
+        const bool constraints = ExportOption(kConstraintOption, true);
+        const int count = mDocument->GetMemberCount();
+        std::vector<FbxObject*> plugs, constraintList;
+        for (int i = 0; i < count; ++i) {
+            FbxObject* object = mDocument->GetMember(i);
+            if (!object) continue;
+            if (object->Is<FbxControlSetPlug>()) {
+                plugs.push_back(object);
+            } else if (object->Is<FbxConstraint>()) {
+                constraintList.push_back(object);
+            } else {
+                EmitConnectionList(*object);
+            }
+        }
+        if (mScene && characters)
+            for (FbxObject* plug : plugs) EmitConnectionList(*plug);
+        for (FbxObject* constraint : constraintList)
+            if (IsCharacterConstraint(*constraint) ? characters : constraints) EmitConnectionList(*constraint);
+        if (root) root->SetName(rootName.Buffer());
+        // Objects written inside this document that belong to another.
+        for (const FbxWriterV6MovedObject& moved : mMoved) {
+            if (!moved.mObject || !moved.mDocument || moved.mDocument == mDocument || !IsWritten(moved.mObject))
+                continue;
+            FbxFieldWriteScope connectField(c, "Connect");
+            c.PutString("OD");
+            c.PutString(moved.mObject->GetTypePrefixedName().Buffer());
+            c.PutString(moved.mDocument->GetTypePrefixedName().Buffer());
         }
     }
-    if (mScene && characters)
-        for (FbxObject* plug : plugs) EmitConnectionList(*plug);
-    for (FbxObject* constraint : constraintList)
-        if (IsCharacterConstraint(*constraint) ? characters : constraints) EmitConnectionList(*constraint);
-    if (root) root->SetName(rootName.Buffer());
-    // Objects written inside this document that belong to another.
-    for (const FbxWriterV6MovedObject& moved : mMoved) {
-        if (!moved.mObject || !moved.mDocument || moved.mDocument == mDocument || !IsWritten(moved.mObject)) continue;
-        c.StartField("Connect");
-        c.PutString("OD");
-        c.PutString(moved.mObject->GetTypePrefixedName().Buffer());
-        c.PutString(moved.mDocument->GetTypePrefixedName().Buffer());
-        c.FinishField();
-    }
-    c.FinishBlock();
-    c.FinishField();
     return Check();
 }
 
@@ -334,11 +304,10 @@ void FbxWriterV6Engine::EmitObjectLink(FbxObject* pSource, FbxObject& pDestinati
 
 void FbxWriterV6Engine::EmitObjectLinkField(FbxObject& pSource, FbxObject& pDestination) {
     FbxFieldContainer& c = mContainer;
-    c.StartField("Connect");
+    FbxFieldWriteScope connectField(c, "Connect");
     c.PutString("OO");
     c.PutString(pSource.GetTypePrefixedName().Buffer());
     c.PutString(pDestination.GetTypePrefixedName().Buffer());
-    c.FinishField();
 }
 
 void FbxWriterV6Engine::EmitConnectionList(FbxObject& pObject) {
@@ -360,23 +329,21 @@ void FbxWriterV6Engine::EmitConnectionList(FbxObject& pObject) {
             const FbxProperty source = property.GetSrcProperty(i);
             FbxObject* owner = source.GetFbxObject();
             if (!owner || !IsWritten(owner) || source.GetFlag(Flags::eNotSavable)) continue;
-            c.StartField("Connect");
+            FbxFieldWriteScope connectField(c, "Connect");
             c.PutString("PP");
             c.PutString(owner->GetTypePrefixedName().Buffer());
             c.PutString(source.GetHierarchicalName().Buffer());
             c.PutString(pObject.GetTypePrefixedName().Buffer());
             c.PutString(name.Buffer());
-            c.FinishField();
         }
         for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
             FbxObject* source = property.GetSrcObject(i);
             if (!source || !IsWritten(source)) continue;
-            c.StartField("Connect");
+            FbxFieldWriteScope connectField(c, "Connect");
             c.PutString(source == mDocument ? "EP" : "OP");
             c.PutString(source->GetTypePrefixedName().Buffer());
             c.PutString(pObject.GetTypePrefixedName().Buffer());
             c.PutString(name.Buffer());
-            c.FinishField();
         }
     }
     FbxObject* destination = &pObject;
@@ -386,11 +353,10 @@ void FbxWriterV6Engine::EmitConnectionList(FbxObject& pObject) {
         const FbxProperty source = pObject.RootProperty.GetSrcProperty(i);
         FbxObject* owner = source.GetFbxObject();
         if (!owner || source.GetFlag(Flags::eNotSavable)) continue;
-        c.StartField("Connect");
+        FbxFieldWriteScope connectField(c, "Connect");
         c.PutString("PO");
         c.PutString(owner->GetTypePrefixedName().Buffer());
         c.PutString(source.GetHierarchicalName().Buffer());
         c.PutString(destination->GetTypePrefixedName().Buffer());
-        c.FinishField();
     }
 }

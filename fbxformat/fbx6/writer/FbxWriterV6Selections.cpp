@@ -18,7 +18,8 @@ constexpr int kSelectionSetVersion = 100;
 bool FbxWriterV6Engine::EmitSelectionNode(FbxObject& pObject) {
     auto& node = static_cast<FbxSelectionNode&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(node, "SelectionNode")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(node, "SelectionNode");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         // The version field carries the kind's name.
@@ -26,20 +27,19 @@ bool FbxWriterV6Engine::EmitSelectionNode(FbxObject& pObject) {
         EmitObjectProperties(node);
         WriteSelectionNodeFields(c, node);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV6Engine::EmitSelectionSet(FbxObject& pObject) {
     auto& set = static_cast<FbxSelectionSet&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(set, "Collection", "SelectionSet")) return true;
+    const FbxFieldWriteScope field = EmitObjectHeader(set, "Collection", "SelectionSet");
+    if (!field) return true;
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", kSelectionSetVersion);
         EmitObjectProperties(set);
         WriteSelectionSetFields(c, set);
     }
-    c.FinishField();
     return true;
 }

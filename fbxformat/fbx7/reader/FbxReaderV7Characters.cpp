@@ -40,7 +40,8 @@ bool FbxReaderV7Engine::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
     ParseObjectProperties(&pPose);
     const int count = c.ReadIntField("NbPoseNodes", 0);
     for (int i = 0; i < count; ++i) {
-        if (!c.FindField("PoseNode")) break;
+        const FbxFieldReadScope poseNodeField(c, "PoseNode");
+        if (!poseNodeField) break;
         if (FbxBlockReadScope block{c}) {
             const int64_t id = c.ReadLongField("Node", 0);
             const FbxMatrix matrix = ReadPoseMatrix(c);
@@ -48,7 +49,6 @@ bool FbxReaderV7Engine::ParsePose(FbxScene&, FbxPose& pPose, bool pBindPose) {
             FbxObject* object = id != -1 ? FindObjectById(id) : nullptr;
             if (object) pPose.Add(FbxCast<FbxNode>(object), matrix, local, true);
         }
-        c.CloseField();
     }
     return true;
 }
@@ -160,7 +160,8 @@ namespace {
 // The k-th "P" record of a pose node: local translation, rotation, scaling.
 void ReadPoseNodeTransform(FbxFieldContainer& pContainer, FbxNode& pNode, int pIndex) {
     FbxProperty targets[] = {pNode.LclTranslation, pNode.LclRotation, pNode.LclScaling};
-    if (!pContainer.FindFieldOccurrence("P", pIndex)) return;
+    const FbxFieldReadScope transformField(pContainer, "P", pIndex);
+    if (!transformField) return;
     pContainer.NextString();
     pContainer.NextString();
     pContainer.NextString();
@@ -176,7 +177,6 @@ void ReadPoseNodeTransform(FbxFieldContainer& pContainer, FbxNode& pNode, int pI
         pContainer.NextDouble3(values);
         property.Set(FbxDouble3(values[0], values[1], values[2]));
     }
-    pContainer.CloseField();
 }
 
 }  // namespace
@@ -199,7 +199,9 @@ bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
     } else if (scene) {
         const int count = c.ReadIntField("NbPoseNodes", 0);
         std::vector<FbxNode*> made;
-        for (int i = 0; i < count && c.FindField("PoseNode"); ++i) {
+        for (int i = 0; i < count; ++i) {
+            const FbxFieldReadScope poseNodeField(c, "PoseNode");
+            if (!poseNodeField) break;
             if (FbxBlockReadScope block{c}) {
                 const FbxString name = c.ReadStringField("Node", "");
                 const FbxString parentName = c.ReadStringField("Parent", "");
@@ -217,7 +219,6 @@ bool FbxReaderV7Engine::ParseCharacterPose(FbxCharacterPose& pPose) {
                     made.push_back(node);
                 }
             }
-            c.CloseField();
         }
         if (FbxCharacter* character = pPose.FirstCharacter()) ParseCharacter(*character);
     }

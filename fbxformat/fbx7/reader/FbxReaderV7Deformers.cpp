@@ -11,6 +11,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxConstraintFields.h"
 #include "fbxformat/common/FbxLegacyShapeWeight.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/common/FbxDeformerFields.h"
@@ -70,10 +71,10 @@ bool FbxReaderV7Engine::ParseSkin(FbxSkin& pSkin) {
     }
     if (pSkin.GetSkinningType() != FbxSkin::eBlend) return true;
     const int count = fbxdeformerfields::ReadControlPointIndexes(c, pSkin);
-    if (count > 0 && c.FindField("BlendWeights")) {
+    FbxFieldReadScope weightsField(c);
+    if (count > 0 && weightsField.Find("BlendWeights")) {
         const int taken = fbxdeformerfields::NextDoublesInto(c, pSkin.GetControlPointBlendWeights(), count);
         if (taken != count) ReportCountMismatch(mStatus, "Skin blend weights", pSkin.GetName(), count, taken);
-        c.CloseField();
     }
     return true;
 }
@@ -118,20 +119,18 @@ bool FbxReaderV7Engine::ParseShapeVertices(FbxShape& pShape) {
         for (int i = 0; i < count; ++i) pShape.GetControlPointIndices()[i] = indexes[i];
         pShape.InitControlPoints(count);
     }
-    if (c.FindField("Vertices")) {
+    if (FbxFieldReadScope verticesField{c, "Vertices"}) {
         int count = 0;
         const double* values = c.NextDoubleArray(&count);
         if (!values) count = 0;
         const int points = count / 3;
         if (pShape.GetControlPointsCount() < points) {
             mStatus.SetCode(FbxStatus::eInvalidParameter, "Invalid parameter while reading shape vertices");
-            c.CloseField();
             return false;
         }
         for (int i = 0; i < points; ++i)
             pShape.SetControlPointAt(
                 FbxVector4(Snapped(values[3 * i]), Snapped(values[3 * i + 1]), Snapped(values[3 * i + 2]), 0.0), i);
-        c.CloseField();
     }
     return true;
 }
@@ -264,19 +263,11 @@ bool FbxReaderV7Engine::ParseConstraint(FbxConstraint& pConstraint) {
             break;
         }
     }
-    if (!rotation.IsValid() || !c.FindField("Offset")) return true;
-    double values[3] = {};
-    c.NextDoubles(values, 3);
-    rotation.Set(FbxDouble3(values[0], values[1], values[2]));
+    if (!rotation.IsValid()) return true;
     FbxString name = rotation.GetName();
     name = name.Left(name.GetLen() - suffixLength) + FbxConstraintParent::sTranslationOffsetSuffix;
     FbxProperty translation = pConstraint.FindProperty(name.Buffer());
-    if (translation.IsValid()) {
-        c.NextDoubles(values, 3);
-        // The offsets hold three doubles, as the kit declares them.
-        translation.Set(FbxDouble3(values[0], values[1], values[2]));
-    }
-    c.CloseField();
+    fbxconstraintfields::ReadParentOffsets(c, rotation, translation);
     return true;
 }
 

@@ -277,11 +277,10 @@ void FbxReaderV7Engine::ParseMainSectionSummary() {
         mIOSettings->SetBoolProp(kPasswordEnableOption, c.IsPasswordLocked());
         mIOSettings->SetIntProp(kModelCountOption, c.CountFieldOccurrences("Model"));
     }
-    while (c.FindField("Model")) {
+    while (FbxFieldReadScope modelField{c, "Model"}) {
         const char* name = c.NextString();
         const char* colon = std::strrchr(name, ':');
         const bool isTemplate = std::strcmp(colon ? colon + 1 : name, kTemplateModelName) == 0;
-        c.CloseField();
         if (isTemplate) {
             if (mIOSettings) mIOSettings->SetBoolProp(kTemplateOption, true);
             break;

@@ -15,6 +15,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxNurbFields.h"
 #include "fbxformat/common/FbxParametricFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -138,9 +139,10 @@ bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
 
 bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Smoothness")) return true;
+    FbxFieldReadScope smoothnessField(c, "Smoothness");
+    if (!smoothnessField) return true;
     pMesh.AssignSmoothnessLevel(c.NextInt());
-    c.CloseField();
+    smoothnessField.Close();
     struct Setting {
         const char* mName;
         void (FbxMesh::*mSetInt)(int);
@@ -156,11 +158,11 @@ bool FbxReaderV7Engine::ParseSubdivisionSettings(FbxMesh& pMesh) {
         {"PropagateEdgeHardness", nullptr, &FbxMesh::AssignPropagateEdgeHardness},
     };
     for (const Setting& setting : kSettings) {
-        if (!c.FindField(setting.mName)) continue;
+        const FbxFieldReadScope field(c, setting.mName);
+        if (!field) continue;
         const int value = c.NextInt();
         if (setting.mSetInt) (pMesh.*setting.mSetInt)(value);
         else (pMesh.*setting.mSetBool)(value != 0);
-        c.CloseField();
     }
     return true;
 }
@@ -256,7 +258,8 @@ void CopyMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, int pUCount, int
         {"MultiplicityV", "Multiplicity V definition error (wrong number of data)", pVCount, &FbxNurbs::MultiplicityV},
     };
     for (const Direction& d : directions) {
-        if (!c.FindField(d.mField)) continue;
+        const FbxFieldReadScope field(c, d.mField);
+        if (!field) continue;
         int count = 0;
         const int* values = c.NextIntArray(&count);
         if (values && count == d.mCount) {
@@ -265,7 +268,6 @@ void CopyMultiplicities(FbxFieldContainer& c, FbxNurbs& pNurbs, int pUCount, int
             Fail(pStatus, d.mError);
             pOk = false;
         }
-        c.CloseField();
     }
 }
 
@@ -319,16 +321,17 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
     if (sized) pSurface.InitControlPoints(count[0], type[0], count[1], type[1]);
     else pSurface.InitControlPoints(0, type[0], 0, type[1]);
 
+    FbxFieldReadScope pointsField(c);
     if (!pointsFit) {
         Fail(status, kControlPointError);
         ok = false;
-    } else if (pointValues > 0 && c.FindFieldOccurrence("Points", 0)) {
+    } else if (pointValues > 0 && pointsField.Find("Points", 0)) {
         int taken = 0;
         const double* values = c.NextDoubleArray(&taken);
         if (values && taken == pointValues && sized) {
             ok = CopyWeightedPoints(pSurface, values, static_cast<int>(points), status) && ok;
         }
-        c.CloseField();
+        pointsField.Close();
     }
 
     CopyMultiplicities(c, pSurface, count[0], count[1], sized, status, ok);
@@ -349,11 +352,11 @@ bool ParseSurface(FbxReaderV7Engine& pEngine, Surface& pSurface, const SurfaceRu
             ok = false;
             continue;
         }
-        if (sized && c.FindFieldOccurrence(knotFields[d], 0)) {
+        FbxFieldReadScope knotField(c);
+        if (sized && knotField.Find(knotFields[d], 0)) {
             int taken = 0;
             const double* values = c.NextDoubleArray(&taken);
             if (values && taken == knotValues[d]) std::copy(values, values + taken, knotArrays[d]);
-            c.CloseField();
         }
     }
     return ok;
@@ -415,7 +418,7 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
 
     ReadPatchDisplayFields(c, pPatch);
 
-    if (c.FindFieldOccurrence("Points", 0)) {
+    if (FbxFieldReadScope pointsField{c, "Points", 0}) {
         int taken = 0;
         const double* values = c.NextDoubleArray(&taken);
         if (!values) taken = 0;
@@ -424,7 +427,6 @@ bool FbxReaderV7Engine::ParsePatch(FbxPatch& pPatch) {
         FbxVector4* target = pPatch.GetControlPoints();
         for (int i = 0; i < copied; ++i, values += 3) target[i] = FbxVector4(values[0], values[1], values[2], 1.0);
         for (int i = copied; i < pointCount; ++i) target[i] = FbxVector4(0, 0, 0, 1);
-        c.CloseField();
     }
     ParseLayers(pPatch);
     ParseGeometryLinks(pPatch);
@@ -440,26 +442,8 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
     c.ReadIntField("NurbsCurveVersion", 0);
     ParseObjectProperties(&pCurve);
 
-    if (FbxFieldReadScope orderField{c, "Order"}) {
-        pCurve.SetOrder(c.NextInt());
-    }
     int type = -1;
-    if (FbxFieldReadScope formField{c, "Form"}) {
-        const char* word = c.NextString();
-        if (EqualsNoCase(word, "Periodic")) type = FbxNurbsCurve::ePeriodic;
-        else if (EqualsNoCase(word, "Closed")) type = FbxNurbsCurve::eClosed;
-        else if (EqualsNoCase(word, "Open")) type = FbxNurbsCurve::eOpen;
-        else {
-            Fail(mStatus, "Type of nurbs curve unknown (invalid data)");
-            ok = false;
-        }
-    }
-    if (FbxFieldReadScope dimensionField{c, "Dimension"}) {
-        pCurve.SetDimension(static_cast<FbxNurbsCurve::EDimension>(c.NextInt()));
-    }
-    // The kit tells a rational curve by its weights.
-    c.ReadIntField("Rational", 0);
-    if (!ok) return false;
+    if (!FbxNurbFields::ReadCurveHead(c, mStatus, pCurve, type)) return false;
 
     const auto curveType = static_cast<FbxNurbsCurve::EType>(type);
     int pointValues = 0;
@@ -483,17 +467,19 @@ bool FbxReaderV7Engine::ParseNurbsCurve(FbxNurbsCurve& pCurve) {
         return false;
     }
     pCurve.InitControlPoints(points, curveType);
-    if (points > 0 && c.FindFieldOccurrence("Points", 0)) {
+    FbxFieldReadScope pointsField(c);
+    if (points > 0 && pointsField.Find("Points", 0)) {
         int taken = 0;
         values = c.NextDoubleArray(&taken);
         if (values && taken == pointValues) ok = CopyWeightedPoints(pCurve, values, points, mStatus);
-        c.CloseField();
+        pointsField.Close();
     }
-    if (ok && knotValues >= 0 && c.FindFieldOccurrence("KnotVector", 0)) {
+    FbxFieldReadScope knotsField(c);
+    if (ok && knotValues >= 0 && knotsField.Find("KnotVector", 0)) {
         int taken = 0;
         const double* knots = c.NextDoubleArray(&taken);
         if (knots && taken == pCurve.GetKnotCount()) std::copy(knots, knots + taken, pCurve.GetKnotVector());
-        c.CloseField();
+        knotsField.Close();
     }
     if (ok) {
         ParseGeometryLinks(pCurve);
@@ -544,7 +530,8 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
             }
         }
     }
-    if (ok && c.FindField("PointsIndex")) {
+    FbxFieldReadScope indexField(c);
+    if (ok && indexField.Find("PointsIndex")) {
         int count = 0;
         const int* values = c.NextIntArray(&count);
         if (!values) count = 0;
@@ -562,7 +549,7 @@ bool FbxReaderV7Engine::ParseLine(FbxLine& pLine) {
         // The positions stay unset; the line is kept with what it has.
         if (!inRange)
             mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Line point index out of range (invalid data)");
-        c.CloseField();
+        indexField.Close();
     }
     ParseObjectProperties(&pLine);
     return ok;

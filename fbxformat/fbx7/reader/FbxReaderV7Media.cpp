@@ -216,12 +216,13 @@ bool FbxReaderV7Engine::ParseClip(FbxMediaClip& pClip, FbxString pRelative) {
     pClip.AssignOriginalFileName(absolute);
     const bool extract = ExtractMediaOptionOn();
     const bool handler = c.HasEmbeddedFileCallback();
-    if (extract && c.FindField("Content")) {
+    FbxFieldReadScope contentField(c);
+    if (extract && contentField.Find("Content")) {
         const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
         const FbxString folder =
             c.GetMediaFolder(!handler, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
         c.ExtractEmbeddedFile(absolute, pRelative, folder, nullptr, &pClip);
-        c.CloseField();
+        contentField.Close();
     }
     pClip.SetFileName(absolute);
     pClip.SetRelativeFileName(pRelative);
@@ -274,11 +275,11 @@ void FbxReaderV7Engine::ParseThumbnail(FbxThumbnail& pThumbnail) {
     ParseObjectProperties(&pThumbnail);
     pThumbnail.SetSizeCode(c.ReadIntField("Size", 0));
     c.ReadIntField("ImageEncoding", 0);
-    if (pThumbnail.SizeCode() != 0 && c.FindField("ImageData")) {
+    FbxFieldReadScope imageDataField(c);
+    if (pThumbnail.SizeCode() != 0 && imageDataField.Find("ImageData")) {
         int count = 0;
         const uint8_t* bytes = c.NextByteArray(&count);
         pThumbnail.SetThumbnailImage(bytes, bytes ? count : 0);
-        c.CloseField();
     }
 }
 
@@ -295,12 +296,13 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
     // not stop the files of this section.
     bool failed = false;
     FbxString folder;
-    while (!failed && c.FindField("File")) {
+    while (!failed) {
+        const FbxFieldReadScope fileField(c, "File");
+        if (!fileField) break;
         if (folder.IsEmpty()) {
             const FbxString extractFolder = ReadStringOption(kExtractFolderOption, "");
             folder = c.GetMediaFolder(true, extractFolder.IsEmpty() ? nullptr : extractFolder.Buffer());
             if (folder.IsEmpty()) {
-                c.CloseField();
                 mStatus.SetCode(FbxStatus::eFailure, "Unable to create .fbm folder to extract embedded files");
                 failed = true;
                 break;
@@ -325,7 +327,6 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
                 ParseEmbeddedConsumers(name);
             }
         }
-        c.CloseField();
     }
     return !failed;
 }

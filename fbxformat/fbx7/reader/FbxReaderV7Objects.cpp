@@ -7,10 +7,12 @@
 
 #include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -130,15 +132,7 @@ bool ReadBindingTable(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord
     FbxFieldContainer& c = pEngine.Active();
     c.ReadIntField("Version", 100);
     pEngine.ParseObjectProperties(table);
-    const int count = c.CountFieldOccurrences("Entry");
-    for (int i = 0; i < count && c.FindField("Entry"); ++i) {
-        FbxBindingTableEntry& entry = table->AddNewEntry();
-        entry.SetSource(c.NextString());
-        entry.SetEntryType(c.NextString(), true);
-        entry.SetDestination(c.NextString());
-        entry.SetEntryType(c.NextString(), false);
-        c.CloseField();
-    }
+    ReadBindingEntries(c, *table);
     pEngine.RegisterObjectInDocument(pRecord.mId, table, pRecord.mOwner);
     return true;
 }
@@ -162,7 +156,7 @@ bool ReadGeometryWeightedMap(FbxReaderV7Engine& pEngine, const FbxObjectRecord& 
     c.ReadIntField("Version", 100);
     pEngine.ParseObjectProperties(map);
     FbxIndexWeightTable table(c.ReadIntField("SourceCount", 0), c.ReadIntField("DestinationCount", 0));
-    while (c.FindField("IndexMapping")) {
+    while (FbxFieldReadScope mappingField{c, "IndexMapping"}) {
         const int source = c.NextInt();
         // A relation count beyond the values there are reads what is there;
         // relations outside either side are passed over.
@@ -170,7 +164,6 @@ bool ReadGeometryWeightedMap(FbxReaderV7Engine& pEngine, const FbxObjectRecord& 
             const int destination = c.NextInt();
             table.AddRelation(source, destination, c.NextDouble());
         }
-        c.CloseField();
     }
     map->SetMappingTable(&table);
     pEngine.RegisterObjectInDocument(pRecord.mId, map, pRecord.mOwner);
@@ -339,11 +332,10 @@ bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocu
 bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes,
                                             FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Objects")) return !mStop;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return !mStop;
-    }
+    const FbxFieldReadScope objectsField(c, "Objects");
+    if (!objectsField) return !mStop;
+    const FbxBlockReadScope objectsBlock(c);
+    if (!objectsBlock) return !mStop;
     FbxAppendUnlistedObjectTypes(c, pObjectTypes);
     OrderObjectTypes(pObjectTypes);
     // Every record is an object with an id: the tables are sized once.
@@ -351,23 +343,22 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
     mModels.reserve(mModels.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;
-        while (!mStop && c.FindField(type)) {
+        while (!mStop) {
+            const FbxFieldReadScope objectField(c, type);
+            if (!objectField) break;
             FbxObjectRecord record;
             record.mTypeName = type;
             ReadObjectRecordHeader(record, pDocument, pReferences);
-            if (c.FieldHasBlock() && c.EnterBlock()) {
+            // A field without a block enters none.
+            if (FbxBlockReadScope block{c}) {
                 ParseObject(record);
                 if (mProgress && mProgress->IsCanceled()) mStop = true;
-                c.ExitBlock();
             } else {
                 ParseBlocklessObject(record);
             }
             if (mStatus.GetCode() == FbxStatus::eInvalidFile) mStop = true;
-            c.CloseField();
         }
     }
-    c.ExitBlock();
-    c.CloseField();
     return !mStop;
 }
 

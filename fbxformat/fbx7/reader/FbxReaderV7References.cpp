@@ -28,7 +28,7 @@ const FbxDocument* Outermost(const FbxDocument* pDocument) {
 
 void FbxReaderV7Engine::ParseDocumentPath(FbxString& pRootName, FbxString& pPath, FbxString& pLastName) {
     FbxFieldContainer& c = Active();
-    if (c.FindField("DocumentPath")) {
+    if (FbxFieldReadScope documentPathField{c, "DocumentPath"}) {
         for (int i = 0; c.GetRemainingValueCount() > 0; ++i) {
             const FbxString name = c.NextString();
             pLastName = name;
@@ -40,11 +40,12 @@ void FbxReaderV7Engine::ParseDocumentPath(FbxString& pRootName, FbxString& pPath
                 pPath += name;
             }
         }
-        c.CloseField();
         return;
     }
     // The older form nests one "Document" per level, the outermost first. A
-    // level whose block cannot be entered ends the walk with its name.
+    // level whose block cannot be entered ends the walk with its name. The
+    // walk is a loop, not recursion, so a file's nesting cannot exhaust the
+    // stack: the levels it opens are left and closed by hand on the way out.
     int entered = 0;
     while (c.FindField("Document")) {
         const FbxString name = c.NextString();

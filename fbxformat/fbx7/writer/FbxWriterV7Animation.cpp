@@ -34,7 +34,7 @@ bool HasClampProgressiveKey(const FbxAnimCurve& pCurve) {
 
 bool FbxWriterV7Engine::EmitPlainAnimationObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
         // Files up to 7400 show the scene's preview image in every stack.
@@ -42,7 +42,6 @@ bool FbxWriterV7Engine::EmitPlainAnimationObject(FbxObject& pObject) {
         if (info && FileVersion() <= 7400 && pObject.Is(FbxAnimStack::ClassId))
             EmitThumbnail(info->GetSceneThumbnail());
     }
-    c.FinishField();
     return true;
 }
 
@@ -51,7 +50,7 @@ bool FbxWriterV7Engine::EmitAnimationCurve(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     // A curve without keys still goes out: its default value is what the
     // channel it drives answers, and its links would dangle without it.
-    if (EmitObjectHeader(curve, "AnimationCurve", "")) {
+    if (const auto field = EmitObjectHeader(curve, "AnimationCurve", "")) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(curve);
         const bool legacy = FileVersion() == 7100;
@@ -75,17 +74,14 @@ bool FbxWriterV7Engine::EmitAnimationCurve(FbxObject& pObject) {
             AnimCurveStore(&curve, c, legacy);
         }
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitPose(FbxObject& pObject) {
     auto& pose = static_cast<FbxPose&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeader(pose, "Pose", pose.TypeNameText().Buffer())) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeader(pose, "Pose", pose.TypeNameText().Buffer());
+    if (!field) return false;
     {
         FbxBlockWriteScope block(c);
         c.WriteStringField("Type", pose.IsBindPose() ? "BindPose" : "RestPose");
@@ -110,33 +106,30 @@ bool FbxWriterV7Engine::EmitPose(FbxObject& pObject) {
             if (!pose.IsBindPose()) c.WriteBoolField("Local", pose.IsLocalMatrix(i));
         }
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitSelectionNode(FbxObject& pObject) {
     auto& selection = static_cast<FbxSelectionNode&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(selection, "SelectionNode", selection.TypeNameText().Buffer())) {
+    if (const auto field = EmitObjectHeader(selection, "SelectionNode", selection.TypeNameText().Buffer())) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("SelectionNode", 100);
         EmitObjectPropertiesWithProgress(selection);
         WriteSelectionNodeFields(c, selection);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitSelectionSet(FbxObject& pObject) {
     auto& set = static_cast<FbxSelectionSet&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(set, "Collection", "SelectionSet")) {
+    if (const auto field = EmitObjectHeader(set, "Collection", "SelectionSet")) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(set);
         WriteSelectionSetFields(c, set);
     }
-    c.FinishField();
     return true;
 }
 
@@ -145,11 +138,10 @@ bool FbxWriterV7Engine::EmitSelectionSet(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitGeometryWeightedMap(FbxObject& pObject) {
     auto& map = static_cast<FbxGeometryWeightedMap&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(map, "GeometryWeightedMap")) {
+    if (const auto field = EmitObjectHeaderWithTypeName(map, "GeometryWeightedMap")) {
         FbxBlockWriteScope block(c);
         Step(map);
         fbxdeformerfields::WriteWeightedMapFields(c, map.MappingTable());
     }
-    c.FinishField();
     return true;
 }

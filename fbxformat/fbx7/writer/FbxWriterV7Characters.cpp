@@ -43,7 +43,7 @@ bool FbxWriterV7Engine::EmitConstraint(FbxObject& pObject) {
     const auto* character = FbxCast<FbxCharacter>(&constraint);
     FbxFieldContainer& c = mContainer;
     const FbxString type = constraint.TypeNameText();
-    if (EmitObjectHeader(constraint, "Constraint", type.Buffer())) {
+    if (const auto field = EmitObjectHeader(constraint, "Constraint", type.Buffer())) {
         FbxBlockWriteScope block(c);
         c.WriteStringField("Type", type);
         c.WriteIntField("MultiLayer", 0);
@@ -52,33 +52,30 @@ bool FbxWriterV7Engine::EmitConstraint(FbxObject& pObject) {
         EmitObjectPropertiesWithProgress(constraint);
         if (character) EmitCharacter(*character, mScene);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitControlSetPlug(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     const FbxString type = pObject.TypeNameText();
-    if (EmitObjectHeader(pObject, "ControlSetPlug", type.Buffer())) {
+    if (const auto field = EmitObjectHeader(pObject, "ControlSetPlug", type.Buffer())) {
         FbxBlockWriteScope block(c);
         c.WriteStringField("Type", type);
         c.WriteIntField("MultiLayer", 0);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitCharacterPoseRecord(FbxObject& pObject) {
     auto& pose = static_cast<FbxCharacterPose&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pose, "Pose", pose.TypeNameText().Buffer())) {
+    if (const auto field = EmitObjectHeader(pose, "Pose", pose.TypeNameText().Buffer())) {
         FbxBlockWriteScope block(c);
         FbxFieldWriteScope poseSceneField(c, "PoseScene");
         FbxBlockWriteScope poseSceneBlock(c);
         EmitCharacterPose(pose);
     }
-    c.FinishField();
     return true;
 }
 

@@ -50,7 +50,7 @@ bool DiffersXYZ(const FbxVector4& a, const FbxVector4& b) {
 bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
     auto& skin = static_cast<FbxSkin&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(skin, "Deformer", "Skin")) {
+    if (const auto field = EmitObjectHeader(skin, "Deformer", "Skin")) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 101);
         EmitObjectPropertiesWithProgress(skin);
@@ -65,27 +65,25 @@ bool FbxWriterV7Engine::EmitSkin(FbxObject& pObject) {
                 PutDoubles(c, "BlendWeights", count, skin.GetControlPointBlendWeightArray().GetArray());
         }
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitCluster(FbxObject& pObject) {
     auto& cluster = static_cast<FbxCluster&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(cluster, "Deformer", "Cluster")) {
+    if (const auto field = EmitObjectHeader(cluster, "Deformer", "Cluster")) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(cluster);
         fbxdeformerfields::WriteClusterFields(c, cluster, fbxdeformerfields::ListForm::eArrays);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
     auto& channel = static_cast<FbxBlendShapeChannel&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(channel, "Deformer", "BlendShapeChannel")) {
+    if (const auto field = EmitObjectHeader(channel, "Deformer", "BlendShapeChannel")) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(channel);
@@ -93,41 +91,37 @@ bool FbxWriterV7Engine::EmitBlendShapeChannel(FbxObject& pObject) {
         const int targets = channel.GetTargetShapeCount();
         if (targets > 0) PutDoubles(c, "FullWeights", targets, channel.FullWeightsData());
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitVersionedDeformer(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, "Deformer", pObject.GetClassId().GetFbxFileSubTypeName())) {
+    if (const auto field = EmitObjectHeader(pObject, "Deformer", pObject.GetClassId().GetFbxFileSubTypeName())) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitCache(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(pObject, "Cache", "")) {
+    if (const auto field = EmitObjectHeader(pObject, "Cache", "")) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitShapeRecord(FbxObject& pObject) {
     auto& shape = static_cast<FbxShape&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeader(shape, "Geometry", "Shape")) {
+    if (const auto field = EmitObjectHeader(shape, "Geometry", "Shape")) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(shape);
         EmitShape(shape, false);
     }
-    c.FinishField();
     return true;
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxPluginParameters.h"
+#include "fbxformat/common/FbxReferenceRecords.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/core/FbxDocument.h"
@@ -172,38 +174,34 @@ bool FbxWriterV7Engine::EmitFileHeader(FbxDocument& pDocument) {
 void FbxWriterV7Engine::EmitSceneInfo(FbxDocumentInfo* pInfo) {
     if (!pInfo) return;
     FbxFieldContainer& c = mContainer;
-    c.StartField("SceneInfo");
+    FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
     c.PutString("SceneInfo::GlobalInfo");
     c.PutString("UserData");
-    c.StartBlock();
+    FbxBlockWriteScope sceneInfoBlock(c);
     c.WriteStringField("Type", "UserData");
     c.WriteIntField("Version", 100);
     EmitThumbnail(pInfo->GetSceneThumbnail());
-    c.StartField("MetaData");
-    c.StartBlock();
-    c.WriteIntField("Version", 100);
-    c.WriteStringField("Title", pInfo->mTitle);
-    c.WriteStringField("Subject", pInfo->mSubject);
-    c.WriteStringField("Author", pInfo->mAuthor);
-    c.WriteStringField("Keywords", pInfo->mKeywords);
-    c.WriteStringField("Revision", pInfo->mRevision);
-    c.WriteStringField("Comment", pInfo->mComment);
-    c.FinishBlock();
-    c.FinishField();
+    {
+        FbxFieldWriteScope metaDataField(c, "MetaData");
+        FbxBlockWriteScope metaDataBlock(c);
+        c.WriteIntField("Version", 100);
+        c.WriteStringField("Title", pInfo->mTitle);
+        c.WriteStringField("Subject", pInfo->mSubject);
+        c.WriteStringField("Author", pInfo->mAuthor);
+        c.WriteStringField("Keywords", pInfo->mKeywords);
+        c.WriteStringField("Revision", pInfo->mRevision);
+        c.WriteStringField("Comment", pInfo->mComment);
+    }
     EmitObjectPropertiesWithProgress(*pInfo);
-    c.FinishBlock();
-    c.FinishField();
 }
 
 void FbxWriterV7Engine::EmitGlobalSettings() {
     if (!mScene) return;
     FbxFieldContainer& c = mContainer;
-    c.StartField("GlobalSettings");
-    c.StartBlock();
+    FbxFieldWriteScope globalSettingsField(c, "GlobalSettings");
+    FbxBlockWriteScope globalSettingsBlock(c);
     c.WriteIntField("Version", 1000);
     EmitObjectPropertiesWithProgress(mScene->GetGlobalSettings());
-    c.FinishBlock();
-    c.FinishField();
 }
 
 // ---------------------------------------------------------------- documents
@@ -211,31 +209,29 @@ void FbxWriterV7Engine::EmitGlobalSettings() {
 bool FbxWriterV7Engine::EmitDocumentsSection() {
     FbxFieldContainer& c = mContainer;
     EmitSectionComment(" Documents Description");
-    c.StartField("Documents");
-    c.StartBlock();
-    c.WriteIntField("Count", static_cast<int>(mDocuments.size()));
-    for (size_t i = 0; i < mDocuments.size(); ++i) {
-        EmitDocument(*mDocuments[i], i > 0);
-        if (mContainer.GetStatus().Error()) break;
+    {
+        FbxFieldWriteScope documentsField(c, "Documents");
+        FbxBlockWriteScope documentsBlock(c);
+        c.WriteIntField("Count", static_cast<int>(mDocuments.size()));
+        for (size_t i = 0; i < mDocuments.size(); ++i) {
+            EmitDocument(*mDocuments[i], i > 0);
+            if (mContainer.GetStatus().Error()) break;
+        }
     }
-    c.FinishBlock();
-    c.FinishField();
     return Check("out of disk space");
 }
 
 void FbxWriterV7Engine::EmitDocument(FbxDocument& pDocument, bool pWithSceneInfo) {
     FbxFieldContainer& c = mContainer;
-    c.StartField("Document");
+    FbxFieldWriteScope documentField(c, "Document");
     c.PutLong(IdOf(&pDocument));
     c.PutString(pDocument.GetName());
     c.PutString(pDocument.GetClassTag().FileTypeName(true));
-    c.StartBlock();
+    FbxBlockWriteScope documentBlock(c);
     EmitObjectPropertiesWithProgress(pDocument);
     if (auto* scene = FbxCast<FbxScene>(&pDocument))
         c.WriteLongField("RootNode", scene->GetRootNode() ? IdOf(scene->GetRootNode()) : 0);
     if (pWithSceneInfo && pDocument.GetDocumentInfo()) EmitSceneInfo(pDocument.GetDocumentInfo());
-    c.FinishBlock();
-    c.FinishField();
 }
 
 // ---------------------------------------------------------------- definitions
@@ -282,10 +278,11 @@ bool FbxWriterV7Engine::EmitDefinitionsSection() {
 
 // ---------------------------------------------------------------- object headers
 
-bool FbxWriterV7Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeName, const char* pSubClass) {
-    if (!pTypeName || !pSubClass) return false;
+FbxFieldWriteScope FbxWriterV7Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeName,
+                                                       const char* pSubClass) {
+    if (!pTypeName || !pSubClass) return {};
     FbxFieldContainer& c = mContainer;
-    c.StartField(pTypeName);
+    FbxFieldWriteScope field(c, pTypeName);
     c.PutLong(IdOf(&pObject));
     c.PutString(pObject.GetTypePrefixedName().Buffer());
     c.PutString(pSubClass);
@@ -303,10 +300,10 @@ bool FbxWriterV7Engine::EmitObjectHeader(FbxObject& pObject, const char* pTypeNa
         c.PutString("Doc");
         c.PutLong(IdOf(owner));
     }
-    return true;
+    return field;
 }
 
-bool FbxWriterV7Engine::EmitObjectHeaderWithTypeName(FbxObject& pObject, const char* pTypeName) {
+FbxFieldWriteScope FbxWriterV7Engine::EmitObjectHeaderWithTypeName(FbxObject& pObject, const char* pTypeName) {
     const FbxString subClass = pObject.TypeNameText();
     return EmitObjectHeader(pObject, pTypeName, subClass.Buffer());
 }
@@ -318,17 +315,15 @@ void FbxWriterV7Engine::EmitIntArrayField(const char* pName, const FbxLayerEleme
     std::vector<int> values(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) pArray.CopyElementAt(i, &values[static_cast<size_t>(i)], eFbxInt);
     FbxFieldContainer& c = mContainer;
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutIntArray(count, values.data());
-    c.FinishField();
 }
 
 void FbxWriterV7Engine::EmitDoubleArrayField(const char* pName, int pCount, const double* pValues) {
     if (pCount <= 0 || !pValues) return;
     FbxFieldContainer& c = mContainer;
-    c.StartField(pName);
+    FbxFieldWriteScope field(c, pName);
     c.PutDoubleArray(pCount, pValues);
-    c.FinishField();
 }
 
 // ---------------------------------------------------------------- connections
@@ -344,19 +339,19 @@ void FbxWriterV7Engine::EmitConnectionComment(const FbxObject* pSource, const Fb
 bool FbxWriterV7Engine::EmitConnectionsSection() {
     FbxFieldContainer& c = mContainer;
     EmitSectionComment(" Object connections");
-    c.StartField("Connections");
-    c.StartBlock();
-    FbxObjectMap<bool> walked;
-    for (FbxDocument* document : mDocuments) {
-        const int count = document->GetMemberCount();
-        for (int i = 0; i < count; ++i) {
-            FbxObject* object = document->GetMember(i);
-            if (!object || !IsWritten(object) || !walked.Insert(object, true).second) continue;
-            EmitObjectConnections(*document, *object);
+    {
+        FbxFieldWriteScope connectionsField(c, "Connections");
+        FbxBlockWriteScope connectionsBlock(c);
+        FbxObjectMap<bool> walked;
+        for (FbxDocument* document : mDocuments) {
+            const int count = document->GetMemberCount();
+            for (int i = 0; i < count; ++i) {
+                FbxObject* object = document->GetMember(i);
+                if (!object || !IsWritten(object) || !walked.Insert(object, true).second) continue;
+                EmitObjectConnections(*document, *object);
+            }
         }
     }
-    c.FinishBlock();
-    c.FinishField();
     return Check("out of disk space");
 }
 
@@ -364,11 +359,10 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
     FbxFieldContainer& c = mContainer;
     if (FbxCast<FbxDocument>(&pObject)) {
         EmitConnectionComment(&pObject, pDocument);
-        c.StartField("C");
+        FbxFieldWriteScope connectionField(c, "C");
         c.PutString("OO");
         c.PutLong(IdOf(&pObject));
         c.PutLong(IdOf(&pDocument));
-        c.FinishField();
         return;
     }
     const bool models = ExportsModels();
@@ -380,11 +374,10 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         if (!source || source == &pObject || !IsWritten(source) || FbxCast<FbxDocument>(source)) continue;
         if (!models && FbxCast<FbxNodeAttribute>(source) && FbxCast<FbxNode>(&pObject)) continue;
         EmitConnectionComment(source, pObject);
-        c.StartField("C");
+        FbxFieldWriteScope connectionField(c, "C");
         c.PutString("OO");
         c.PutLong(IdOf(source));
         c.PutLong(id);
-        c.FinishField();
     }
     // Most objects have no property with sources: their trees are not walked.
     const FbxPropertyStore* store = pObject.RootProperty.Store();
@@ -402,20 +395,19 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
             FbxObject* owner = source.GetFbxObject();
             if (!owner || !IsWritten(owner) || source.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
             EmitConnectionComment(owner, pObject);
-            c.StartField("C");
+            FbxFieldWriteScope connectionField(c, "C");
             c.PutString("PP");
             c.PutLong(IdOf(owner));
             c.PutString(source.GetHierarchicalName().Buffer());
             c.PutLong(id);
             c.PutString(name.Buffer());
-            c.FinishField();
         }
         for (int i = 0; i < property.GetSrcObjectCount(); ++i) {
             FbxObject* source = property.GetSrcObject(i);
             if (!source || !IsWritten(source)) continue;
             // The comment stands before the record, never inside it.
             EmitConnectionComment(source == &pDocument ? nullptr : source, pObject);
-            c.StartField("C");
+            FbxFieldWriteScope connectionField(c, "C");
             if (source == &pDocument) {
                 c.PutString("EP");
             } else {
@@ -424,7 +416,6 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
             }
             c.PutLong(id);
             c.PutString(name.Buffer());
-            c.FinishField();
         }
     }
     for (int i = 0; i < pObject.RootProperty.GetSrcPropertyCount(); ++i) {
@@ -432,12 +423,11 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
         FbxObject* owner = source.GetFbxObject();
         if (!owner || !IsWritten(owner) || source.GetFlag(FbxPropertyFlags::eNotSavable)) continue;
         EmitConnectionComment(owner, pObject);
-        c.StartField("C");
+        FbxFieldWriteScope connectionField(c, "C");
         c.PutString("PO");
         c.PutLong(IdOf(owner));
         c.PutString(source.GetHierarchicalName().Buffer());
         c.PutLong(id);
-        c.FinishField();
     }
 }
 
@@ -446,11 +436,10 @@ void FbxWriterV7Engine::EmitObjectConnections(FbxDocument& pDocument, FbxObject&
 namespace {
 
 void PutDocumentPath(FbxFieldContainer& pContainer, const FbxDocument& pDocument) {
-    pContainer.StartField("DocumentPath");
+    FbxFieldWriteScope documentPathField(pContainer, "DocumentPath");
     const FbxArray<FbxDocument*> chain = pDocument.GetDocumentChain();
     // From the outermost document down to this one.
     for (int i = 0; i < chain.GetCount(); ++i) pContainer.PutString(chain[i]->GetBareName().Buffer());
-    pContainer.FinishField();
 }
 
 }  // namespace
@@ -460,7 +449,7 @@ bool FbxWriterV7Engine::EmitReferencesSection() {
     mReferenceNames.Clear();
     // The documents holding the objects that written objects are instances
     // of, each with those objects, in the order first met.
-    std::vector<std::pair<FbxDocument*, std::vector<FbxObject*>>> referenced;
+    FbxReferencedObjects referenced;
     std::unordered_set<const FbxObject*> listed;
     auto gather = [&](FbxObject* pObject) {
         FbxObject* target = pObject->GetReferencedObject();
@@ -480,42 +469,19 @@ bool FbxWriterV7Engine::EmitReferencesSection() {
     for (FbxObject* object : mGenericObjects) gather(object);
 
     EmitSectionComment(" Document References");
-    c.StartField("References");
-    c.StartBlock();
-    for (const auto& [document, objects] : referenced) {
-        const FbxDocumentInfo* info = document->GetDocumentInfo();
-        if (!info) continue;
-        const FbxString url = info->LastSavedUrl.Get();
-        if (url.IsEmpty()) continue;
-        c.StartField("FilePathUrl");
-        c.PutString(c.MakeRelativePath(url.Buffer()));
-        c.StartBlock();
-        c.WriteStringField("ObjectType", document->GetClassTag().FileTypeName(true));
-        PutDocumentPath(c, *document);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    int number = 1;
-    for (const auto& [document, objects] : referenced) {
-        const bool internal = std::find(mDocuments.begin(), mDocuments.end(), document) != mDocuments.end();
-        for (FbxObject* object : objects) {
-            const std::string name = "Reference_" + std::to_string(number++);
-            mReferenceNames.Add(object, name.c_str());
-            c.StartField("Reference");
-            c.PutString(name.c_str());
-            c.PutString(internal ? "Internal" : "External");
-            c.StartBlock();
-            c.StartField("Object");
-            if (internal) c.PutLong(IdOf(object));
-            c.PutString(object->GetTypePrefixedName().Buffer());
-            c.FinishField();
-            PutDocumentPath(c, *document);
-            c.FinishBlock();
-            c.FinishField();
-        }
-    }
-    c.FinishBlock();
-    c.FinishField();
+    FbxReferenceRecordForm form;
+    form.mObjectType = [](const FbxDocument& pDocument) { return pDocument.GetClassTag().FileTypeName(true); };
+    form.mInternal = [this](const FbxDocument& pDocument) {
+        return std::find(mDocuments.begin(), mDocuments.end(), &pDocument) != mDocuments.end();
+    };
+    // Objects inside the file are found by their id, the others by name.
+    form.mPutObject = [this](FbxFieldContainer& pContainer, const FbxObject& pObject, bool pInternal) {
+        FbxFieldWriteScope objectField(pContainer, "Object");
+        if (pInternal) pContainer.PutLong(IdOf(&pObject));
+        pContainer.PutString(pObject.GetTypePrefixedName().Buffer());
+    };
+    form.mPutDocumentPath = PutDocumentPath;
+    FbxWriteReferenceRecords(c, referenced, mReferenceNames, form);
     return Check("out of disk space");
 }
 
@@ -529,65 +495,64 @@ bool FbxWriterV7Engine::EmitTakesSection() {
     c.WriteComment("Takes section");
     c.WriteComment(std::string(52, '-').c_str());
     c.WriteComment("");
-    c.StartField("Takes");
-    c.StartBlock();
-    const FbxAnimStack* current = mScene->GetCurrentAnimationStack();
-    c.WriteStringField("Current", current ? current->GetName() : "");
-    const int stacks = mScene->GetMemberCount<FbxAnimStack>();
-    for (int i = 0; i < stacks; ++i) {
-        FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
-        if (!stack || !stack->GetObjectFlags(FbxObject::eSavable)) continue;
-        if (std::string(stack->GetName()) == "Default") continue;
-        // Each take spans its own curves: what an earlier take spanned is
-        // no part of it.
-        FbxTimeSpan span;
-        bool animated = false;
-        for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
-            const FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
-            for (int n = 0; layer && n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
-                // A curve node widens a span by all four ends: seeded at the
-                // end of time it gives its first key, seeded at the start
-                // its last.
-                const FbxAnimCurveNode* curveNode = layer->GetMember<FbxAnimCurveNode>(n);
-                FbxTimeSpan first(FBXKIT_TIME_INFINITE, FBXKIT_TIME_INFINITE);
-                FbxTimeSpan last(FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
-                if (!curveNode->GetAnimationInterval(first) || !curveNode->GetAnimationInterval(last)) continue;
-                const FbxTimeSpan interval(first.GetStart(), last.GetStop());
-                if (animated)
-                    span.UnionAssignment(interval);
-                else
-                    span = interval;
-                animated = true;
+    {
+        FbxFieldWriteScope takesField(c, "Takes");
+        FbxBlockWriteScope takesBlock(c);
+        const FbxAnimStack* current = mScene->GetCurrentAnimationStack();
+        c.WriteStringField("Current", current ? current->GetName() : "");
+        const int stacks = mScene->GetMemberCount<FbxAnimStack>();
+        for (int i = 0; i < stacks; ++i) {
+            FbxAnimStack* stack = mScene->GetMember<FbxAnimStack>(i);
+            if (!stack || !stack->GetObjectFlags(FbxObject::eSavable)) continue;
+            if (std::string(stack->GetName()) == "Default") continue;
+            // Each take spans its own curves: what an earlier take spanned is
+            // no part of it.
+            FbxTimeSpan span;
+            bool animated = false;
+            for (int l = 0; l < stack->GetMemberCount<FbxAnimLayer>(); ++l) {
+                const FbxAnimLayer* layer = stack->GetMember<FbxAnimLayer>(l);
+                for (int n = 0; layer && n < layer->GetMemberCount<FbxAnimCurveNode>(); ++n) {
+                    // A curve node widens a span by all four ends: seeded at the
+                    // end of time it gives its first key, seeded at the start
+                    // its last.
+                    const FbxAnimCurveNode* curveNode = layer->GetMember<FbxAnimCurveNode>(n);
+                    FbxTimeSpan first(FBXKIT_TIME_INFINITE, FBXKIT_TIME_INFINITE);
+                    FbxTimeSpan last(FBXKIT_TIME_MINUS_INFINITE, FBXKIT_TIME_MINUS_INFINITE);
+                    if (!curveNode->GetAnimationInterval(first) || !curveNode->GetAnimationInterval(last)) continue;
+                    const FbxTimeSpan interval(first.GetStart(), last.GetStop());
+                    if (animated)
+                        span.UnionAssignment(interval);
+                    else
+                        span = interval;
+                    animated = true;
+                }
             }
+            if (!animated) span = timeline;
+            if (span.GetStop() < span.GetStart()) {
+                FbxTime second;
+                second.SetTime(0, 0, 1);
+                span.Set(FbxTime(0), second);
+            }
+            FbxFieldWriteScope takeField(c, "Take");
+            c.PutString(stack->GetName());
+            FbxBlockWriteScope takeBlock(c);
+            std::string fileName = stack->GetName();
+            for (char& ch : fileName)
+                if (ch == ' ' || ch == '\t') ch = '_';
+            c.WriteStringField("FileName", (fileName + ".tak").c_str());
+            // A stack whose own spans were never set takes what its curves span.
+            const bool ownLocal = !stack->LocalStart.IsValueInherited() || !stack->LocalStop.IsValueInherited();
+            const bool ownReference =
+                !stack->ReferenceStart.IsValueInherited() || !stack->ReferenceStop.IsValueInherited();
+            const FbxTimeSpan local = ownLocal ? stack->GetLocalTimeSpan() : span;
+            const FbxTimeSpan reference = ownReference ? stack->GetReferenceTimeSpan() : span;
+            c.WriteTimeSpanField("LocalTime", local.GetStart(), local.GetStop());
+            c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
+            const FbxString description = stack->Description.Get();
+            if (!description.IsEmpty()) c.WriteStringField("Comments", description);
+            // Every take shows the scene's preview image.
+            if (const FbxDocumentInfo* info = mScene->GetDocumentInfo()) EmitThumbnail(info->GetSceneThumbnail());
         }
-        if (!animated) span = timeline;
-        if (span.GetStop() < span.GetStart()) {
-            FbxTime second;
-            second.SetTime(0, 0, 1);
-            span.Set(FbxTime(0), second);
-        }
-        c.StartField("Take");
-        c.PutString(stack->GetName());
-        c.StartBlock();
-        std::string fileName = stack->GetName();
-        for (char& ch : fileName)
-            if (ch == ' ' || ch == '\t') ch = '_';
-        c.WriteStringField("FileName", (fileName + ".tak").c_str());
-        // A stack whose own spans were never set takes what its curves span.
-        const bool ownLocal = !stack->LocalStart.IsValueInherited() || !stack->LocalStop.IsValueInherited();
-        const bool ownReference = !stack->ReferenceStart.IsValueInherited() || !stack->ReferenceStop.IsValueInherited();
-        const FbxTimeSpan local = ownLocal ? stack->GetLocalTimeSpan() : span;
-        const FbxTimeSpan reference = ownReference ? stack->GetReferenceTimeSpan() : span;
-        c.WriteTimeSpanField("LocalTime", local.GetStart(), local.GetStop());
-        c.WriteTimeSpanField("ReferenceTime", reference.GetStart(), reference.GetStop());
-        const FbxString description = stack->Description.Get();
-        if (!description.IsEmpty()) c.WriteStringField("Comments", description);
-        // Every take shows the scene's preview image.
-        if (const FbxDocumentInfo* info = mScene->GetDocumentInfo()) EmitThumbnail(info->GetSceneThumbnail());
-        c.FinishBlock();
-        c.FinishField();
     }
-    c.FinishBlock();
-    c.FinishField();
     return Check("out of disk space");
 }

@@ -23,6 +23,7 @@
 #include "kit/core/FbxProperty.h"
 #include "kit/core/FbxString.h"
 #include "fbxformat/common/FbxWriterV7ReferenceNames.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 
 class FbxCamera;
 class FbxBoundary;
@@ -147,9 +148,11 @@ public:
 
     // Starts the object's field: id, type-prefixed name, sub-class text,
     // and what ties it to its referenced object and its document. The caller
-    // opens the block and finishes the field.
-    bool EmitObjectHeader(FbxObject& pObject, const char* pTypeName, const char* pSubClass);
-    bool EmitObjectHeaderWithTypeName(FbxObject& pObject, const char* pTypeName);
+    // opens the block; the field finishes when the answered scope ends (an
+    // empty scope: nothing was started).
+    [[nodiscard]] FbxFieldWriteScope EmitObjectHeader(FbxObject& pObject, const char* pTypeName,
+                                                      const char* pSubClass);
+    [[nodiscard]] FbxFieldWriteScope EmitObjectHeaderWithTypeName(FbxObject& pObject, const char* pTypeName);
     // A progress step named after the object, then its properties.
     bool EmitObjectPropertiesWithProgress(FbxObject& pObject);
     bool EmitObjectProperties(FbxObject& pObject);

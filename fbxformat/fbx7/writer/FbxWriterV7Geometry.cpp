@@ -7,6 +7,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxGeometryWriting.h"
 #include "fbxformat/common/FbxLayerFileNames.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/core/FbxStatus.h"
@@ -42,14 +43,6 @@ const char* SurfaceTypeWord(int pType) {
     switch (pType) {
         case FbxNurbsGrid::ePeriodic: return "Periodic";
         case FbxNurbsGrid::eClosed: return "Closed";
-        default: return "Open";
-    }
-}
-
-const char* CurveTypeWord(int pType) {
-    switch (pType) {
-        case FbxNurbsCurve::eClosed: return "Closed";
-        case FbxNurbsCurve::ePeriodic: return "Periodic";
         default: return "Open";
     }
 }
@@ -104,7 +97,7 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     const char* subClass = GeometrySubClass(pObject);
     if (!subClass) return true;
-    if (EmitObjectHeader(pObject, "Geometry", subClass)) {
+    if (const auto field = EmitObjectHeader(pObject, "Geometry", subClass)) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
         if (ExportOption(kModelOption, true)) {
@@ -118,7 +111,6 @@ bool FbxWriterV7Engine::EmitGeometryRecord(FbxObject& pObject) {
             else if (auto* line = FbxCast<FbxLine>(&pObject)) EmitLine(*line);
         }
     }
-    c.FinishField();
     return true;
 }
 
@@ -234,12 +226,7 @@ bool FbxWriterV7Engine::EmitNurbsCurve(FbxNurbsCurve& pCurve) {
     FbxFieldContainer& c = mContainer;
     if (pCurve.GetControlPointsCount() <= 0) return true;
     EmitGeometryCommon(pCurve);
-    c.WriteStringField("Type", "NurbsCurve");
-    c.WriteIntField("NurbsCurveVersion", 100);
-    c.WriteIntField("Order", pCurve.GetOrder());
-    c.WriteIntField("Dimension", pCurve.GetDimension());
-    c.WriteStringField("Form", CurveTypeWord(pCurve.GetType()));
-    c.WriteBoolField("Rational", pCurve.IsRational());
+    FbxGeometryWriting::WriteNurbsCurveHead(c, pCurve);
     EmitControlPoints("Points", pCurve, true);
     if (pCurve.GetKnotCount() > 0) WriteDoubleArray(c, "KnotVector", pCurve.GetKnotVector(), pCurve.GetKnotCount());
     return true;

@@ -70,10 +70,8 @@ bool FbxWriterV7Engine::WritesThumbnail(const FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitVideo(FbxObject& pObject) {
     auto& video = static_cast<FbxVideo&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeaderWithTypeName(video, "Video")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(video, "Video");
+    if (!field) return false;
     bool result = true;
     {
         FbxBlockWriteScope block(c);
@@ -96,17 +94,14 @@ bool FbxWriterV7Engine::EmitVideo(FbxObject& pObject) {
             if (embed) result = EmbedMediaFile(absolute, relative, video);
         }
     }
-    c.FinishField();
     return result;
 }
 
 bool FbxWriterV7Engine::EmitAudio(FbxObject& pObject) {
     auto& audio = static_cast<FbxAudio&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeaderWithTypeName(audio, "Audio")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(audio, "Audio");
+    if (!field) return false;
     const bool embed = ExportOption(kEmbedOption, false);
     bool result = true;
     {
@@ -120,24 +115,20 @@ bool FbxWriterV7Engine::EmitAudio(FbxObject& pObject) {
         }
         if (embed) result = EmbedMediaFile(absolute, relative, audio);
     }
-    c.FinishField();
     return result;
 }
 
 bool FbxWriterV7Engine::EmitContainer(FbxObject& pObject) {
     auto& container = static_cast<FbxContainer&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeaderWithTypeName(container, "Container")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(container, "Container");
+    if (!field) return false;
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(container);
         if (ExportOption(kEmbedOption, false)) EmitContainerTemplates(c, container);
     }
-    c.FinishField();
     return true;
 }
 
@@ -147,10 +138,8 @@ bool FbxWriterV7Engine::EmitTexture(FbxObject& pObject) {
     auto& texture = static_cast<FbxFileTexture&>(pObject);
     FbxFieldContainer& c = mContainer;
     const auto* ref = FbxCast<FbxFileTexture>(texture.GetReferencedObject());
-    if (!EmitObjectHeaderWithTypeName(texture, "Texture")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(texture, "Texture");
+    if (!field) return false;
     {
         FbxBlockWriteScope block(c);
         // The relative name is recomputed for the file written, as a clip's is.
@@ -158,17 +147,14 @@ bool FbxWriterV7Engine::EmitTexture(FbxObject& pObject) {
                           ref ? WrittenRelativeName(ref->GetFileName(), ref->GetRelativeFileName()) : FbxString(),
                           [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitLayeredTexture(FbxObject& pObject) {
     auto& layered = static_cast<FbxLayeredTexture&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeaderWithTypeName(layered, "LayeredTexture")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(layered, "LayeredTexture");
+    if (!field) return false;
     const bool alphas = FileVersion() > 7100;
     {
         FbxBlockWriteScope block(c);
@@ -183,22 +169,18 @@ bool FbxWriterV7Engine::EmitLayeredTexture(FbxObject& pObject) {
             for (int i = 0; i < layered.GetEntryCount(); ++i) c.PutDouble(layered.EntryAt(i)->mAlpha);
         }
     }
-    c.FinishField();
     return true;
 }
 
 bool FbxWriterV7Engine::EmitProceduralTexture(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeaderWithTypeName(pObject, "ProceduralTexture")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(pObject, "ProceduralTexture");
+    if (!field) return false;
     {
         FbxBlockWriteScope block(c);
         c.WriteIntField("ProceduralTexture", 100);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
     return true;
 }
 
@@ -207,15 +189,12 @@ bool FbxWriterV7Engine::EmitProceduralTexture(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitMaterial(FbxObject& pObject) {
     auto& material = static_cast<FbxSurfaceMaterial&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (!EmitObjectHeaderWithTypeName(material, "Material")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(material, "Material");
+    if (!field) return false;
     {
         FbxBlockWriteScope block(c);
         EmitMaterialFields(c, material, [this](FbxObject& pObject) { EmitObjectPropertiesWithProgress(pObject); });
     }
-    c.FinishField();
     return true;
 }
 
@@ -226,10 +205,8 @@ bool FbxWriterV7Engine::EmitThumbnailObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
     if (thumbnail.SizeCode() == 0) return false;
     const int n = thumbnail.PixelByteCount();
-    if (!EmitObjectHeaderWithTypeName(thumbnail, "Thumbnail")) {
-        c.FinishField();
-        return false;
-    }
+    const FbxFieldWriteScope field = EmitObjectHeaderWithTypeName(thumbnail, "Thumbnail");
+    if (!field) return false;
     {
         FbxBlockWriteScope block(c);
         bool different = true;
@@ -249,7 +226,6 @@ bool FbxWriterV7Engine::EmitThumbnailObject(FbxObject& pObject) {
         }
         EmitObjectPropertiesWithProgress(thumbnail);
     }
-    c.FinishField();
     return true;
 }
 

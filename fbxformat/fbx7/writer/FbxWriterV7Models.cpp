@@ -94,7 +94,7 @@ bool FbxWriterV7Engine::EmitModel(FbxObject& pObject) {
     FbxNodeAttribute* attribute = node.GetNodeAttribute();
     const char* subClass = attribute ? AttributeSubClass(*attribute) : "Null";
     const FbxString subClassText = subClass ? FbxString(subClass) : node.TypeNameText();
-    if (EmitObjectHeader(node, "Model", subClassText.Buffer())) {
+    if (const auto field = EmitObjectHeader(node, "Model", subClassText.Buffer())) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 232);
         node.SyncPropertiesFromPivotsAndLimits();
@@ -102,7 +102,6 @@ bool FbxWriterV7Engine::EmitModel(FbxObject& pObject) {
         if (const char letter = ModelShadingLetter(node.GetShadingMode())) c.WriteCharField("Shading", letter);
         c.WriteStringField("Culling", ModelCullingText(node.GetCullingType()));
     }
-    c.FinishField();
     return true;
 }
 
@@ -115,12 +114,11 @@ bool FbxWriterV7Engine::EmitGeometry(FbxObject& pObject) {
     const char* subClass = AttributeSubClass(attribute);
     const FbxString subClassText = subClass ? FbxString(subClass) : attribute.TypeNameText();
     if (!typeName || !*typeName) return true;
-    if (EmitObjectHeader(attribute, typeName, typed ? subClassText.Buffer() : tag.ClassName())) {
+    if (const auto field = EmitObjectHeader(attribute, typeName, typed ? subClassText.Buffer() : tag.ClassName())) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(attribute);
         if (typed) EmitNodeAttribute(&attribute);
     }
-    c.FinishField();
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExportOptionFilter.h"
+#include "fbxformat/common/FbxGenericObjectClasses.h"
 #include "fbxformat/common/FbxPluginParameters.h"
+#include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 #include "kit/animation/FbxAnimCurve.h"
 #include "kit/animation/FbxAnimCurveNode.h"
@@ -181,20 +183,8 @@ const char* const kOwnWriterClasses[] = {
 }  // namespace
 
 bool FbxWriterV7Engine::IsFlaggedGeneric(const FbxObject& pObject) const {
-    const FbxClassId tag = pObject.GetClassTag();
-    const char* typeName = tag.FileTypeName(true);
-    if (!typeName || !*typeName) return false;
-    static const FbxClassId exclusive = FbxClassId::FindByName("FbxCollectionExclusive");
-    if (exclusive.IsValid() && tag.IsA(exclusive)) return true;
-    static const std::vector<FbxClassId> excluded = [] {
-        std::vector<FbxClassId> found;
-        for (const char* name : kOwnWriterClasses)
-            if (const FbxClassId tag = FbxClassId::FindByName(name); tag.IsValid()) found.push_back(tag);
-        return found;
-    }();
-    for (const FbxClassId& own : excluded)
-        if (tag.IsA(own)) return false;
-    return true;
+    static const std::vector<FbxClassId> own = FbxClassIdsNamed(kOwnWriterClasses);
+    return FbxIsGenericObjectClass(pObject, own);
 }
 
 bool FbxWriterV7Engine::Writable(const FbxObject& pObject) const {
@@ -299,21 +289,19 @@ bool FbxWriterV7Engine::EmitObjectsSection() {
 
 void FbxWriterV7Engine::EmitGenericObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
 }
 
 bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(pObject, pObject.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(pObject);
     }
-    c.FinishField();
     return true;
 }
 
@@ -323,19 +311,11 @@ bool FbxWriterV7Engine::EmitVersionedObject(FbxObject& pObject) {
 bool FbxWriterV7Engine::EmitBindingTable(FbxObject& pObject) {
     auto& table = static_cast<FbxBindingTableBase&>(pObject);
     FbxFieldContainer& c = mContainer;
-    if (EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
+    if (const auto field = EmitObjectHeaderWithTypeName(table, table.GetClassTag().FileTypeName(true))) {
         FbxBlockWriteScope block(c);
         c.WriteIntField("Version", 100);
         EmitObjectPropertiesWithProgress(table);
-        for (size_t i = 0; i < table.GetEntryCount(); ++i) {
-            const FbxBindingTableEntry& entry = table.GetEntry(i);
-            FbxFieldWriteScope field(c, "Entry");
-            c.PutString(entry.GetSource());
-            c.PutString(entry.GetEntryType(true));
-            c.PutString(entry.GetDestination());
-            c.PutString(entry.GetEntryType(false));
-        }
+        WriteBindingEntries(c, table);
     }
-    c.FinishField();
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/common/FbxCameraSwitcherFields.h"
+#include "fbxformat/common/FbxPropertyLinks.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "fbxformat/fbx7/writer/FbxWriterV7Engine.h"
 
@@ -44,18 +45,6 @@ constexpr const char* kBarnDoorProperties[] = {"AreaLightShape", "LeftBarnDoor",
 bool IsOfClass(const FbxObject* pObject, const char* pClassName) {
     const FbxClassId classId = FbxClassId::FindByName(pClassName);
     return classId.IsValid() && pObject->Is(classId);
-}
-
-std::vector<FbxObject*> Sources(const FbxProperty& pProperty) {
-    std::vector<FbxObject*> sources;
-    for (int i = 0; i < pProperty.GetSrcObjectCount(); ++i) sources.push_back(pProperty.GetSrcObject(i));
-    return sources;
-}
-
-std::vector<FbxObject*> Destinations(const FbxProperty& pProperty) {
-    std::vector<FbxObject*> destinations;
-    for (int i = 0; i < pProperty.GetDstObjectCount(); ++i) destinations.push_back(pProperty.GetDstObject(i));
-    return destinations;
 }
 
 }  // namespace
@@ -140,7 +129,8 @@ void FbxWriterV7ScenePreparation::BlendShapeWeights2011() {
                     if (existing.IsValid()) {
                         double value = 0.0;
                         existing.Get(&value, eFbxDouble);
-                        mSavedDoubles.push_back({geometry, name, value, existing.HasOwnValue(), existing.GetFlags(), Sources(existing)});
+                        mSavedDoubles.push_back({geometry, name, value, existing.HasOwnValue(), existing.GetFlags(),
+                                                 FbxSourceObjectsOf(existing)});
                     }
                     FbxProperty weight = geometry->EnsureShapeWeightProperty(shape);
                     if (weight.IsValid() && !existing.IsValid()) mCreatedProperties.push_back({geometry, name});
@@ -210,7 +200,7 @@ void FbxWriterV7ScenePreparation::CopyAngle(FbxObject& pLight, const char* pFrom
         // file) gets its value and links back afterwards.
         double value = 0.0;
         to.Get(&value, eFbxDouble);
-        mSavedDoubles.push_back({&pLight, pTo, value, to.HasOwnValue(), to.GetFlags(), Sources(to)});
+        mSavedDoubles.push_back({&pLight, pTo, value, to.HasOwnValue(), to.GetFlags(), FbxSourceObjectsOf(to)});
     } else {
         to = FbxProperty::Create(&pLight, FbxDoubleDT, pTo);
         if (!to.IsValid()) return;
@@ -274,7 +264,7 @@ void FbxWriterV7ScenePreparation::ReverseConstraintLinks() {
         FbxProperty property = constraint->FindProperty(name);
         FbxObject* object = property.IsValid() ? property.GetSrcObject(0) : nullptr;
         if (!object) continue;
-        mLinks.push_back({constraint, name, Sources(property), Destinations(property)});
+        mLinks.push_back({constraint, name, FbxSourceObjectsOf(property), FbxDestinationObjectsOf(property)});
         property.DisconnectSrcObject(object);
         property.DisconnectAllDstObject();
         property.ConnectDstObject(object);
@@ -384,11 +374,7 @@ void FbxWriterV7ScenePreparation::RestoreSceneAfterWrite() {
     for (auto it = mTemporaryObjects.rbegin(); it != mTemporaryObjects.rend(); ++it) (*it)->Destroy();
     for (auto it = mLinks.rbegin(); it != mLinks.rend(); ++it) {
         FbxProperty property = it->mObject->FindProperty(it->mName);
-        if (!property.IsValid()) continue;
-        property.DisconnectAllSrcObject();
-        property.DisconnectAllDstObject();
-        for (FbxObject* source : it->mSources) property.ConnectSrcObject(source);
-        for (FbxObject* destination : it->mDestinations) property.ConnectDstObject(destination);
+        if (property.IsValid()) FbxRelinkObjects(property, it->mSources, it->mDestinations);
     }
     for (auto it = mCreatedProperties.rbegin(); it != mCreatedProperties.rend(); ++it) {
         FbxProperty property = it->mObject->FindProperty(it->mName);

@@ -37,25 +37,56 @@ void WriteByHand(FbxFieldContainer& c) {
     c.WriteIntField("After", 5);
 }
 
-void WriteThroughScopes(FbxFieldContainer& c) {
-    c.WriteIntField("A", 1);
+// The second "A"'s block, through scopes.
+void WriteSecondABlock(FbxFieldContainer& c) {
+    FbxBlockWriteScope aBlock(c);
     {
-        FbxFieldWriteScope a(c, "A");
-        c.PutInt(2);
-        FbxBlockWriteScope aBlock(c);
-        {
-            FbxFieldWriteScope inner(c, "Inner");
-            c.PutString("deep");
-            FbxBlockWriteScope innerBlock(c);
-            c.WriteIntField("Leaf", 3);
-        }
-        c.WriteIntField("Count", 4);
+        FbxFieldWriteScope inner(c, "Inner");
+        c.PutString("deep");
+        FbxBlockWriteScope innerBlock(c);
+        c.WriteIntField("Leaf", 3);
     }
+    c.WriteIntField("Count", 4);
+}
+
+// The records after the second "A", through scopes.
+void WriteTailThroughScopes(FbxFieldContainer& c) {
     {
         FbxFieldWriteScope empty(c, "Empty");
         FbxBlockWriteScope emptyBlock(c);
     }
     c.WriteIntField("After", 5);
+}
+
+void WriteThroughScopes(FbxFieldContainer& c) {
+    c.WriteIntField("A", 1);
+    {
+        FbxFieldWriteScope a(c, "A");
+        c.PutInt(2);
+        WriteSecondABlock(c);
+    }
+    WriteTailThroughScopes(c);
+}
+
+// Starts the second "A" and its value for the caller, as an object header
+// does; pDecline answers an empty scope instead, having written nothing.
+FbxFieldWriteScope StartSecondA(FbxFieldContainer& c, bool pDecline) {
+    if (pDecline) return {};
+    FbxFieldWriteScope a(c, "A");
+    c.PutInt(2);
+    return a;
+}
+
+// WriteByHand's records again, the second "A" through a scope handed back
+// from a routine, with a declined record between that leaves no trace.
+void WriteThroughHandedScopes(FbxFieldContainer& c) {
+    c.WriteIntField("A", 1);
+    EXPECT_FALSE(StartSecondA(c, true));
+    if (const FbxFieldWriteScope a = StartSecondA(c, false))
+        WriteSecondABlock(c);
+    else
+        ADD_FAILURE() << "a started field answered an empty scope";
+    WriteTailThroughScopes(c);
 }
 
 struct FormCase {
@@ -65,15 +96,23 @@ struct FormCase {
 
 class FieldWriteScopes : public ::testing::TestWithParam<FormCase> {};
 
-TEST_P(FieldWriteScopes, WriteTheSameBytesAsBalancedCalls) {
+// The scoped writer's bytes are the balanced calls' bytes.
+void ExpectBytesOfBalancedCalls(const WriteOptions& pOptions, void (*pScopedWriter)(FbxFieldContainer&)) {
     FbxStatus byHandStatus, scopedStatus;
-    const std::vector<uint8_t> byHand = testsupport::WriteToMemory(GetParam().options, WriteByHand, &byHandStatus);
-    const std::vector<uint8_t> scoped =
-        testsupport::WriteToMemory(GetParam().options, WriteThroughScopes, &scopedStatus);
+    const std::vector<uint8_t> byHand = testsupport::WriteToMemory(pOptions, WriteByHand, &byHandStatus);
+    const std::vector<uint8_t> scoped = testsupport::WriteToMemory(pOptions, pScopedWriter, &scopedStatus);
     ASSERT_FALSE(byHandStatus.Error()) << byHandStatus.GetErrorString();
     ASSERT_FALSE(scopedStatus.Error()) << scopedStatus.GetErrorString();
     ASSERT_FALSE(byHand.empty());
     EXPECT_EQ(scoped, byHand);
+}
+
+TEST_P(FieldWriteScopes, WriteTheSameBytesAsBalancedCalls) {
+    ExpectBytesOfBalancedCalls(GetParam().options, WriteThroughScopes);
+}
+
+TEST_P(FieldWriteScopes, AScopeHandedOnFinishesOnceAndAnEmptyOneNothing) {
+    ExpectBytesOfBalancedCalls(GetParam().options, WriteThroughHandedScopes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, FieldWriteScopes,
@@ -133,6 +172,36 @@ TEST_F(FieldReadScopes, ClosingMovesToTheNextOccurrence) {
     FbxFieldReadScope a(reader, "A");
     ASSERT_TRUE(a);
     EXPECT_EQ(reader.NextInt(), 2);
+}
+
+TEST_F(FieldReadScopes, CloseAndFindChooseWhenTheFieldIsClosed) {
+    FbxFieldContainer& c = reader;
+    {
+        FbxFieldReadScope first(c, "A");
+        ASSERT_TRUE(first);
+        EXPECT_EQ(c.NextInt(), 1);
+        first.Close();
+        EXPECT_FALSE(first);
+        // Closed once, early: the next lookup meets the second occurrence,
+        // and neither scope's end closes it again.
+        FbxFieldReadScope later(c);
+        EXPECT_FALSE(later);
+        ASSERT_TRUE(later.Find("A"));
+        EXPECT_EQ(c.NextInt(), 2);
+        // A lookup that fails leaves nothing to close.
+        EXPECT_FALSE(later.Find("Missing"));
+        EXPECT_FALSE(later);
+    }
+    // The second "A" was closed by the failed lookup: a lookup of "A" is at
+    // its third occurrence, which is none.
+    EXPECT_FALSE(c.FindField("A"));
+    {
+        // An occurrence named: the first again.
+        FbxFieldReadScope again(c);
+        ASSERT_TRUE(again.Find("A", 0));
+        EXPECT_EQ(c.NextInt(), 1);
+    }
+    EXPECT_FALSE(status.Error()) << status.GetErrorString();
 }
 
 TEST_F(FieldReadScopes, WhatWasNotFoundOrEnteredIsNotClosedOrLeft) {
