@@ -165,7 +165,7 @@ void ReadTakeTimeWarps(FbxFieldContainer& c, FbxScene& pScene, FbxTakeTimeWarpSe
     if (!timeWarpsField) return;
     if (FbxBlockReadScope block{c}) {
         c.ReadIntField("Version", 0);
-        while (FbxFieldReadScope tWField{c, "TW"}) {
+        while (FbxFieldReadScope twField{c, "TW"}) {
             const int id = c.NextInt();
             if (FbxBlockReadScope block{c}) {
                 if (KeyCurveNode* warp = CurveNodeCreateFromChannel(c, false, false)) {

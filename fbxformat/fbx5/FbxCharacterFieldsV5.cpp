@@ -169,7 +169,7 @@ void ReadControlSet(FbxFieldContainer& pContainer, FbxCharacterControlSet& pCont
     // Effectors and their first auxiliary nodes, by effector name.
     auto forEachEffector = [&](const char* pField, auto&& pRead) {
         ReadSingleLink(c, pField, [&] {
-            while (FbxFieldReadScope lINKField{c, "LINK"}) {
+            while (FbxFieldReadScope linkField{c, "LINK"}) {
                 if (FbxBlockReadScope block{c}) {
                     const int id = FbxCharacterControlSet::EffectorIdFromName(c.ReadStringField("NAME", "Unknown"));
                     FbxNode* node = id >= 0 ? ModelNode(c, pFindNode) : nullptr;

@@ -52,10 +52,10 @@ bool FbxReaderV5::ParseCharacters(FbxScene& pScene) {
     };
     std::vector<Input> inputs;
     int unnamed = 0;
-    while (FbxFieldReadScope cHARACTERField{c, "CHARACTER"}) {
+    while (FbxFieldReadScope characterField{c, "CHARACTER"}) {
         if (FbxBlockReadScope block{c}) {
             FbxString name;
-            if (FbxFieldReadScope cONSTRAINTField{c, "CONSTRAINT"}) {
+            if (FbxFieldReadScope constraintField{c, "CONSTRAINT"}) {
                 name = FbxObject::StripPrefixCopy(c.NextString());
             } else {
                 name = unnamed > 0 ? FbxString("Character") + FbxString(unnamed) : FbxString("Character");
@@ -100,12 +100,12 @@ bool FbxReaderV5::ParseCharacter(FbxCharacter& pCharacter, int& pInputType, int&
     }
     fbxcharacterv5::ReadCharacterLinks(c, pCharacter, oldLayout, [this](const FbxString& pName) { return FindModel(pName); });
     if (!oldLayout) return true;
-    if (FbxFieldReadScope gAMEMODEPARENTField{c, "GAMEMODEPARENT"}) {
+    if (FbxFieldReadScope gameModeParentField{c, "GAMEMODEPARENT"}) {
         if (FbxBlockReadScope block{c}) {
             ParseCharacterLinkGroup(pCharacter, FbxCharacter::eGroupGameModeParent);
         }
     }
-    if (FbxFieldReadScope fILTERSETField{c, "FILTERSET"}) {
+    if (FbxFieldReadScope filterSetField{c, "FILTERSET"}) {
         if (FbxBlockReadScope block{c}) {
             ParseCharacterParams(pCharacter);
         }

@@ -144,7 +144,7 @@ void FbxReaderV6::ParseLayerNames(FbxFieldContainer& c, FbxTakeDescriptor& pTake
     if (!layerNamesField) return;
     if (FbxBlockReadScope block{c}) {
         c.ReadIntField("Version", 0);
-        while (FbxFieldReadScope lNField{c, "LN"}) {
+        while (FbxFieldReadScope lnField{c, "LN"}) {
             FbxTakeDescriptor::LayerEntry entry;
             entry.mId = c.NextInt();
             entry.mName = c.NextString();
