@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "fbxformat/common/FbxReadAhead.h"
 #include "kit/io/FbxFormatReader.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 
@@ -28,6 +29,9 @@ public:
     bool AcceptsStreams() const override { return true; }
 
     FbxIOFileHeaderInfo& GetHeaderInfo() { return mHeaderInfo; }
+    // Takes over a file opened for this reader by the code that picked it;
+    // the next open reads on from it instead of opening the file again.
+    void AdoptOpenedFile(FbxOpenedFile&& pFile) { mHandedFile = std::move(pFile); }
 
 protected:
     // Called after every open attempt with its outcome, which it returns;
@@ -64,9 +68,12 @@ private:
     // CloseFile.
     FbxFieldContainer& Container();
     bool Open(bool pOpened);
+    // Makes the file handed over this reader's open file; false without one.
+    bool TakeHandedFile();
 
     FbxImporter& mImporter;
     std::unique_ptr<FbxFieldContainer> mContainer;
+    FbxOpenedFile mHandedFile;
     FbxIOFileHeaderInfo mHeaderInfo;
     bool mFileOpen = false;
 };

@@ -215,6 +215,8 @@ bool FbxFieldContainer::OpenFile(const char* pPath, void* pUserData, bool pCheck
                       pOpenMainSection, pHeaderInfo);
 }
 
+bool FbxFieldContainer::HasProjectFolder(const char* pPath) { return FbxPathUtils::IsFolder(DataFolderOf(pPath)); }
+
 bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserData, bool pCheckCrc,
                                                 bool pOpenMainSection, FbxIOFileHeaderInfo* pHeaderInfo) {
     ResetFileObject();
@@ -224,7 +226,7 @@ bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserDa
     s.openMode = 0;
     const FbxString dataFolder = DataFolderOf(pPath);
     bool opened;
-    if (FbxPathUtils::IsFolder(dataFolder)) {
+    if (HasProjectFolder(pPath)) {
         s.pathAsGiven = pPath;
         s.folder = dataFolder;
         s.fileName = "Project";

@@ -103,6 +103,9 @@ public:
     // ---- opening for reading
     bool OpenFile(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false, bool pOpenMainSection = true,
                   FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    // Whether OpenFileOrProjectFolder opens the project in the data folder
+    // beside pPath ("<name>.fbd/") rather than the file itself.
+    static bool HasProjectFolder(const char* pPath);
     bool OpenFileOrProjectFolder(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false,
                                  bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
     bool OpenStream(FbxStream* pStream, void* pStreamData, void* pUserData = nullptr, bool pCheckCrc = false,
