@@ -1,8 +1,9 @@
-// What the readers of files before 7.0 share: each opens its own container
-// with 32-bit records and no FBX 7 mode (so the header refuses 7.0 and
-// later), keeps the file's header information, answers the version of the
-// open file and closes the container. A reader adds what it learns at open
-// time through Opened().
+// What the readers of files before 7.0 share: each reads on from the file
+// the code that picked it opened, or else opens its own container with 32-bit
+// records and no FBX 7 mode (so the header refuses 7.0 and later), keeps the
+// file's header information, answers the version of the open file and
+// closes the container. A reader adds what it learns at open time through
+// Opened().
 #pragma once
 
 #include <functional>
