@@ -410,13 +410,6 @@ char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) 
     return taken ? pBuffer : nullptr;
 }
 
-namespace {
-thread_local bool tHeaderOnly = false;
-}  // namespace
-
-FbxMappedFile::HeaderOnly::HeaderOnly() : mOuter(tHeaderOnly) { tHeaderOnly = true; }
-FbxMappedFile::HeaderOnly::~HeaderOnly() { tHeaderOnly = mOuter; }
-
 bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     Close();
     if (pMode != FbxFile::eReadOnly || !pPath) return false;
@@ -449,7 +442,7 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
             // The whole file is read anyway: the system reads it ahead, but
             // its pages join the process only as the reader comes to them
             // (and leave again behind it, see Release).
-            if (!tHeaderOnly) madvise(view, length, MADV_WILLNEED);
+            madvise(view, length, MADV_WILLNEED);
             mMapping = view;
             mMappedBytes = size = length;
             data = static_cast<const uint8_t*>(view);

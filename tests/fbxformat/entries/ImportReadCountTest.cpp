@@ -5,13 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "SharedInputs.h"
+#include "StringStream.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/entries/FbxPluginEntries.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxExporter.h"
+#include "kit/io/FbxFile.h"
 #include "kit/io/FbxIOPluginRegistry.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"
@@ -69,6 +73,8 @@ TEST_F(ImportReadCount, OneHeaderReadAndOneMainSectionOpenPerImport) {
         // When set, the corpus scene is written again by this writer first.
         const char* writer = nullptr;
         const char* password = "";
+        // Where the importer takes the file from.
+        enum Source { eName, eStream, eKitFile } source = eName;
     } cases[] = {
         {"FBX 7.5 binary", "a_cube_hidden_7500_binary.fbx"},
         {"FBX 7.4 binary (narrow records)", "d_cube_7400_binary.fbx"},
@@ -82,6 +88,10 @@ TEST_F(ImportReadCount, OneHeaderReadAndOneMainSectionOpenPerImport) {
         {"FBX 6 enciphered", "a_cube_6100_binary.fbx", "FBX 6.0 encrypted (*.fbx)"},
         {"FBX 7 password-locked", "a_cube_6100_binary.fbx", "FBX binary (*.fbx)", "secret"},
         {"FBX 6 password-locked", "a_cube_6100_binary.fbx", "FBX 6.0 binary (*.fbx)", "secret"},
+        {"FBX 7.4 binary from a stream", "d_cube_7400_binary.fbx", nullptr, "", Case::eStream},
+        {"FBX 6.1 ASCII from a stream", "a_cube_6100_ascii.fbx", nullptr, "", Case::eStream},
+        {"FBX 7.5 binary from a kit file", "a_cube_hidden_7500_binary.fbx", nullptr, "", Case::eKitFile},
+        {"FBX 5.0 binary from a kit file", "b_cube_5000_binary.fbx", nullptr, "", Case::eKitFile},
     };
     int index = 0;
     for (const Case& c : cases) {
@@ -93,9 +103,21 @@ TEST_F(ImportReadCount, OneHeaderReadAndOneMainSectionOpenPerImport) {
 
         FbxScene* scene = FbxScene::Create(mManager, "");
         FbxImporter* importer = FbxImporter::Create(mManager, "");
+        testsupport::StringStream stream;
+        FbxDiskFile file;
         const FbxContainerReadCounts before = FbxFieldContainer::ReadCounts();
-        ASSERT_TRUE(importer->Initialize(path.string().c_str(), -1, mSettings))
-            << c.what << ": " << importer->GetStatus().GetErrorString();
+        bool initialized = false;
+        if (c.source == Case::eStream) {
+            std::ifstream in(path, std::ios::binary);
+            stream.mBytes.assign(std::istreambuf_iterator<char>(in), {});
+            initialized = importer->Initialize(&stream, nullptr, -1, mSettings);
+        } else if (c.source == Case::eKitFile) {
+            ASSERT_TRUE(file.Open(path.string().c_str(), FbxFile::eReadOnly, true)) << c.what;
+            initialized = importer->Initialize(&file, -1, mSettings);
+        } else {
+            initialized = importer->Initialize(path.string().c_str(), -1, mSettings);
+        }
+        ASSERT_TRUE(initialized) << c.what << ": " << importer->GetStatus().GetErrorString();
         ASSERT_TRUE(importer->Import(scene)) << c.what << ": " << importer->GetStatus().GetErrorString();
         const FbxContainerReadCounts after = FbxFieldContainer::ReadCounts();
         EXPECT_EQ(after.mHeaderReads - before.mHeaderReads, 1) << c.what;
