@@ -154,7 +154,9 @@ private:
 std::unique_ptr<FbxFieldContainer> OpenSource(const ImportSource& pSource, FbxImporter& pImporter,
                                               PickingHeader& pHeader, FbxStatus& pRefusal) {
     FbxStatus& status = pImporter.GetStatus();
-    auto container = std::make_unique<FbxFieldContainer>(&status, false);
+    // Wide at first, as the FBX 7 reader's own open: a version the header
+    // leaves to either width is read with wide records.
+    auto container = std::make_unique<FbxFieldContainer>(&status, true);
     container->SetRecordWidthFromHeader(true);
     container->SetFbx7Mode(true);
     FbxIOSettings* settings = pImporter.GetIOSettings();
