@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "fbxformat/common/FbxReadAhead.h"
 #include "kit/io/FbxFormatReader.h"
