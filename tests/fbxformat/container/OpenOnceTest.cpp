@@ -63,11 +63,7 @@ Bytes FileWithExtraSection() {
     w.CloseSection();
     EXPECT_TRUE(w.AppendSection(false));
     w.WriteStringField("Extra", "beside");
-    void* data = nullptr;
-    size_t size = 0;
-    w.CloseFile(&data, &size);
-    Bytes out(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    FbxFree(data);
+    const Bytes out = testsupport::CloseToBytes(w);
     EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << status.GetErrorString();
     return out;
 }
