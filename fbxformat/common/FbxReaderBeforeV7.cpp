@@ -1,5 +1,7 @@
 #include "fbxformat/common/FbxReaderBeforeV7.h"
 
+#include <utility>
+
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "kit/io/FbxIOSettings.h"
@@ -43,8 +45,19 @@ bool FbxReaderBeforeV7::Open(bool pOpened) {
 
 bool FbxReaderBeforeV7::Opened(bool pOpened) { return pOpened; }
 
+bool FbxReaderBeforeV7::TakeHandedFile() {
+    if (!mHandedFile.mContainer) return false;
+    FbxOpenedFile handed = std::exchange(mHandedFile, FbxOpenedFile());
+    mContainer = std::move(handed.mContainer);
+    // As this reader's own container would be: out of FBX 7 mode.
+    mContainer->SetFbx7Mode(false);
+    mHeaderInfo = handed.mHeader;
+    return true;
+}
+
 bool FbxReaderBeforeV7::OpenByName(const char* pFileName) {
     if (mFileOpen) CloseFile();
+    if (TakeHandedFile()) return Open(true);
     if (!pFileName || !*pFileName) {
         GetStatus().SetCode(FbxStatus::eFailure, "Unable to open file %s", "");
         return false;
@@ -57,11 +70,13 @@ bool FbxReaderBeforeV7::OpenByName(const char* pFileName) {
 
 bool FbxReaderBeforeV7::OpenFromKitFile(FbxDiskFile* pFile) {
     if (mFileOpen) CloseFile();
+    if (TakeHandedFile()) return Open(true);
     return Open(Container().OpenFileObject(pFile, nullptr, false, OpensMainSection(), &mHeaderInfo));
 }
 
 bool FbxReaderBeforeV7::OpenUserStream(FbxStream* pStream, void* pStreamData) {
     if (mFileOpen) CloseFile();
+    if (TakeHandedFile()) return Open(true);
     return Open(Container().OpenStream(pStream, pStreamData, nullptr, false, OpensMainSection(), &mHeaderInfo));
 }
 

@@ -1,13 +1,16 @@
-// What the readers of files before 7.0 share: each opens its own container
-// with 32-bit records and no FBX 7 mode (so the header refuses 7.0 and
-// later), keeps the file's header information, answers the version of the
-// open file and closes the container. A reader adds what it learns at open
-// time through Opened().
+// What the readers of files before 7.0 share: each reads on from the file
+// the code that picked it opened, or else opens its own container with 32-bit
+// records and no FBX 7 mode (so the header refuses 7.0 and later), keeps the
+// file's header information, answers the version of the open file and
+// closes the container. A reader adds what it learns at open time through
+// Opened().
 #pragma once
 
 #include <functional>
 #include <memory>
+#include <utility>
 
+#include "fbxformat/common/FbxReadAhead.h"
 #include "kit/io/FbxFormatReader.h"
 #include "kit/io/FbxIOFileHeaderInfo.h"
 
@@ -28,6 +31,9 @@ public:
     bool AcceptsStreams() const override { return true; }
 
     FbxIOFileHeaderInfo& GetHeaderInfo() { return mHeaderInfo; }
+    // Takes over a file opened for this reader by the code that picked it;
+    // the next open reads on from it instead of opening the file again.
+    void AdoptOpenedFile(FbxOpenedFile&& pFile) { mHandedFile = std::move(pFile); }
 
 protected:
     // Called after every open attempt with its outcome, which it returns;
@@ -64,9 +70,12 @@ private:
     // CloseFile.
     FbxFieldContainer& Container();
     bool Open(bool pOpened);
+    // Makes the file handed over this reader's open file; false without one.
+    bool TakeHandedFile();
 
     FbxImporter& mImporter;
     std::unique_ptr<FbxFieldContainer> mContainer;
+    FbxOpenedFile mHandedFile;
     FbxIOFileHeaderInfo mHeaderInfo;
     bool mFileOpen = false;
 };

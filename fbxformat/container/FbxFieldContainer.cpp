@@ -143,6 +143,22 @@ FbxFieldContainer::FbxFieldContainer(FbxStatus* pStatus, bool pWideRecords) : mS
 
 FbxFieldContainer::~FbxFieldContainer() { CloseFile(); }
 
+void FbxFieldContainer::SetRecordWidthFromHeader(bool pOn) { mImpl->mState->widthFromHeader = pOn; }
+
+void FbxFieldContainer::UseRecordWidth(bool pWide) {
+    if (mImpl->mState->wide == pWide) return;
+    std::unique_ptr<FbxFieldContainerImpl> other;
+    if (pWide)
+        other = std::make_unique<FbxFieldContainerImpl64>();
+    else
+        other = std::make_unique<FbxFieldContainerImpl32>();
+    other->mState = std::move(mImpl->mState);
+    other->mState->wide = pWide;
+    mImpl = std::move(other);
+}
+
+FbxContainerReadCounts FbxFieldContainer::ReadCounts() { return fbxcontainer_detail::tReadCounts; }
+
 void FbxFieldContainer::SetGlobalTimeCodeDefinition(int pDefinition) { gGlobalTimeCodeDefinition = pDefinition ? 127 : 0; }
 int FbxFieldContainer::GetGlobalTimeCodeDefinition() { return gGlobalTimeCodeDefinition; }
 void FbxFieldContainer::SetWriterIsFbxProc(WriterIsFbxProc pProc) { gWriterIsFbx = pProc; }
@@ -199,6 +215,8 @@ bool FbxFieldContainer::OpenFile(const char* pPath, void* pUserData, bool pCheck
                       pOpenMainSection, pHeaderInfo);
 }
 
+bool FbxFieldContainer::HasProjectFolder(const char* pPath) { return FbxPathUtils::IsFolder(DataFolderOf(pPath)); }
+
 bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserData, bool pCheckCrc,
                                                 bool pOpenMainSection, FbxIOFileHeaderInfo* pHeaderInfo) {
     ResetFileObject();
@@ -208,7 +226,7 @@ bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserDa
     s.openMode = 0;
     const FbxString dataFolder = DataFolderOf(pPath);
     bool opened;
-    if (FbxPathUtils::IsFolder(dataFolder)) {
+    if (HasProjectFolder(pPath)) {
         s.pathAsGiven = pPath;
         s.folder = dataFolder;
         s.fileName = "Project";
@@ -574,5 +592,6 @@ int FbxFieldContainer::SplitFileVersion(int pVersion, int* pMajor, int* pMinor, 
 }
 
 namespace fbxcontainer_detail {
+thread_local FbxContainerReadCounts tReadCounts;
 bool WriterIsFbx(const FbxFormatWriter* pWriter) { return gWriterIsFbx ? gWriterIsFbx(pWriter) : true; }
 }  // namespace fbxcontainer_detail

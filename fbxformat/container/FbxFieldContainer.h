@@ -74,6 +74,14 @@ protected:
     FbxFieldContainerImpl();
 };
 
+// How often the containers of the calling thread read a file's header and
+// opened a file's main section since it started: a test compares them
+// around one import.
+struct FbxContainerReadCounts {
+    int64_t mHeaderReads = 0;
+    int64_t mMainSectionOpens = 0;
+};
+
 // Record header numbers of 4 bytes (files before 7.5).
 class FbxFieldContainerImpl32;
 // Record header numbers of 8 bytes (files 7.5 and later).
@@ -84,12 +92,20 @@ public:
     // The status is the caller's and must outlive the container.
     FbxFieldContainer(FbxStatus* pStatus, bool pWideRecords);
     virtual ~FbxFieldContainer();
+    // A container made for reading takes the record width the header of the
+    // file it opens states (4 bytes before 7.5, 8 from then on) instead of
+    // refusing a file of the other width; one open then reads any file.
+    void SetRecordWidthFromHeader(bool pOn);
+    static FbxContainerReadCounts ReadCounts();
     FbxFieldContainer(const FbxFieldContainer&) = delete;
     FbxFieldContainer& operator=(const FbxFieldContainer&) = delete;
 
     // ---- opening for reading
     bool OpenFile(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false, bool pOpenMainSection = true,
                   FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    // Whether OpenFileOrProjectFolder opens the project in the data folder
+    // beside pPath ("<name>.fbd/") rather than the file itself.
+    static bool HasProjectFolder(const char* pPath);
     bool OpenFileOrProjectFolder(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false,
                                  bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
     bool OpenStream(FbxStream* pStream, void* pStreamData, void* pUserData = nullptr, bool pCheckCrc = false,
@@ -195,7 +211,10 @@ public:
     bool ParseAsciiBanner();
     bool ReadHeaderExtension(int64_t* pPosition, FbxIOFileHeaderInfo* pHeaderInfo);
 
-    // ---- sections and footer
+    // ---- sections and footer. One section is open at a time, except that
+    // an extra section may be opened while the main one is open for reading:
+    // the main section then waits, and closing the extra section brings it
+    // back as it was (its block, cursors and password state), unparsed again.
     bool OpenMainSection();
     bool OpenExtraSection(int pExtraIndex);
     int GetExtraSectionCount() const;
@@ -203,6 +222,10 @@ public:
     void CloseSection();
     void ResetSectionState();
     bool AppendSection(bool pReplaceLast);
+    // Whether AppendSection could add a section once no section is open: a
+    // binary file open for writing, or for reading with writing possible
+    // and not enciphered.
+    bool CanAppendSection() const;
     int GetSectionIndex() const;
     int GetSectionCount() const;
     int GetSectionVersion() const;
@@ -504,6 +527,11 @@ public:
     FbxFieldFile* TopFile() const;
 
 private:
+    // Gives the container records of the other width, keeping its state.
+    void UseRecordWidth(bool pWide);
+    // Closes the extra section opened beside the main one, which is current
+    // again as it was.
+    void BringBackWaitingMain();
     bool OpenCommon(bool pOpened, const FbxString& pFailureText, bool pStrict, bool pCheckCrc, bool pOpenMainSection,
                     FbxIOFileHeaderInfo* pHeaderInfo);
     void PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bool pBinary, bool pEncrypted);

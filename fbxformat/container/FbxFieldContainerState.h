@@ -27,11 +27,22 @@ struct FbxFieldContainerState {
     // Writing: 0 no field open, 1 a field open without values, n + 1 after n values.
     int fieldState = 0;
     bool wide = false;
+    // Reading: the header's version chooses the width.
+    bool widthFromHeader = false;
     int blockDepth = 0;
     int textDepth = 0;
     int textContinuationIndent = 0;
     int textColumn = 0;
     int textLineWidth = 120;
+
+    // The main section while an extra section is open beside it.
+    struct WaitingMain {
+        bool waiting = false;
+        FbxFieldBlock* block = nullptr;
+        bool passwordLocked = false;
+        FbxString password;
+        std::string storedPassword;
+    } waitingMain;
 
     std::vector<int64_t> sectionStarts;
     std::vector<int> sectionVersions;
@@ -143,6 +154,12 @@ struct FbxFieldContainerState {
         }
     }
 };
+
+namespace fbxcontainer_detail {
+// What ReadCounts answers, counted where the header is read and the main
+// section opened.
+extern thread_local FbxContainerReadCounts tReadCounts;
+}  // namespace fbxcontainer_detail
 
 // Record writers and value writers of both forms (binary records, text lines).
 namespace fbxrecords {

@@ -426,13 +426,6 @@ char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) 
     return taken ? pBuffer : nullptr;
 }
 
-namespace {
-thread_local bool tHeaderOnly = false;
-}  // namespace
-
-FbxMappedFile::HeaderOnly::HeaderOnly() : mOuter(tHeaderOnly) { tHeaderOnly = true; }
-FbxMappedFile::HeaderOnly::~HeaderOnly() { tHeaderOnly = mOuter; }
-
 bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     Close();
     if (pMode != FbxFile::eReadOnly || !pPath) return false;
@@ -465,7 +458,7 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
             // The whole file is read anyway: the system reads it ahead, but
             // its pages join the process only as the reader comes to them
             // (and leave again behind it, see Release).
-            if (!tHeaderOnly) madvise(view, length, MADV_WILLNEED);
+            madvise(view, length, MADV_WILLNEED);
             mDescriptor = fcntl(fileno(handle), F_DUPFD_CLOEXEC, 0);
             mMapping = view;
             mMappedBytes = size = length;

@@ -198,20 +198,6 @@ public:
     // Bytes of the mapping are read from the file, not touched in place.
     bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const override;
 
-    // While one lives on a thread, the files that thread maps are not read in
-    // ahead at open: an open that looks at a file's header alone then costs
-    // nothing per byte of the file.
-    class HeaderOnly {
-    public:
-        HeaderOnly();
-        ~HeaderOnly();
-        HeaderOnly(const HeaderOnly&) = delete;
-        HeaderOnly& operator=(const HeaderOnly&) = delete;
-
-    private:
-        bool mOuter;
-    };
-
 private:
     void* mMapping = nullptr;  // the system's mapping, when mapped
     size_t mMappedBytes = 0;

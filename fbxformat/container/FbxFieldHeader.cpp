@@ -289,6 +289,7 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
         pHeaderInfo->mCreationTimeStampPresent = false;
     }
     if (!s.FileOpen()) return false;
+    ++fbxcontainer_detail::tReadCounts.mHeaderReads;
     s.versionStated = true;
     if (!ReadBinaryMagic()) {
         s.binary = false;
@@ -316,9 +317,12 @@ bool FbxFieldContainer::ReadFileHeader(bool pStrict, bool pCheckCrc, bool pOpenM
             }
         }
     }
-    // Each record width reads its own versions; the caller may retry with
-    // the other container, so this refusal says nothing.
-    if ((s.wide && s.fileVersion <= 7400) || (!s.wide && s.fileVersion >= 7500)) return false;
+    // Each record width reads its own versions; unless the header chooses
+    // the width, the caller may retry with the other container, so this
+    // refusal says nothing.
+    const auto otherWidth = [&s] { return (s.wide && s.fileVersion <= 7400) || (!s.wide && s.fileVersion >= 7500); };
+    if (s.widthFromHeader && otherWidth()) UseRecordWidth(!s.wide);
+    if (otherWidth()) return false;
     s.versionAtLeast2000 = s.fileVersion >= 2000;
     s.headerOnly = !pOpenMainSection;
     int64_t position = s.Tell();

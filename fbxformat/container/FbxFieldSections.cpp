@@ -227,10 +227,16 @@ bool FbxFieldContainer::OpenExtraSection(int pExtraIndex) { return pExtraIndex >
 
 bool FbxFieldContainer::OpenSection(int pIndex) {
     FbxFieldContainerState& s = *mImpl->mState;
-    if (s.sectionIndex >= 0) return false;
+    const bool besideMain = s.sectionIndex == 0 && !s.writing && !s.waitingMain.waiting && pIndex > 0;
+    if (s.sectionIndex >= 0 && !besideMain) return false;
     if (pIndex < 0 || pIndex >= GetSectionCount()) {
         mStatus->SetCode(FbxStatus::eFailure);
         return false;
+    }
+    if (besideMain) {
+        s.waitingMain = {true, s.currentBlock, s.passwordLocked, s.password, s.storedPassword};
+    } else if (pIndex == 0) {
+        ++fbxcontainer_detail::tReadCounts.mMainSectionOpens;
     }
     s.sectionIndex = pIndex;
     if (pIndex == 0 && s.cachedMainTree) {
@@ -245,8 +251,11 @@ bool FbxFieldContainer::OpenSection(int pIndex) {
             s.sectionTree = std::move(tree);
         if (!s.ShareAsciiText(*s.currentBlock) || !s.currentBlock->ParseBlock() ||
             (s.binary && !VerifyFooterCode())) {
-            s.cachedMainTree.reset();
-            ResetSectionState();
+            if (pIndex == 0) s.cachedMainTree.reset();
+            if (besideMain)
+                BringBackWaitingMain();
+            else
+                ResetSectionState();
             mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fullPath.Buffer());
             return false;
         }
@@ -299,8 +308,25 @@ bool FbxFieldContainer::VerifyFooterCode() {
     return false;
 }
 
+void FbxFieldContainer::BringBackWaitingMain() {
+    FbxFieldContainerState& s = *mImpl->mState;
+    FbxFieldContainerState::WaitingMain main = std::move(s.waitingMain);
+    s.waitingMain = {};
+    s.sectionTree.reset();
+    s.currentBlock = main.block;
+    s.sectionIndex = 0;
+    s.writing = false;
+    s.passwordLocked = main.passwordLocked;
+    s.password = main.password;
+    s.storedPassword = std::move(main.storedPassword);
+}
+
 void FbxFieldContainer::CloseSection() {
     FbxFieldContainerState& s = *mImpl->mState;
+    if (s.waitingMain.waiting && s.sectionIndex > 0) {
+        BringBackWaitingMain();
+        return;
+    }
     if (s.writing && s.binary && s.sectionIndex >= 0 && s.FileOpen()) {
         s.blockDepth = 0;
         fbxrecords::WriteNullRecord(*mImpl);
@@ -312,6 +338,7 @@ void FbxFieldContainer::CloseSection() {
 void FbxFieldContainer::ResetSectionState() {
     FbxFieldContainerState& s = *mImpl->mState;
     s.sectionTree.reset();
+    s.waitingMain = {};
     if (s.cachedMainTree) s.cachedMainTree->RewindFields();
     s.currentBlock = nullptr;
     s.sectionIndex = -1;
@@ -325,6 +352,11 @@ void FbxFieldContainer::ResetSectionState() {
     s.textDepth = 0;
     s.textContinuationIndent = 0;
     s.textColumn = 0;
+}
+
+bool FbxFieldContainer::CanAppendSection() const {
+    const FbxFieldContainerState& s = *mImpl->mState;
+    return s.FileOpen() && s.binary && (s.openMode == 1 || (s.openMode == 2 && !s.encrypted));
 }
 
 bool FbxFieldContainer::AppendSection(bool pReplaceLast) {

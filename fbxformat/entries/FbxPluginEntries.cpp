@@ -1,10 +1,11 @@
 #include "fbxformat/entries/FbxPluginEntries.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "fbxformat/container/FbxFieldFile.h"
 #include "fbxformat/entries/FbxOptionTrees.h"
 #include "fbxformat/container/FbxVersionNames.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
@@ -14,12 +15,16 @@
 #include "fbxformat/fbx7/reader/FbxReaderV7.h"
 #include "fbxformat/fbx7/FbxWriterV7.h"
 #include "kit/io/FbxFile.h"
+#include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxPathName.h"
 #include "kit/io/FbxImporter.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/core/FbxManager.h"
 
 namespace {
+
+constexpr const char* kCacheSizeOption = "Import|AdvOptGrp|Cache|CacheSize";
+constexpr int kDefaultCacheSize = 8;
 
 // The registry keeps pointers into these tables for the life of the program.
 const char* const kExtensions[] = {"fbx", nullptr};
@@ -90,13 +95,15 @@ public:
 
     bool IsEmpty() const { return mFileName.IsEmpty() && !mFile && !mStream; }
 
+    bool IsNamed() const { return !mFileName.IsEmpty(); }
+    FbxString FullPath() const { return FbxPathFromCurrentFolder(mFileName.Buffer()); }
+
     // Reads the file's header and section table, not its main section.
-    bool OpenHeader(FbxFieldContainer& pContainer) const {
+    bool OpenHeader(FbxFieldContainer& pContainer, FbxIOFileHeaderInfo* pHeader) const {
         // Named in full, as the readers name it, so that a refusal reads the same.
-        if (!mFileName.IsEmpty())
-            return pContainer.OpenFile(FbxPathFromCurrentFolder(mFileName.Buffer()), nullptr, false, false);
-        if (mFile) return pContainer.OpenFileObject(mFile, nullptr, false, false);
-        return pContainer.OpenStream(mStream, mStreamData, nullptr, false, false);
+        if (IsNamed()) return pContainer.OpenFile(FullPath(), nullptr, false, false, pHeader);
+        if (mFile) return pContainer.OpenFileObject(mFile, nullptr, false, false, pHeader);
+        return pContainer.OpenStream(mStream, mStreamData, nullptr, false, false, pHeader);
     }
 
     // Closing a reader closes a kit file object it read; the next reader
@@ -115,37 +122,64 @@ private:
     bool mFileWasOpen = false;
 };
 
-// The major version of the source as its header and section table tell it;
-// false when no container accepts the header, with in pRefusal why a
-// container that knew the file refused it (a damaged file rather than one of
-// another kind), or when the source states no version at all (an empty file,
-// a text without banner or header extension, a folder): that is not an FBX
-// file, whatever a relaxed open makes of it. Only the reader that is chosen
-// reads the main section, once.
-bool ProbeMajorVersion(const ImportSource& pSource, int& pMajor, FbxStatus& pRefusal) {
-    const FbxMappedFile::HeaderOnly headerOnly;
-    // Files before 7.5 have records of 4-byte numbers, later ones of 8.
-    for (const bool wideRecords : {false, true}) {
-        FbxStatus refusal;
-        FbxFieldContainer container(&refusal, wideRecords);
-        container.SetFbx7Mode(true);
-        const bool opened = pSource.OpenHeader(container);
-        int version = 0;
-        bool stated = true;
-        if (opened) {
-            version = container.GetSectionVersionAt(0);
-            stated = container.HasStatedVersion();
-            container.CloseFile();
-        }
-        pSource.Restore();
-        if (opened && !stated) return false;
-        if (opened) {
-            FbxFieldContainer::SplitFileVersion(version, &pMajor, nullptr, nullptr);
-            return true;
-        }
-        if (refusal.GetCode() == FbxStatus::eInvalidFile) pRefusal = refusal;
+// The header the entry reads for the reader it picks. Files of 7.0 on carry
+// scene information in their header extension, which the FBX 7 reader
+// reads: that reader is made as soon as the header shows such a file, and
+// reads it then, from the container reading the header.
+class PickingHeader final : public FbxIOFileHeaderInfo {
+public:
+    using MakeFbx7 = std::function<FbxReaderV7*()>;
+    explicit PickingHeader(MakeFbx7 pMakeFbx7) : mMakeFbx7(std::move(pMakeFbx7)) {}
+
+    bool AcceptExtraHeaderFields(FbxFieldContainer* pContainer) override {
+        if (!pContainer || mFileVersion < 7000) return true;
+        mFbx7.reset(mMakeFbx7());
+        mFbx7->AcceptHeaderExtension(*pContainer);
+        return true;
     }
-    return false;
+
+    std::unique_ptr<FbxReaderV7> mFbx7;
+
+private:
+    MakeFbx7 mMakeFbx7;
+};
+
+// The source opened once for whichever reader its version picks: past the
+// header and section table, in a container that takes the record width the
+// header states. Null when no container accepts the header, with in
+// pRefusal why a container that knew the file refused it (a damaged file
+// rather than one of another kind), or when the source states no version at
+// all (an empty file, a text without banner or header extension, a folder):
+// that is not an FBX file, whatever a relaxed open makes of it.
+std::unique_ptr<FbxFieldContainer> OpenSource(const ImportSource& pSource, FbxImporter& pImporter,
+                                              PickingHeader& pHeader, FbxStatus& pRefusal) {
+    FbxStatus& status = pImporter.GetStatus();
+    // Wide at first, as the FBX 7 reader's own open: a version the header
+    // leaves to either width is read with wide records.
+    auto container = std::make_unique<FbxFieldContainer>(&status, true);
+    container->SetRecordWidthFromHeader(true);
+    container->SetFbx7Mode(true);
+    FbxIOSettings* settings = pImporter.GetIOSettings();
+    container->SetCacheSize(settings ? settings->GetIntProp(kCacheSizeOption, kDefaultCacheSize) : kDefaultCacheSize);
+    const bool opened = pSource.OpenHeader(*container, &pHeader);
+    if (opened && container->HasStatedVersion()) return container;
+    if (!opened && status.GetCode() == FbxStatus::eInvalidFile) pRefusal = status;
+    return nullptr;
+}
+
+// The opened file goes to the reader when its own open would read the same
+// file the same way. Otherwise the reader opens the file itself: a header
+// of another generation than its section table, which that reader refuses
+// in its own words, or, for the FBX 7 reader, a project in the data folder
+// beside the named file, which it reads instead.
+FbxOpenedFile HandedFile(const ImportSource& pSource, std::unique_ptr<FbxFieldContainer> pContainer,
+                         const FbxIOFileHeaderInfo& pHeader, bool pFbx7) {
+    const bool headerFits = (pContainer->GetFileVersion() >= 7000) == pFbx7;
+    const bool project = pFbx7 && pSource.IsNamed() && FbxFieldContainer::HasProjectFolder(pSource.FullPath());
+    if (headerFits && !project) return FbxOpenedFile(std::move(pContainer), pHeader);
+    pContainer.reset();
+    pSource.Restore();
+    return {};
 }
 
 bool WriterIsFbx(const FbxFormatWriter* pWriter) {
@@ -175,21 +209,32 @@ FbxFormatReader* CreateFbxReader(FbxManager& pManager, FbxImporter& pImporter, i
     const ImportSource source(pImporter);
     if (source.IsEmpty()) return NewFbx7Reader(pManager, pImporter, pPluginID, status);
 
+    // The file is opened and its header read here, once: the reader its
+    // version picks reads on from the same container.
+    const FbxStatus before = status;
+    PickingHeader header([&] { return NewFbx7Reader(pManager, pImporter, pPluginID, status); });
+    FbxStatus refusal;
+    std::unique_ptr<FbxFieldContainer> container = OpenSource(source, pImporter, header, refusal);
+    int major = 0;
+    if (container) FbxFieldContainer::SplitFileVersion(container->GetSectionVersionAt(0), &major, nullptr, nullptr);
     // The version family picks the reader; every container refuses 8.0 in
     // the header, so an 8 comes only from a section table.
-    int major = 0;
-    FbxStatus refusal;
-    if (!ProbeMajorVersion(source, major, refusal)) {
-        if (refusal.Error()) status = refusal;
+    if (!container || major > 8) {
+        container.reset();
+        source.Restore();
+        status = refusal.Error() ? refusal : before;
         return nullptr;
     }
-    FbxFormatReader* reader = nullptr;
-    if (major < 6)
-        reader = NewFbx5Reader(pManager, pImporter, pPluginID, status);
-    else if (major == 6)
-        reader = NewFbx6Reader(pManager, pImporter, pPluginID, status);
-    else if (major == 7 || major == 8)
-        reader = NewFbx7Reader(pManager, pImporter, pPluginID, status);
+    const bool fbx7 = major >= 7;
+    FbxOpenedFile file = HandedFile(source, std::move(container), header, fbx7);
+    if (fbx7) {
+        FbxReaderV7* reader = header.mFbx7 ? header.mFbx7.release() : NewFbx7Reader(pManager, pImporter, pPluginID, status);
+        reader->AdoptOpenedFile(std::move(file));
+        return reader;
+    }
+    FbxReaderBeforeV7* reader = major < 6 ? static_cast<FbxReaderBeforeV7*>(NewFbx5Reader(pManager, pImporter, pPluginID, status))
+                                          : NewFbx6Reader(pManager, pImporter, pPluginID, status);
+    reader->AdoptOpenedFile(std::move(file));
     return reader;
 }
 

@@ -11,6 +11,7 @@
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/FbxSceneNameCodecV5.h"
 #include "fbxformat/common/FbxLegacyScenePasses.h"
+#include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxReadFrame.h"
 #include "kit/core/FbxManager.h"
 #include "kit/scene/FbxCamera.h"
@@ -37,7 +38,9 @@ bool FbxReaderV5::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pPars
     const FbxLentContainer lent(mActive, GetContainer(), pContainer);
     if (!lent.Checked(GetStatus())) return false;
     FbxFieldContainer& c = *mActive;
-    if (c.GetSectionIndex() != -1) {
+    // A nested read goes on in the section its caller has open; the
+    // reader's own file keeps its main section open for the read.
+    if (lent.IsNested() && c.GetSectionIndex() != -1) {
         if (!pParseFileAsNeeded) return false;
         ParseMainSectionSummary();
         return true;
@@ -47,10 +50,10 @@ bool FbxReaderV5::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pPars
         OpenDefinitionsSection(true);
         return true;
     }
-    if (!pParseFileAsNeeded || !c.OpenMainSection()) return false;
+    if (!pParseFileAsNeeded || !FbxOpenMainSectionOnce(c)) return false;
     OpenDefinitionsSection(false);
     ParseMainSectionSummary();
-    c.CloseSection();
+    if (lent.IsNested() || c.CanAppendSection()) c.CloseSection();
     RebuildSummary(0);
     return true;
 }

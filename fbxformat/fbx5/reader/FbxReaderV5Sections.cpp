@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "fbxformat/common/FbxDefinitionsSection.h"
+#include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
@@ -38,9 +39,10 @@ void FbxReaderV5::OpenDefinitionsSection(bool pOpenMainSection) {
         return;
     }
     // 5.8.0 files come in both layouts: only the later one has "Definitions".
-    if (pOpenMainSection && !c->OpenMainSection()) return;
+    // The reader's own file keeps the section open for the read.
+    if (pOpenMainSection && !FbxOpenMainSectionOnce(*c)) return;
     c->SetOldLayout(c->CountFieldOccurrences("Definitions") == 0);
-    if (pOpenMainSection) c->CloseSection();
+    if (pOpenMainSection && c != GetContainer()) c->CloseSection();
 }
 
 bool FbxReaderV5::ParseSummary(int& pSectionIndex) {

@@ -74,7 +74,7 @@ bool FbxReaderV6::Opened(bool pOpened) {
 
 void FbxReaderV6::PreReadGlobalSettings() {
     FbxFieldContainer* c = Active();
-    if (!c || !c->OpenMainSection()) return;
+    if (!c || !FbxOpenMainSectionOnce(*c)) return;
     if (FbxFieldReadScope objects(*c, "Objects"); objects) {
         FbxBlockReadScope block(*c);
         // Read into a stand-in that never stays with the manager.
@@ -92,16 +92,14 @@ void FbxReaderV6::PreReadGlobalSettings() {
         }
     }
     c->RewindBlock();
-    c->CloseSection();
 }
 
 void FbxReaderV6::PreReadDefinitionCounts() {
     FbxFieldContainer* c = Active();
     if (!mStatistics) mStatistics = std::make_unique<FbxReaderStatistics>();
-    if (!c || !c->OpenMainSection()) return;
+    if (!c || !FbxOpenMainSectionOnce(*c)) return;
     FbxReadDefinitionCounts(*c, *mStatistics);
     c->RewindBlock();
-    c->CloseSection();
 
     int sectionIndex = -1;
     if (!ParseSummary(sectionIndex)) return;
@@ -184,22 +182,21 @@ bool FbxReaderV6::LoadReadSettingsFrom(FbxFieldContainer* pContainer, bool pPars
     const FbxLentContainer lent(mActive, GetContainer(), pContainer);
     if (!lent.Checked(GetStatus())) return false;
     FbxFieldContainer& c = *mActive;
-    bool result = false;
-    int sectionIndex = -1;
-    if (c.GetSectionIndex() != -1) {
-        if (pParseFileAsNeeded) {
-            ParseMainSectionSummary();
-            result = true;
-        }
-    } else if (ParseSummary(sectionIndex)) {
-        result = true;
-    } else if (pParseFileAsNeeded && c.OpenMainSection()) {
+    // A nested read goes on in the section its caller has open. The
+    // reader's own file keeps its main section open from the reads ahead
+    // on, and its summary section is read beside it.
+    if (lent.IsNested() && c.GetSectionIndex() != -1) {
+        if (!pParseFileAsNeeded) return false;
         ParseMainSectionSummary();
-        c.CloseSection();
-        RebuildSummary(false);
-        result = true;
+        return true;
     }
-    return result;
+    int sectionIndex = -1;
+    if (ParseSummary(sectionIndex)) return true;
+    if (!pParseFileAsNeeded || !FbxOpenMainSectionOnce(c)) return false;
+    ParseMainSectionSummary();
+    if (lent.IsNested() || c.CanAppendSection()) c.CloseSection();
+    RebuildSummary(false);
+    return true;
 }
 
 void FbxReaderV6::ParseMainSectionSummary() {

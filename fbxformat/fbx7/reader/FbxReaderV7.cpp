@@ -62,21 +62,8 @@ bool OpenNamed(FbxFieldContainer& pContainer, void* pSource, FbxIOFileHeaderInfo
     return pContainer.OpenFileOrProjectFolder(static_cast<const char*>(pSource), nullptr, false, false, pHeader);
 }
 
-struct KitFileSource {
-    FbxDiskFile* mFile;
-    FbxString mPath;
-    FbxFile::EMode mMode;
-};
-
 bool OpenKitFile(FbxFieldContainer& pContainer, void* pSource, FbxIOFileHeaderInfo* pHeader) {
-    return pContainer.OpenFileObject(static_cast<KitFileSource*>(pSource)->mFile, nullptr, false, false, pHeader);
-}
-
-// A refusing container closes the file object; the retry opens it again.
-void ReopenKitFile(void* pSource) {
-    auto* source = static_cast<KitFileSource*>(pSource);
-    if (source->mFile && !source->mFile->IsOpen() && !source->mPath.IsEmpty())
-        source->mFile->Open(source->mPath, source->mMode, true);
+    return pContainer.OpenFileObject(static_cast<FbxDiskFile*>(pSource), nullptr, false, false, pHeader);
 }
 
 struct StreamSource {
@@ -108,9 +95,7 @@ bool FbxReaderV7::OpenByName(const char* pFileName) {
 }
 
 bool FbxReaderV7::OpenFromKitFile(FbxDiskFile* pFile) {
-    KitFileSource source{pFile, FbxString(pFile ? pFile->GetFilePathName() : ""),
-                         pFile ? pFile->GetFileMode() : FbxFile::eNone};
-    return mEngine->Open(&OpenKitFile, &source, &ReopenKitFile);
+    return mEngine->Open(&OpenKitFile, pFile);
 }
 
 bool FbxReaderV7::OpenUserStream(FbxStream* pStream, void* pStreamData) {
@@ -124,6 +109,9 @@ void FbxReaderV7::QueryFileVersion(int& pMajor, int& pMinor, int& pRevision) {
 }
 
 bool FbxReaderV7::CloseFile() { return mEngine->CloseFile(); }
+
+void FbxReaderV7::AcceptHeaderExtension(FbxFieldContainer& pContainer) { mEngine->AcceptHeaderExtension(pContainer); }
+void FbxReaderV7::AdoptOpenedFile(FbxOpenedFile&& pFile) { mEngine->AdoptOpenedFile(std::move(pFile)); }
 
 bool FbxReaderV7::ReadDocument(FbxDocument* pDocument) {
     if (!pDocument) {

@@ -57,6 +57,13 @@ public:
 
     FbxReaderV7Engine& GetEngine() { return *mEngine; }
 
+    // For the code that picks this reader while it opens the file: the
+    // header extension's scene information, read from the container whose
+    // open is reading the header, and then the opened file itself, which
+    // the next open reads on from.
+    void AcceptHeaderExtension(FbxFieldContainer& pContainer);
+    void AdoptOpenedFile(FbxOpenedFile&& pFile);
+
 private:
     [[maybe_unused]] FbxImporter& mImporter;
     std::unique_ptr<FbxReaderV7Engine> mEngine;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <unordered_set>
+#include <utility>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
@@ -80,49 +81,54 @@ void FbxReaderV7Engine::AdvanceProgress(const FbxObject* pObject) {
 
 // ---- opening and closing
 
-bool FbxReaderV7Engine::Open(OpenOperation pOpen, void* pSource, void (*pReopen)(void* pSource)) {
-    const int cacheSize = mIOSettings ? mIOSettings->GetIntProp(kCacheSizeOption, kDefaultCacheSize) : kDefaultCacheSize;
-    FbxStatus firstRefusal;
+bool FbxReaderV7Engine::Open(OpenOperation pOpen, void* pSource) {
     // A read that was cancelled or stopped on a damaged file held the
     // reader back; a new open starts afresh.
     mStop = false;
-    for (const bool wideRecords : {true, false}) {
-        // A second open of the same reader starts from a fresh container of
-        // the width the attempt needs, never one left at the other width.
+    if (mHandedFile.mContainer) {
         if (mContainer) CloseFile();
-        mContainer = std::make_unique<FbxFieldContainer>(&mStatus, wideRecords);
-        mContainer->SetCacheSize(cacheSize);
-        mContainer->SetFbx7Mode(true);
+        FbxOpenedFile handed = std::exchange(mHandedFile, FbxOpenedFile());
+        mContainer = std::move(handed.mContainer);
         mActive = mContainer.get();
-        FbxReaderV7HeaderInfo header(*this);
-        if (pOpen(*mContainer, pSource, &header)) {
-            mHeaderSceneInfo.Reset(header.ExchangeSceneInfo(nullptr));
-            // What the pre-reads find damaged, the read itself reports; the
-            // open answers for the header alone.
-            const FbxStatus opened = mStatus;
-            if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings(GetTemporaryGlobalSettings(), true);
-            if (mGatherStatisticsAtOpen) PreReadDefinitionCounts();
-            mStatus = opened;
-            if (FbxIOFileHeaderInfo* target = mImporter.GetFileHeaderInfo()) {
-                target->mCurrentCameraResolution = header.mCurrentCameraResolution;
-                target->mFileVersion = header.mFileVersion;
-                target->mFlagIOPlugin = header.mFlagIOPlugin;
-                target->mFlagPLE = header.mFlagPLE;
-                target->mCreationTimeStampPresent = header.mCreationTimeStampPresent;
-                target->mCreationTimeStamp = header.mCreationTimeStamp;
-                target->mCreator = header.mCreator;
-            }
-            return true;
-        }
-        // A container of the wrong record width refuses without a word: keep
-        // the reason the first attempt gave when the second gives none.
-        if (wideRecords) {
-            firstRefusal = mStatus;
-            if (pReopen) pReopen(pSource);
-        }
+        FinishOpen(handed.mHeader);
+        return true;
     }
-    if (!mStatus.Error()) mStatus = firstRefusal;
-    return false;
+    const int cacheSize = mIOSettings ? mIOSettings->GetIntProp(kCacheSizeOption, kDefaultCacheSize) : kDefaultCacheSize;
+    // A second open of the same reader starts from a fresh container.
+    if (mContainer) CloseFile();
+    mContainer = std::make_unique<FbxFieldContainer>(&mStatus, true);
+    mContainer->SetRecordWidthFromHeader(true);
+    mContainer->SetCacheSize(cacheSize);
+    mContainer->SetFbx7Mode(true);
+    mActive = mContainer.get();
+    FbxReaderV7HeaderInfo header(*this);
+    if (!pOpen(*mContainer, pSource, &header)) return false;
+    mHeaderSceneInfo.Reset(header.ExchangeSceneInfo(nullptr));
+    FinishOpen(header);
+    return true;
+}
+
+void FbxReaderV7Engine::AcceptHeaderExtension(FbxFieldContainer& pContainer) {
+    const FbxLentContainer lent(mActive, mContainer.get(), &pContainer);
+    mHeaderSceneInfo.Reset(ParseSceneInfo());
+}
+
+void FbxReaderV7Engine::FinishOpen(const FbxIOFileHeaderInfo& pHeader) {
+    // What the pre-reads find damaged, the read itself reports; the open
+    // answers for the header alone.
+    const FbxStatus opened = mStatus;
+    if (mReadGlobalSettingsAtOpen) PreReadGlobalSettings(GetTemporaryGlobalSettings(), true);
+    if (mGatherStatisticsAtOpen) PreReadDefinitionCounts();
+    mStatus = opened;
+    if (FbxIOFileHeaderInfo* target = mImporter.GetFileHeaderInfo()) {
+        target->mCurrentCameraResolution = pHeader.mCurrentCameraResolution;
+        target->mFileVersion = pHeader.mFileVersion;
+        target->mFlagIOPlugin = pHeader.mFlagIOPlugin;
+        target->mFlagPLE = pHeader.mFlagPLE;
+        target->mCreationTimeStampPresent = pHeader.mCreationTimeStampPresent;
+        target->mCreationTimeStamp = pHeader.mCreationTimeStamp;
+        target->mCreator = pHeader.mCreator;
+    }
 }
 
 bool FbxReaderV7Engine::CloseFile() {

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/common/FbxParentLinks.h"
+#include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxTemplateObjectMap.h"
 #include "fbxformat/common/FbxOwnedObject.h"
 #include "kit/core/FbxArray.h"
@@ -128,9 +130,15 @@ public:
 
     // ---- the open file
     using OpenOperation = bool (*)(FbxFieldContainer& pContainer, void* pSource, FbxIOFileHeaderInfo* pHeaderInfo);
-    // A 64-bit container first, then a 32-bit one: the header decides which
-    // of them may read the file. pReopen prepares the source again.
-    bool Open(OpenOperation pOpen, void* pSource, void (*pReopen)(void* pSource) = nullptr);
+    // One container whose record width the header decides; a file handed
+    // over with AdoptOpenedFile is read on from instead.
+    bool Open(OpenOperation pOpen, void* pSource);
+    // Takes over a file opened for this reader by the code that picked it;
+    // the next Open reads on from it instead of opening the file again.
+    void AdoptOpenedFile(FbxOpenedFile&& pFile) { mHandedFile = std::move(pFile); }
+    // Reads the scene information of the header extension pContainer is
+    // in, while the open of the code that picks the reader reads the header.
+    void AcceptHeaderExtension(FbxFieldContainer& pContainer);
     bool CloseFile();
     bool HasOpenFile() const { return mContainer != nullptr; }
     FbxFieldContainer* GetContainer() const { return mContainer.get(); }
@@ -366,6 +374,9 @@ public:
     void AdvanceProgress(const FbxObject* pObject);
 
 private:
+    // What follows an open, whoever read the header: the settings and
+    // counts read ahead, the header given to the importer.
+    void FinishOpen(const FbxIOFileHeaderInfo& pHeader);
     FbxDocumentInfo* CopySceneInfo(const FbxDocumentInfo& pInfo);
     void ClearTakeList();
     bool ReadOption(const char* pPath, bool pDefault) const;
@@ -385,6 +396,7 @@ private:
     FbxStatus& mStatus;
 
     std::unique_ptr<FbxFieldContainer> mContainer;
+    FbxOpenedFile mHandedFile;
     FbxFieldContainer* mActive = nullptr;
     FbxIOSettings* mIOSettings = nullptr;
     FbxProgressTracker* mProgress = nullptr;

@@ -29,6 +29,16 @@ struct WriteOptions {
     bool fbx7 = true;
 };
 
+// Closes a container writing into memory and answers the bytes it wrote.
+inline std::vector<uint8_t> CloseToBytes(FbxFieldContainer& pContainer) {
+    void* data = nullptr;
+    size_t size = 0;
+    pContainer.CloseFile(&data, &size);
+    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+    FbxFree(data);
+    return bytes;
+}
+
 // Writes a whole file into memory: header, header extension, the fields
 // pBody writes into the main section, and the footer.
 inline std::vector<uint8_t> WriteToMemory(const WriteOptions& pOptions,
@@ -44,12 +54,7 @@ inline std::vector<uint8_t> WriteToMemory(const WriteOptions& pOptions,
     info.mFileVersion = pOptions.version;
     if (!container.CreateOnMemory(FbxMalloc(16), 16, nullptr, pOptions.binary, false, &info)) return {};
     pBody(container);
-    void* data = nullptr;
-    size_t size = 0;
-    container.CloseFile(&data, &size);
-    std::vector<uint8_t> bytes(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    FbxFree(data);
-    return bytes;
+    return CloseToBytes(container);
 }
 
 // Opens a copy of the bytes for reading; the container owns the copy.

@@ -277,11 +277,7 @@ Bytes WithExtraSection(const Bytes& pFile, bool pReplace = false) {
     w.CloseSection();
     EXPECT_TRUE(w.AppendSection(pReplace));
     w.WriteStringField("Extra", pReplace ? "replaced" : "appended");
-    void* data;
-    size_t size;
-    w.CloseFile(&data, &size);
-    Bytes out(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
-    FbxFree(data);
+    const Bytes out = testsupport::CloseToBytes(w);
     EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << status.GetErrorString();
     return out;
 }
