@@ -250,6 +250,7 @@ protected:
 private:
     friend class FbxManager;
     friend class FbxClassId;
+    friend class FbxProperty;  // declarations reach the store being built directly
     // After construction: joins the class's template (making it from this
     // object when the manager has none yet).
     void JoinClass();

@@ -115,7 +115,7 @@ FbxProperty FbxProperty::CreateFrom(const FbxProperty& pParent, const FbxPropert
 
 FbxProperty& FbxProperty::StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
                                      FbxPropertyFlags::EFlags pFlags) {
-    return DeclareIn(StoreOf(pObject), 0, pName, pDataType, pFlags);
+    return DeclareIn(pObject ? &pObject->mProperties : nullptr, 0, pName, pDataType, pFlags);
 }
 
 FbxProperty& FbxProperty::StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
@@ -137,7 +137,17 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
 
 void FbxProperty::StaticInitWithDefault(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
                                         const void* pDefault, EFbxType pDefaultType, FbxPropertyFlags::EFlags pFlags) {
-    FbxPropertyStore* store = StoreOf(pObject);
+    FbxPropertyStore* store = pObject ? &pObject->mProperties : nullptr;
+    // Most objects are later ones of their class, declaring what its first
+    // one laid out: the node and its default are the class's already.
+    if (store && pDefaultType != eFbxReference && store->IgnoresAllWrites()) {
+        const int laidOut = store->DeclareLaidOut(0, pName, pDataType, pFlags);
+        if (laidOut >= 0) {
+            mStoreId = store->Id();
+            mIndex = laidOut;
+            return;
+        }
+    }
     DeclareIn(store, 0, pName, pDataType, pFlags);
     // A node shared with the class while its object is made holds the
     // class's default already.

@@ -511,6 +511,11 @@ FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
 
 FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript)
     : mShape(pShape), mScript(std::move(pScript)) {
+    for (Step& step : mScript)
+        if (const FbxPropertyNode* node = mShape->Node(step.mIndex)) {
+            step.mParent = node->mParent;
+            step.mFlags = node->mFlags;
+        }
     for (int i = 1; i < mShape->NodeCount(); ++i)
         if (const FbxPropertyNode* node = mShape->Node(i)) mNames.try_emplace(Key(node->mParent, node->mName.View()), i);
 }

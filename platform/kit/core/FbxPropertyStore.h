@@ -210,6 +210,10 @@ struct FbxClassLayout {
         int mIndex;
         const char* mName;
         const FbxDataType* mType;
+        // The laid-out node's parent (-2 once it is gone) and flags, kept
+        // here so that a declaration is matched without reading the node.
+        int mParent = -2;
+        uint32_t mFlags = 0;
     };
     explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript);
     FbxClassLayout(const FbxClassLayout&) = delete;
@@ -288,25 +292,29 @@ public:
     // A declared property of the object's class, as its constructor declares
     // it: the node of that name under pParent (made when missing), or -1.
     int Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
-        // The constructor declares what the class's first object declared,
-        // in the same order: the next laid-out node is the one.
-        if (mLayout && mConstructing && mLayout->mScript.IsValidIndex(mCursor)) {
-            const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
-            const FbxPropertyNode* node = SharedAt(step.mIndex);
-            const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
-            if (step.mName == pName && step.mType == &pType && node->mAlive && node->mParent == pParent &&
-                (node->mFlags & flags) == flags) {
-                ++mCursor;
-                return step.mIndex;
-            }
-        }
-        return DeclareAnew(pParent, pName, pType, pFlags);
+        const int laidOut = DeclareLaidOut(pParent, pName, pType, pFlags);
+        return laidOut >= 0 ? laidOut : DeclareAnew(pParent, pName, pType, pFlags);
+    }
+    // The constructor declares what the class's first object declared, in
+    // the same order: the next laid-out node is the one when the very same
+    // name text and type come (-1 otherwise, nothing done).
+    int DeclareLaidOut(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
+        if (!mLayout || !mConstructing || !mLayout->mScript.IsValidIndex(mCursor)) return -1;
+        const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
+        const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
+        if (step.mName != pName || step.mType != &pType || step.mParent != pParent || (step.mFlags & flags) != flags)
+            return -1;
+        ++mCursor;
+        return step.mIndex;
     }
     // While the object's constructor runs, values and flags it gives the
     // nodes it shares are its class's defaults already: they are not stored.
     bool IgnoresWrite(int pIndex) const {
         return mConstructing && pIndex >= 0 && pIndex < mShared && (mEdited.IsEmpty() || !OwnAt(pIndex));
     }
+    // Whether every node laid out by the class is still shared while the
+    // object is being built (its writes to them are then all ignored).
+    bool IgnoresAllWrites() const { return mConstructing && mEdited.IsEmpty(); }
     bool Constructing() const { return mConstructing; }
 
     // The first child of that name. Case-sensitive look-ups go through the
