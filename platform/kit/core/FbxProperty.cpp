@@ -47,7 +47,10 @@ const FbxPropertyNodeLinks& LinksOf(const FbxProperty& pProperty) {
 const FbxPropertyNodeLinks* LiveLinksOf(const FbxProperty& pProperty) {
     static const FbxPropertyNodeLinks none;
     const FbxPropertyStore* store = pProperty.Store();
-    if (!store || !store->Node(pProperty.Index())) return nullptr;
+    if (!store) return nullptr;
+    // The root (an object's own connections) lives as long as its store.
+    if (pProperty.Index() == 0) return store->LinksAt(0);
+    if (!store->Node(pProperty.Index())) return nullptr;
     const FbxPropertyNodeLinks* links = store->LinksAt(pProperty.Index());
     return links ? links : &none;
 }
@@ -132,6 +135,7 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
     if (index < 0) return *this;
     mStoreId = pStore->Id();
     mIndex = index;
+    pStore->NoteMember(this, index);
     return *this;
 }
 
@@ -148,6 +152,7 @@ void FbxProperty::StaticInitWithDefault(FbxObject* pObject, const char* pName, c
             return;
         }
     }
+    if (store && pDefaultType == eFbxReference) store->KeepDeclaringMembers();
     DeclareIn(store, 0, pName, pDataType, pFlags);
     // A node shared with the class while its object is made holds the
     // class's default already.

@@ -509,8 +509,8 @@ FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
 
 // ---------------------------------------------------------------- class layouts
 
-FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript)
-    : mShape(pShape), mScript(std::move(pScript)) {
+FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, Recording&& pRecording)
+    : mShape(pShape), mScript(std::move(pRecording.mSteps)), mGroups(std::move(pRecording.mGroups)) {
     for (Step& step : mScript)
         if (const FbxPropertyNode* node = mShape->Node(step.mIndex)) {
             step.mParent = node->mParent;
@@ -545,7 +545,7 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner), mId(Stor
         }
     }
     try {
-        if (mConstructing) mRecording = new FbxArray<FbxClassLayout::Step>();
+        if (mConstructing) mRecording = new FbxClassLayout::Recording();
         AddNode(-1, "", FbxCompoundDT, "");
     } catch (...) {
         // No destructor runs: the number must not outlive the store.
@@ -590,6 +590,8 @@ FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
     if (!node) {
         const FbxPropertyNode* shared = SharedAt(pIndex);
         if (!shared->mAlive) return nullptr;
+        // An object sets a few of its class's properties: room for them at once.
+        if (mEdited.IsEmpty()) mEdited.Reserve(4);
         node = new FbxPropertyNode(*shared);
         int at = mEdited.GetCount();
         while (at > 0 && mEdited[at - 1].mIndex > pIndex) --at;
@@ -738,7 +740,7 @@ int FbxPropertyStore::DeclareAnew(int pParent, const char* pName, const FbxDataT
     node->mDeclared = true;
     node->mValueInherited = true;
     node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
-    if (mRecording) mRecording->Add({index, name, &pType});
+    if (mRecording) mRecording->mSteps.Add({index, name, &pType});
     return index;
 }
 
@@ -761,6 +763,48 @@ void FbxPropertyStore::JoinClass(FbxPropertyStore* pRoot, FbxPropertyStore** pMa
     mRecording = nullptr;
     mClassRoot = pRoot;
     ShareInheritedValues();
+}
+
+// ---------------------------------------------------------------- member groups
+
+bool FbxPropertyStore::AdoptMembers(const void* pKey, void* pObject) {
+    if (!mLayout || !IgnoresAllWrites()) return false;
+    for (const FbxClassLayout::MemberGroup& group : mLayout->mGroups) {
+        if (group.mKey != pKey || group.mBegin != mCursor) continue;
+        char* object = static_cast<char*>(pObject);
+        for (const FbxClassLayout::MemberGroup::Member& member : group.mMembers)
+            *reinterpret_cast<FbxProperty*>(object + member.mOffset) = FbxProperty(this, member.mIndex);
+        mCursor = group.mEnd;
+        return true;
+    }
+    return false;
+}
+
+void FbxPropertyStore::BeginMembers(const void* pKey, const void* pObject, size_t pSize) {
+    if (!mRecording || mRecording->mOpenGroup >= 0) return;
+    const int at = mRecording->mSteps.GetCount();
+    mRecording->mOpenGroup = mRecording->mGroups.Add({pKey, at, at, {}});
+    mRecording->mObject = static_cast<const char*>(pObject);
+    mRecording->mObjectSize = pSize;
+}
+
+void FbxPropertyStore::EndMembers() {
+    if (!mRecording || mRecording->mOpenGroup < 0) return;
+    mRecording->mGroups[mRecording->mOpenGroup].mEnd = mRecording->mSteps.GetCount();
+    mRecording->mOpenGroup = -1;
+}
+
+void FbxPropertyStore::NoteMember(const void* pMember, int pIndex) {
+    if (!mRecording || mRecording->mOpenGroup < 0) return;
+    const char* member = static_cast<const char*>(pMember);
+    const char* object = mRecording->mObject;
+    // Only members of the object itself (not values the constructor keeps aside).
+    if (member < object || member + sizeof(FbxProperty) > object + mRecording->mObjectSize) return;
+    mRecording->mGroups[mRecording->mOpenGroup].mMembers.Add({static_cast<uint32_t>(member - object), pIndex});
+}
+
+void FbxPropertyStore::KeepDeclaringMembers() {
+    if (mRecording && mRecording->mOpenGroup >= 0) mRecording->mGroups[mRecording->mOpenGroup].mKey = nullptr;
 }
 
 // ---------------------------------------------------------------- look-ups

@@ -215,7 +215,30 @@ struct FbxClassLayout {
         int mParent = -2;
         uint32_t mFlags = 0;
     };
-    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript);
+    // The property members one constructor declared (see
+    // FbxPropertyStore::AdoptMembers): its declarations' stretch of the
+    // script, and where in the object each member lies with the node it names.
+    struct MemberGroup {
+        const void* mKey;  // the constructor's; null: its declarations are not adopted whole
+        int mBegin;
+        int mEnd;
+        struct Member {
+            uint32_t mOffset;
+            int mIndex;
+        };
+        FbxArray<Member> mMembers;
+    };
+    // What the class's first object declared, recorded as its constructors run.
+    struct Recording {
+        FBXKIT_ALLOCATED_CLASS
+
+        FbxArray<Step> mSteps;
+        FbxArray<MemberGroup> mGroups;
+        int mOpenGroup = -1;
+        const char* mObject = nullptr;  // the open group's object and the size of its class
+        size_t mObjectSize = 0;
+    };
+    explicit FbxClassLayout(FbxPropertyStore* pShape, Recording&& pRecording);
     FbxClassLayout(const FbxClassLayout&) = delete;
     FbxClassLayout& operator=(const FbxClassLayout&) = delete;
     ~FbxClassLayout();
@@ -224,6 +247,7 @@ struct FbxClassLayout {
 
     FbxPropertyStore* mShape;
     FbxArray<Step> mScript;  // each declaration, in order
+    FbxArray<MemberGroup> mGroups;
 
 private:
     using Key = std::pair<int, std::string_view>;
@@ -317,6 +341,22 @@ public:
     bool IgnoresAllWrites() const { return mConstructing && mEdited.IsEmpty(); }
     bool Constructing() const { return mConstructing; }
 
+    // A constructor's declarations of property members, made whole at once.
+    // For a later object of a class whose first object recorded them (under
+    // the constructor's key, at the same point of the script), every member
+    // is set to its laid-out node and true is answered: the constructor then
+    // declares nothing. False otherwise, nothing done.
+    bool AdoptMembers(const void* pKey, void* pObject);
+    // For the class's first object: the constructor's declarations between
+    // these are recorded with the members (within pSize bytes of pObject)
+    // they set.
+    void BeginMembers(const void* pKey, const void* pObject, size_t pSize);
+    void EndMembers();
+    void NoteMember(const void* pMember, int pIndex);
+    // A declaration that does more than name a node (a default that
+    // connects): the open group is declared one by one by later objects.
+    void KeepDeclaringMembers();
+
     // The first child of that name. Case-sensitive look-ups go through the
     // class's index for the children it lays out, and through an index of
     // the store for long lists of other children.
@@ -371,7 +411,7 @@ private:
     int mBatchDepth = 0;
     bool mConstructing = false;
     int DeclareAnew(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags);
-    FbxArray<FbxClassLayout::Step>* mRecording = nullptr;  // declarations of a class's first object
+    FbxClassLayout::Recording* mRecording = nullptr;  // declarations of a class's first object
     FbxPropertyNodeLinks mRootLinks;
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;
