@@ -590,8 +590,6 @@ FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
     if (!node) {
         const FbxPropertyNode* shared = SharedAt(pIndex);
         if (!shared->mAlive) return nullptr;
-        // An object sets a few of its class's properties: room for them at once.
-        if (mEdited.IsEmpty()) mEdited.Reserve(4);
         node = new FbxPropertyNode(*shared);
         int at = mEdited.GetCount();
         while (at > 0 && mEdited[at - 1].mIndex > pIndex) --at;
