@@ -157,11 +157,15 @@ struct FbxLinkList::Index {
 
     static size_t Hash(const void* pKey, int pNode) {
         // Keys are addresses of objects and stores, which lie apart by far
-        // more than 32 bytes: their order is kept, so that the links of
-        // objects made one after the other (a document's members, a root
-        // node's children) meet the table where the previous one left it.
-        // The nodes of one object spread by a multiplier.
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(pKey) >> 5) +
+        // more than 32 bytes. Within a page their order is kept, so that the
+        // links of objects made one after the other (a document's members, a
+        // root node's children) mostly meet the table where the previous one
+        // left it; pages are spread by a multiplier, so that objects lying at
+        // a power-of-two stride (whatever the allocator) do not pile up on
+        // the same slots. The nodes of one object spread by a multiplier too.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pKey);
+        const uint64_t page = static_cast<uint64_t>(address >> 12) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(((address >> 5) & 127) + (page >> 24) +
                                    static_cast<uint64_t>(static_cast<uint32_t>(pNode)) * 0x9E3779B1ull);
     }
     int Mask() const { return mTable.GetCount() - 1; }
