@@ -73,6 +73,50 @@ TEST_F(SharedStateTest, AnObjectsChangesStayItsOwn) {
     EXPECT_EQ(PropertyNames(*b), names);
 }
 
+// A later node takes its declared members from the class's layout at once:
+// each must name its own node's property of the same name as the first
+// node's member does, and answer for that node alone.
+TEST_F(SharedStateTest, LaterNodesMembersNameTheirOwnProperties) {
+    using Member = const FbxProperty& (*)(const FbxNode&);
+    const std::pair<const char*, Member> members[] = {
+        {"Lcl Translation", [](const FbxNode& n) -> const FbxProperty& { return n.LclTranslation; }},
+        {"Lcl Scaling", [](const FbxNode& n) -> const FbxProperty& { return n.LclScaling; }},
+        {"Visibility Inheritance", [](const FbxNode& n) -> const FbxProperty& { return n.VisibilityInheritance; }},
+        {"RotationActive", [](const FbxNode& n) -> const FbxProperty& { return n.RotationActive; }},
+        {"TranslationMinX", [](const FbxNode& n) -> const FbxProperty& { return n.TranslationMinX; }},
+        {"ScalingMax", [](const FbxNode& n) -> const FbxProperty& { return n.ScalingMax; }},
+        {"ScalingMaxZ", [](const FbxNode& n) -> const FbxProperty& { return n.ScalingMaxZ; }},
+        {"GeometricScaling", [](const FbxNode& n) -> const FbxProperty& { return n.GeometricScaling; }},
+        {"Show", [](const FbxNode& n) -> const FbxProperty& { return n.Show; }},
+        {"DefaultAttributeIndex", [](const FbxNode& n) -> const FbxProperty& { return n.DefaultAttributeIndex; }},
+    };
+    FbxManager* other = FbxManager::Create();
+    FbxNode* first = FbxNode::Create(manager, "first");
+    FbxNode* later[] = {FbxNode::Create(manager, "a"), FbxNode::Create(manager, "b"),
+                        FbxNode::Create(other, "first elsewhere"), FbxNode::Create(other, "later elsewhere")};
+    for (const auto& [name, member] : members) {
+        SCOPED_TRACE(name);
+        EXPECT_STREQ(member(*first).GetName(), name);
+        for (FbxNode* node : later) {
+            const FbxProperty& property = member(*node);
+            ASSERT_TRUE(property.IsValid());
+            EXPECT_STREQ(property.GetName(), name);
+            EXPECT_EQ(property.GetFbxObject(), node);
+            EXPECT_EQ(property, node->FindProperty(name));
+            EXPECT_FALSE(property.HasOwnValue());
+        }
+    }
+    // A member set on one later node is that node's alone.
+    later[1]->ScalingMaxZ.Set(true);
+    later[1]->LclTranslation.Set(FbxDouble3(4, 5, 6));
+    EXPECT_TRUE(later[1]->ScalingMaxZ.Get());
+    EXPECT_FALSE(later[0]->ScalingMaxZ.Get());
+    EXPECT_FALSE(first->ScalingMaxZ.Get());
+    EXPECT_EQ(later[0]->LclTranslation.Get(), FbxDouble3(0, 0, 0));
+    EXPECT_EQ(PropertyNames(*later[3]), PropertyNames(*first));
+    other->Destroy();
+}
+
 TEST_F(SharedStateTest, TemplateValuesReachObjectsUntilTheySetTheirOwn) {
     FbxNode::Create(manager, "first");
     FbxNode* own = FbxNode::Create(manager, "own");

@@ -244,12 +244,32 @@ protected:
     FbxObject(FbxManager& pManager, const char* pName);
     virtual ~FbxObject();
 
+    // A constructor's declarations of its property members. A later object
+    // of the class takes them all from the class's layout at once (the
+    // constructor then returns: AdoptLaidOutMembers answers true); for the
+    // first object, a LaidOutMembers kept while the constructor declares
+    // records them. pKey names the constructor (the address of a constant of its own).
+    bool AdoptLaidOutMembers(const void* pKey) { return mProperties.AdoptMembers(pKey, this); }
+    class LaidOutMembers {
+    public:
+        LaidOutMembers(FbxObject& pObject, const void* pKey, size_t pSize) : mStore(pObject.mProperties) {
+            mStore.BeginMembers(pKey, &pObject, pSize);
+        }
+        ~LaidOutMembers() { mStore.EndMembers(); }
+        LaidOutMembers(const LaidOutMembers&) = delete;
+        LaidOutMembers& operator=(const LaidOutMembers&) = delete;
+
+    private:
+        FbxPropertyStore& mStore;
+    };
+
     // The class the object was created as, or pCompiled while it is being built.
     FbxClassId ClassTagOr(const FbxClassId& pCompiled) const { return mClassInfo ? FbxClassId(mClassInfo) : pCompiled; }
 
 private:
     friend class FbxManager;
     friend class FbxClassId;
+    friend class FbxProperty;  // declarations reach the store being built directly
     // After construction: joins the class's template (making it from this
     // object when the manager has none yet).
     void JoinClass();

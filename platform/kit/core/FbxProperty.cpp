@@ -47,7 +47,10 @@ const FbxPropertyNodeLinks& LinksOf(const FbxProperty& pProperty) {
 const FbxPropertyNodeLinks* LiveLinksOf(const FbxProperty& pProperty) {
     static const FbxPropertyNodeLinks none;
     const FbxPropertyStore* store = pProperty.Store();
-    if (!store || !store->Node(pProperty.Index())) return nullptr;
+    if (!store) return nullptr;
+    // The root (an object's own connections) lives as long as its store.
+    if (pProperty.Index() == 0) return store->LinksAt(0);
+    if (!store->Node(pProperty.Index())) return nullptr;
     const FbxPropertyNodeLinks* links = store->LinksAt(pProperty.Index());
     return links ? links : &none;
 }
@@ -115,7 +118,7 @@ FbxProperty FbxProperty::CreateFrom(const FbxProperty& pParent, const FbxPropert
 
 FbxProperty& FbxProperty::StaticInit(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
                                      FbxPropertyFlags::EFlags pFlags) {
-    return DeclareIn(StoreOf(pObject), 0, pName, pDataType, pFlags);
+    return DeclareIn(pObject ? &pObject->mProperties : nullptr, 0, pName, pDataType, pFlags);
 }
 
 FbxProperty& FbxProperty::StaticInit(const FbxProperty& pCompound, const char* pName, const FbxDataType& pDataType,
@@ -132,12 +135,24 @@ FbxProperty& FbxProperty::DeclareIn(FbxPropertyStore* pStore, int pParent, const
     if (index < 0) return *this;
     mStoreId = pStore->Id();
     mIndex = index;
+    pStore->NoteMember(this, index);
     return *this;
 }
 
 void FbxProperty::StaticInitWithDefault(FbxObject* pObject, const char* pName, const FbxDataType& pDataType,
                                         const void* pDefault, EFbxType pDefaultType, FbxPropertyFlags::EFlags pFlags) {
-    FbxPropertyStore* store = StoreOf(pObject);
+    FbxPropertyStore* store = pObject ? &pObject->mProperties : nullptr;
+    // Most objects are later ones of their class, declaring what its first
+    // one laid out: the node and its default are the class's already.
+    if (store && pDefaultType != eFbxReference && store->IgnoresAllWrites()) {
+        const int laidOut = store->DeclareLaidOut(0, pName, pDataType, pFlags);
+        if (laidOut >= 0) {
+            mStoreId = store->Id();
+            mIndex = laidOut;
+            return;
+        }
+    }
+    if (store && pDefaultType == eFbxReference) store->KeepDeclaringMembers();
     DeclareIn(store, 0, pName, pDataType, pFlags);
     // A node shared with the class while its object is made holds the
     // class's default already.

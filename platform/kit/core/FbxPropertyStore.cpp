@@ -157,11 +157,15 @@ struct FbxLinkList::Index {
 
     static size_t Hash(const void* pKey, int pNode) {
         // Keys are addresses of objects and stores, which lie apart by far
-        // more than 32 bytes: their order is kept, so that the links of
-        // objects made one after the other (a document's members, a root
-        // node's children) meet the table where the previous one left it.
-        // The nodes of one object spread by a multiplier.
-        return static_cast<size_t>((reinterpret_cast<uintptr_t>(pKey) >> 5) +
+        // more than 32 bytes. Within a page their order is kept, so that the
+        // links of objects made one after the other (a document's members, a
+        // root node's children) mostly meet the table where the previous one
+        // left it; pages are spread by a multiplier, so that objects lying at
+        // a power-of-two stride (whatever the allocator) do not pile up on
+        // the same slots. The nodes of one object spread by a multiplier too.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pKey);
+        const uint64_t page = static_cast<uint64_t>(address >> 12) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(((address >> 5) & 127) + (page >> 24) +
                                    static_cast<uint64_t>(static_cast<uint32_t>(pNode)) * 0x9E3779B1ull);
     }
     int Mask() const { return mTable.GetCount() - 1; }
@@ -509,8 +513,13 @@ FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
 
 // ---------------------------------------------------------------- class layouts
 
-FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript)
-    : mShape(pShape), mScript(std::move(pScript)) {
+FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, Recording&& pRecording)
+    : mShape(pShape), mScript(std::move(pRecording.mSteps)), mGroups(std::move(pRecording.mGroups)) {
+    for (Step& step : mScript)
+        if (const FbxPropertyNode* node = mShape->Node(step.mIndex)) {
+            step.mParent = node->mParent;
+            step.mFlags = node->mFlags;
+        }
     for (int i = 1; i < mShape->NodeCount(); ++i)
         if (const FbxPropertyNode* node = mShape->Node(i)) mNames.try_emplace(Key(node->mParent, node->mName.View()), i);
 }
@@ -540,7 +549,7 @@ FbxPropertyStore::FbxPropertyStore(FbxObject* pOwner) : mOwner(pOwner), mId(Stor
         }
     }
     try {
-        if (mConstructing) mRecording = new FbxArray<FbxClassLayout::Step>();
+        if (mConstructing) mRecording = new FbxClassLayout::Recording();
         AddNode(-1, "", FbxCompoundDT, "");
     } catch (...) {
         // No destructor runs: the number must not outlive the store.
@@ -733,7 +742,7 @@ int FbxPropertyStore::DeclareAnew(int pParent, const char* pName, const FbxDataT
     node->mDeclared = true;
     node->mValueInherited = true;
     node->mFlags |= FbxPropertyFlags::eStatic | pFlags;
-    if (mRecording) mRecording->Add({index, name, &pType});
+    if (mRecording) mRecording->mSteps.Add({index, name, &pType});
     return index;
 }
 
@@ -756,6 +765,48 @@ void FbxPropertyStore::JoinClass(FbxPropertyStore* pRoot, FbxPropertyStore** pMa
     mRecording = nullptr;
     mClassRoot = pRoot;
     ShareInheritedValues();
+}
+
+// ---------------------------------------------------------------- member groups
+
+bool FbxPropertyStore::AdoptMembers(const void* pKey, void* pObject) {
+    if (!mLayout || !IgnoresAllWrites()) return false;
+    for (const FbxClassLayout::MemberGroup& group : mLayout->mGroups) {
+        if (group.mKey != pKey || group.mBegin != mCursor) continue;
+        char* object = static_cast<char*>(pObject);
+        for (const FbxClassLayout::MemberGroup::Member& member : group.mMembers)
+            *reinterpret_cast<FbxProperty*>(object + member.mOffset) = FbxProperty(this, member.mIndex);
+        mCursor = group.mEnd;
+        return true;
+    }
+    return false;
+}
+
+void FbxPropertyStore::BeginMembers(const void* pKey, const void* pObject, size_t pSize) {
+    if (!mRecording || mRecording->mOpenGroup >= 0) return;
+    const int at = mRecording->mSteps.GetCount();
+    mRecording->mOpenGroup = mRecording->mGroups.Add({pKey, at, at, {}});
+    mRecording->mObject = static_cast<const char*>(pObject);
+    mRecording->mObjectSize = pSize;
+}
+
+void FbxPropertyStore::EndMembers() {
+    if (!mRecording || mRecording->mOpenGroup < 0) return;
+    mRecording->mGroups[mRecording->mOpenGroup].mEnd = mRecording->mSteps.GetCount();
+    mRecording->mOpenGroup = -1;
+}
+
+void FbxPropertyStore::NoteMember(const void* pMember, int pIndex) {
+    if (!mRecording || mRecording->mOpenGroup < 0) return;
+    const char* member = static_cast<const char*>(pMember);
+    const char* object = mRecording->mObject;
+    // Only members of the object itself (not values the constructor keeps aside).
+    if (member < object || member + sizeof(FbxProperty) > object + mRecording->mObjectSize) return;
+    mRecording->mGroups[mRecording->mOpenGroup].mMembers.Add({static_cast<uint32_t>(member - object), pIndex});
+}
+
+void FbxPropertyStore::KeepDeclaringMembers() {
+    if (mRecording && mRecording->mOpenGroup >= 0) mRecording->mGroups[mRecording->mOpenGroup].mKey = nullptr;
 }
 
 // ---------------------------------------------------------------- look-ups

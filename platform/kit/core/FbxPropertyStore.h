@@ -210,8 +210,35 @@ struct FbxClassLayout {
         int mIndex;
         const char* mName;
         const FbxDataType* mType;
+        // The laid-out node's parent (-2 once it is gone) and flags, kept
+        // here so that a declaration is matched without reading the node.
+        int mParent = -2;
+        uint32_t mFlags = 0;
     };
-    explicit FbxClassLayout(FbxPropertyStore* pShape, FbxArray<Step>&& pScript);
+    // The property members one constructor declared (see
+    // FbxPropertyStore::AdoptMembers): its declarations' stretch of the
+    // script, and where in the object each member lies with the node it names.
+    struct MemberGroup {
+        const void* mKey;  // the constructor's; null: its declarations are not adopted whole
+        int mBegin;
+        int mEnd;
+        struct Member {
+            uint32_t mOffset;
+            int mIndex;
+        };
+        FbxArray<Member> mMembers;
+    };
+    // What the class's first object declared, recorded as its constructors run.
+    struct Recording {
+        FBXKIT_ALLOCATED_CLASS
+
+        FbxArray<Step> mSteps;
+        FbxArray<MemberGroup> mGroups;
+        int mOpenGroup = -1;
+        const char* mObject = nullptr;  // the open group's object and the size of its class
+        size_t mObjectSize = 0;
+    };
+    explicit FbxClassLayout(FbxPropertyStore* pShape, Recording&& pRecording);
     FbxClassLayout(const FbxClassLayout&) = delete;
     FbxClassLayout& operator=(const FbxClassLayout&) = delete;
     ~FbxClassLayout();
@@ -220,6 +247,7 @@ struct FbxClassLayout {
 
     FbxPropertyStore* mShape;
     FbxArray<Step> mScript;  // each declaration, in order
+    FbxArray<MemberGroup> mGroups;
 
 private:
     using Key = std::pair<int, std::string_view>;
@@ -288,26 +316,46 @@ public:
     // A declared property of the object's class, as its constructor declares
     // it: the node of that name under pParent (made when missing), or -1.
     int Declare(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
-        // The constructor declares what the class's first object declared,
-        // in the same order: the next laid-out node is the one.
-        if (mLayout && mConstructing && mLayout->mScript.IsValidIndex(mCursor)) {
-            const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
-            const FbxPropertyNode* node = SharedAt(step.mIndex);
-            const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
-            if (step.mName == pName && step.mType == &pType && node->mAlive && node->mParent == pParent &&
-                (node->mFlags & flags) == flags) {
-                ++mCursor;
-                return step.mIndex;
-            }
-        }
-        return DeclareAnew(pParent, pName, pType, pFlags);
+        const int laidOut = DeclareLaidOut(pParent, pName, pType, pFlags);
+        return laidOut >= 0 ? laidOut : DeclareAnew(pParent, pName, pType, pFlags);
+    }
+    // The constructor declares what the class's first object declared, in
+    // the same order: the next laid-out node is the one when the very same
+    // name text and type come (-1 otherwise, nothing done).
+    int DeclareLaidOut(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags) {
+        if (!mLayout || !mConstructing || !mLayout->mScript.IsValidIndex(mCursor)) return -1;
+        const FbxClassLayout::Step& step = mLayout->mScript[mCursor];
+        const uint32_t flags = FbxPropertyFlags::eStatic | pFlags;
+        if (step.mName != pName || step.mType != &pType || step.mParent != pParent || (step.mFlags & flags) != flags)
+            return -1;
+        ++mCursor;
+        return step.mIndex;
     }
     // While the object's constructor runs, values and flags it gives the
     // nodes it shares are its class's defaults already: they are not stored.
     bool IgnoresWrite(int pIndex) const {
         return mConstructing && pIndex >= 0 && pIndex < mShared && (mEdited.IsEmpty() || !OwnAt(pIndex));
     }
+    // Whether every node laid out by the class is still shared while the
+    // object is being built (its writes to them are then all ignored).
+    bool IgnoresAllWrites() const { return mConstructing && mEdited.IsEmpty(); }
     bool Constructing() const { return mConstructing; }
+
+    // A constructor's declarations of property members, made whole at once.
+    // For a later object of a class whose first object recorded them (under
+    // the constructor's key, at the same point of the script), every member
+    // is set to its laid-out node and true is answered: the constructor then
+    // declares nothing. False otherwise, nothing done.
+    bool AdoptMembers(const void* pKey, void* pObject);
+    // For the class's first object: the constructor's declarations between
+    // these are recorded with the members (within pSize bytes of pObject)
+    // they set.
+    void BeginMembers(const void* pKey, const void* pObject, size_t pSize);
+    void EndMembers();
+    void NoteMember(const void* pMember, int pIndex);
+    // A declaration that does more than name a node (a default that
+    // connects): the open group is declared one by one by later objects.
+    void KeepDeclaringMembers();
 
     // The first child of that name. Case-sensitive look-ups go through the
     // class's index for the children it lays out, and through an index of
@@ -363,7 +411,7 @@ private:
     int mBatchDepth = 0;
     bool mConstructing = false;
     int DeclareAnew(int pParent, const char* pName, const FbxDataType& pType, uint32_t pFlags);
-    FbxArray<FbxClassLayout::Step>* mRecording = nullptr;  // declarations of a class's first object
+    FbxClassLayout::Recording* mRecording = nullptr;  // declarations of a class's first object
     FbxPropertyNodeLinks mRootLinks;
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;

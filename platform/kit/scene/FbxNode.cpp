@@ -36,6 +36,11 @@ T* AsKitClass(FbxObject* pObject) {
 }  // namespace
 
 FbxNode::FbxNode(FbxManager& pManager, const char* pName) : FbxObject(pManager, pName) {
+    // Scenes hold nodes by the hundred thousand: later nodes take their
+    // declared members from the class's layout at once.
+    static const char kMembers = 0;
+    if (AdoptLaidOutMembers(&kMembers)) return;
+    const LaidOutMembers members(*this, &kMembers, sizeof(FbxNode));
     using Flags = FbxPropertyFlags;
     LclTranslation.StaticInit(this, "Lcl Translation", FbxLocalTranslationDT, FbxDouble3(0, 0, 0), Flags::eAnimatable);
     LclRotation.StaticInit(this, "Lcl Rotation", FbxLocalRotationDT, FbxDouble3(0, 0, 0), Flags::eAnimatable);
