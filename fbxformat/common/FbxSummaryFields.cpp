@@ -9,6 +9,7 @@
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/scene/FbxNode.h"
@@ -106,6 +107,49 @@ void PutThumbnailImage(FbxFieldContainer& c, const FbxThumbnail& pThumbnail) {
     FbxFieldWriteScope imageDataField(c, "ImageData");
     const uint8_t* pixels = pThumbnail.PixelData();
     for (int i = 0; pixels && i < pThumbnail.PixelByteCount(); ++i) c.PutInt(pixels[i]);
+}
+
+void WriteThumbnail(FbxFieldContainer& c, const FbxThumbnail& pThumbnail) {
+    if (pThumbnail.SizeCode() == 0) return;
+    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
+    FbxBlockWriteScope thumbnailBlock(c);
+    c.WriteIntField("Version", 100);
+    PutThumbnailImage(c, pThumbnail);
+}
+
+void WriteSceneInfo(FbxFieldContainer& c, const FbxDocumentInfo& pSceneInfo) {
+    FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
+    c.PutString("SceneInfo::GlobalInfo");
+    FbxBlockWriteScope sceneInfoBlock(c);
+    c.WriteStringField("Type", "UserData");
+    c.WriteIntField("Version", 100);
+    if (const FbxThumbnail* thumbnail = pSceneInfo.GetSceneThumbnail()) WriteThumbnail(c, *thumbnail);
+    WriteMetaData(c, pSceneInfo);
+}
+
+void WriteSummaryOfRead(FbxFieldContainer& c, const FbxSummaryOfRead& pSummary) {
+    FbxFieldWriteScope summaryField(c, "Summary");
+    FbxBlockWriteScope summaryBlock(c);
+    c.WriteIntField("Version", 101);
+    c.WriteBoolField("Template", pSummary.mTemplate);
+    c.WriteBoolField("PasswordProtection", pSummary.mPasswordProtection);
+    WriteContentCounts(c, pSummary.mSettings);
+    const FbxThumbnail* thumbnail = pSummary.mSceneInfo ? pSummary.mSceneInfo->GetSceneThumbnail() : nullptr;
+    if (pSummary.mSceneInfo) WriteSceneInfo(c, *pSummary.mSceneInfo);
+    FbxFieldWriteScope takesField(c, "Takes");
+    FbxBlockWriteScope takesBlock(c);
+    c.WriteIntField("Version", 101);
+    c.WriteStringField("Current", pSummary.mCurrentTake);
+    for (int i = 0; pSummary.mTakes && i < pSummary.mTakes->GetCount(); ++i) {
+        const FbxTakeDescriptor& take = *(*pSummary.mTakes)[i];
+        FbxFieldWriteScope takeField(c, "Take");
+        c.PutString(take.mName);
+        FbxBlockWriteScope takeBlock(c);
+        if (!take.mDescription.IsEmpty()) c.WriteStringField("Comments", take.mDescription);
+        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
+        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
+        if (thumbnail) WriteThumbnail(c, *thumbnail);
+    }
 }
 
 }  // namespace FbxSummaryFields

@@ -4,12 +4,14 @@
 // the thumbnail image.
 #pragma once
 
+#include "kit/core/FbxArray.h"
 #include "kit/core/FbxString.h"
 
 class FbxDocumentInfo;
 class FbxFieldContainer;
 class FbxIOSettings;
 class FbxNode;
+class FbxTakeDescriptor;
 class FbxThumbnail;
 
 namespace FbxSummaryFields {
@@ -44,5 +46,24 @@ void WriteMetaData(FbxFieldContainer& pContainer, const FbxDocumentInfo& pInfo);
 bool ReadThumbnailImage(FbxFieldContainer& pContainer, FbxThumbnail& pThumbnail);
 // "Format", "Size", "ImageEncoding" 0 and "ImageData", one value per byte.
 void PutThumbnailImage(FbxFieldContainer& pContainer, const FbxThumbnail& pThumbnail);
+// A "Thumbnail" block (version 100 and its image); nothing for size code 0.
+void WriteThumbnail(FbxFieldContainer& pContainer, const FbxThumbnail& pThumbnail);
+// A "SceneInfo" record of type "UserData": version 100, the thumbnail and
+// "MetaData".
+void WriteSceneInfo(FbxFieldContainer& pContainer, const FbxDocumentInfo& pSceneInfo);
+
+// What a reader states in the "Summary" it writes into a file read without
+// one: the file's flags and counts (from the options), its scene
+// information, and the takes it read (each with the scene's thumbnail).
+struct FbxSummaryOfRead {
+    FbxIOSettings* mSettings = nullptr;
+    bool mTemplate = false;
+    bool mPasswordProtection = false;
+    const char* mCurrentTake = "";
+    const FbxArray<FbxTakeDescriptor*>* mTakes = nullptr;
+    const FbxDocumentInfo* mSceneInfo = nullptr;
+};
+// The "Summary" block of version 101 with its "Takes" block.
+void WriteSummaryOfRead(FbxFieldContainer& pContainer, const FbxSummaryOfRead& pSummary);
 
 }  // namespace FbxSummaryFields

@@ -65,6 +65,30 @@ private:
     bool mEntered;
 };
 
+// Walks a chain of fields of one name, each in the block of the one before,
+// the outermost first: pLevel(depth) reads each level while its field is
+// current (depth 0 for the outermost). A level whose block cannot be entered
+// ends the chain. Every level entered is then left and closed, innermost
+// first. A loop, not recursion, so that a file's nesting cannot exhaust the
+// stack.
+template <class Level>
+void FbxReadNestedFields(FbxFieldContainer& pContainer, const char* pName, Level&& pLevel) {
+    int entered = 0;
+    while (pContainer.FindField(pName)) {
+        pLevel(entered);
+        if (!pContainer.EnterBlock()) {
+            pContainer.CloseField();
+            break;
+        }
+        ++entered;
+    }
+    for (; entered > 0; --entered) {
+        pContainer.ExitBlock();
+        pContainer.CloseField();
+    }
+}
+
+
 class FbxFieldWriteScope {
 public:
     FbxFieldWriteScope(FbxFieldContainer& pContainer, const char* pName) : mContainer(&pContainer) {

@@ -7,8 +7,8 @@
 #include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
-#include "fbxformat/fbx5/writer/FbxWriterV5.h"
 #include "fbxformat/common/FbxSummaryFields.h"
 #include "fbxformat/common/FbxTakeSummaryReader.h"
 #include "kit/animation/FbxTakeDescriptor.h"
@@ -61,9 +61,9 @@ void FbxReaderV5::ParseMainSectionSummary() {
     c.RewindBlock();
     SetBoolOption(kPasswordEnableOption, c.IsPasswordLocked());
     SetIntOption(FbxSummaryFields::CountOption("Model"), c.CountFieldOccurrences("Model"));
-    while (c.FindField("Model")) {
+    while (FbxFieldReadScope model{c, "Model"}) {
         const bool marker = FbxSummaryFields::IsTemplateModelName(c.NextString());
-        c.CloseField();
+        model.Close();
         if (marker) {
             SetBoolOption(kTemplateOption, true);
             break;
@@ -74,50 +74,34 @@ void FbxReaderV5::ParseMainSectionSummary() {
     SetIntOption(FbxSummaryFields::CountOption("Character"), c.CountFieldOccurrences("CHARACTER"));
     SetIntOption(FbxSummaryFields::CountOption("Actor"), c.CountFieldOccurrences("ACTOR"));
     int constraints = 0;
-    if (c.FindField("Constraints")) {
-        if (c.EnterBlock()) {
-            while (c.FindField("Group")) {
-                if (c.EnterBlock()) {
-                    constraints += c.CountFieldOccurrences("Constraint");
-                    c.ExitBlock();
-                }
-                c.CloseField();
+    if (FbxFieldReadScope constraintsField{c, "Constraints"}) {
+        if (FbxBlockReadScope constraintsBlock{c}) {
+            while (FbxFieldReadScope group{c, "Group"}) {
+                if (FbxBlockReadScope groupBlock{c}) constraints += c.CountFieldOccurrences("Constraint");
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     SetIntOption(FbxSummaryFields::CountOption("Constraint"), constraints);
     int clips = 0;
-    if (c.FindField("Media")) {
-        if (c.EnterBlock()) {
-            if (c.FindField("Video")) {
-                if (c.EnterBlock()) {
-                    while (c.FindField("Video")) {
-                        if (c.EnterBlock()) {
+    if (FbxFieldReadScope mediaField{c, "Media"}) {
+        if (FbxBlockReadScope mediaBlock{c}) {
+            if (FbxFieldReadScope videosField{c, "Video"}) {
+                if (FbxBlockReadScope videosBlock{c}) {
+                    while (FbxFieldReadScope video{c, "Video"}) {
+                        if (FbxBlockReadScope videoBlock{c}) {
                             if (c.ReadStringField("Type", "") == FbxString("Clip")) ++clips;
-                            c.ExitBlock();
                         }
-                        c.CloseField();
                     }
-                    c.ExitBlock();
                 }
-                c.CloseField();
             }
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     SetIntOption(FbxSummaryFields::CountOption("Media"), clips);
     c.RewindBlock();
     ParseTakeSummaries();
     c.RewindBlock();
-    if (c.FindField("SceneGenericPersistence")) {
-        if (c.EnterBlock()) {
-            mSceneInfo.Reset(ParseSceneInfoField());
-            c.ExitBlock();
-        }
-        c.CloseField();
+    if (FbxFieldReadScope persistenceField{c, "SceneGenericPersistence"}) {
+        if (FbxBlockReadScope block{c}) mSceneInfo.Reset(ParseSceneInfoField());
     }
     c.RewindBlock();
 }
@@ -135,48 +119,25 @@ bool FbxReaderV5::RebuildSummary(int pSectionFlag) {
         GetStatus().Clear();
         return false;
     }
-    c.StartField("Summary");
-    c.StartBlock();
-    c.WriteIntField("Version", 101);
-    c.WriteBoolField("Template", ReadOption(kTemplateOption, false));
-    c.WriteBoolField("PasswordProtection", ReadOption(kPasswordEnableOption, false));
-    FbxSummaryFields::WriteContentCounts(c, GetOptionSettings());
-    FbxThumbnail* thumbnail = mSceneInfo ? mSceneInfo->GetSceneThumbnail() : nullptr;
-    if (mSceneInfo) FbxWriterV5::WriteSceneInfoField(c, *mSceneInfo);
-    c.StartField("Takes");
-    c.StartBlock();
-    c.WriteIntField("Version", 101);
-    c.WriteStringField("Current", ReadStringOption(kCurrentTakeOption, ""));
-    for (int i = 0; i < mTakeList.GetCount(); ++i) {
-        const FbxTakeDescriptor& take = *mTakeList[i];
-        c.StartField("Take");
-        c.PutString(take.mName);
-        c.StartBlock();
-        if (!take.mDescription.IsEmpty()) c.WriteStringField("Comments", take.mDescription);
-        c.WriteTimeSpanField("LocalTime", take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
-        c.WriteTimeSpanField("ReferenceTime", take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
-        if (thumbnail) FbxWriterV5::WriteThumbnailField(c, *thumbnail);
-        c.FinishBlock();
-        c.FinishField();
-    }
-    c.FinishBlock();
-    c.FinishField();
-    c.FinishBlock();
-    c.FinishField();
+    FbxSummaryFields::FbxSummaryOfRead summary;
+    summary.mSettings = GetOptionSettings();
+    summary.mTemplate = ReadOption(kTemplateOption, false);
+    summary.mPasswordProtection = ReadOption(kPasswordEnableOption, false);
+    const FbxString current = ReadStringOption(kCurrentTakeOption, "");
+    summary.mCurrentTake = current;
+    summary.mTakes = &mTakeList;
+    summary.mSceneInfo = mSceneInfo.Get();
+    FbxSummaryFields::WriteSummaryOfRead(c, summary);
     c.CloseSection();
     return true;
 }
 
 FbxDocumentInfo* FbxReaderV5::ParseSceneInfoField() {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("SceneInfo")) return nullptr;
-    FbxDocumentInfo* info = nullptr;
-    if (c.EnterBlock()) {
-        info = ParseSceneInfo(c.ReadStringField("Type", ""));
-        c.ExitBlock();
-    }
-    c.CloseField();
-    return info;
+    FbxFieldReadScope field(c, "SceneInfo");
+    if (!field) return nullptr;
+    FbxBlockReadScope block(c);
+    return block ? ParseSceneInfo(c.ReadStringField("Type", "")) : nullptr;
 }
 
 FbxDocumentInfo* FbxReaderV5::ParseSceneInfo(const char* pType) {
@@ -192,17 +153,18 @@ FbxDocumentInfo* FbxReaderV5::ParseSceneInfo(const char* pType) {
 
 FbxThumbnail* FbxReaderV5::ParseThumbnail() {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("Thumbnail")) return nullptr;
+    FbxFieldReadScope field(c, "Thumbnail");
+    if (!field) return nullptr;
     FbxThumbnail* thumbnail = FbxThumbnail::Create(&GetManager(), "");
     bool keep = false;
-    if (thumbnail && c.EnterBlock()) {
-        c.ReadIntField("Version", 100);
-        thumbnail->SetPixelFormatCode(c.ReadIntField("Format", 0));
-        thumbnail->SetSizeCode(c.ReadIntField("Size", 0));
-        keep = FbxSummaryFields::ReadThumbnailImage(c, *thumbnail);
-        c.ExitBlock();
+    if (thumbnail) {
+        if (FbxBlockReadScope block{c}) {
+            c.ReadIntField("Version", 100);
+            thumbnail->SetPixelFormatCode(c.ReadIntField("Format", 0));
+            thumbnail->SetSizeCode(c.ReadIntField("Size", 0));
+            keep = FbxSummaryFields::ReadThumbnailImage(c, *thumbnail);
+        }
     }
-    c.CloseField();
     if (!keep && thumbnail) {
         thumbnail->Destroy();
         thumbnail = nullptr;
@@ -212,8 +174,9 @@ FbxThumbnail* FbxReaderV5::ParseThumbnail() {
 
 void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
     FbxFieldContainer& c = *mActive;
-    if (!c.FindField("SceneGenericPersistence")) return;
-    if (c.EnterBlock()) {
+    FbxFieldReadScope field(c, "SceneGenericPersistence");
+    if (!field) return;
+    if (FbxBlockReadScope block{c}) {
         // Every pose entry is read in one walk; without characters the bind
         // and rest poses are read all the same.
         if (ReadOption(kCharacterOption, true))
@@ -224,9 +187,7 @@ void FbxReaderV5::ParseCharacterPersistence(FbxScene& pScene) {
         // A block without scene information keeps the one read before
         // (from a "SceneInfo" object) instead of dropping it.
         if (FbxDocumentInfo* info = ParseSceneInfoField()) pScene.SetDocumentInfo(info);
-        c.ExitBlock();
     }
-    c.CloseField();
 }
 
 bool FbxReaderV5::ParseDefinitionsSection(FbxDocument*, ObjectTypeList& pObjectTypes) {

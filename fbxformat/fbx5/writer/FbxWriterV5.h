@@ -74,10 +74,6 @@ public:
     bool EmitSummary(FbxDocument* pDocument, int pMediaCount);
     void EmitSceneInfo(FbxDocumentInfo* pSceneInfo);
     bool EmitThumbnail(FbxThumbnail& pThumbnail);
-    // The two emitters on any container; the reader uses them for the
-    // summary it appends to a file that has none.
-    static void WriteSceneInfoField(FbxFieldContainer& pContainer, const FbxDocumentInfo& pSceneInfo);
-    static void WriteThumbnailField(FbxFieldContainer& pContainer, const FbxThumbnail& pThumbnail);
 
     // ---- properties and connections
     bool EmitProperties(FbxObject& pObject);

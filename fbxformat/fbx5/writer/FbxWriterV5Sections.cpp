@@ -23,30 +23,12 @@ constexpr const char* kPasswordEnableOption = "Export|AdvOptGrp|Fbx|Password_Ena
 constexpr const char* kPasswordOption = "Export|AdvOptGrp|Fbx|Password";
 }  // namespace
 
-void FbxWriterV5::WriteSceneInfoField(FbxFieldContainer& c, const FbxDocumentInfo& pSceneInfo) {
-    FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
-    c.PutString("SceneInfo::GlobalInfo");
-    FbxBlockWriteScope sceneInfoBlock(c);
-    c.WriteStringField("Type", "UserData");
-    c.WriteIntField("Version", 100);
-    if (FbxThumbnail* thumbnail = pSceneInfo.GetSceneThumbnail()) WriteThumbnailField(c, *thumbnail);
-    FbxSummaryFields::WriteMetaData(c, pSceneInfo);
-}
-
-void FbxWriterV5::WriteThumbnailField(FbxFieldContainer& c, const FbxThumbnail& pThumbnail) {
-    if (pThumbnail.SizeCode() == 0) return;
-    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
-    FbxBlockWriteScope thumbnailBlock(c);
-    c.WriteIntField("Version", 100);
-    FbxSummaryFields::PutThumbnailImage(c, pThumbnail);
-}
-
 void FbxWriterV5::EmitSceneInfo(FbxDocumentInfo* pSceneInfo) {
-    if (pSceneInfo) WriteSceneInfoField(*mActive, *pSceneInfo);
+    if (pSceneInfo) FbxSummaryFields::WriteSceneInfo(*mActive, *pSceneInfo);
 }
 
 bool FbxWriterV5::EmitThumbnail(FbxThumbnail& pThumbnail) {
-    WriteThumbnailField(*mActive, pThumbnail);
+    FbxSummaryFields::WriteThumbnail(*mActive, pThumbnail);
     return true;
 }
 
@@ -103,7 +85,7 @@ bool FbxWriterV5::EmitSummary(FbxDocument* pDocument, int pMediaCount) {
                         if (!take->mDescription.IsEmpty()) c.WriteStringField("Comments", take->mDescription);
                         c.WriteTimeSpanField("LocalTime", take->mLocalTimeSpan.GetStart(), take->mLocalTimeSpan.GetStop());
                         c.WriteTimeSpanField("ReferenceTime", take->mReferenceTimeSpan.GetStart(), take->mReferenceTimeSpan.GetStop());
-                        if (thumbnail) WriteThumbnailField(c, *thumbnail);
+                        if (thumbnail) FbxSummaryFields::WriteThumbnail(c, *thumbnail);
                     }
                 }
             }

@@ -255,60 +255,21 @@ FbxDocumentInfo* FbxReaderV6::ParseSceneInfo(const char* pType) {
     return info;
 }
 
-// The image alone: the summary keeps no properties of it.
-bool FbxReaderV6::EmitThumbnailBlock(const FbxThumbnail* pThumbnail) {
-    if (!pThumbnail || pThumbnail->SizeCode() == 0) return true;
-    FbxFieldContainer& c = *Active();
-    FbxFieldWriteScope thumbnailField(c, "Thumbnail");
-    FbxBlockWriteScope thumbnailBlock(c);
-    c.WriteIntField("Version", 100);
-    FbxSummaryFields::PutThumbnailImage(c, *pThumbnail);
-    return true;
-}
-
 bool FbxReaderV6::RebuildSummary(bool pReplaceLast) {
     FbxFieldContainer& c = *Active();
     if (!c.AppendSection(pReplaceLast)) {
         GetStatus().Clear();
         return false;
     }
-    {
-        FbxFieldWriteScope summaryField(c, "Summary");
-        FbxBlockWriteScope summaryBlock(c);
-        c.WriteIntField("Version", 101);
-        c.WriteBoolField("Template", ReadOption(Option("Template").c_str(), false));
-        c.WriteBoolField("PasswordProtection", ReadOption(Option("Password_Enable").c_str(), false));
-        FbxSummaryFields::WriteContentCounts(c, GetOptionSettings());
-        if (mSceneInfo) {
-            FbxFieldWriteScope sceneInfoField(c, "SceneInfo");
-            c.PutString("SceneInfo::GlobalInfo");
-            FbxBlockWriteScope sceneInfoBlock(c);
-            c.WriteStringField("Type", "UserData");
-            c.WriteIntField("Version", 100);
-            EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
-            FbxSummaryFields::WriteMetaData(c, *mSceneInfo);
-        }
-        FbxFieldWriteScope takesField(c, "Takes");
-        FbxBlockWriteScope takesBlock(c);
-        c.WriteIntField("Version", 101);
-        c.WriteStringField("Current", ReadStringOption(Option("Current_Take_Name").c_str(), ""));
-        for (int i = 0; i < mTakeList.GetCount(); ++i) {
-            const FbxTakeDescriptor& take = *mTakeList[i];
-            FbxFieldWriteScope takeField(c, "Take");
-            c.PutString(take.mName);
-            FbxBlockWriteScope takeBlock(c);
-            if (!take.mDescription.IsEmpty()) c.WriteStringField("Comments", take.mDescription);
-            {
-                FbxFieldWriteScope localTimeField(c, "LocalTime");
-                c.PutTimeSpan(take.mLocalTimeSpan.GetStart(), take.mLocalTimeSpan.GetStop());
-            }
-            {
-                FbxFieldWriteScope referenceTimeField(c, "ReferenceTime");
-                c.PutTimeSpan(take.mReferenceTimeSpan.GetStart(), take.mReferenceTimeSpan.GetStop());
-            }
-            if (mSceneInfo) EmitThumbnailBlock(mSceneInfo->GetSceneThumbnail());
-        }
-    }
+    FbxSummaryFields::FbxSummaryOfRead summary;
+    summary.mSettings = GetOptionSettings();
+    summary.mTemplate = ReadOption(Option("Template").c_str(), false);
+    summary.mPasswordProtection = ReadOption(Option("Password_Enable").c_str(), false);
+    const FbxString current = ReadStringOption(Option("Current_Take_Name").c_str(), "");
+    summary.mCurrentTake = current;
+    summary.mTakes = &mTakeList;
+    summary.mSceneInfo = mSceneInfo.Get();
+    FbxSummaryFields::WriteSummaryOfRead(c, summary);
     c.CloseSection();
     return true;
 }

@@ -153,7 +153,6 @@ private:
     void PreReadDefinitionCounts();
     bool RebuildSummary(bool pReplaceLast);
     // A "Thumbnail" block of the image; nothing for a thumbnail without one.
-    bool EmitThumbnailBlock(const FbxThumbnail* pThumbnail);
     void ClearTakeList();
     void ResolveReferences(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
 

@@ -194,70 +194,42 @@ void FbxReaderV6::FinishObjectNames(FbxDocument* pDocument) {
 
 bool FbxReaderV6::ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {
     FbxFieldContainer& c = *Active();
-    if (!c.FindField("References")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    FbxFieldReadScope referencesField(c, "References");
+    if (!referencesField) return true;
+    FbxBlockReadScope referencesBlock(c);
+    if (!referencesBlock) return true;
     // Each "FilePathUrl" names a file holding a document the references
     // point into; its handlers may load that document now, before the
     // references are resolved.
-    while (c.FindField("FilePathUrl")) {
+    while (FbxFieldReadScope urlField{c, "FilePathUrl"}) {
         FbxEventReferencedDocument event;
         event.mFilePath = c.NextString();
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             event.mObjectType = c.ReadStringField("ObjectType", "");
-            int depth = 0;
-            while (c.FindField("Document")) {
-                if (depth > 0)
+            FbxReadNestedFields(c, "Document", [&](int pDepth) {
+                if (pDepth > 0)
                     event.mParentPath =
                         event.mParentPath.IsEmpty() ? event.mDocumentName : event.mParentPath + "::" + event.mDocumentName;
                 event.mDocumentName = c.NextString();
-                ++depth;
-                if (!c.EnterBlock()) {
-                    c.CloseField();
-                    --depth;
-                    break;
-                }
-            }
-            for (; depth > 0; --depth) {
-                c.ExitBlock();
-                c.CloseField();
-            }
-            c.ExitBlock();
+            });
         }
-        c.CloseField();
+        urlField.Close();
         if (pDocument) pDocument->Emit(FbxEventReferencedDocument::Id, &event);
     }
-    while (c.FindField("Reference")) {
+    while (FbxFieldReadScope referenceField{c, "Reference"}) {
         const FbxString referenceName = c.NextString();
         const bool external = FbxString(c.NextString()) == "External";
         FbxString objectName, documentName, documentPath;
-        if (c.EnterBlock()) {
+        if (FbxBlockReadScope block{c}) {
             objectName = c.ReadStringField("Object", "");
-            int depth = 0;
-            while (c.FindField("Document")) {
+            FbxReadNestedFields(c, "Document", [&](int pDepth) {
                 const FbxString level = c.NextString();
-                if (depth == 0) documentName = level;
+                if (pDepth == 0) documentName = level;
                 documentPath = documentPath.IsEmpty() ? level : documentPath + "::" + level;
-                ++depth;
-                if (!c.EnterBlock()) {
-                    c.CloseField();
-                    --depth;
-                    break;
-                }
-            }
-            for (; depth > 0; --depth) {
-                c.ExitBlock();
-                c.CloseField();
-            }
-            c.ExitBlock();
+            });
         }
         pReferences.Add(external, referenceName, objectName, documentName, documentPath);
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 

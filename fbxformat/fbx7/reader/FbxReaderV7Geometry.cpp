@@ -178,25 +178,21 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
             mStatus.SetCode(FbxStatus::eInvalidParameter, "Array Vertices could not be decoded (invalid data)");
     }
 
-    const bool hasPolygonVertices = c.FindField("PolygonVertexIndex");
     // The indexes go straight into the mesh's polygon vertices, and are
     // checked and turned into polygons where they lie.
-    const int first = pMesh.GetPolygonVertexCount();
-    int* values = nullptr;
-    int count = 0;
-    if (hasPolygonVertices)
-        count = c.NextArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
-    if (hasPolygonVertices) {
+    if (FbxFieldReadScope polygonVertices{c, "PolygonVertexIndex"}) {
+        const int first = pMesh.GetPolygonVertexCount();
+        int* values = nullptr;
+        int count = c.NextArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;
         if (!TurnIntoPolygons(pMesh, first, values, count))
             mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Polygon vertex index out of range (invalid data)");
-        c.CloseField();
     }
 
     // Edges are kept whatever their count: a mesh has more edges than
     // polygons, and edge-mapped elements need them all.
-    if (c.FindField("Edges")) {
+    if (FbxFieldReadScope edgesField{c, "Edges"}) {
         // Decoded straight into the mesh's edges, and checked where they lie.
         const int count = c.NextArrayInto<int>([&](int pCount) {
             pMesh.ResizeEdgeArray(pCount);
@@ -209,7 +205,6 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
         } else if (count < 0) {
             pMesh.ResizeEdgeArray(0);
         }
-        c.CloseField();
     }
 
     ParseLayers(pMesh);

@@ -42,31 +42,18 @@ void FbxReaderV7Engine::ParseDocumentPath(FbxString& pRootName, FbxString& pPath
         }
         return;
     }
-    // The older form nests one "Document" per level, the outermost first. A
-    // level whose block cannot be entered ends the walk with its name. The
-    // walk is a loop, not recursion, so a file's nesting cannot exhaust the
-    // stack: the levels it opens are left and closed by hand on the way out.
-    int entered = 0;
-    while (c.FindField("Document")) {
+    // The older form nests one "Document" per level, the outermost first.
+    FbxReadNestedFields(c, "Document", [&](int pDepth) {
         const FbxString name = c.NextString();
         pLastName = name;
-        if (entered == 0) {
+        if (pDepth == 0) {
             pRootName = name;
             pPath = name;
         } else {
             pPath += "::";
             pPath += name;
         }
-        if (!c.EnterBlock()) {
-            c.CloseField();
-            break;
-        }
-        ++entered;
-    }
-    for (; entered > 0; --entered) {
-        c.ExitBlock();
-        c.CloseField();
-    }
+    });
 }
 
 bool FbxReaderV7Engine::ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences) {

@@ -11,6 +11,7 @@
 
 #include "fbxformat/common/FbxDefinitionsSection.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -37,16 +38,12 @@ bool EqualsIgnoringCase(const char* pA, const char* pB) { return strcasecmp(pA, 
 
 FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfo() {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("SceneInfo")) return nullptr;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return nullptr;
-    }
+    FbxFieldReadScope field(c, "SceneInfo");
+    if (!field) return nullptr;
+    FbxBlockReadScope block(c);
+    if (!block) return nullptr;
     const FbxString type = c.ReadStringField("Type", "");
-    FbxDocumentInfo* info = ParseSceneInfoFields(type);
-    c.ExitBlock();
-    c.CloseField();
-    return info;
+    return ParseSceneInfoFields(type);
 }
 
 FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
@@ -55,12 +52,9 @@ FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
     FbxDocumentInfo* info = FbxDocumentInfo::Create(&mManager, "");
     if (!info) return nullptr;
     c.ReadIntField("Version", 0);
-    if (c.FindField("Thumbnail")) {
-        info->AttachThumbnail(ParseSceneInfoThumbnail());
-        c.CloseField();
-    }
-    if (c.FindField("MetaData")) {
-        if (c.EnterBlock()) {
+    if (FbxFieldReadScope thumbnailField{c, "Thumbnail"}) info->AttachThumbnail(ParseSceneInfoThumbnail());
+    if (FbxFieldReadScope metaDataField{c, "MetaData"}) {
+        if (FbxBlockReadScope block{c}) {
             c.ReadIntField("Version", 0);
             info->mTitle = c.ReadStringField("Title", "");
             info->mSubject = c.ReadStringField("Subject", "");
@@ -68,9 +62,7 @@ FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
             info->mKeywords = c.ReadStringField("Keywords", "");
             info->mRevision = c.ReadStringField("Revision", "");
             info->mComment = c.ReadStringField("Comment", "");
-            c.ExitBlock();
         }
-        c.CloseField();
     }
     AdvanceProgress(info);
     ParsePropertiesBlock(info);
@@ -79,12 +71,10 @@ FbxDocumentInfo* FbxReaderV7Engine::ParseSceneInfoFields(const char* pType) {
 
 FbxThumbnail* FbxReaderV7Engine::ParseSceneInfoThumbnail() {
     FbxFieldContainer& c = Active();
-    if (!c.EnterBlock()) return nullptr;
+    FbxBlockReadScope block(c);
+    if (!block) return nullptr;
     FbxThumbnail* thumbnail = FbxThumbnail::Create(&mManager, "");
-    if (!thumbnail) {
-        c.ExitBlock();
-        return nullptr;
-    }
+    if (!thumbnail) return nullptr;
     c.ReadIntField("Version", 100);
     thumbnail->SetPixelFormatCode(c.ReadIntField("Format", 0));
     // The properties before the size: a custom size takes the width and
@@ -93,12 +83,11 @@ FbxThumbnail* FbxReaderV7Engine::ParseSceneInfoThumbnail() {
     ParsePropertiesBlock(thumbnail);
     thumbnail->SetSizeCode(c.ReadIntField("Size", 0));
     const bool kept = c.ReadIntField("ImageEncoding", 0) == 0 && thumbnail->SizeCode() != 0;
-    if (kept && c.FindField("ImageData")) {
-        NextBytesInto(thumbnail->PixelByteCount(), thumbnail->PixelData());
-        c.CloseField();
+    if (kept) {
+        if (FbxFieldReadScope imageField{c, "ImageData"})
+            NextBytesInto(thumbnail->PixelByteCount(), thumbnail->PixelData());
+        return thumbnail;
     }
-    c.ExitBlock();
-    if (kept) return thumbnail;
     thumbnail->Destroy();
     return nullptr;
 }
@@ -116,26 +105,23 @@ bool FbxReaderV7Engine::ParseGlobalSettings(FbxGlobalSettings& pSettings) {
 
 bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Documents")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
+    FbxFieldReadScope documentsField(c, "Documents");
+    if (!documentsField) return true;
+    FbxBlockReadScope documentsBlock(c);
+    if (!documentsBlock) return true;
     if (c.ReadIntField("Count", 0) < 1) {
         mStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", c.GetFullPath());
-        c.ExitBlock();
-        c.CloseField();
         return false;
     }
     bool result = true;
-    for (int i = 0; result && c.FindField("Document"); ++i) {
+    for (int i = 0; result; ++i) {
+        FbxFieldReadScope documentField(c, "Document");
+        if (!documentField) break;
         const int64_t id = c.NextLong();
         const FbxString name = c.NextString();
         const FbxString classText = c.NextString();
-        if (!c.EnterBlock()) {
-            c.CloseField();
-            continue;
-        }
+        FbxBlockReadScope block(c);
+        if (!block) continue;
         const int64_t rootNodeId = c.ReadLongField("RootNode", -1);
         FbxDocument* document = pDocument;
         if (i > 0) {
@@ -167,11 +153,7 @@ bool FbxReaderV7Engine::ParseDocumentsSection(FbxDocument* pDocument) {
             ParsePropertiesBlock(document);
             if (FbxDocumentInfo* info = ParseSceneInfo()) document->SetDocumentInfo(info);
         }
-        c.ExitBlock();
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return result;
 }
 
@@ -228,12 +210,11 @@ bool AllowsRepeatedLink(const FbxObject* pSource, const FbxObject* pDestination)
 
 bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
     FbxFieldContainer& c = Active();
-    if (!c.FindField("Connections")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    while (c.FindField("C")) {
+    FbxFieldReadScope connectionsField(c, "Connections");
+    if (!connectionsField) return true;
+    FbxBlockReadScope block(c);
+    if (!block) return true;
+    while (FbxFieldReadScope link{c, "C"}) {
         const std::string kind(c.NextStringView().substr(0, 31));
         FbxObject* sourceObject = nullptr;
         FbxObject* destinationObject = nullptr;
@@ -261,7 +242,6 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
             sourceObject = pDocument;
             if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
         } else {
-            c.CloseField();
             continue;
         }
         const bool haveSource = sourceIsProperty ? sourceProperty.IsValid() : sourceObject != nullptr;
@@ -280,10 +260,7 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
                 destinationObject->RootProperty.ConnectSrcObject(sourceObject, 0, true);
             }
         }
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 
@@ -291,12 +268,12 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
 
 bool FbxReaderV7Engine::ParseTakesSection(FbxDocument* pDocument) {
     FbxFieldContainer& c = Active();
-    if (!FbxCast<FbxScene>(pDocument) || !c.FindField("Takes")) return true;
-    if (!c.EnterBlock()) {
-        c.CloseField();
-        return true;
-    }
-    while (c.FindField("Take")) {
+    if (!FbxCast<FbxScene>(pDocument)) return true;
+    FbxFieldReadScope takesField(c, "Takes");
+    if (!takesField) return true;
+    FbxBlockReadScope block(c);
+    if (!block) return true;
+    while (FbxFieldReadScope take{c, "Take"}) {
         const FbxString name = c.NextString();
         if (!name.IsEmpty()) {
             for (int i = 0; i < mTakeList.GetCount(); ++i) {
@@ -305,10 +282,7 @@ bool FbxReaderV7Engine::ParseTakesSection(FbxDocument* pDocument) {
                 break;
             }
         }
-        c.CloseField();
     }
-    c.ExitBlock();
-    c.CloseField();
     return true;
 }
 

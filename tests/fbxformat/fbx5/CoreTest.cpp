@@ -7,11 +7,16 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
+#include <vector>
+#include <iterator>
+#include <fstream>
 #include <limits>
 #include <string>
 
 #include "Fbx5Fixture.h"
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/core/FbxAlloc.h"
+#include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/constraints/FbxControlSetPlug.h"
 #include "kit/core/FbxDataType.h"
@@ -270,6 +275,81 @@ TEST(Fbx5Summary, AHeaderSummaryGivesItsCountsTakesAndSceneInformation) {
 
 // A take file is opened only when it is a bare file name beside the FBX
 // file; any other name reads the take's times from the main file.
+// A binary file read without a header summary gets one written into it,
+// when it can take a further section: its flags, its takes and the current
+// take, as the main section gives them.
+TEST(Fbx5Summary, AFileWithoutOneGetsItRebuiltFromTheMainSection) {
+    readertest::KitSession session;
+    const fs::path path = fixture5::Write("no summary.fbx", fixture5::Binary(5800), [](FbxFieldContainer& c) {
+        fixture5::StartBlockField(c, "Model", "Model::A");
+        fixture5::EndBlockField(c);
+        fixture5::StartBlockField(c, "Takes");
+        c.WriteStringField("Current", "Walk");
+        for (const char* take : {"Walk", "Run"}) {
+            fixture5::StartBlockField(c, "Take", take);
+            c.WriteTimeSpanField("LocalTime", FbxTime(0), FbxTime::FromSecondDouble(1));
+            fixture5::EndBlockField(c);
+        }
+        fixture5::EndBlockField(c);
+    });
+    FbxImporter* importer = FbxImporter::Create(session.Manager(), "");
+    importer->SetIOSettings(session.Settings());
+    FbxStatus status;
+    FbxReaderV5 reader(*session.Manager(), *importer, 0, status);
+    ASSERT_TRUE(reader.OpenByName(path.string().c_str())) << status.GetErrorString();
+
+    // The summary is rebuilt into a copy of the file held in memory.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    void* buffer = FbxMalloc(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(buffer));
+    FbxStatus containerStatus;
+    FbxFieldContainer c(&containerStatus, false);
+    ASSERT_TRUE(c.OpenMemoryBuffer(buffer, bytes.size(), nullptr, false, false)) << containerStatus.GetErrorString();
+    ASSERT_EQ(c.GetExtraSectionCount(), 0);
+    ASSERT_TRUE(reader.LoadReadSettingsFrom(&c, true)) << status.GetErrorString();
+    void* rebuilt = nullptr;
+    size_t rebuiltSize = 0;
+    c.CloseFile(&rebuilt, &rebuiltSize);
+    ASSERT_NE(rebuilt, nullptr);
+    reader.CloseFile();
+    importer->Destroy();
+
+    FbxStatus readStatus;
+    FbxFieldContainer r(&readStatus, false);
+    ASSERT_TRUE(r.OpenMemoryBuffer(rebuilt, rebuiltSize, nullptr, false, false)) << readStatus.GetErrorString();
+    ASSERT_EQ(r.GetExtraSectionCount(), 1);
+    ASSERT_TRUE(r.OpenExtraSection(0));
+    ASSERT_TRUE(r.FindField("Summary"));
+    ASSERT_TRUE(r.EnterBlock());
+    EXPECT_EQ(r.ReadIntField("Version", 0), 101);
+    EXPECT_FALSE(r.ReadBoolField("Template", true));
+    EXPECT_FALSE(r.ReadBoolField("PasswordProtection", true));
+    EXPECT_FALSE(r.FindField("SceneInfo"));
+    ASSERT_TRUE(r.FindField("Takes"));
+    ASSERT_TRUE(r.EnterBlock());
+    EXPECT_EQ(r.ReadIntField("Version", 0), 101);
+    EXPECT_STREQ(r.ReadStringField("Current", ""), "Walk");
+    std::vector<std::string> takes;
+    while (r.FindField("Take")) {
+        takes.push_back(r.NextString());
+        ASSERT_TRUE(r.EnterBlock());
+        EXPECT_TRUE(r.FindField("LocalTime")) << takes.back();
+        r.CloseField();
+        EXPECT_TRUE(r.FindField("ReferenceTime")) << takes.back();
+        r.CloseField();
+        r.ExitBlock();
+        r.CloseField();
+    }
+    EXPECT_EQ(takes, (std::vector<std::string>{"Walk", "Run"}));
+    r.ExitBlock();
+    r.CloseField();
+    r.ExitBlock();
+    r.CloseField();
+    r.CloseSection();
+    r.CloseFile();
+}
+
 TEST(Fbx5Summary, OnlyBareTakeFileNamesAreOpened) {
     readertest::KitSession session;
     const fs::path folder = readertest::TempDir() / "takes";
