@@ -7,15 +7,12 @@
 #include <clocale>
 #include <cmath>
 #include <filesystem>
-#include <vector>
-#include <iterator>
-#include <fstream>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Fbx5Fixture.h"
 #include "fbxformat/container/FbxFieldContainer.h"
-#include "kit/core/FbxAlloc.h"
 #include "fbxformat/fbx5/reader/FbxReaderV5.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/constraints/FbxControlSetPlug.h"
@@ -299,18 +296,11 @@ TEST(Fbx5Summary, AFileWithoutOneGetsItRebuiltFromTheMainSection) {
     ASSERT_TRUE(reader.OpenByName(path.string().c_str())) << status.GetErrorString();
 
     // The summary is rebuilt into a copy of the file held in memory.
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    void* buffer = FbxMalloc(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(buffer));
-    FbxStatus containerStatus;
-    FbxFieldContainer c(&containerStatus, false);
-    ASSERT_TRUE(c.OpenMemoryBuffer(buffer, bytes.size(), nullptr, false, false)) << containerStatus.GetErrorString();
-    ASSERT_EQ(c.GetExtraSectionCount(), 0);
-    ASSERT_TRUE(reader.LoadReadSettingsFrom(&c, true)) << status.GetErrorString();
-    void* rebuilt = nullptr;
-    size_t rebuiltSize = 0;
-    c.CloseFile(&rebuilt, &rebuiltSize);
+    const auto [rebuilt, rebuiltSize] = readertest::LoadIntoWritableCopy(path, [&](FbxFieldContainer& c) {
+        const bool loaded = reader.LoadReadSettingsFrom(&c, true);
+        EXPECT_TRUE(loaded) << status.GetErrorString();
+        return loaded;
+    });
     ASSERT_NE(rebuilt, nullptr);
     reader.CloseFile();
     importer->Destroy();

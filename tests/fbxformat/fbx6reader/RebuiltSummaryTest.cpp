@@ -3,14 +3,11 @@
 // information and into every take.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Fbx6Fixture.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
-#include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxDocumentInfo.h"
 #include "kit/scene/FbxThumbnail.h"
 
@@ -94,18 +91,11 @@ TEST(Fbx6RebuiltSummary, ThePreviewGoesIntoTheSceneInformationAndEveryTake) {
     ASSERT_NE(reader.PeekSceneInfo()->GetSceneThumbnail(), nullptr);
 
     // The summary is rebuilt into a file held in memory, open for writing.
-    std::ifstream in(without, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    void* buffer = FbxMalloc(bytes.size());
-    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(buffer));
-    FbxStatus containerStatus;
-    FbxFieldContainer c(&containerStatus, false);
-    ASSERT_TRUE(c.OpenMemoryBuffer(buffer, bytes.size(), nullptr, false, false)) << containerStatus.GetErrorString();
-    ASSERT_EQ(c.GetExtraSectionCount(), 0);
-    ASSERT_TRUE(reader.LoadReadSettingsFrom(&c, true)) << status.GetErrorString();
-    void* rebuilt = nullptr;
-    size_t rebuiltSize = 0;
-    c.CloseFile(&rebuilt, &rebuiltSize);
+    const auto [rebuilt, rebuiltSize] = readertest::LoadIntoWritableCopy(without, [&](FbxFieldContainer& c) {
+        const bool loaded = reader.LoadReadSettingsFrom(&c, true);
+        EXPECT_TRUE(loaded) << status.GetErrorString();
+        return loaded;
+    });
     ASSERT_NE(rebuilt, nullptr);
     reader.CloseFile();
     importer->Destroy();

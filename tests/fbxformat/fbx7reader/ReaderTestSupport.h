@@ -5,15 +5,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/entries/FbxOptionTrees.h"
 #include "fbxformat/entries/FbxPluginEntries.h"
+#include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxManager.h"
 #include "kit/io/FbxIOSettings.h"
 #include "kit/io/FbxImporter.h"
@@ -149,5 +154,32 @@ private:
     FbxManager* mManager = nullptr;
     FbxIOSettings* mSettings = nullptr;
 };
+
+// A copy of the file's bytes in a memory file open for writing, handed to
+// pLoad (a reader's read-settings load, which may write a summary into a
+// file read without one); answers the bytes the memory file holds after,
+// or none when it could not be opened or pLoad failed.
+inline std::pair<void*, size_t> LoadIntoWritableCopy(const std::filesystem::path& pPath,
+                                                     const std::function<bool(FbxFieldContainer&)>& pLoad) {
+    std::ifstream in(pPath, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    void* buffer = FbxMalloc(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), static_cast<char*>(buffer));
+    FbxStatus status;
+    FbxFieldContainer c(&status, false);
+    if (!c.OpenMemoryBuffer(buffer, bytes.size(), nullptr, false, false)) {
+        ADD_FAILURE() << status.GetErrorString();
+        return {nullptr, 0};
+    }
+    EXPECT_EQ(c.GetExtraSectionCount(), 0);
+    const bool loaded = pLoad(c);
+    void* written = nullptr;
+    size_t size = 0;
+    c.CloseFile(&written, &size);
+    if (loaded) return {written, size};
+    ADD_FAILURE() << "the load failed";
+    FbxFree(written);
+    return {nullptr, 0};
+}
 
 }  // namespace readertest
