@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <new>
 
 #if defined(VANTREL_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
@@ -39,6 +40,63 @@ libdeflate_compressor* Compressor(int pLevel) {
 #endif
 }  // namespace
 
+namespace {
+// Stored bytes asked for at a time when inflating in steps, and the window
+// a stream only counted goes through.
+constexpr size_t kPieceBytes = size_t(1) << 20;
+constexpr size_t kCountWindow = size_t(1) << 16;
+
+const uint8_t* PieceInPlace(const void* pContext, size_t pOffset, size_t) {
+    return static_cast<const uint8_t*>(pContext) + pOffset;
+}
+
+StoredPieces InPlace(const void* pStored, size_t pStoredBytes) {
+    return StoredPieces{pStoredBytes, pStored, &PieceInPlace};
+}
+
+// Inflates the stream through zlib a piece at a time: into pOut, which holds
+// pRoom bytes, or (pOut null) counted through a window and kept nowhere.
+// Answers the bytes the whole stream gives, when it ends and checks out at
+// its last stored byte; pLimit + 1 once the output passes pLimit; else -1.
+int64_t InflateInSteps(const StoredPieces& pStored, uint8_t* pOut, size_t pRoom, uint64_t pLimit) {
+    if (!pStored.piece || pStored.bytes == 0 || (!pOut && pRoom)) return -1;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return -1;
+    std::unique_ptr<Bytef[]> window(pOut ? nullptr : new (std::nothrow) Bytef[kCountWindow]);
+    size_t taken = 0;
+    uint64_t produced = 0;
+    int code = pOut || window ? Z_OK : Z_MEM_ERROR;
+    while (code == Z_OK && produced <= pLimit) {
+        if (z.avail_in == 0 && taken < pStored.bytes) {
+            const size_t count = std::min(kPieceBytes, pStored.bytes - taken);
+            const uint8_t* piece = pStored.piece(pStored.context, taken, count);
+            if (!piece) break;
+            z.next_in = const_cast<Bytef*>(piece);
+            z.avail_in = static_cast<uInt>(count);
+            taken += count;
+        }
+        if (z.avail_out == 0 && !pOut) {
+            z.next_out = window.get();
+            z.avail_out = static_cast<uInt>(kCountWindow);
+        } else if (z.avail_out == 0 && produced < pRoom) {
+            z.next_out = pOut + produced;
+            z.avail_out = static_cast<uInt>(std::min(pRoom - size_t(produced), kLargestSlice));
+        }
+        const uInt roomBefore = z.avail_out;
+        code = inflate(&z, Z_NO_FLUSH);
+        produced += roomBefore - z.avail_out;
+        // No progress: more stored bytes or room were needed. Go on only
+        // when there are more to give.
+        if (code == Z_BUF_ERROR && z.avail_in == 0 && taken < pStored.bytes) code = Z_OK;
+        if (code == Z_BUF_ERROR && z.avail_out == 0 && !pOut) code = Z_OK;
+        if (code == Z_BUF_ERROR && z.avail_out == 0 && produced < pRoom) code = Z_OK;
+    }
+    inflateEnd(&z);
+    if (produced > pLimit) return int64_t(std::min<uint64_t>(pLimit, uint64_t(INT64_MAX) - 1) + 1);
+    return code == Z_STREAM_END && z.avail_in == 0 && taken == pStored.bytes ? int64_t(produced) : -1;
+}
+}  // namespace
+
 bool InflateExactly(const void* pStored, size_t pStoredBytes, void* pOut, size_t pRoom) {
     if (!pStored || pStoredBytes == 0 || (!pOut && pRoom)) return false;
 #if defined(VANTREL_HAVE_LIBDEFLATE)
@@ -50,63 +108,22 @@ bool InflateExactly(const void* pStored, size_t pStoredBytes, void* pOut, size_t
         libdeflate_zlib_decompress_ex(decompressor, pStored, pStoredBytes, pOut, pRoom, &consumed, nullptr);
     return result == LIBDEFLATE_SUCCESS && consumed == pStoredBytes;
 #else
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return false;
-    const auto* in = static_cast<const Bytef*>(pStored);
-    auto* out = static_cast<Bytef*>(pOut);
-    size_t inLeft = pStoredBytes, outLeft = pRoom;
-    int code = Z_OK;
-    for (;;) {
-        if (z.avail_in == 0 && inLeft) {
-            z.next_in = const_cast<Bytef*>(in);
-            z.avail_in = static_cast<uInt>(std::min(inLeft, kLargestSlice));
-            in += z.avail_in;
-            inLeft -= z.avail_in;
-        }
-        if (z.avail_out == 0 && outLeft) {
-            z.next_out = out;
-            z.avail_out = static_cast<uInt>(std::min(outLeft, kLargestSlice));
-            out += z.avail_out;
-            outLeft -= z.avail_out;
-        }
-        code = inflate(&z, Z_NO_FLUSH);
-        if (code == Z_STREAM_END) break;
-        // No progress possible: the room is full, or the stored bytes ended.
-        if (code == Z_BUF_ERROR && ((z.avail_out == 0 && !outLeft) || (z.avail_in == 0 && !inLeft))) break;
-        if (code != Z_OK && code != Z_BUF_ERROR) break;
-    }
-    const bool whole = code == Z_STREAM_END && z.avail_in == 0 && !inLeft && z.avail_out == 0 && !outLeft;
-    inflateEnd(&z);
-    return whole;
+    return InflateExactly(InPlace(pStored, pStoredBytes), pOut, pRoom);
 #endif
 }
 
+bool InflateExactly(const StoredPieces& pStored, void* pOut, size_t pRoom) {
+    if (!pOut && pRoom) return false;
+    return InflateInSteps(pStored, static_cast<uint8_t*>(pOut), pRoom, pRoom) == int64_t(pRoom);
+}
+
 int64_t MeasureInflated(const void* pStored, size_t pStoredBytes, uint64_t pLimit) {
-    if (!pStored || pStoredBytes == 0) return -1;
-    z_stream z{};
-    if (inflateInit(&z) != Z_OK) return -1;
-    constexpr size_t kWindow = 1 << 16;
-    std::unique_ptr<Bytef[]> window(new Bytef[kWindow]);
-    const auto* in = static_cast<const Bytef*>(pStored);
-    size_t inLeft = pStoredBytes;
-    uint64_t produced = 0;
-    int code = Z_OK;
-    while (code == Z_OK && produced <= pLimit) {
-        const size_t inSlice = std::min(inLeft, kLargestSlice);
-        z.next_in = const_cast<Bytef*>(in);
-        z.avail_in = static_cast<uInt>(inSlice);
-        z.next_out = window.get();
-        z.avail_out = static_cast<uInt>(kWindow);
-        code = inflate(&z, Z_NO_FLUSH);
-        in += inSlice - z.avail_in;
-        inLeft -= inSlice - z.avail_in;
-        produced += kWindow - z.avail_out;
-        if (code == Z_BUF_ERROR && inLeft == 0) break;  // the stored bytes end inside the stream
-        if (code == Z_BUF_ERROR) code = Z_OK;
-    }
-    inflateEnd(&z);
-    if (produced > pLimit) return int64_t(std::min<uint64_t>(pLimit, uint64_t(INT64_MAX) - 1) + 1);
-    return code == Z_STREAM_END && inLeft == 0 ? int64_t(produced) : -1;
+    if (!pStored) return -1;
+    return MeasureInflated(InPlace(pStored, pStoredBytes), pLimit);
+}
+
+int64_t MeasureInflated(const StoredPieces& pStored, uint64_t pLimit) {
+    return InflateInSteps(pStored, nullptr, 0, pLimit);
 }
 
 size_t CompressBound(size_t pBytes) {

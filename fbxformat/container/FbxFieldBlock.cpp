@@ -629,11 +629,44 @@ void SwapElements(uint8_t* pElements, size_t pCount, size_t pElementSize) {
 constexpr size_t kCountedClaimBytes = size_t(64) << 20;
 constexpr uint64_t kCountedClaimRatio = 256;
 
-bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal) {
+// A stream's stored bytes that lie in a mapped file are read from the file
+// (see FbxFieldFile::StageView), never through the mapping: a file cut
+// short after its open then fails the stream instead of the process. Up to
+// this many are read whole and inflated at once; a longer stream goes a
+// piece at a time, so the bytes held for it stay bounded.
+constexpr size_t kStagedStreamBytes = size_t(64) << 20;
+
+struct StreamInView {
+    const ArrayPayload* array;
+    const FbxFieldFile* file;
+};
+
+const uint8_t* StreamPiece(const void* pContext, size_t pOffset, size_t pCount) {
+    const auto* stream = static_cast<const StreamInView*>(pContext);
+    return stream->file->StageView(stream->array->bytes + pOffset, pCount);
+}
+
+fbxdeflate::StoredPieces PiecesOf(const StreamInView& pStream) {
+    return fbxdeflate::StoredPieces{pStream.array->stored, &pStream, &StreamPiece};
+}
+
+bool InflateStored(const ArrayPayload& pArray, void* pRoom, size_t pTotal, const FbxFieldFile* pViewFile) {
+    if (!pViewFile) return fbxdeflate::InflateExactly(pArray.bytes, pArray.stored, pRoom, pTotal);
+    if (pArray.stored <= kStagedStreamBytes) {
+        const uint8_t* stored = pViewFile->StageView(pArray.bytes, pArray.stored);
+        return stored && fbxdeflate::InflateExactly(stored, pArray.stored, pRoom, pTotal);
+    }
+    const StreamInView stream{&pArray, pViewFile};
+    return fbxdeflate::InflateExactly(PiecesOf(stream), pRoom, pTotal);
+}
+
+bool ClaimHolds(const ArrayPayload& pArray, size_t pTotal, const FbxFieldFile* pViewFile) {
     if (pArray.encoding != 1) return true;
     if (!FbxArrayCompressor::InflatedSizeIsPlausible(pTotal, pArray.stored)) return false;
     if (pTotal <= kCountedClaimBytes || pTotal / std::max<uint32_t>(pArray.stored, 1) <= kCountedClaimRatio) return true;
-    return fbxdeflate::MeasureInflated(pArray.bytes, pArray.stored, pTotal) == int64_t(pTotal);
+    if (!pViewFile) return fbxdeflate::MeasureInflated(pArray.bytes, pArray.stored, pTotal) == int64_t(pTotal);
+    const StreamInView stream{&pArray, pViewFile};
+    return fbxdeflate::MeasureInflated(PiecesOf(stream), pTotal) == int64_t(pTotal);
 }
 
 // Raw payloads go into their room in one pass. Stored bytes that lie in a
@@ -679,7 +712,7 @@ bool FillRaw(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const
 // the stream inflated straight into it, which must give exactly that much.
 bool DecodeArrayPayload(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const FbxFieldFile* pViewFile) {
     const size_t total = size_t(pArray.count) * pElementSize;
-    if (pArray.encoding == 1) return fbxdeflate::InflateExactly(pArray.bytes, pArray.stored, pRoom, total);
+    if (pArray.encoding == 1) return InflateStored(pArray, pRoom, total, pViewFile);
     return CopyStored(pArray.bytes, total, pRoom, pViewFile);
 }
 }  // namespace
@@ -695,14 +728,14 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     if (array.encoding == 0 && array.stored != total) return 0;
     // Refused before any room is taken: a payload that claims more than its
     // stored bytes could ever inflate to, or than they do inflate to.
-    if (!ClaimHolds(array, total)) return -1;
+    if (!mInFileView) pViewFile = nullptr;
+    if (!ClaimHolds(array, total, pViewFile)) return -1;
     FbxArrayRoom asked;
     asked.mSpreadOffered = pSpreadW && pElementSize == sizeof(double) && array.count % 3 == 0;
     void* room = pRoom(pContext, static_cast<int>(array.count), &asked);
     if (!room) return 0;
     const bool spread = asked.mSpread && asked.mSpreadOffered;
     const double w = spread ? *pSpreadW : 0.0;
-    if (!mInFileView) pViewFile = nullptr;
     if (array.encoding == 0 && !mSwap) {
         // Stored elements (triples spread to their vectors) in one pass.
         return FillRaw(array, pElementSize, room, spread ? &w : nullptr, pViewFile) ? array.count : -1;
@@ -725,10 +758,11 @@ const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount, const FbxFiel
     if (array.encoding > 1 || int64_t(count) > ArrayTraits<T>::kLargestCount) return EmptyArray<T>();
     const size_t total = size_t(count) * sizeof(T);
     if (count == 0) return EmptyArray<T>();
+    if (!mInFileView) pViewFile = nullptr;
     if (array.encoding == 1) {
         // Refused before any room is taken: a payload that claims more than
         // its stored bytes could ever inflate to, or than they do inflate to.
-        if (!ClaimHolds(array, total)) return nullptr;
+        if (!ClaimHolds(array, total, pViewFile)) return nullptr;
     } else if (array.stored != total) {
         return EmptyArray<T>();
     }
@@ -736,7 +770,7 @@ const T* FbxFieldValueList::BinaryArrayAt(int pIndex, int* pCount, const FbxFiel
     // them, so a stream that ends early costs what it gave, not its claim.
     T* elements = static_cast<T*>(NewDecodeBuffer(total));
     if (!elements) return array.encoding == 1 ? nullptr : EmptyArray<T>();
-    if (!DecodeArrayPayload(array, sizeof(T), elements, mInFileView ? pViewFile : nullptr)) {
+    if (!DecodeArrayPayload(array, sizeof(T), elements, pViewFile)) {
         // A stream that ends short would leave elements undefined.
         mDecodeBuffer.reset();
         return nullptr;

@@ -91,8 +91,8 @@ public:
 
     // Arrays. The count is 0 for an absent or undecodable value; the pointer
     // is null only when a payload failed to inflate or could not be read.
-    // Raw stored bytes that lie in pViewFile's view are read through it (see
-    // FbxFieldFile::CopyView).
+    // Stored bytes (raw or compressed) that lie in pViewFile's view are read
+    // through it (see FbxFieldFile::CopyView and StageView).
     template <class T>
     const T* ArrayAt(int pIndex, int* pCount, const FbxFieldFile* pViewFile = nullptr);
     // The element count an array value states; -1 when it states none.
@@ -102,9 +102,9 @@ public:
     // pRoom gives (see FbxFieldContainer::NextArrayInto): its count, 0 when
     // absent, empty, refused or unusable, -1 when the payload did not decode.
     // With pSpreadW (doubles only) the room may be asked for vectors of
-    // four (see FbxFieldContainer::NextTriplesInto). Raw stored bytes that
-    // lie in pViewFile's view are read through it (see FbxFieldFile::CopyView)
-    // and the view's pages the payload reaches into released once it is
+    // four (see FbxFieldContainer::NextTriplesInto). Stored bytes that lie
+    // in pViewFile's view are read through it (see FbxFieldFile::CopyView and
+    // StageView) and the view's pages the payload reaches into released once it is
     // decoded (see FbxFieldFile::ReleaseView).
     int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
                             const double* pSpreadW = nullptr, const FbxFieldFile* pViewFile = nullptr);

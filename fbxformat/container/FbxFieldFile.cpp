@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "kit/core/FbxAlloc.h"
 #include "kit/io/FbxPath.h"
@@ -162,6 +163,11 @@ bool FbxFieldFile::CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) con
     if (innermost.mMemoryTerminal) return innermost.mMemoryTerminal->CopyOut(pBytes, pCount, pTo);
     if (pCount) std::memcpy(pTo, pBytes, pCount);
     return true;
+}
+
+const uint8_t* FbxFieldFile::StageView(const uint8_t* pBytes, size_t pCount) const {
+    const FbxFieldFile& innermost = Innermost();
+    return innermost.mMemoryTerminal ? innermost.mMemoryTerminal->Stage(pBytes, pCount) : pBytes;
 }
 
 bool FbxFieldFile::Flush() {
@@ -529,13 +535,18 @@ void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
 #endif
 }
 
+bool FbxMappedFile::InMapping(const uint8_t* pBytes, size_t pCount) const {
+    const auto* mapping = static_cast<const uint8_t*>(mMapping);
+    return mapping && pBytes >= mapping && pBytes <= mapping + mMappedBytes &&
+           pCount <= size_t(mapping + mMappedBytes - pBytes);
+}
+
 bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const {
 #if !defined(_WIN32)
     // Read from the file, as a read into fresh memory would: setting up the
     // mapping's pages for bytes looked at once costs more than the copy.
-    const auto* mapping = static_cast<const uint8_t*>(mMapping);
-    if (mDescriptor >= 0 && mapping && pBytes >= mapping && pBytes <= mapping + mMappedBytes &&
-        pCount <= size_t(mapping + mMappedBytes - pBytes)) {
+    if (mDescriptor >= 0 && InMapping(pBytes, pCount)) {
+        const auto* mapping = static_cast<const uint8_t*>(mMapping);
         auto* to = static_cast<uint8_t*>(pTo);
         auto at = static_cast<off_t>(pBytes - mapping);
         while (pCount > 0) {
@@ -551,6 +562,20 @@ bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) con
     }
 #endif
     return FbxMemoryFile::CopyOut(pBytes, pCount, pTo);
+}
+
+const uint8_t* FbxMappedFile::Stage(const uint8_t* pBytes, size_t pCount) const {
+    if (!InMapping(pBytes, pCount)) return FbxMemoryFile::Stage(pBytes, pCount);
+    if (pCount > mStagingBytes) {
+        // Grown to what is asked, no more: the largest stream read at once
+        // bounds it.
+        mStaging.reset();
+        mStagingBytes = 0;
+        mStaging.reset(new (std::nothrow) uint8_t[pCount]);
+        if (!mStaging) return nullptr;
+        mStagingBytes = pCount;
+    }
+    return CopyOut(pBytes, pCount, mStaging.get()) ? mStaging.get() : nullptr;
 }
 
 bool FbxMappedFile::Close() {
@@ -570,6 +595,8 @@ bool FbxMappedFile::Close() {
     }
     FbxFree(mHeapBlock);
     mHeapBlock = nullptr;
+    mStaging.reset();
+    mStagingBytes = 0;
     mPath = "";
     return true;
 }

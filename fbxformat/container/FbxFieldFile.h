@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kit/io/FbxFile.h"
@@ -54,6 +55,12 @@ public:
     // no page of the mapping is set up for them. False when not all of them
     // could be read.
     bool CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) const;
+    // The pCount bytes of a view from pBytes on, where they can be read
+    // without touching a mapping: in place when the view is plain memory,
+    // else read from the file (see CopyView) into one buffer the file keeps
+    // for the next such call, valid until then or until the close. Null when
+    // not all of them could be read.
+    const uint8_t* StageView(const uint8_t* pBytes, size_t pCount) const;
     // Writes everything held in buffers through; false when bytes were lost.
     virtual bool Flush();
 
@@ -168,6 +175,8 @@ public:
     virtual void Release(const uint8_t*, size_t) const {}
     // See FbxFieldFile::CopyView: bytes in memory are copied.
     virtual bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const;
+    // See FbxFieldFile::StageView: bytes in memory are read in place.
+    virtual const uint8_t* Stage(const uint8_t* pBytes, size_t) const { return pBytes; }
     const uint8_t* View(int64_t pPosition, size_t pCount) const {
         return mOpen && pPosition >= 0 && uint64_t(pPosition) <= mSize && pCount <= mSize - size_t(pPosition)
                    ? mData + pPosition
@@ -197,12 +206,19 @@ public:
     void Release(const uint8_t* pBytes, size_t pCount) const override;
     // Bytes of the mapping are read from the file, not touched in place.
     bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const override;
+    // Bytes of the mapping are copied out into a buffer kept for the next.
+    const uint8_t* Stage(const uint8_t* pBytes, size_t pCount) const override;
 
 private:
+    bool InMapping(const uint8_t* pBytes, size_t pCount) const;
+
     void* mMapping = nullptr;  // the system's mapping, when mapped
     size_t mMappedBytes = 0;
     int mDescriptor = -1;  // the file, kept open beside its mapping for CopyOut
     uint8_t* mHeapBlock = nullptr;  // the bytes, when read whole
+    // Where Stage copies bytes of the mapping to; grows, kept until the close.
+    mutable std::unique_ptr<uint8_t[]> mStaging;
+    mutable size_t mStagingBytes = 0;
 };
 
 // A read-write file over a heap block from the kit allocator that grows on

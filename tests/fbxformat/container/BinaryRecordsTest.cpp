@@ -609,44 +609,102 @@ TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
     std::filesystem::remove(path);
 }
 
-TEST(BinaryRecords, ARawArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
+std::string Corpus(const char* pName) { return sharedinputs::CorpusFile(pName).string(); }
+
+// The forms a large "Triples" array is stored in: raw or compressed, in a
+// little-endian file or in a section appended to a big-endian one.
+struct StoredForm {
+    const char* what;
+    bool compress;
+    bool bigEndian;
+};
+
+Bytes FileInForm(const std::vector<double>& pValues, const StoredForm& pForm) {
+    if (!pForm.bigEndian) return FileWithDoubles(pValues, true, pForm.compress);
+    const std::string path = Corpus("a_cube_big_endian_7400_binary.fbx");
+    if (!sharedinputs::Present(path)) return {};
+    FbxStatus status;
+    FbxFieldContainer w(&status, false);
+    w.SetFbx7Mode(true);
+    w.SetCreationTime(testsupport::FixedTime());
+    if (!testsupport::OpenFromMemory(w, testsupport::ReadWholeFile(path)) || !w.IsByteSwapped()) return {};
+    w.CloseSection();
+    if (!w.AppendSection(false)) return {};
+    w.SetCompressArrays(pForm.compress);
+    w.SetCompressMinSize(0);
+    w.StartField("Triples");
+    w.PutDoubleArray(int64_t(pValues.size()), pValues.data());
+    w.FinishField();
+    return testsupport::CloseToBytes(w);
+}
+
+// Opens the file and finds its "Triples" array (in the appended section of
+// a big-endian file).
+::testing::AssertionResult OpenAtTriples(FbxFieldContainer& r, const std::filesystem::path& pPath,
+                                         const StoredForm& pForm) {
+    r.SetFbx7Mode(true);
+    if (!r.OpenFile(pPath.string().c_str())) return ::testing::AssertionFailure() << "the file does not open";
+    if (r.IsByteSwapped() != pForm.bigEndian) return ::testing::AssertionFailure() << "not in the byte order asked";
+    if (pForm.bigEndian) {
+        r.CloseSection();
+        if (!r.OpenExtraSection(0)) return ::testing::AssertionFailure() << "no appended section";
+    }
+    if (!r.FindField("Triples")) return ::testing::AssertionFailure() << "no Triples";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(BinaryRecords, AnArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
     // The file loses the back half of its payload between the open and the
     // take: the take answers that the array did not decode, taken into the
     // caller's room packed or spread or taken whole, and the process goes on.
+    // Whole, the same file decodes to its values.
     enum Take { ePacked, eSpread, eWhole };
     const std::vector<double> values = Thirds(size_t(3) << 18);
-    const Bytes file = FileWithDoubles(values, true, false);
-    const std::filesystem::path path = testsupport::UniquePath("cut-raw.fbx");
-    for (const Take take : {ePacked, eSpread, eWhole}) {
-        SCOPED_TRACE(take);
-        testsupport::WriteWholeFile(path, file.data(), file.size());
-        FbxStatus status;
-        FbxFieldContainer r(&status, false);
-        r.SetFbx7Mode(true);
-        ASSERT_TRUE(r.OpenFile(path.string().c_str())) << status.GetErrorString();
-        ASSERT_TRUE(r.FindField("Triples"));
-        std::filesystem::resize_file(path, file.size() / 2);
-        if (take == eWhole) {
-            int count = -1;
-            EXPECT_EQ(r.NextDoubleArray(&count), nullptr);
-            EXPECT_EQ(count, 0);
-            EXPECT_EQ(r.GetDroppedArrayCount(), 1);
-            continue;
+    const std::filesystem::path path = testsupport::UniquePath("cut-array.fbx");
+    for (const StoredForm& form : {StoredForm{"raw", false, false}, StoredForm{"compressed", true, false},
+                                   StoredForm{"raw big-endian", false, true},
+                                   StoredForm{"compressed big-endian", true, true}}) {
+        SCOPED_TRACE(form.what);
+        const Bytes file = FileInForm(values, form);
+        ASSERT_FALSE(file.empty()) << "the file could not be made";
+        ASSERT_EQ(FindArrayHeader(file, "Triples").encoding, form.compress ? 1u : 0u);
+        for (const bool cut : {false, true}) {
+            for (const Take take : {ePacked, eSpread, eWhole}) {
+                SCOPED_TRACE(testing::Message() << "take " << take << (cut ? ", cut" : ", whole file"));
+                testsupport::WriteWholeFile(path, file.data(), file.size());
+                FbxStatus status;
+                FbxFieldContainer r(&status, false);
+                ASSERT_TRUE(OpenAtTriples(r, path, form)) << status.GetErrorString();
+                if (cut) std::filesystem::resize_file(path, file.size() / 2);
+                if (take == eWhole) {
+                    int count = -1;
+                    const double* got = r.NextDoubleArray(&count);
+                    EXPECT_EQ(got == nullptr, cut);
+                    EXPECT_EQ(count, cut ? 0 : int(values.size()));
+                    if (got && count == int(values.size())) {
+                        EXPECT_TRUE(std::equal(values.begin(), values.end(), got));
+                    }
+                    EXPECT_EQ(r.GetDroppedArrayCount(), cut ? 1 : 0);
+                    continue;
+                }
+                std::vector<double> room;
+                const int taken = r.NextTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
+                    pRoom.mSpread = take == eSpread;
+                    room.resize(pRoom.mSpread ? size_t(pCount) / 3 * 4 : size_t(pCount));
+                    return room.data();
+                });
+                EXPECT_EQ(taken, cut ? -1 : int(values.size()));
+                bool same = !cut;
+                for (size_t v = 0, step = take == eSpread ? 4 : 3; v < values.size() / 3 && same; ++v)
+                    same = std::memcmp(&room[v * step], &values[v * 3], 3 * sizeof(double)) == 0;
+                EXPECT_EQ(same, !cut);
+            }
         }
-        std::vector<double> room;
-        const int taken = r.NextTriplesInto(1.0, [&](int pCount, FbxArrayRoom& pRoom) {
-            pRoom.mSpread = take == eSpread;
-            room.resize(pRoom.mSpread ? size_t(pCount) / 3 * 4 : size_t(pCount));
-            return room.data();
-        });
-        EXPECT_EQ(taken, -1);
     }
     std::filesystem::remove(path);
 }
 
 // ---- big-endian files
-
-std::string Corpus(const char* pName) { return sharedinputs::CorpusFile(pName).string(); }
 
 std::vector<double> VerticesOf(const std::string& pPath, bool pWide) {
     FbxStatus status;
