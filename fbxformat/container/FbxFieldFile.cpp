@@ -511,6 +511,9 @@ namespace {
 // Bytes are given back in whole large pages: the system may map a file in
 // them, and giving back part of one would first split it.
 constexpr size_t kReleaseGrain = size_t(2) << 20;
+// The least buffer Stage takes: the kit's allocator backs blocks from this
+// size on by large pages.
+constexpr size_t kLeastStagingBytes = size_t(8) << 20;
 }  // namespace
 
 void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
@@ -567,15 +570,21 @@ bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) con
 const uint8_t* FbxMappedFile::Stage(const uint8_t* pBytes, size_t pCount) const {
     if (!InMapping(pBytes, pCount)) return FbxMemoryFile::Stage(pBytes, pCount);
     if (pCount > mStagingBytes) {
-        // Grown to what is asked, no more: the largest stream read at once
-        // bounds it.
-        mStaging.reset();
+        // The largest stream read at once bounds the buffer. It is taken in
+        // one large block from the kit's allocator, which backs blocks that
+        // large by large pages: a few faults set it up, not one per page.
+        FbxFree(mStaging);
+        mStaging = nullptr;
         mStagingBytes = 0;
-        mStaging.reset(new (std::nothrow) uint8_t[pCount]);
-        if (!mStaging) return nullptr;
-        mStagingBytes = pCount;
+        const size_t bytes = std::max(kLeastStagingBytes, (pCount + kReleaseGrain - 1) & ~(kReleaseGrain - 1));
+        try {
+            mStaging = static_cast<uint8_t*>(FbxMalloc(bytes));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        mStagingBytes = bytes;
     }
-    return CopyOut(pBytes, pCount, mStaging.get()) ? mStaging.get() : nullptr;
+    return CopyOut(pBytes, pCount, mStaging) ? mStaging : nullptr;
 }
 
 bool FbxMappedFile::Close() {
@@ -595,7 +604,8 @@ bool FbxMappedFile::Close() {
     }
     FbxFree(mHeapBlock);
     mHeapBlock = nullptr;
-    mStaging.reset();
+    FbxFree(mStaging);
+    mStaging = nullptr;
     mStagingBytes = 0;
     mPath = "";
     return true;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "kit/io/FbxFile.h"
@@ -216,8 +215,9 @@ private:
     size_t mMappedBytes = 0;
     int mDescriptor = -1;  // the file, kept open beside its mapping for CopyOut
     uint8_t* mHeapBlock = nullptr;  // the bytes, when read whole
-    // Where Stage copies bytes of the mapping to; grows, kept until the close.
-    mutable std::unique_ptr<uint8_t[]> mStaging;
+    // Where Stage copies bytes of the mapping to (kit allocator); grows,
+    // kept until the close.
+    mutable uint8_t* mStaging = nullptr;
     mutable size_t mStagingBytes = 0;
 };
 
