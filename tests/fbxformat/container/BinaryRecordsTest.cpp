@@ -612,15 +612,31 @@ TEST(BinaryRecords, ARawArraysFileBytesLeaveMemoryAsItIsDecoded) {
 std::string Corpus(const char* pName) { return sharedinputs::CorpusFile(pName).string(); }
 
 // The forms a large "Triples" array is stored in: raw or compressed, in a
-// little-endian file or in a section appended to a big-endian one.
+// little-endian file or in a section appended to a big-endian one; or
+// compressed so far that the reader counts its stream out before it takes
+// any room for it.
 struct StoredForm {
     const char* what;
     bool compress;
     bool bigEndian;
+    bool countedFirst = false;
 };
 
+std::vector<double> ValuesInForm(const StoredForm& pForm) {
+    // Past 64 MiB, from each stored byte over 256.
+    return pForm.countedFirst ? std::vector<double>(size_t(9) << 20, 1.5) : Thirds(size_t(3) << 18);
+}
+
 Bytes FileInForm(const std::vector<double>& pValues, const StoredForm& pForm) {
-    if (!pForm.bigEndian) return FileWithDoubles(pValues, true, pForm.compress);
+    auto putTriples = [&](FbxFieldContainer& w) {
+        w.SetCompressArrays(pForm.compress);
+        w.SetCompressMinSize(0);
+        w.SetCompressLevel(pForm.countedFirst ? 9 : 3);
+        w.StartField("Triples");
+        w.PutDoubleArray(int64_t(pValues.size()), pValues.data());
+        w.FinishField();
+    };
+    if (!pForm.bigEndian) return testsupport::WriteToMemory({7400, true, pForm.compress}, putTriples);
     const std::string path = Corpus("a_cube_big_endian_7400_binary.fbx");
     if (!sharedinputs::Present(path)) return {};
     FbxStatus status;
@@ -630,11 +646,7 @@ Bytes FileInForm(const std::vector<double>& pValues, const StoredForm& pForm) {
     if (!testsupport::OpenFromMemory(w, testsupport::ReadWholeFile(path)) || !w.IsByteSwapped()) return {};
     w.CloseSection();
     if (!w.AppendSection(false)) return {};
-    w.SetCompressArrays(pForm.compress);
-    w.SetCompressMinSize(0);
-    w.StartField("Triples");
-    w.PutDoubleArray(int64_t(pValues.size()), pValues.data());
-    w.FinishField();
+    putTriples(w);
     return testsupport::CloseToBytes(w);
 }
 
@@ -659,15 +671,21 @@ TEST(BinaryRecords, AnArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
     // caller's room packed or spread or taken whole, and the process goes on.
     // Whole, the same file decodes to its values.
     enum Take { ePacked, eSpread, eWhole };
-    const std::vector<double> values = Thirds(size_t(3) << 18);
     const std::filesystem::path path = testsupport::UniquePath("cut-array.fbx");
     for (const StoredForm& form : {StoredForm{"raw", false, false}, StoredForm{"compressed", true, false},
                                    StoredForm{"raw big-endian", false, true},
-                                   StoredForm{"compressed big-endian", true, true}}) {
+                                   StoredForm{"compressed big-endian", true, true},
+                                   StoredForm{"compressed, counted first", true, false, true}}) {
         SCOPED_TRACE(form.what);
+        const std::vector<double> values = ValuesInForm(form);
         const Bytes file = FileInForm(values, form);
         ASSERT_FALSE(file.empty()) << "the file could not be made";
-        ASSERT_EQ(FindArrayHeader(file, "Triples").encoding, form.compress ? 1u : 0u);
+        const StoredArray header = FindArrayHeader(file, "Triples");
+        ASSERT_EQ(header.encoding, form.compress ? 1u : 0u);
+        if (form.countedFirst) {
+            ASSERT_GT(values.size() * sizeof(double), size_t(64) << 20);
+            ASSERT_GT(values.size() * sizeof(double) / header.stored, 256u);
+        }
         for (const bool cut : {false, true}) {
             for (const Take take : {ePacked, eSpread, eWhole}) {
                 SCOPED_TRACE(testing::Message() << "take " << take << (cut ? ", cut" : ", whole file"));

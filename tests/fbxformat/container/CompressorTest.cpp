@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -179,6 +181,74 @@ TEST(ArrayCodec, WholeStreamsInflateExactlyAndAreCountedWithoutKeepingThem) {
     EXPECT_FALSE(fbxdeflate::InflateExactly(trailing.data(), trailing.size(), room.data(), bytes))
         << "a byte after the stream's end";
     EXPECT_EQ(fbxdeflate::MeasureInflated(trailing.data(), trailing.size(), bytes), -1);
+}
+
+// A stream handed out a piece at a time, each copied into a scratch block
+// of its own (so that no piece lies beside the next), failing from
+// failAt on.
+struct PieceSource {
+    PieceSource(const std::vector<uint8_t>* pStream, size_t pFailAt = SIZE_MAX) : stream(pStream), failAt(pFailAt) {}
+    const std::vector<uint8_t>* stream;
+    size_t failAt;
+    size_t largestPiece = 0;
+    std::vector<uint8_t> scratch;
+
+    static const uint8_t* Piece(const void* pContext, size_t pOffset, size_t pCount) {
+        auto* self = const_cast<PieceSource*>(static_cast<const PieceSource*>(pContext));
+        self->largestPiece = std::max(self->largestPiece, pCount);
+        if (pOffset + pCount > self->failAt || pOffset + pCount > self->stream->size()) return nullptr;
+        self->scratch.assign(self->stream->begin() + long(pOffset), self->stream->begin() + long(pOffset + pCount));
+        return self->scratch.data();
+    }
+    fbxdeflate::StoredPieces Pieces(size_t pBytes) const { return {pBytes, this, &Piece}; }
+};
+
+TEST(ArrayCodec, StreamsHandedOutInPiecesInflateExactlyAndAreCounted) {
+    // Barely compressible: the stream is several pieces long.
+    std::vector<uint64_t> values(size_t(1) << 19);
+    uint64_t x = 88172645463325252u;
+    for (auto& v : values) v = x ^= (x << 13), x ^= (x >> 7), x ^= (x << 17);
+    const size_t bytes = values.size() * sizeof(uint64_t);
+    std::vector<uint8_t> stream(fbxdeflate::CompressBound(bytes));
+    stream.resize(fbxdeflate::Compress(3, values.data(), bytes, stream.data(), stream.size()));
+    ASSERT_GT(stream.size(), size_t(3) << 20);
+    std::vector<uint8_t> room(bytes + 8);
+    struct Case {
+        const char* what;
+        size_t storedBytes;
+        size_t failAt;
+        size_t room;
+        bool inflates;
+        uint64_t limit;
+        int64_t counted;
+    };
+    const size_t whole = stream.size();
+    const Case cases[] = {
+        {"whole", whole, SIZE_MAX, bytes, true, bytes, int64_t(bytes)},
+        {"room one byte short", whole, SIZE_MAX, bytes - 1, false, bytes - 1, int64_t(bytes)},
+        {"room one byte over", whole, SIZE_MAX, bytes + 1, false, bytes + 1, int64_t(bytes)},
+        {"counting stops past the limit", whole, SIZE_MAX, bytes, true, 1000, 1001},
+        {"stored bytes cut short", whole / 2, SIZE_MAX, bytes, false, bytes, -1},
+        {"a piece that cannot be had", whole, whole / 2, bytes, false, bytes, -1},
+        {"the last piece cannot be had", whole, whole - 1, bytes, false, bytes, -1},
+    };
+    for (const Case& c : cases) {
+        PieceSource source{&stream, c.failAt};
+        std::fill(room.begin(), room.end(), uint8_t(0));
+        EXPECT_EQ(fbxdeflate::InflateExactly(source.Pieces(c.storedBytes), room.data(), c.room), c.inflates) << c.what;
+        if (c.inflates) {
+            EXPECT_EQ(std::memcmp(room.data(), values.data(), bytes), 0) << c.what;
+        }
+        EXPECT_EQ(fbxdeflate::MeasureInflated(source.Pieces(c.storedBytes), c.limit), c.counted) << c.what;
+        EXPECT_LE(source.largestPiece, size_t(1) << 20) << c.what << ": pieces are bounded";
+    }
+    std::vector<uint8_t> trailing = stream;
+    trailing.push_back(0);
+    PieceSource source{&trailing};
+    EXPECT_FALSE(fbxdeflate::InflateExactly(source.Pieces(trailing.size()), room.data(), bytes))
+        << "a byte after the stream's end";
+    EXPECT_EQ(fbxdeflate::MeasureInflated(source.Pieces(trailing.size()), bytes), -1);
+    EXPECT_FALSE(fbxdeflate::InflateExactly(source.Pieces(0), room.data(), bytes)) << "no stored bytes";
 }
 
 TEST(ArrayCompressor, ImplausibleInflatedSizesAreRecognised) {
