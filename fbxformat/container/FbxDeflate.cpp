@@ -38,9 +38,7 @@ libdeflate_compressor* Compressor(int pLevel) {
     return compressor.get();
 }
 #endif
-}  // namespace
 
-namespace {
 // Stored bytes asked for at a time when inflating in steps, and the window
 // a stream only counted goes through.
 constexpr size_t kPieceBytes = size_t(1) << 20;

@@ -103,9 +103,9 @@ public:
     // absent, empty, refused or unusable, -1 when the payload did not decode.
     // With pSpreadW (doubles only) the room may be asked for vectors of
     // four (see FbxFieldContainer::NextTriplesInto). Stored bytes that lie
-    // in pViewFile's view are read through it (see FbxFieldFile::CopyView and
-    // StageView) and the view's pages the payload reaches into released once it is
-    // decoded (see FbxFieldFile::ReleaseView).
+    // in pViewFile's view are read through it (see FbxFieldFile::CopyView
+    // and StageView) and the view's pages the payload reaches into released
+    // once it is decoded (see FbxFieldFile::ReleaseView).
     int64_t BinaryArrayInto(int pIndex, size_t pElementSize, void* pContext, void* (*pRoom)(void*, int, FbxArrayRoom*),
                             const double* pSpreadW = nullptr, const FbxFieldFile* pViewFile = nullptr);
 

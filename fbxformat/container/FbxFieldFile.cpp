@@ -568,7 +568,9 @@ bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) con
 }
 
 const uint8_t* FbxMappedFile::Stage(const uint8_t* pBytes, size_t pCount) const {
-    if (!InMapping(pBytes, pCount)) return FbxMemoryFile::Stage(pBytes, pCount);
+    // Where the file cannot be read but through its mapping, bytes are read
+    // in place.
+    if (mDescriptor < 0 || !InMapping(pBytes, pCount)) return FbxMemoryFile::Stage(pBytes, pCount);
     if (pCount > mStagingBytes) {
         // The largest stream read at once bounds the buffer. It is taken in
         // one large block from the kit's allocator, which backs blocks that

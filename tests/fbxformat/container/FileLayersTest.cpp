@@ -186,6 +186,40 @@ TEST(FieldFile, AMappedFileCutShortCopiesNoBytesPastItsNewEnd) {
     std::filesystem::remove(path);
 }
 
+TEST(FieldFile, StagedBytesOfAMappedFileAreReadFromTheFileAndOfMemoryInPlace) {
+    // A mapped file's bytes come in a buffer of the file's own, reused from
+    // one call to the next, and none that the file no longer holds; bytes
+    // in memory are handed out where they lie.
+    std::string bytes(3 * 4096, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 23);
+    const auto path = testsupport::UniquePath("staged.bin");
+    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
+    FbxFieldFile file(0, nullptr, 0, true);
+    ASSERT_TRUE(file.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
+    const uint8_t* view = file.View(0, bytes.size());
+    ASSERT_NE(view, nullptr);
+    const uint8_t* first = file.StageView(view + 10, 5000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first, view + 10) << "read from the file, not the mapping";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(first), 5000), bytes.substr(10, 5000));
+    const uint8_t* second = file.StageView(view + 4096, 100);
+    EXPECT_EQ(second, first) << "one buffer for every call";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(second), 100), bytes.substr(4096, 100));
+    std::filesystem::resize_file(path, 4096);
+    EXPECT_NE(file.StageView(view, 4096), nullptr);
+    EXPECT_EQ(file.StageView(view + 4000, 4096), nullptr);
+    file.Close();
+    std::filesystem::remove(path);
+
+    FbxFieldFile memory(0, nullptr, 0, true);
+    void* block = FbxMalloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    ASSERT_TRUE(memory.OpenMemory(block, bytes.size()));
+    const uint8_t* inMemory = memory.View(0, bytes.size());
+    ASSERT_NE(inMemory, nullptr);
+    EXPECT_EQ(memory.StageView(inMemory + 10, 5000), inMemory + 10);
+}
+
 TEST(FieldFile, AttachedObjectStateFollowsItsMode) {
     const auto path = (testsupport::TempDir() / "attach.bin").string();
     testsupport::WriteWholeFile(path, "xy", 2);
