@@ -71,15 +71,40 @@ T SaturatingCast(double pValue) {
     return static_cast<T>(pValue);
 }
 
+uint64_t LoadWord(const char* pBytes) {
+    uint64_t word;
+    std::memcpy(&word, pBytes, sizeof(word));
+    return word;
+}
+
+// Names mostly come as the file writes them: equal bytes are passed over
+// eight at a time, and letters are folded only where the bytes differ.
 bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        if (LoadWord(a.data() + i) != LoadWord(b.data() + i)) break;
+    for (; i < n; ++i) {
         char x = a[i], y = b[i];
+        if (x == y) continue;
         if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
         if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
         if (x != y) return false;
     }
     return true;
+}
+
+// The first eight bytes of a name, letters folded, as a number that orders
+// like the names do; names equal there are compared whole.
+uint64_t FoldedOrderKey(std::string_view pName) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        unsigned char c = i < pName.size() ? static_cast<unsigned char>(pName[i]) : 0;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        key = (key << 8) | c;
+    }
+    return key;
 }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
@@ -857,6 +882,12 @@ FbxField::~FbxField() {
     for (size_t run = 0; run < mRuns.size(); ++run) allocator.deallocate(mRuns[run], RunLength(run));
 }
 
+void FbxField::SetName(std::string_view pName) {
+    if (pName.size() == mName.size() && std::memcmp(pName.data(), mName.data(), pName.size()) == 0) return;
+    mName.assign(pName);
+    mOrderKey = FoldedOrderKey(pName);
+}
+
 void FbxField::Reset() {
     for (int i = 1; i < mCount; ++i) {
         const RunPlace place = PlaceOf(i, kFirstRunShift);
@@ -869,35 +900,35 @@ void FbxField::Reset() {
         allocator.deallocate(mRuns.back(), RunLength(mRuns.size() - 1));
         mRuns.pop_back();
     }
-    mFirst.~FbxFieldValueList();
-    new (&mFirst) FbxFieldValueList();
+    if (mCount > 0) {
+        mFirst.~FbxFieldValueList();
+        new (&mFirst) FbxFieldValueList();
+    }
     mCount = 0;
-    mLastAdded = -1;
+    mLastAddedList = nullptr;
     mCursor = 0;
 }
 
-int FbxField::AddOccurrence() {
+FbxFieldValueList* FbxField::AddOccurrence() {
+    FbxFieldValueList* added = &mFirst;
     if (mCount > 0) {
         const RunPlace place = PlaceOf(mCount, kFirstRunShift);
         if (place.run == mRuns.size()) {
             mRuns.reserve(mRuns.size() + 1);
             mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
         }
-        new (mRuns[place.run] + place.at) FbxFieldValueList();
+        added = new (mRuns[place.run] + place.at) FbxFieldValueList();
     }
-    mLastAdded = mCount++;
-    return mLastAdded;
+    ++mCount;
+    mLastAddedList = added;
+    return added;
 }
 
-FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
-    if (pIndex < 0 || pIndex >= mCount) return nullptr;
-    if (pIndex == 0) return const_cast<FbxFieldValueList*>(&mFirst);
+FbxFieldValueList* FbxField::LaterOccurrence(int pIndex) const {
+    if (pIndex <= 0 || pIndex >= mCount) return nullptr;
     const RunPlace place = PlaceOf(pIndex, kFirstRunShift);
     return mRuns[place.run] + place.at;
 }
-
-FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }
-FbxFieldValueList* FbxField::CurrentOccurrence() const { return OccurrenceAt(mCursor); }
 
 // ---- block
 
@@ -909,25 +940,26 @@ FbxFieldBlock::~FbxFieldBlock() {
     mChild.reset();
     mSpareChild.reset();
     mFields.clear();
-    mFreeFields.clear();
+    mMadeFields.clear();
     FbxGetReleaseHandler()(mBuffer);
 }
 
 void FbxFieldBlock::DropFields() {
-    for (std::unique_ptr<FbxField>& field : mFields) {
-        if (mFreeFields.size() >= kKeptFields) break;
-        field->Reset();
-        mFreeFields.push_back(std::move(field));
-    }
+    // A level of many names leaves only a few of its fields behind.
+    if (mMadeFields.size() > kKeptFields) mMadeFields.erase(mMadeFields.begin() + kKeptFields, mMadeFields.end());
+    const size_t used = std::min(mFields.size(), mMadeFields.size());
+    for (size_t i = 0; i < used; ++i) mMadeFields[i]->Reset();
     mFields.clear();
 }
 
-std::unique_ptr<FbxField> FbxFieldBlock::NewField(std::string_view pName) {
-    if (mFreeFields.empty()) return std::make_unique<FbxField>(pName);
-    std::unique_ptr<FbxField> field = std::move(mFreeFields.back());
-    mFreeFields.pop_back();
-    field->SetName(pName);
-    return field;
+FbxField* FbxFieldBlock::NewField(std::string_view pName) {
+    const size_t used = mFields.size();
+    if (used == mMadeFields.size()) {
+        mMadeFields.push_back(std::make_unique<FbxField>(pName));
+    } else {
+        mMadeFields[used]->SetName(pName);
+    }
+    return mMadeFields[used].get();
 }
 
 void FbxFieldBlock::ReleaseChildChain() {
@@ -936,7 +968,7 @@ void FbxFieldBlock::ReleaseChildChain() {
     // What the child read goes now; the block itself waits for the next.
     mChild->DropFields();
     mChild->mTextRoom.Reuse();
-    FbxGetReleaseHandler()(mChild->mBuffer);
+    if (mChild->mBuffer) FbxGetReleaseHandler()(mChild->mBuffer);
     mChild->mBuffer = nullptr;
     mChild->mText.reset();
     mSpareChild = std::move(mChild);
@@ -958,43 +990,34 @@ const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
     return field ? field->Name().c_str() : nullptr;
 }
 
-FbxField* FbxFieldBlock::FieldAt(int pIndex) const {
-    return pIndex >= 0 && size_t(pIndex) < mFields.size() ? mFields[size_t(pIndex)].get() : nullptr;
+FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
+    const int found = FieldIndexOf(pName);
+    if (found >= 0) mLastLookup = found;
+    if (pIndex) *pIndex = found;
+    return found >= 0 ? mFields[size_t(found)] : nullptr;
 }
 
-FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
+int FbxFieldBlock::FieldIndexOf(std::string_view pName) const {
+    const size_t count = mFields.size();
     // Readers look up one name again and again, or the names in list order.
-    for (int near = mLastLookup; near >= 0 && near <= mLastLookup + 1 && size_t(near) < mFields.size(); ++near) {
-        if (SameNameIgnoringCase(mFields[size_t(near)]->Name(), pName)) {
-            mLastLookup = near;
-            if (pIndex) *pIndex = near;
-            return mFields[size_t(near)].get();
-        }
+    const size_t last = size_t(mLastLookup);
+    if (mLastLookup >= 0 && last < count) {
+        if (SameNameIgnoringCase(mFields[last]->Name(), pName)) return int(last);
+        if (last + 1 < count && SameNameIgnoringCase(mFields[last + 1]->Name(), pName)) return int(last + 1);
     }
     // A short level is searched in turn: names of another length are passed
     // over at once (a name is one field whatever its case).
     constexpr size_t kScanned = 8;
-    if (mFields.size() <= kScanned) {
-        for (size_t i = 0; i < mFields.size(); ++i) {
-            if (SameNameIgnoringCase(mFields[i]->Name(), pName)) {
-                mLastLookup = static_cast<int>(i);
-                if (pIndex) *pIndex = mLastLookup;
-                return mFields[i].get();
-            }
-        }
-        if (pIndex) *pIndex = -1;
-        return nullptr;
+    if (count <= kScanned) {
+        for (size_t i = 0; i < count; ++i)
+            if (SameNameIgnoringCase(mFields[i]->Name(), pName)) return int(i);
+        return -1;
     }
-    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
+    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const FbxField* field, std::string_view name) {
         return CompareIgnoringCase(field->Name(), name) < 0;
     });
-    if (at == mFields.end() || CompareIgnoringCase((*at)->Name(), pName) != 0) {
-        if (pIndex) *pIndex = -1;
-        return nullptr;
-    }
-    mLastLookup = static_cast<int>(at - mFields.begin());
-    if (pIndex) *pIndex = mLastLookup;
-    return at->get();
+    if (at == mFields.end() || CompareIgnoringCase((*at)->Name(), pName) != 0) return -1;
+    return int(at - mFields.begin());
 }
 
 // Names met so far in one parse: the fields in the order first met, a
@@ -1014,7 +1037,7 @@ public:
     }
 
     // The index of the field of that name, or -1.
-    int64_t Find(const std::vector<std::unique_ptr<FbxField>>& pFields, std::string_view pName, uint32_t pHash) const {
+    int64_t Find(const std::vector<FbxField*>& pFields, std::string_view pName, uint32_t pHash) const {
         if (mSlots.empty()) {
             for (size_t i = pFields.size(); i-- > 0;)
                 if (SameNameIgnoringCase(pFields[i]->Name(), pName)) return int64_t(i);
@@ -1029,7 +1052,7 @@ public:
     }
 
     // Notes the field just appended at the end of the list.
-    void Added(const std::vector<std::unique_ptr<FbxField>>& pFields, uint32_t pHash) {
+    void Added(const std::vector<FbxField*>& pFields, uint32_t pHash) {
         if (pFields.size() <= kListed) return;
         if (mSlots.empty() || pFields.size() * 2 > mSlots.size()) {
             mSlots.assign(std::max<size_t>(64, mSlots.size() * 4), 0);
@@ -1058,10 +1081,6 @@ private:
 };
 
 void FbxFieldBlock::BeginParse() {
-    DropFields();
-    mTextRoom.Reuse();
-    mLastLookup = -1;
-    mCurrentField = 0;
     // Kept from one parse of the block to the next.
     if (mParseNames)
         mParseNames->Reset();
@@ -1071,42 +1090,27 @@ void FbxFieldBlock::BeginParse() {
 }
 
 namespace {
-// The first eight bytes of a name, letters folded, as a number that orders
-// like the names do; names equal there are compared whole.
-uint64_t OrderKey(std::string_view pName) {
-    uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        unsigned char c = i < pName.size() ? static_cast<unsigned char>(pName[i]) : 0;
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-        key = (key << 8) | c;
-    }
-    return key;
+bool NamedBefore(const FbxField* a, const FbxField* b) {
+    if (a->OrderKey() != b->OrderKey()) return a->OrderKey() < b->OrderKey();
+    return CompareIgnoringCase(a->Name(), b->Name()) < 0;
 }
 }  // namespace
 
 void FbxFieldBlock::EndParse() {
     mParsing = false;
     mLastLookup = -1;
-    if (mFields.size() < 2) return;
-    struct Keyed {
-        uint64_t key;
-        FbxField* field;
-    };
-    // Short levels (most) sort on the stack.
-    constexpr size_t kOnStack = 32;
-    Keyed onStack[kOnStack];
-    std::vector<Keyed> onHeap;
-    Keyed* keyed = onStack;
-    if (mFields.size() > kOnStack) {
-        onHeap.resize(mFields.size());
-        keyed = onHeap.data();
+    // Short levels (most) are put in order by insertion, in place.
+    constexpr size_t kInserted = 16;
+    if (mFields.size() > kInserted) {
+        std::sort(mFields.begin(), mFields.end(), NamedBefore);
+        return;
     }
-    for (size_t i = 0; i < mFields.size(); ++i) keyed[i] = {OrderKey(mFields[i]->Name()), mFields[i].release()};
-    std::sort(keyed, keyed + mFields.size(), [](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return CompareIgnoringCase(a.field->Name(), b.field->Name()) < 0;
-    });
-    for (size_t i = 0; i < mFields.size(); ++i) mFields[i].reset(keyed[i].field);
+    for (size_t i = 1; i < mFields.size(); ++i) {
+        FbxField* field = mFields[i];
+        size_t at = i;
+        for (; at > 0 && NamedBefore(field, mFields[at - 1]); --at) mFields[at] = mFields[at - 1];
+        mFields[at] = field;
+    }
 }
 
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
@@ -1120,10 +1124,10 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
             const uint32_t hash = names.Hashed() || mFields.size() >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
             const int64_t index = names.Find(mFields, pName, hash);
             if (index >= 0) {
-                field = mFields[size_t(index)].get();
+                field = mFields[size_t(index)];
             } else {
-                mFields.push_back(NewField(pName));
-                field = mFields.back().get();
+                field = NewField(pName);
+                mFields.push_back(field);
                 names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
             }
         }
@@ -1131,20 +1135,17 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
     } else {
         field = FindFieldByName(pName);
         if (!field) {
-            auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
+            auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const FbxField* f, std::string_view name) {
                 return CompareIgnoringCase(f->Name(), name) < 0;
             });
             at = mFields.insert(at, NewField(pName));
             mLastLookup = static_cast<int>(at - mFields.begin());
-            field = at->get();
+            field = *at;
         }
     }
-    field->AddOccurrence();
-    field->LastAddedOccurrence()->mTextRoom = &mTextRoom;
+    field->AddOccurrence()->mTextRoom = &mTextRoom;
     return field;
 }
-
-FbxField* FbxFieldBlock::CurrentField() const { return FieldAt(mCurrentField); }
 
 void FbxFieldBlock::RewindFields() {
     ReleaseChildChain();
@@ -1178,8 +1179,7 @@ bool FbxFieldBlock::ParseBlock() {
     mTextRoom.Reuse();
     mLastLookup = -1;
     mCurrentField = 0;
-    if (!mFile) return false;
-    if (mDepth >= kMaxDepth) return false;
+    if (!mFile || mDepth >= kMaxDepth) return false;
     BeginParse();
     const bool parsed = mBinary ? ParseBinaryBlock() : ParseAsciiBlock();
     EndParse();
