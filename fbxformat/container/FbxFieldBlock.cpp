@@ -48,6 +48,23 @@ struct LetterTable {
 };
 constexpr LetterTable kLetters;
 
+// Per letter, what a stored value of it takes: its fixed bytes (letter,
+// payload or length words; 0 for a letter no value has) and where the
+// 32-bit length of its stored bytes lies (0 for a scalar).
+struct StoredShape {
+    uint8_t fixed = 0;
+    uint8_t lengthAt = 0;
+};
+struct StoredShapeTable {
+    StoredShape entry[256] = {};
+    constexpr StoredShapeTable() {
+        for (const auto& shape : kScalarShapes) entry[static_cast<uint8_t>(shape.letter)] = {uint8_t(1 + shape.payload), 0};
+        entry[uint8_t('S')] = entry[uint8_t('R')] = {5, 1};
+        for (const char* at = kArrayLetters; *at; ++at) entry[static_cast<uint8_t>(*at)] = {13, 9};
+    }
+};
+constexpr StoredShapeTable kStoredShapes;
+
 int ScalarPayload(char pLetter) {
     const uint8_t entry = kLetters.entry[static_cast<uint8_t>(pLetter)];
     return entry == kArrayMark ? 0 : entry;
@@ -77,22 +94,42 @@ uint64_t LoadWord(const char* pBytes) {
     return word;
 }
 
-// Names mostly come as the file writes them: equal bytes are passed over
-// eight at a time, and letters are folded only where the bytes differ.
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    const size_t n = a.size();
-    if (n != b.size()) return false;
+// Where pA and pB first differ in their first pCount bytes (pCount when
+// nowhere), eight bytes at a time while they are equal.
+size_t FirstDifference(const char* pA, const char* pB, size_t pCount) {
     size_t i = 0;
-    for (; i + 8 <= n; i += 8)
-        if (LoadWord(a.data() + i) != LoadWord(b.data() + i)) break;
-    for (; i < n; ++i) {
-        char x = a[i], y = b[i];
-        if (x == y) continue;
+    for (; i + 8 <= pCount; i += 8)
+        if (LoadWord(pA + i) != LoadWord(pB + i)) break;
+    while (i < pCount && pA[i] == pB[i]) ++i;
+    return i;
+}
+
+bool SameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && FirstDifference(a.data(), b.data(), a.size()) == a.size();
+}
+
+// Names mostly come as the file writes them: letters are folded only from
+// where the bytes first differ.
+bool SameLettersIgnoringCase(const char* pA, const char* pB, size_t pCount) {
+    for (size_t i = FirstDifference(pA, pB, pCount); i < pCount; ++i) {
+        char x = pA[i], y = pB[i];
         if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
         if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
         if (x != y) return false;
     }
     return true;
+}
+
+inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && SameLettersIgnoringCase(a.data(), b.data(), a.size());
+}
+
+// One bit of 64 that a name of that length and first letter (any case)
+// sets in a level's filter: a name whose bit is clear is none of its fields.
+uint64_t NameBit(std::string_view pName) {
+    unsigned char first = pName.empty() ? 0 : static_cast<unsigned char>(pName[0]);
+    if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first - 'A' + 'a');
+    return uint64_t(1) << ((pName.size() * 7 + first) & 63);
 }
 
 // The first eight bytes of a name, letters folded, as a number that orders
@@ -215,7 +252,6 @@ void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
     ::operator delete[](pBlock, std::align_val_t(16));
 }
 
-FbxFieldValueList::~FbxFieldValueList() = default;
 
 char* FbxFieldTextRoom::Take(size_t pBytes) {
     // Pieces grow from small (most blocks hand out a text or two) to a
@@ -248,7 +284,8 @@ void FbxFieldTextRoom::Clear() {
 }
 
 void FbxFieldTextRoom::Reuse() {
-    if (mPieces.empty() || !mFirstShared) {
+    if (mPieces.empty()) return;
+    if (!mFirstShared) {
         Clear();
         return;
     }
@@ -287,19 +324,18 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     if (mRare) mRare->mMoreOffsets.reset();
     // Every value takes two bytes at least, so a larger count is a lie that
     // must not size an allocation.
-    if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
+    if (pValueCount < 0 || pValueBytes < 0 || pValueCount > (pValueBytes >> 1) || (pValueCount && !pData)) return false;
     mData = pData;
     mValueBytes = pValueBytes;
     // A run of scalars of one letter (an older file's array, stored value by
     // value) needs no offset per value.
     if (pValueCount > 0) {
         const uint8_t letter = pData[0];
-        const int payload = ScalarPayload(static_cast<char>(letter));
-        const int64_t stride = 1 + payload;
-        if (payload && pValueCount <= pValueBytes / stride) {
-            int64_t i = 1;
-            for (const uint8_t* at = pData + stride; i < pValueCount && *at == letter; ++i, at += stride) {}
-            if (i == pValueCount) {
+        const int64_t stride = 1 + ScalarPayload(static_cast<char>(letter));
+        if (stride > 1) {
+            int64_t i = 1, at = stride;
+            for (; i < pValueCount && at < pValueBytes && pData[at] == letter; ++i, at += stride) {}
+            if (i == pValueCount && at <= pValueBytes) {
                 mUniformStride = static_cast<uint8_t>(stride);
                 mValueCount = pValueCount;
                 return true;
@@ -318,25 +354,17 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     }
     int64_t p = 0;
     for (int64_t i = 0; i < pValueCount; ++i) {
-        if (p < 0 || p >= pValueBytes) return false;
-        const char letter = static_cast<char>(pData[p]);
-        if (inlineOffsets) {
-            if (i > 0) inlineOffsets[size_t(i - 1)] = static_cast<uint16_t>(p + 1);
-        } else
+        if (p >= pValueBytes) return false;
+        const StoredShape shape = kStoredShapes.entry[pData[p]];
+        const int64_t room = pValueBytes - p;
+        if (shape.fixed == 0 || shape.fixed > room) return false;
+        int64_t size = shape.fixed;
+        if (shape.lengthAt) size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
+        if (size > room) return false;
+        if (!inlineOffsets)
             offsets[size_t(i)] = p + 1;
-        int64_t size;
-        if (int payload = ScalarPayload(letter)) {
-            size = 1 + payload;
-        } else if (letter == 'S' || letter == 'R') {
-            if (p + 5 > pValueBytes) return false;
-            size = 5 + int64_t(LoadNumber<uint32_t>(pData + p + 1, pSwap));
-        } else if (IsArrayLetter(letter)) {
-            if (p + 13 > pValueBytes) return false;
-            size = 13 + int64_t(LoadNumber<uint32_t>(pData + p + 9, pSwap));
-        } else {
-            return false;
-        }
-        if (size > pValueBytes - p) return false;
+        else if (i > 0)
+            inlineOffsets[size_t(i - 1)] = static_cast<uint16_t>(p + 1);
         p += size;
     }
     mValueCount = pValueCount;
@@ -443,58 +471,61 @@ bool FbxFieldValueList::NumberTokenAt(int pIndex, std::string_view& pToken, std:
     return true;
 }
 
+// Binary lists hold their numbers as stored; text lists as tokens.
 int64_t FbxFieldValueList::Int64At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? value : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return fbxtext::ParseSigned64(token);
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? value : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? fbxtext::ParseSigned64(token) : 0;
 }
 
 uint64_t FbxFieldValueList::UInt64At(int pIndex) const {
+    uint64_t value = 0;
+    if (mBinary) return UnsignedAt(pIndex, value) ? value : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return fbxtext::ParseUnsigned(token, 64);
-    uint64_t value = 0;
-    return UnsignedAt(pIndex, value) ? value : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? fbxtext::ParseUnsigned(token, 64) : 0;
 }
 
 uint32_t FbxFieldValueList::UInt32At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<uint32_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<uint32_t>(fbxtext::ParseUnsigned(token, 32));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<uint32_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<uint32_t>(fbxtext::ParseUnsigned(token, 32)) : 0;
 }
 
 int16_t FbxFieldValueList::Int16At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<int16_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<int16_t>(fbxtext::ParseSigned64(token));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<int16_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<int16_t>(fbxtext::ParseSigned64(token)) : 0;
 }
 
 uint16_t FbxFieldValueList::UInt16At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<uint16_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<uint16_t>(fbxtext::ParseUnsigned(token, 32));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<uint16_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<uint16_t>(fbxtext::ParseUnsigned(token, 32)) : 0;
 }
 
 int8_t FbxFieldValueList::Int8At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<int8_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<int8_t>(fbxtext::ParseSigned64(token));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<int8_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<int8_t>(fbxtext::ParseSigned64(token)) : 0;
 }
 
 float FbxFieldValueList::FloatAt(int pIndex) const {
-    std::string_view token;
-    std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return TokenAs<float>(token);
+    if (!mBinary) {
+        std::string_view token;
+        std::string scratch;
+        return NumberTokenAt(pIndex, token, scratch) ? TokenAs<float>(token) : 0;
+    }
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return 0;
     if (payload[-1] == 'F') return WithoutTinyValue(LoadNumber<float>(payload, mSwap));
@@ -503,9 +534,11 @@ float FbxFieldValueList::FloatAt(int pIndex) const {
 }
 
 double FbxFieldValueList::DoubleAt(int pIndex) const {
-    std::string_view token;
-    std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return TokenAs<double>(token);
+    if (!mBinary) {
+        std::string_view token;
+        std::string scratch;
+        return NumberTokenAt(pIndex, token, scratch) ? TokenAs<double>(token) : 0;
+    }
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return 0;
     if (payload[-1] == 'D') return WithoutTinyValue(LoadNumber<double>(payload, mSwap));
@@ -534,7 +567,7 @@ bool FbxFieldValueList::Int32sAt(int pFirst, int pCount, int32_t* pValues) const
 bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) const {
     const uint8_t* payload = Payload(pIndex);
     if (!payload || payload[-1] != 'S') return false;
-    const size_t room = PayloadRoom(pIndex) - 4;
+    const size_t room = static_cast<size_t>(mValueBytes - (payload - mData)) - 4;
     const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
     pStored = std::string_view(reinterpret_cast<const char*>(payload + 4), length);
     return true;
@@ -542,9 +575,13 @@ bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) con
 
 bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const {
     std::string_view stored;
-    if (!StoredBytesAt(pIndex, stored) || stored.find(std::string_view("\0\1", 2)) != std::string_view::npos)
+    if (!StoredBytesAt(pIndex, stored)) return false;
+    // Most texts hold no zero byte: one look tells. A text with a class
+    // mark (a zero byte followed by 0x01) anywhere is a name.
+    const size_t zero = stored.find('\0');
+    if (zero != std::string_view::npos && stored.find(std::string_view("\0\1", 2), zero) != std::string_view::npos)
         return false;
-    pText = stored.substr(0, stored.find('\0'));
+    pText = stored.substr(0, zero);
     return true;
 }
 
@@ -883,12 +920,23 @@ FbxField::~FbxField() {
 }
 
 void FbxField::SetName(std::string_view pName) {
-    if (pName.size() == mName.size() && std::memcmp(pName.data(), mName.data(), pName.size()) == 0) return;
+    if (SameBytes(pName, mName)) return;
     mName.assign(pName);
     mOrderKey = FoldedOrderKey(pName);
 }
 
 void FbxField::Reset() {
+    if (mCount > 1) DropLaterOccurrences();
+    if (mCount > 0) {
+        mFirst.~FbxFieldValueList();
+        new (&mFirst) FbxFieldValueList();
+    }
+    mCount = 0;
+    mLastAddedList = nullptr;
+    mCursor = 0;
+}
+
+void FbxField::DropLaterOccurrences() {
     for (int i = 1; i < mCount; ++i) {
         const RunPlace place = PlaceOf(i, kFirstRunShift);
         mRuns[place.run][place.at].~FbxFieldValueList();
@@ -900,13 +948,6 @@ void FbxField::Reset() {
         allocator.deallocate(mRuns.back(), RunLength(mRuns.size() - 1));
         mRuns.pop_back();
     }
-    if (mCount > 0) {
-        mFirst.~FbxFieldValueList();
-        new (&mFirst) FbxFieldValueList();
-    }
-    mCount = 0;
-    mLastAddedList = nullptr;
-    mCursor = 0;
 }
 
 FbxFieldValueList* FbxField::AddOccurrence() {
@@ -950,9 +991,11 @@ void FbxFieldBlock::DropFields() {
     const size_t used = std::min(mFields.size(), mMadeFields.size());
     for (size_t i = 0; i < used; ++i) mMadeFields[i]->Reset();
     mFields.clear();
+    mNameFilter = 0;
 }
 
 FbxField* FbxFieldBlock::NewField(std::string_view pName) {
+    mNameFilter |= NameBit(pName);
     const size_t used = mFields.size();
     if (used == mMadeFields.size()) {
         mMadeFields.push_back(std::make_unique<FbxField>(pName));
@@ -998,6 +1041,8 @@ FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) co
 }
 
 int FbxFieldBlock::FieldIndexOf(std::string_view pName) const {
+    // Readers ask for many names a level may hold but mostly does not.
+    if (!(mNameFilter & NameBit(pName))) return -1;
     const size_t count = mFields.size();
     // Readers look up one name again and again, or the names in list order.
     const size_t last = size_t(mLastLookup);
@@ -1128,7 +1173,7 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
             } else {
                 field = NewField(pName);
                 mFields.push_back(field);
-                names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
+                if (mFields.size() > ParseNames::kListed) names.Added(mFields, hash);
             }
         }
         names.last = field;
@@ -1194,9 +1239,9 @@ struct RecordHeader {
     int nameLength = 0;
 };
 
-int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
+inline int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
 
-void DecodeRecordHeader(const uint8_t* bytes, int pVariant, bool pSwap, RecordHeader& pHeader) {
+inline void DecodeRecordHeader(const uint8_t* bytes, int pVariant, bool pSwap, RecordHeader& pHeader) {
     const int size = HeaderBytes(pVariant);
     if (pVariant == FbxFieldBlock::eRecords64) {
         pHeader.end = LoadNumber<int64_t>(bytes, pSwap);

@@ -39,7 +39,7 @@ private:
 class FbxFieldValueList {
 public:
     FbxFieldValueList() = default;
-    ~FbxFieldValueList();
+    ~FbxFieldValueList() = default;
     FbxFieldValueList(const FbxFieldValueList&) = delete;
     FbxFieldValueList& operator=(const FbxFieldValueList&) = delete;
 
@@ -217,6 +217,7 @@ public:
 
 private:
     FbxFieldValueList* LaterOccurrence(int pIndex) const;
+    void DropLaterOccurrences();
 
     std::string mName;
     uint64_t mOrderKey = 0;
@@ -324,6 +325,8 @@ private:
     std::vector<FbxField*> mFields;
     std::vector<std::unique_ptr<FbxField>> mMadeFields;
     static constexpr size_t kKeptFields = 32;
+    // A bit for each field's name (see FieldIndexOf).
+    uint64_t mNameFilter = 0;
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.
     uint8_t* mBuffer = nullptr;

@@ -48,17 +48,24 @@ bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
     return true;
 }
 
+namespace {
+// Makes the field found at pIndex the block's current one, at its current
+// occurrence's first value.
+bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex) {
+    pBlock.SetCurrentField(pIndex);
+    FbxFieldValueList* values = pField.CurrentOccurrence();
+    if (!values) return false;
+    values->mValueCursor = 0;
+    return true;
+}
+}  // namespace
+
 bool FbxFieldContainer::FindField(const char* pName) {
     FbxFieldBlock* block = CurrentBlock();
     if (!block || !pName) return false;
     int index = -1;
     FbxField* field = block->FindFieldByName(pName, &index);
-    if (!field) return false;
-    block->SetCurrentField(index);
-    FbxFieldValueList* values = field->CurrentOccurrence();
-    if (!values) return false;
-    values->mValueCursor = 0;
-    return true;
+    return field && SelectFound(*block, *field, index);
 }
 
 bool FbxFieldContainer::FindFieldOccurrence(const char* pName, int pOccurrence) {
@@ -68,7 +75,7 @@ bool FbxFieldContainer::FindFieldOccurrence(const char* pName, int pOccurrence) 
     FbxField* field = block->FindFieldByName(pName, &index);
     if (!field || pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
     field->SetOccurrenceCursor(pOccurrence);
-    return FindField(pName);
+    return SelectFound(*block, *field, index);
 }
 
 void FbxFieldContainer::CloseField() {
