@@ -394,14 +394,6 @@ int FbxFieldValueList::CountValues() const {
     return mRare ? static_cast<int>(mRare->mTokens.size()) : 0;
 }
 
-const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
-    if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
-    if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
-    if (pIndex == 0) return mData + 1;
-    if (mRare && mRare->mMoreOffsets) return mData + mRare->mMoreOffsets[pIndex];
-    return mData + mInlineOffsets[pIndex - 1];
-}
-
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
     return static_cast<size_t>(mValueBytes - (Payload(pIndex) - mData));
 }

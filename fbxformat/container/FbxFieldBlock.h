@@ -112,7 +112,13 @@ public:
     int mValueCursor = 0;
 
 private:
-    const uint8_t* Payload(int pIndex) const;
+    const uint8_t* Payload(int pIndex) const {
+        if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
+        if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
+        if (pIndex == 0) return mData + 1;
+        if (mRare && mRare->mMoreOffsets) return mData + mRare->mMoreOffsets[pIndex];
+        return mData + mInlineOffsets[pIndex - 1];
+    }
     size_t PayloadRoom(int pIndex) const;
     // A binary text value's stored bytes, as they lie (its length bounded
     // by the list); false for any other value.

@@ -60,17 +60,17 @@ bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex) {
 }
 }  // namespace
 
-bool FbxFieldContainer::FindField(const char* pName) {
+bool FbxFieldContainer::FindField(std::string_view pName) {
     FbxFieldBlock* block = CurrentBlock();
-    if (!block || !pName) return false;
+    if (!block) return false;
     int index = -1;
     FbxField* field = block->FindFieldByName(pName, &index);
     return field && SelectFound(*block, *field, index);
 }
 
-bool FbxFieldContainer::FindFieldOccurrence(const char* pName, int pOccurrence) {
+bool FbxFieldContainer::FindFieldOccurrence(std::string_view pName, int pOccurrence) {
     FbxFieldBlock* block = CurrentBlock();
-    if (!block || !pName) return false;
+    if (!block) return false;
     int index = -1;
     FbxField* field = block->FindFieldByName(pName, &index);
     if (!field || pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
