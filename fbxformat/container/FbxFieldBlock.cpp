@@ -94,24 +94,32 @@ uint64_t LoadWord(const char* pBytes) {
     return word;
 }
 
-// Where pA and pB first differ in their first pCount bytes (pCount when
-// nowhere), eight bytes at a time while they are equal.
-size_t FirstDifference(const char* pA, const char* pB, size_t pCount) {
-    size_t i = 0;
-    for (; i + 8 <= pCount; i += 8)
-        if (LoadWord(pA + i) != LoadWord(pB + i)) break;
-    while (i < pCount && pA[i] == pB[i]) ++i;
-    return i;
+uint32_t LoadHalfWord(const char* pBytes) {
+    uint32_t word;
+    std::memcpy(&word, pBytes, sizeof(word));
+    return word;
 }
 
-bool SameBytes(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && FirstDifference(a.data(), b.data(), a.size()) == a.size();
+// Whether the first pCount bytes of pA and pB are equal, compared a word
+// at a time (the last word overlapping the one before).
+inline bool EqualBytes(const char* pA, const char* pB, size_t pCount) {
+    if (pCount >= 8) {
+        for (size_t i = 0; i + 8 < pCount; i += 8)
+            if (LoadWord(pA + i) != LoadWord(pB + i)) return false;
+        return LoadWord(pA + pCount - 8) == LoadWord(pB + pCount - 8);
+    }
+    if (pCount >= 4) return LoadHalfWord(pA) == LoadHalfWord(pB) && LoadHalfWord(pA + pCount - 4) == LoadHalfWord(pB + pCount - 4);
+    for (size_t i = 0; i < pCount; ++i)
+        if (pA[i] != pB[i]) return false;
+    return true;
 }
 
-// Names mostly come as the file writes them: letters are folded only from
-// where the bytes first differ.
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && EqualBytes(a.data(), b.data(), a.size());
+}
+
 bool SameLettersIgnoringCase(const char* pA, const char* pB, size_t pCount) {
-    for (size_t i = FirstDifference(pA, pB, pCount); i < pCount; ++i) {
+    for (size_t i = 0; i < pCount; ++i) {
         char x = pA[i], y = pB[i];
         if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
         if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
@@ -120,8 +128,11 @@ bool SameLettersIgnoringCase(const char* pA, const char* pB, size_t pCount) {
     return true;
 }
 
+// Names mostly come as the file writes them: letters are folded only when
+// the bytes differ.
 inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && SameLettersIgnoringCase(a.data(), b.data(), a.size());
+    return a.size() == b.size() &&
+           (EqualBytes(a.data(), b.data(), a.size()) || SameLettersIgnoringCase(a.data(), b.data(), a.size()));
 }
 
 // One bit of 64 that a name of that length and first letter (any case)
@@ -942,19 +953,14 @@ void FbxField::DropLaterOccurrences() {
     }
 }
 
-FbxFieldValueList* FbxField::AddOccurrence() {
-    FbxFieldValueList* added = &mFirst;
-    if (mCount > 0) {
-        const RunPlace place = PlaceOf(mCount, kFirstRunShift);
-        if (place.run == mRuns.size()) {
-            mRuns.reserve(mRuns.size() + 1);
-            mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
-        }
-        added = new (mRuns[place.run] + place.at) FbxFieldValueList();
+FbxFieldValueList* FbxField::AddLaterOccurrence() {
+    const RunPlace place = PlaceOf(mCount, kFirstRunShift);
+    if (place.run == mRuns.size()) {
+        mRuns.reserve(mRuns.size() + 1);
+        mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
     }
     ++mCount;
-    mLastAddedList = added;
-    return added;
+    return mLastAddedList = new (mRuns[place.run] + place.at) FbxFieldValueList();
 }
 
 FbxFieldValueList* FbxField::LaterOccurrence(int pIndex) const {
@@ -980,6 +986,7 @@ FbxFieldBlock::~FbxFieldBlock() {
 void FbxFieldBlock::DropFields() {
     // A level of many names leaves only a few of its fields behind.
     if (mMadeFields.size() > kKeptFields) mMadeFields.erase(mMadeFields.begin() + kKeptFields, mMadeFields.end());
+    mKnownNames = std::min(mKnownNames, mMadeFields.size());
     const size_t used = std::min(mFields.size(), mMadeFields.size());
     for (size_t i = 0; i < used; ++i) mMadeFields[i]->Reset();
     mFields.clear();
@@ -994,6 +1001,8 @@ FbxField* FbxFieldBlock::NewField(std::string_view pName) {
     } else {
         mMadeFields[used]->SetName(pName);
     }
+    // The fields after this one may now share its name.
+    mKnownNames = std::min(mKnownNames, used);
     return mMadeFields[used].get();
 }
 
@@ -1136,6 +1145,9 @@ bool NamedBefore(const FbxField* a, const FbxField* b) {
 void FbxFieldBlock::EndParse() {
     mParsing = false;
     mLastLookup = -1;
+    // The fields of this level, first met first, have names that differ
+    // whatever their case.
+    mKnownNames = mFields.size();
     // Short levels (most) are put in order by insertion, in place.
     constexpr size_t kInserted = 16;
     if (mFields.size() > kInserted) {
@@ -1151,37 +1163,44 @@ void FbxFieldBlock::EndParse() {
 }
 
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
-    FbxField* field = nullptr;
-    if (mParsing) {
-        // Records of one name tend to follow each other.
-        ParseNames& names = *mParseNames;
-        if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) {
-            field = names.last;
-        } else {
-            const uint32_t hash = names.Hashed() || mFields.size() >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
-            const int64_t index = names.Find(mFields, pName, hash);
-            if (index >= 0) {
-                field = mFields[size_t(index)];
-            } else {
-                field = NewField(pName);
-                mFields.push_back(field);
-                if (mFields.size() > ParseNames::kListed) names.Added(mFields, hash);
-            }
-        }
-        names.last = field;
-    } else {
-        field = FindFieldByName(pName);
-        if (!field) {
-            auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const FbxField* f, std::string_view name) {
-                return CompareIgnoringCase(f->Name(), name) < 0;
-            });
-            at = mFields.insert(at, NewField(pName));
-            mLastLookup = static_cast<int>(at - mFields.begin());
-            field = *at;
-        }
-    }
+    FbxField* field = mParsing ? ParsedField(pName) : PlacedField(pName);
     field->AddOccurrence()->mTextRoom = &mTextRoom;
     return field;
+}
+
+FbxField* FbxFieldBlock::ParsedField(std::string_view pName) {
+    // Records of one name tend to follow each other.
+    ParseNames& names = *mParseNames;
+    if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) return names.last;
+    const size_t used = mFields.size();
+    const uint32_t hash = names.Hashed() || used >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
+    FbxField* field = nullptr;
+    // Levels parsed here one after the other mostly hold the same names in
+    // the same order: while this one does, the next name of the last one is
+    // none of the names met so far.
+    if (used < mKnownNames && SameBytes(mMadeFields[used]->Name(), pName)) {
+        field = mMadeFields[used].get();
+        mNameFilter |= NameBit(pName);
+        mFields.push_back(field);
+    } else if (const int64_t index = names.Find(mFields, pName, hash); index >= 0) {
+        field = mFields[size_t(index)];
+    } else {
+        field = NewField(pName);
+        mFields.push_back(field);
+    }
+    if (mFields.size() > used && mFields.size() > ParseNames::kListed) names.Added(mFields, hash);
+    names.last = field;
+    return field;
+}
+
+FbxField* FbxFieldBlock::PlacedField(std::string_view pName) {
+    if (FbxField* field = FindFieldByName(pName)) return field;
+    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const FbxField* f, std::string_view name) {
+        return CompareIgnoringCase(f->Name(), name) < 0;
+    });
+    at = mFields.insert(at, NewField(pName));
+    mLastLookup = static_cast<int>(at - mFields.begin());
+    return *at;
 }
 
 void FbxFieldBlock::RewindFields() {

@@ -206,7 +206,11 @@ public:
     void Reset();
     int OccurrenceCount() const { return mCount; }
     // A new occurrence after the others, its list empty.
-    FbxFieldValueList* AddOccurrence();
+    FbxFieldValueList* AddOccurrence() {
+        if (mCount > 0) return AddLaterOccurrence();
+        mCount = 1;
+        return mLastAddedList = &mFirst;
+    }
     FbxFieldValueList* LastAddedOccurrence() const { return mLastAddedList; }
     void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
     int GetOccurrenceCursor() const { return mCursor; }
@@ -223,6 +227,7 @@ public:
 
 private:
     FbxFieldValueList* LaterOccurrence(int pIndex) const;
+    FbxFieldValueList* AddLaterOccurrence();
     void DropLaterOccurrences();
 
     std::string mName;
@@ -303,6 +308,9 @@ private:
     void DropFields();
     // The next field the level uses, named so.
     FbxField* NewField(std::string_view pName);
+    // The field a record of that name adds to: while parsing, or after.
+    FbxField* ParsedField(std::string_view pName);
+    FbxField* PlacedField(std::string_view pName);
     // Makes the block a fresh one at another place of the file.
     void Reuse(int64_t pPosition, int64_t pEnd);
     bool ParseAsciiBlock();
@@ -333,6 +341,9 @@ private:
     static constexpr size_t kKeptFields = 32;
     // A bit for each field's name (see FieldIndexOf).
     uint64_t mNameFilter = 0;
+    // How many of the fields made, first made first, hold names that differ
+    // whatever their case (those of the level parsed last, in the order met).
+    size_t mKnownNames = 0;
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.
     uint8_t* mBuffer = nullptr;
