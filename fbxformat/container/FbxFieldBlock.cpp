@@ -138,8 +138,9 @@ inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
 // One bit of 64 that a name of that length and first letter (any case)
 // sets in a level's filter: a name whose bit is clear is none of its fields.
 uint64_t NameBit(std::string_view pName) {
-    unsigned char first = pName.empty() ? 0 : static_cast<unsigned char>(pName[0]);
-    if (first >= 'A' && first <= 'Z') first = static_cast<unsigned char>(first - 'A' + 'a');
+    // Setting the case bit folds letters alike (and some other bytes too,
+    // which a filter may do).
+    const unsigned first = pName.empty() ? 0 : (static_cast<unsigned char>(pName[0]) | 0x20u);
     return uint64_t(1) << ((pName.size() * 7 + first) & 63);
 }
 
@@ -327,6 +328,30 @@ void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
     return block;
 }
 
+namespace {
+// Walks pCount stored values, handing each one's index and payload offset
+// to pNote; false when a value's letter is unknown or the value reaches
+// past pBytes.
+template <class Note>
+bool WalkStoredValues(const uint8_t* pData, int64_t pCount, int64_t pBytes, bool pSwap, Note&& pNote) {
+    int64_t p = 0;
+    for (int64_t i = 0; i < pCount; ++i) {
+        if (p >= pBytes) return false;
+        const StoredShape shape = kStoredShapes.entry[pData[p]];
+        const int64_t room = pBytes - p;
+        if (shape.fixed == 0 || shape.fixed > room) return false;
+        int64_t size = shape.fixed;
+        if (shape.lengthAt) {
+            size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
+            if (size > room) return false;
+        }
+        pNote(i, p + 1);
+        p += size;
+    }
+    return true;
+}
+}  // namespace
+
 bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap) {
     mBinary = true;
     mSwap = pSwap;
@@ -355,28 +380,18 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     }
     // Every offset is written below before the count that guards reads is
     // set. Short lists keep them inline, as 16 bits where they fit.
-    uint16_t* inlineOffsets = mInlineOffsets;
-    int64_t* offsets = nullptr;
-    if (pValueCount > kInlineValues || (pValueCount > 1 && pValueBytes > int64_t(UINT16_MAX))) {
+    if (pValueCount <= kInlineValues && (pValueCount <= 1 || pValueBytes <= int64_t(UINT16_MAX))) {
+        if (!WalkStoredValues(pData, pValueCount, pValueBytes, pSwap, [this](int64_t pIndex, int64_t pOffset) {
+                if (pIndex > 0) mInlineOffsets[size_t(pIndex - 1)] = static_cast<uint16_t>(pOffset);
+            }))
+            return false;
+    } else {
         std::unique_ptr<int64_t[]>& more = EditRare().mMoreOffsets;
         more.reset(new int64_t[static_cast<size_t>(pValueCount)]);
-        offsets = more.get();
-        inlineOffsets = nullptr;
-    }
-    int64_t p = 0;
-    for (int64_t i = 0; i < pValueCount; ++i) {
-        if (p >= pValueBytes) return false;
-        const StoredShape shape = kStoredShapes.entry[pData[p]];
-        const int64_t room = pValueBytes - p;
-        if (shape.fixed == 0 || shape.fixed > room) return false;
-        int64_t size = shape.fixed;
-        if (shape.lengthAt) size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
-        if (size > room) return false;
-        if (!inlineOffsets)
-            offsets[size_t(i)] = p + 1;
-        else if (i > 0)
-            inlineOffsets[size_t(i - 1)] = static_cast<uint16_t>(p + 1);
-        p += size;
+        int64_t* offsets = more.get();
+        if (!WalkStoredValues(pData, pValueCount, pValueBytes, pSwap,
+                              [offsets](int64_t pIndex, int64_t pOffset) { offsets[size_t(pIndex)] = pOffset; }))
+            return false;
     }
     mValueCount = pValueCount;
     return true;
@@ -937,6 +952,7 @@ void FbxField::Reset() {
     mCount = 0;
     mLastAddedList = nullptr;
     mCursor = 0;
+    mCurrentIndex = -1;
 }
 
 void FbxField::DropLaterOccurrences() {
@@ -1035,15 +1051,14 @@ const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
 }
 
 FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
-    const int found = FieldIndexOf(pName);
+    // Readers ask for many names a level may hold but mostly does not.
+    const int found = (mNameFilter & NameBit(pName)) ? FieldIndexOf(pName) : -1;
     if (found >= 0) mLastLookup = found;
     if (pIndex) *pIndex = found;
     return found >= 0 ? mFields[size_t(found)] : nullptr;
 }
 
 int FbxFieldBlock::FieldIndexOf(std::string_view pName) const {
-    // Readers ask for many names a level may hold but mostly does not.
-    if (!(mNameFilter & NameBit(pName))) return -1;
     const size_t count = mFields.size();
     // Readers look up one name again and again, or the names in list order.
     const size_t last = size_t(mLastLookup);

@@ -215,7 +215,16 @@ public:
     void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
     int GetOccurrenceCursor() const { return mCursor; }
     void NextOccurrence() { ++mCursor; }
-    FbxFieldValueList* CurrentOccurrence() const { return OccurrenceAt(mCursor); }
+    FbxFieldValueList* CurrentOccurrence() const {
+        // Each value read asks again: the list at the cursor is kept.
+        if (mCursor != mCurrentIndex) {
+            FbxFieldValueList* current = OccurrenceAt(mCursor);
+            if (!current) return nullptr;
+            mCurrentList = current;
+            mCurrentIndex = mCursor;
+        }
+        return mCurrentList;
+    }
     FbxFieldValueList* OccurrenceAt(int pIndex) const {
         if (pIndex == 0 && mCount > 0) return const_cast<FbxFieldValueList*>(&mFirst);
         return LaterOccurrence(pIndex);
@@ -243,6 +252,10 @@ private:
     FbxFieldValueList* mLastAddedList = nullptr;
     int mCount = 0;
     int mCursor = 0;
+    // The list at mCurrentIndex, once asked for (occurrences stay until the
+    // field is reset).
+    mutable FbxFieldValueList* mCurrentList = nullptr;
+    mutable int mCurrentIndex = -1;
 };
 
 class FbxFieldBlock {
@@ -339,7 +352,8 @@ private:
     std::vector<FbxField*> mFields;
     std::vector<std::unique_ptr<FbxField>> mMadeFields;
     static constexpr size_t kKeptFields = 32;
-    // A bit for each field's name (see FieldIndexOf).
+    // A bit for each field's name (see NameBit): FindFieldByName passes over
+    // names whose bit is clear.
     uint64_t mNameFilter = 0;
     // How many of the fields made, first made first, hold names that differ
     // whatever their case (those of the level parsed last, in the order met).
