@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "fbxformat/container/FbxArrayCompressor.h"
 #include "fbxformat/container/FbxArrayFill.h"
@@ -582,7 +583,7 @@ bool FbxFieldValueList::Int32sAt(int pFirst, int pCount, int32_t* pValues) const
     return true;
 }
 
-bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) const {
+inline bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) const {
     const uint8_t* payload = Payload(pIndex);
     if (!payload || payload[-1] != 'S') return false;
     const size_t room = static_cast<size_t>(mValueBytes - (payload - mData)) - 4;
@@ -606,7 +607,12 @@ bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const 
 bool FbxFieldValueList::StoredNameAt(int pIndex, std::string_view& pName, std::string_view& pClass) const {
     std::string_view stored;
     if (!StoredBytesAt(pIndex, stored)) return false;
-    const size_t mark = stored.find(std::string_view("\0\1", 2));
+    // The mark mostly follows the first zero byte at once.
+    const size_t zero = stored.find('\0');
+    if (zero == std::string_view::npos) return false;
+    const size_t mark = zero + 1 < stored.size() && stored[zero + 1] == '\1'
+                            ? zero
+                            : stored.find(std::string_view("\0\1", 2), zero + 1);
     if (mark == std::string_view::npos) return false;
     pName = stored.substr(0, mark);
     pClass = stored.substr(mark + 2);
@@ -1299,10 +1305,32 @@ void FbxFieldBlock::EndBinaryRecord(FbxFieldValueList& pValues, bool pNoValues, 
     if (pValuesEnd < pEnd) pValues.SetSubBlock(pValuesEnd, pEnd);
 }
 
+namespace {
+// A record header of a known width and byte order.
+template <bool Wide, bool Swap>
+void DecodeHeaderAs(const uint8_t* pBytes, RecordHeader& pHeader) {
+    using Word = std::conditional_t<Wide, int64_t, uint32_t>;
+    constexpr size_t kWord = sizeof(Word);
+    pHeader.end = int64_t(LoadNumber<Word>(pBytes, Swap));
+    pHeader.valueCount = int64_t(LoadNumber<Word>(pBytes + kWord, Swap));
+    pHeader.valueBytes = int64_t(LoadNumber<Word>(pBytes + 2 * kWord, Swap));
+    pHeader.nameLength = pBytes[3 * kWord];
+}
+}  // namespace
+
 bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
+    // The width and byte order are chosen once for the whole level.
+    if (mVariant == eRecords64) return mSwap ? ParseRecordsInView<true, true>(pView, pBound)
+                                             : ParseRecordsInView<true, false>(pView, pBound);
+    return mSwap ? ParseRecordsInView<false, true>(pView, pBound) : ParseRecordsInView<false, false>(pView, pBound);
+}
+
+template <bool Wide, bool Swap>
+bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // pView holds the bytes from mPosition up to pBound: every record of the
     // level is read where it lies, values included.
-    const int headerBytes = HeaderBytes(mVariant);
+    constexpr int headerBytes = Wide ? 25 : 13;
+    const uint8_t* const origin = pView - mPosition;
     int64_t position = mPosition;
     bool good = true;
     while (true) {
@@ -1314,9 +1342,9 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
             good = false;
             break;
         }
-        const uint8_t* at = pView + (position - mPosition);
+        const uint8_t* at = origin + position;
         RecordHeader header;
-        DecodeRecordHeader(at, mVariant, mSwap, header);
+        DecodeHeaderAs<Wide, Swap>(at, header);
         if (header.end == 0) {
             position += headerBytes;
             mParsedEnd = position;
@@ -1328,13 +1356,14 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
             good = false;
             break;
         }
+        // Only a parse reads records.
         FbxField* field =
-            FindOrAddOccurrence(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
-        FbxFieldValueList* values = field->LastAddedOccurrence();
+            ParsedField(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        FbxFieldValueList* values = field->AddOccurrence();
+        values->mTextRoom = &mTextRoom;
         if (header.valueCount != 0) {
-            if (header.valueCount > header.valueBytes / 2 ||
-                !values->IndexBinaryValues(header.valueCount, header.valueBytes, pView + (valuesStart - mPosition),
-                                           mSwap)) {
+            if (header.valueCount > (header.valueBytes >> 1) ||
+                !values->IndexBinaryValues(header.valueCount, header.valueBytes, origin + valuesStart, Swap)) {
                 good = false;
                 break;
             }
@@ -1349,7 +1378,7 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
 }
 
 bool FbxFieldBlock::ParseBinaryBlock() {
-    FbxGetReleaseHandler()(mBuffer);
+    if (mBuffer) FbxGetReleaseHandler()(mBuffer);
     mBuffer = nullptr;
     const int64_t fileSize = mFile->GetSize();
     const int64_t bound = mEnd > 0 ? (fileSize > 0 ? std::min(mEnd, fileSize) : mEnd)

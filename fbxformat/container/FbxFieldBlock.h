@@ -311,6 +311,8 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
+    template <bool Wide, bool Swap>
+    bool ParseRecordsInView(const uint8_t* pView, int64_t pBound);
     // A binary record's values are read: a record stating none has an empty
     // binary list, and bytes between its values and its end are its nested
     // block.
