@@ -333,8 +333,8 @@ namespace {
 // Walks pCount stored values, handing each one's index and payload offset
 // to pNote; false when a value's letter is unknown or the value reaches
 // past pBytes.
-template <class Note>
-bool WalkStoredValues(const uint8_t* pData, int64_t pCount, int64_t pBytes, bool pSwap, Note&& pNote) {
+template <bool Swap, class Note>
+bool WalkStoredValues(const uint8_t* pData, int64_t pCount, int64_t pBytes, Note&& pNote) {
     int64_t p = 0;
     for (int64_t i = 0; i < pCount; ++i) {
         if (p >= pBytes) return false;
@@ -343,7 +343,7 @@ bool WalkStoredValues(const uint8_t* pData, int64_t pCount, int64_t pBytes, bool
         if (shape.fixed == 0 || shape.fixed > room) return false;
         int64_t size = shape.fixed;
         if (shape.lengthAt) {
-            size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
+            size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, Swap));
             if (size > room) return false;
         }
         pNote(i, p + 1);
@@ -382,16 +382,19 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     // Every offset is written below before the count that guards reads is
     // set. Short lists keep them inline, as 16 bits where they fit.
     if (pValueCount <= kInlineValues && (pValueCount <= 1 || pValueBytes <= int64_t(UINT16_MAX))) {
-        if (!WalkStoredValues(pData, pValueCount, pValueBytes, pSwap, [this](int64_t pIndex, int64_t pOffset) {
-                if (pIndex > 0) mInlineOffsets[size_t(pIndex - 1)] = static_cast<uint16_t>(pOffset);
-            }))
+        const auto note = [this](int64_t pIndex, int64_t pOffset) {
+            if (pIndex > 0) mInlineOffsets[size_t(pIndex - 1)] = static_cast<uint16_t>(pOffset);
+        };
+        if (!(pSwap ? WalkStoredValues<true>(pData, pValueCount, pValueBytes, note)
+                    : WalkStoredValues<false>(pData, pValueCount, pValueBytes, note)))
             return false;
     } else {
         std::unique_ptr<int64_t[]>& more = EditRare().mMoreOffsets;
         more.reset(new int64_t[static_cast<size_t>(pValueCount)]);
         int64_t* offsets = more.get();
-        if (!WalkStoredValues(pData, pValueCount, pValueBytes, pSwap,
-                              [offsets](int64_t pIndex, int64_t pOffset) { offsets[size_t(pIndex)] = pOffset; }))
+        const auto note = [offsets](int64_t pIndex, int64_t pOffset) { offsets[size_t(pIndex)] = pOffset; };
+        if (!(pSwap ? WalkStoredValues<true>(pData, pValueCount, pValueBytes, note)
+                    : WalkStoredValues<false>(pData, pValueCount, pValueBytes, note)))
             return false;
     }
     mValueCount = pValueCount;
