@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +188,86 @@ TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
                 ASSERT_EQ(values->Int32At(i), 100 + i) << "case " << k << " value " << i;
             }
         }
+    }
+}
+
+// Names as the block compares them: ASCII letters folded (to lower case,
+// or to upper case).
+std::string Folded(const std::string& pName, bool pUpper = false) {
+    std::string folded = pName;
+    for (char& c : folded) {
+        if (!pUpper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (pUpper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return folded;
+}
+
+TEST(BlockParser, LevelsParsedInTurnEachKeepTheirOwnNames) {
+    // Sibling levels entered one after the other through one child block:
+    // the same names in the same order, in another order, in another case,
+    // repeated, fewer, more, and a level of more names than a block keeps.
+    std::vector<std::vector<std::string>> levels = {
+        {"Version", "Properties70", "Culling"},
+        {"Version", "Properties70", "Culling"},
+        {"Version", "properties70", "Culling"},
+        {"X", "C", "B"},
+        {"B"},
+        {"B", "C", "B"},
+        {"b", "C", "B", "c"},
+        {"Culling", "Version", "Properties70"},
+        {"Version", "Properties70", "Culling", "Extra"},
+        {"VERSION", "version"},
+        {},
+        {"Version", "Properties70", "Culling"},
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("N" + std::to_string(i % 37));
+    levels.push_back(many);
+    levels.push_back({"N3", "N1", "N3"});
+    std::vector<Record> parents;
+    for (const auto& names : levels) {
+        Record parent{"Level", IntValue(0), 1};
+        for (size_t k = 0; k < names.size(); ++k) parent.children.push_back(Leaf(names[k], int32_t(k)));
+        if (names.empty()) parent.children.push_back(Record{"", {}, 0});
+        parents.push_back(parent);
+    }
+    const Bytes bytes = Build(parents);
+    Parsed p(bytes);
+    ASSERT_TRUE(p.top->ParseBlock());
+    FbxField* field = p.top->FindFieldByName("Level");
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(field->OccurrenceCount(), int(levels.size()));
+    for (size_t l = 0; l < levels.size(); ++l) {
+        // What the level holds, worked out here: each name folded, its
+        // spelling met first and its values in file order.
+        std::vector<std::string> order;
+        std::map<std::string, std::pair<std::string, std::vector<int>>> expected;
+        for (size_t k = 0; k < levels[l].size(); ++k) {
+            const std::string key = Folded(levels[l][k]);
+            if (!expected.count(key)) {
+                order.push_back(key);
+                expected[key].first = levels[l][k];
+            }
+            expected[key].second.push_back(int(k));
+        }
+        FbxFieldBlock* child = p.top->EnterChildBlock(*field->OccurrenceAt(int(l)));
+        ASSERT_TRUE(child->ParseBlock()) << "level " << l;
+        const int empty = levels[l].empty() ? 1 : 0;  // the one unnamed record
+        ASSERT_EQ(child->FieldCount(), int(expected.size()) + empty) << "level " << l;
+        std::sort(order.begin(), order.end());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const auto& [spelling, values] = expected[order[i]];
+            EXPECT_EQ(child->FieldNameAt(int(i) + empty), spelling) << "level " << l << ": fields in name order";
+            for (const std::string& asked : {spelling, Folded(spelling), Folded(spelling, true)}) {
+                FbxField* found = child->FindFieldByName(asked);
+                ASSERT_NE(found, nullptr) << "level " << l << " name " << asked;
+                ASSERT_EQ(found->OccurrenceCount(), int(values.size())) << "level " << l << " name " << asked;
+                for (size_t o = 0; o < values.size(); ++o)
+                    EXPECT_EQ(found->OccurrenceAt(int(o))->Int32At(0), values[o]) << "level " << l << " name " << asked;
+            }
+        }
+        EXPECT_EQ(child->FindFieldByName("Absent"), nullptr) << "level " << l;
+        p.top->LeaveChildBlock();
     }
 }
 
