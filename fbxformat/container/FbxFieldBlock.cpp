@@ -1009,6 +1009,8 @@ FbxFieldBlock::~FbxFieldBlock() {
 }
 
 void FbxFieldBlock::DropFields() {
+    // A block left or parsed already holds none (and its filter is clear).
+    if (mFields.empty() && mMadeFields.size() <= kKeptFields) return;
     // A level of many names leaves only a few of its fields behind.
     if (mMadeFields.size() > kKeptFields) mMadeFields.erase(mMadeFields.begin() + kKeptFields, mMadeFields.end());
     mKnownNames = std::min(mKnownNames, mMadeFields.size());
@@ -1033,7 +1035,7 @@ FbxField* FbxFieldBlock::NewField(std::string_view pName) {
 
 void FbxFieldBlock::ReleaseChildChain() {
     if (!mChild) return;
-    mChild->ReleaseChildChain();
+    if (mChild->mChild) mChild->ReleaseChildChain();
     // What the child read goes now; the block itself waits for the next.
     mChild->DropFields();
     mChild->mTextRoom.Reuse();
