@@ -86,6 +86,21 @@ bool ParsesWhole(FbxFieldBlock& pBlock) {
     return true;
 }
 
+// The top level parsed, and its field of that name when it has that many
+// occurrences; null (with the failure reported) otherwise.
+FbxField* TopField(Parsed& pParsed, const char* pName, size_t pOccurrences) {
+    if (!pParsed.top->ParseBlock()) {
+        ADD_FAILURE() << "the top level does not parse";
+        return nullptr;
+    }
+    FbxField* field = pParsed.top->FindFieldByName(pName);
+    if (!field || field->OccurrenceCount() != int(pOccurrences)) {
+        ADD_FAILURE() << "no field " << pName << " of " << pOccurrences << " occurrences";
+        return nullptr;
+    }
+    return field;
+}
+
 TEST(BlockParser, FieldsMergeIgnoringCaseAndSortByName) {
     const Bytes bytes = Build({Leaf("b", 1), Leaf("Model", 2), Leaf("A", 3), Leaf("model", 4), Leaf("MODEL", 5), Leaf("c", 6)});
     Parsed p(bytes);
@@ -170,10 +185,8 @@ TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
     }
     const Bytes bytes = Build(records);
     Parsed p(bytes);
-    ASSERT_TRUE(p.top->ParseBlock());
-    FbxField* lists = p.top->FindFieldByName("L");
+    FbxField* lists = TopField(p, "L", std::size(cases));
     ASSERT_NE(lists, nullptr);
-    ASSERT_EQ(lists->OccurrenceCount(), int(std::size(cases)));
     for (size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         FbxFieldValueList* values = lists->OccurrenceAt(int(k));
@@ -233,10 +246,8 @@ TEST(BlockParser, LevelsParsedInTurnEachKeepTheirOwnNames) {
     }
     const Bytes bytes = Build(parents);
     Parsed p(bytes);
-    ASSERT_TRUE(p.top->ParseBlock());
-    FbxField* field = p.top->FindFieldByName("Level");
+    FbxField* field = TopField(p, "Level", levels.size());
     ASSERT_NE(field, nullptr);
-    ASSERT_EQ(field->OccurrenceCount(), int(levels.size()));
     for (size_t l = 0; l < levels.size(); ++l) {
         // What the level holds, worked out here: each name folded, its
         // spelling met first and its values in file order.
