@@ -569,11 +569,20 @@ double FbxFieldValueList::DoubleAt(int pIndex) const {
 }
 
 bool FbxFieldValueList::DoublesAt(int pFirst, int pCount, double* pValues) const {
-    if (!mBinary || mUniformStride != 9 || pCount < 0 || pFirst < 0 || pCount > mValueCount - pFirst) return false;
+    if (!mBinary || pCount < 0 || pFirst < 0 || pCount > mValueCount - pFirst) return false;
     if (pCount == 0) return true;
-    if (mData[0] != 'D') return false;
-    const uint8_t* at = mData + 1 + int64_t(pFirst) * 9;
-    for (int i = 0; i < pCount; ++i, at += 9) pValues[i] = WithoutTinyValue(LoadNumber<double>(at, mSwap));
+    if (mUniformStride == 9 && mData[0] == 'D') {
+        const uint8_t* at = mData + 1 + int64_t(pFirst) * 9;
+        for (int i = 0; i < pCount; ++i, at += 9) pValues[i] = WithoutTinyValue(LoadNumber<double>(at, mSwap));
+        return true;
+    }
+    // Doubles after values of other letters (a property's value after its
+    // name and type): each found by its offset, all checked before any is
+    // written.
+    if (mUniformStride) return false;
+    for (int i = 0; i < pCount; ++i)
+        if (Payload(pFirst + i)[-1] != 'D') return false;
+    for (int i = 0; i < pCount; ++i) pValues[i] = WithoutTinyValue(LoadNumber<double>(Payload(pFirst + i), mSwap));
     return true;
 }
 

@@ -151,6 +151,31 @@ TEST(BlockParser, ManyRecordsOfOneNameKeepTheirValuesInFileOrder) {
     }
 }
 
+Bytes TextValue(const std::string& pText) {
+    Bytes b = {'S', 0, 0, 0, 0};
+    Put32(b, 1, uint32_t(pText.size()));
+    b.insert(b.end(), pText.begin(), pText.end());
+    return b;
+}
+
+template <class T>
+Bytes NumberValue(char pLetter, T pValue) {
+    Bytes b(1 + sizeof(T), uint8_t(pLetter));
+    std::memcpy(b.data() + 1, &pValue, sizeof(T));
+    return b;
+}
+
+// A top level of one record "L" per list, each holding its list's values.
+Bytes ListRecords(const std::vector<std::vector<Bytes>>& pLists) {
+    std::vector<Record> records;
+    for (const std::vector<Bytes>& values : pLists) {
+        Record r{"L", {}, uint32_t(values.size())};
+        for (const Bytes& value : values) r.values.insert(r.values.end(), value.begin(), value.end());
+        records.push_back(r);
+    }
+    return Build(records);
+}
+
 TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
     // Lists of mixed letters, short and long, small and past 64 KB (a long
     // text first, in the middle or last): every value read by its index.
@@ -162,28 +187,19 @@ TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
                           {1, 0},  {2, 0},  {3, 1},  {8, 7},  {9, 4},  {2, 1}};
     const std::string longText(70000, 'x');
     auto textOf = [&](const Case& c, int i) { return i == c.longTextAt ? longText : "t" + std::to_string(i); };
-    std::vector<Record> records;
+    std::vector<std::vector<Bytes>> stored;
     for (const Case& c : cases) {
-        Record r{"L", {}, uint32_t(c.count)};
+        std::vector<Bytes>& values = stored.emplace_back();
         for (int i = 0; i < c.count; ++i) {
-            Bytes value;
-            if (i % 3 == 1 || i == c.longTextAt) {
-                const std::string text = textOf(c, i);
-                value = {'S', 0, 0, 0, 0};
-                Put32(value, 1, uint32_t(text.size()));
-                value.insert(value.end(), text.begin(), text.end());
-            } else if (i % 3 == 2) {
-                value = {'D', 0, 0, 0, 0, 0, 0, 0, 0};
-                const double d = i + 0.5;
-                std::memcpy(value.data() + 1, &d, 8);
-            } else {
-                value = IntValue(100 + i);
-            }
-            r.values.insert(r.values.end(), value.begin(), value.end());
+            if (i % 3 == 1 || i == c.longTextAt)
+                values.push_back(TextValue(textOf(c, i)));
+            else if (i % 3 == 2)
+                values.push_back(NumberValue('D', i + 0.5));
+            else
+                values.push_back(IntValue(100 + i));
         }
-        records.push_back(r);
     }
-    const Bytes bytes = Build(records);
+    const Bytes bytes = ListRecords(stored);
     Parsed p(bytes);
     FbxField* lists = TopField(p, "L", std::size(cases));
     ASSERT_NE(lists, nullptr);
@@ -201,6 +217,42 @@ TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
                 ASSERT_EQ(values->Int32At(i), 100 + i) << "case " << k << " value " << i;
             }
         }
+    }
+}
+
+TEST(BlockParser, RunsOfDoublesReadInOnePassOnlyWhenEveryOneIsADouble) {
+    // Each list: its values, where the run asked for starts, how long it
+    // is, and whether it holds doubles alone.
+    struct Case {
+        std::vector<Bytes> values;
+        int first, count;
+        bool doubles;
+    };
+    const Bytes text = TextValue("Lcl Translation");
+    const Case cases[] = {
+        {{NumberValue('D', 1.5), NumberValue('D', -2.0), NumberValue('D', 3.25)}, 0, 3, true},
+        {{text, text, TextValue(""), TextValue("A"), NumberValue('D', 0.5), NumberValue('D', 2.0), NumberValue('D', -7.0)}, 4, 3, true},
+        {{text, NumberValue('D', 0.5), NumberValue('F', 2.0f), NumberValue('D', -7.0)}, 1, 3, false},
+        {{text, NumberValue('D', 0.5), NumberValue('D', 2.0)}, 0, 3, false},
+        {{NumberValue('I', int32_t(4)), NumberValue('I', int32_t(5))}, 0, 2, false},
+        {{text, NumberValue('D', 0.5)}, 1, 2, false},
+    };
+    std::vector<std::vector<Bytes>> stored;
+    for (const Case& c : cases) stored.push_back(c.values);
+    const Bytes bytes = ListRecords(stored);
+    Parsed p(bytes);
+    FbxField* lists = TopField(p, "L", std::size(cases));
+    ASSERT_NE(lists, nullptr);
+    int k = 0;
+    for (const Case& c : cases) {
+        std::vector<double> read(size_t(c.count), 99.0);
+        ASSERT_EQ(lists->OccurrenceAt(k)->DoublesAt(c.first, c.count, read.data()), c.doubles) << "case " << k;
+        for (int i = 0; i < c.count; ++i) {
+            double expected = 99.0;  // nothing written
+            if (c.doubles) std::memcpy(&expected, c.values[size_t(c.first + i)].data() + 1, sizeof(double));
+            EXPECT_EQ(read[size_t(i)], expected) << "case " << k << " value " << i;
+        }
+        ++k;
     }
 }
 
