@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "fbxformat/container/FbxArrayCompressor.h"
 #include "fbxformat/container/FbxArrayFill.h"
@@ -48,6 +49,23 @@ struct LetterTable {
 };
 constexpr LetterTable kLetters;
 
+// Per letter, what a stored value of it takes: its fixed bytes (letter,
+// payload or length words; 0 for a letter no value has) and where the
+// 32-bit length of its stored bytes lies (0 for a scalar).
+struct StoredShape {
+    uint8_t fixed = 0;
+    uint8_t lengthAt = 0;
+};
+struct StoredShapeTable {
+    StoredShape entry[256] = {};
+    constexpr StoredShapeTable() {
+        for (const auto& shape : kScalarShapes) entry[static_cast<uint8_t>(shape.letter)] = {uint8_t(1 + shape.payload), 0};
+        entry[uint8_t('S')] = entry[uint8_t('R')] = {5, 1};
+        for (const char* at = kArrayLetters; *at; ++at) entry[static_cast<uint8_t>(*at)] = {13, 9};
+    }
+};
+constexpr StoredShapeTable kStoredShapes;
+
 int ScalarPayload(char pLetter) {
     const uint8_t entry = kLetters.entry[static_cast<uint8_t>(pLetter)];
     return entry == kArrayMark ? 0 : entry;
@@ -71,15 +89,72 @@ T SaturatingCast(double pValue) {
     return static_cast<T>(pValue);
 }
 
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
+uint64_t LoadWord(const char* pBytes) {
+    uint64_t word;
+    std::memcpy(&word, pBytes, sizeof(word));
+    return word;
+}
+
+uint32_t LoadHalfWord(const char* pBytes) {
+    uint32_t word;
+    std::memcpy(&word, pBytes, sizeof(word));
+    return word;
+}
+
+// Whether the first pCount bytes of pA and pB are equal, compared a word
+// at a time (the last word overlapping the one before).
+inline bool EqualBytes(const char* pA, const char* pB, size_t pCount) {
+    if (pCount >= 8) {
+        for (size_t i = 0; i + 8 < pCount; i += 8)
+            if (LoadWord(pA + i) != LoadWord(pB + i)) return false;
+        return LoadWord(pA + pCount - 8) == LoadWord(pB + pCount - 8);
+    }
+    if (pCount >= 4) return LoadHalfWord(pA) == LoadHalfWord(pB) && LoadHalfWord(pA + pCount - 4) == LoadHalfWord(pB + pCount - 4);
+    for (size_t i = 0; i < pCount; ++i)
+        if (pA[i] != pB[i]) return false;
+    return true;
+}
+
+inline bool SameBytes(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && EqualBytes(a.data(), b.data(), a.size());
+}
+
+bool SameLettersIgnoringCase(const char* pA, const char* pB, size_t pCount) {
+    for (size_t i = 0; i < pCount; ++i) {
+        char x = pA[i], y = pB[i];
         if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
         if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
         if (x != y) return false;
     }
     return true;
+}
+
+// Names mostly come as the file writes them: letters are folded only when
+// the bytes differ.
+inline bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           (EqualBytes(a.data(), b.data(), a.size()) || SameLettersIgnoringCase(a.data(), b.data(), a.size()));
+}
+
+// One bit of 64 that a name of that length and first letter (any case)
+// sets in a level's filter: a name whose bit is clear is none of its fields.
+uint64_t NameBit(std::string_view pName) {
+    // Setting the case bit folds letters alike (and some other bytes too,
+    // which a filter may do).
+    const unsigned first = pName.empty() ? 0 : (static_cast<unsigned char>(pName[0]) | 0x20u);
+    return uint64_t(1) << ((pName.size() * 7 + first) & 63);
+}
+
+// The first eight bytes of a name, letters folded, as a number that orders
+// like the names do; names equal there are compared whole.
+uint64_t FoldedOrderKey(std::string_view pName) {
+    uint64_t key = 0;
+    for (size_t i = 0; i < 8; ++i) {
+        unsigned char c = i < pName.size() ? static_cast<unsigned char>(pName[i]) : 0;
+        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
+        key = (key << 8) | c;
+    }
+    return key;
 }
 
 int CompareIgnoringCase(std::string_view a, std::string_view b) {
@@ -190,7 +265,6 @@ void FbxFieldValueList::AlignedFree::operator()(void* pBlock) const {
     ::operator delete[](pBlock, std::align_val_t(16));
 }
 
-FbxFieldValueList::~FbxFieldValueList() = default;
 
 char* FbxFieldTextRoom::Take(size_t pBytes) {
     // Pieces grow from small (most blocks hand out a text or two) to a
@@ -223,7 +297,8 @@ void FbxFieldTextRoom::Clear() {
 }
 
 void FbxFieldTextRoom::Reuse() {
-    if (mPieces.empty() || !mFirstShared) {
+    if (mPieces.empty()) return;
+    if (!mFirstShared) {
         Clear();
         return;
     }
@@ -254,6 +329,30 @@ void* FbxFieldValueList::NewDecodeBuffer(size_t pBytes) {
     return block;
 }
 
+namespace {
+// Walks pCount stored values, handing each one's index and payload offset
+// to pNote; false when a value's letter is unknown or the value reaches
+// past pBytes.
+template <bool Swap, class Note>
+bool WalkStoredValues(const uint8_t* pData, int64_t pCount, int64_t pBytes, Note&& pNote) {
+    int64_t p = 0;
+    for (int64_t i = 0; i < pCount; ++i) {
+        if (p >= pBytes) return false;
+        const StoredShape shape = kStoredShapes.entry[pData[p]];
+        const int64_t room = pBytes - p;
+        if (shape.fixed == 0 || shape.fixed > room) return false;
+        int64_t size = shape.fixed;
+        if (shape.lengthAt) {
+            size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, Swap));
+            if (size > room) return false;
+        }
+        pNote(i, p + 1);
+        p += size;
+    }
+    return true;
+}
+}  // namespace
+
 bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueBytes, const uint8_t* pData, bool pSwap) {
     mBinary = true;
     mSwap = pSwap;
@@ -262,19 +361,18 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     if (mRare) mRare->mMoreOffsets.reset();
     // Every value takes two bytes at least, so a larger count is a lie that
     // must not size an allocation.
-    if (pValueCount < 0 || pValueBytes < 0 || pValueCount > pValueBytes / 2 || (pValueCount && !pData)) return false;
+    if (pValueCount < 0 || pValueBytes < 0 || pValueCount > (pValueBytes >> 1) || (pValueCount && !pData)) return false;
     mData = pData;
     mValueBytes = pValueBytes;
     // A run of scalars of one letter (an older file's array, stored value by
     // value) needs no offset per value.
     if (pValueCount > 0) {
         const uint8_t letter = pData[0];
-        const int payload = ScalarPayload(static_cast<char>(letter));
-        const int64_t stride = 1 + payload;
-        if (payload && pValueCount <= pValueBytes / stride) {
-            int64_t i = 1;
-            for (const uint8_t* at = pData + stride; i < pValueCount && *at == letter; ++i, at += stride) {}
-            if (i == pValueCount) {
+        const int64_t stride = 1 + ScalarPayload(static_cast<char>(letter));
+        if (stride > 1) {
+            int64_t i = 1, at = stride;
+            for (; i < pValueCount && at < pValueBytes && pData[at] == letter; ++i, at += stride) {}
+            if (i == pValueCount && at <= pValueBytes) {
                 mUniformStride = static_cast<uint8_t>(stride);
                 mValueCount = pValueCount;
                 return true;
@@ -283,36 +381,21 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     }
     // Every offset is written below before the count that guards reads is
     // set. Short lists keep them inline, as 16 bits where they fit.
-    uint16_t* inlineOffsets = mInlineOffsets;
-    int64_t* offsets = nullptr;
-    if (pValueCount > kInlineValues || (pValueCount > 1 && pValueBytes > int64_t(UINT16_MAX))) {
+    if (pValueCount <= kInlineValues && (pValueCount <= 1 || pValueBytes <= int64_t(UINT16_MAX))) {
+        const auto note = [this](int64_t pIndex, int64_t pOffset) {
+            if (pIndex > 0) mInlineOffsets[size_t(pIndex - 1)] = static_cast<uint16_t>(pOffset);
+        };
+        if (!(pSwap ? WalkStoredValues<true>(pData, pValueCount, pValueBytes, note)
+                    : WalkStoredValues<false>(pData, pValueCount, pValueBytes, note)))
+            return false;
+    } else {
         std::unique_ptr<int64_t[]>& more = EditRare().mMoreOffsets;
         more.reset(new int64_t[static_cast<size_t>(pValueCount)]);
-        offsets = more.get();
-        inlineOffsets = nullptr;
-    }
-    int64_t p = 0;
-    for (int64_t i = 0; i < pValueCount; ++i) {
-        if (p < 0 || p >= pValueBytes) return false;
-        const char letter = static_cast<char>(pData[p]);
-        if (inlineOffsets) {
-            if (i > 0) inlineOffsets[size_t(i - 1)] = static_cast<uint16_t>(p + 1);
-        } else
-            offsets[size_t(i)] = p + 1;
-        int64_t size;
-        if (int payload = ScalarPayload(letter)) {
-            size = 1 + payload;
-        } else if (letter == 'S' || letter == 'R') {
-            if (p + 5 > pValueBytes) return false;
-            size = 5 + int64_t(LoadNumber<uint32_t>(pData + p + 1, pSwap));
-        } else if (IsArrayLetter(letter)) {
-            if (p + 13 > pValueBytes) return false;
-            size = 13 + int64_t(LoadNumber<uint32_t>(pData + p + 9, pSwap));
-        } else {
+        int64_t* offsets = more.get();
+        const auto note = [offsets](int64_t pIndex, int64_t pOffset) { offsets[size_t(pIndex)] = pOffset; };
+        if (!(pSwap ? WalkStoredValues<true>(pData, pValueCount, pValueBytes, note)
+                    : WalkStoredValues<false>(pData, pValueCount, pValueBytes, note)))
             return false;
-        }
-        if (size > pValueBytes - p) return false;
-        p += size;
     }
     mValueCount = pValueCount;
     return true;
@@ -339,14 +422,6 @@ void FbxFieldValueList::AddTextToken(FbxAsciiText* pText, int64_t pOffset, int64
 int FbxFieldValueList::CountValues() const {
     if (mBinary) return static_cast<int>(mValueCount);
     return mRare ? static_cast<int>(mRare->mTokens.size()) : 0;
-}
-
-const uint8_t* FbxFieldValueList::Payload(int pIndex) const {
-    if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
-    if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
-    if (pIndex == 0) return mData + 1;
-    if (mRare && mRare->mMoreOffsets) return mData + mRare->mMoreOffsets[pIndex];
-    return mData + mInlineOffsets[pIndex - 1];
 }
 
 size_t FbxFieldValueList::PayloadRoom(int pIndex) const {
@@ -418,58 +493,61 @@ bool FbxFieldValueList::NumberTokenAt(int pIndex, std::string_view& pToken, std:
     return true;
 }
 
+// Binary lists hold their numbers as stored; text lists as tokens.
 int64_t FbxFieldValueList::Int64At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? value : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return fbxtext::ParseSigned64(token);
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? value : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? fbxtext::ParseSigned64(token) : 0;
 }
 
 uint64_t FbxFieldValueList::UInt64At(int pIndex) const {
+    uint64_t value = 0;
+    if (mBinary) return UnsignedAt(pIndex, value) ? value : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return fbxtext::ParseUnsigned(token, 64);
-    uint64_t value = 0;
-    return UnsignedAt(pIndex, value) ? value : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? fbxtext::ParseUnsigned(token, 64) : 0;
 }
 
 uint32_t FbxFieldValueList::UInt32At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<uint32_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<uint32_t>(fbxtext::ParseUnsigned(token, 32));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<uint32_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<uint32_t>(fbxtext::ParseUnsigned(token, 32)) : 0;
 }
 
 int16_t FbxFieldValueList::Int16At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<int16_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<int16_t>(fbxtext::ParseSigned64(token));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<int16_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<int16_t>(fbxtext::ParseSigned64(token)) : 0;
 }
 
 uint16_t FbxFieldValueList::UInt16At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<uint16_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<uint16_t>(fbxtext::ParseUnsigned(token, 32));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<uint16_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<uint16_t>(fbxtext::ParseUnsigned(token, 32)) : 0;
 }
 
 int8_t FbxFieldValueList::Int8At(int pIndex) const {
+    int64_t value = 0;
+    if (mBinary) return IntegerAt(pIndex, value) ? static_cast<int8_t>(value) : 0;
     std::string_view token;
     std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return static_cast<int8_t>(fbxtext::ParseSigned64(token));
-    int64_t value = 0;
-    return IntegerAt(pIndex, value) ? static_cast<int8_t>(value) : 0;
+    return NumberTokenAt(pIndex, token, scratch) ? static_cast<int8_t>(fbxtext::ParseSigned64(token)) : 0;
 }
 
 float FbxFieldValueList::FloatAt(int pIndex) const {
-    std::string_view token;
-    std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return TokenAs<float>(token);
+    if (!mBinary) {
+        std::string_view token;
+        std::string scratch;
+        return NumberTokenAt(pIndex, token, scratch) ? TokenAs<float>(token) : 0;
+    }
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return 0;
     if (payload[-1] == 'F') return WithoutTinyValue(LoadNumber<float>(payload, mSwap));
@@ -478,9 +556,11 @@ float FbxFieldValueList::FloatAt(int pIndex) const {
 }
 
 double FbxFieldValueList::DoubleAt(int pIndex) const {
-    std::string_view token;
-    std::string scratch;
-    if (NumberTokenAt(pIndex, token, scratch)) return TokenAs<double>(token);
+    if (!mBinary) {
+        std::string_view token;
+        std::string scratch;
+        return NumberTokenAt(pIndex, token, scratch) ? TokenAs<double>(token) : 0;
+    }
     const uint8_t* payload = Payload(pIndex);
     if (!payload) return 0;
     if (payload[-1] == 'D') return WithoutTinyValue(LoadNumber<double>(payload, mSwap));
@@ -489,11 +569,20 @@ double FbxFieldValueList::DoubleAt(int pIndex) const {
 }
 
 bool FbxFieldValueList::DoublesAt(int pFirst, int pCount, double* pValues) const {
-    if (!mBinary || mUniformStride != 9 || pCount < 0 || pFirst < 0 || pCount > mValueCount - pFirst) return false;
+    if (!mBinary || pCount < 0 || pFirst < 0 || pCount > mValueCount - pFirst) return false;
     if (pCount == 0) return true;
-    if (mData[0] != 'D') return false;
-    const uint8_t* at = mData + 1 + int64_t(pFirst) * 9;
-    for (int i = 0; i < pCount; ++i, at += 9) pValues[i] = WithoutTinyValue(LoadNumber<double>(at, mSwap));
+    if (mUniformStride == 9 && mData[0] == 'D') {
+        const uint8_t* at = mData + 1 + int64_t(pFirst) * 9;
+        for (int i = 0; i < pCount; ++i, at += 9) pValues[i] = WithoutTinyValue(LoadNumber<double>(at, mSwap));
+        return true;
+    }
+    // Doubles after values of other letters (a property's value after its
+    // name and type): each found by its offset, all checked before any is
+    // written.
+    if (mUniformStride) return false;
+    for (int i = 0; i < pCount; ++i)
+        if (Payload(pFirst + i)[-1] != 'D') return false;
+    for (int i = 0; i < pCount; ++i) pValues[i] = WithoutTinyValue(LoadNumber<double>(Payload(pFirst + i), mSwap));
     return true;
 }
 
@@ -506,10 +595,10 @@ bool FbxFieldValueList::Int32sAt(int pFirst, int pCount, int32_t* pValues) const
     return true;
 }
 
-bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) const {
+inline bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) const {
     const uint8_t* payload = Payload(pIndex);
     if (!payload || payload[-1] != 'S') return false;
-    const size_t room = PayloadRoom(pIndex) - 4;
+    const size_t room = static_cast<size_t>(mValueBytes - (payload - mData)) - 4;
     const size_t length = std::min<size_t>(LoadNumber<uint32_t>(payload, mSwap), room);
     pStored = std::string_view(reinterpret_cast<const char*>(payload + 4), length);
     return true;
@@ -517,16 +606,25 @@ bool FbxFieldValueList::StoredBytesAt(int pIndex, std::string_view& pStored) con
 
 bool FbxFieldValueList::StoredTextAt(int pIndex, std::string_view& pText) const {
     std::string_view stored;
-    if (!StoredBytesAt(pIndex, stored) || stored.find(std::string_view("\0\1", 2)) != std::string_view::npos)
+    if (!StoredBytesAt(pIndex, stored)) return false;
+    // Most texts hold no zero byte: one look tells. A text with a class
+    // mark (a zero byte followed by 0x01) anywhere is a name.
+    const size_t zero = stored.find('\0');
+    if (zero != std::string_view::npos && stored.find(std::string_view("\0\1", 2), zero) != std::string_view::npos)
         return false;
-    pText = stored.substr(0, stored.find('\0'));
+    pText = stored.substr(0, zero);
     return true;
 }
 
 bool FbxFieldValueList::StoredNameAt(int pIndex, std::string_view& pName, std::string_view& pClass) const {
     std::string_view stored;
     if (!StoredBytesAt(pIndex, stored)) return false;
-    const size_t mark = stored.find(std::string_view("\0\1", 2));
+    // The mark mostly follows the first zero byte at once.
+    const size_t zero = stored.find('\0');
+    if (zero == std::string_view::npos) return false;
+    const size_t mark = zero + 1 < stored.size() && stored[zero + 1] == '\1'
+                            ? zero
+                            : stored.find(std::string_view("\0\1", 2), zero + 1);
     if (mark == std::string_view::npos) return false;
     pName = stored.substr(0, mark);
     pClass = stored.substr(mark + 2);
@@ -891,7 +989,25 @@ FbxField::~FbxField() {
     for (size_t run = 0; run < mRuns.size(); ++run) allocator.deallocate(mRuns[run], RunLength(run));
 }
 
+void FbxField::SetName(std::string_view pName) {
+    if (SameBytes(pName, mName)) return;
+    mName.assign(pName);
+    mOrderKey = FoldedOrderKey(pName);
+}
+
 void FbxField::Reset() {
+    if (mCount > 1) DropLaterOccurrences();
+    if (mCount > 0) {
+        mFirst.~FbxFieldValueList();
+        new (&mFirst) FbxFieldValueList();
+    }
+    mCount = 0;
+    mLastAddedList = nullptr;
+    mCursor = 0;
+    mCurrentIndex = -1;
+}
+
+void FbxField::DropLaterOccurrences() {
     for (int i = 1; i < mCount; ++i) {
         const RunPlace place = PlaceOf(i, kFirstRunShift);
         mRuns[place.run][place.at].~FbxFieldValueList();
@@ -903,35 +1019,23 @@ void FbxField::Reset() {
         allocator.deallocate(mRuns.back(), RunLength(mRuns.size() - 1));
         mRuns.pop_back();
     }
-    mFirst.~FbxFieldValueList();
-    new (&mFirst) FbxFieldValueList();
-    mCount = 0;
-    mLastAdded = -1;
-    mCursor = 0;
 }
 
-int FbxField::AddOccurrence() {
-    if (mCount > 0) {
-        const RunPlace place = PlaceOf(mCount, kFirstRunShift);
-        if (place.run == mRuns.size()) {
-            mRuns.reserve(mRuns.size() + 1);
-            mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
-        }
-        new (mRuns[place.run] + place.at) FbxFieldValueList();
+FbxFieldValueList* FbxField::AddLaterOccurrence() {
+    const RunPlace place = PlaceOf(mCount, kFirstRunShift);
+    if (place.run == mRuns.size()) {
+        mRuns.reserve(mRuns.size() + 1);
+        mRuns.push_back(std::allocator<FbxFieldValueList>().allocate(RunLength(place.run)));
     }
-    mLastAdded = mCount++;
-    return mLastAdded;
+    ++mCount;
+    return mLastAddedList = new (mRuns[place.run] + place.at) FbxFieldValueList();
 }
 
-FbxFieldValueList* FbxField::OccurrenceAt(int pIndex) const {
-    if (pIndex < 0 || pIndex >= mCount) return nullptr;
-    if (pIndex == 0) return const_cast<FbxFieldValueList*>(&mFirst);
+FbxFieldValueList* FbxField::LaterOccurrence(int pIndex) const {
+    if (pIndex <= 0 || pIndex >= mCount) return nullptr;
     const RunPlace place = PlaceOf(pIndex, kFirstRunShift);
     return mRuns[place.run] + place.at;
 }
-
-FbxFieldValueList* FbxField::LastAddedOccurrence() const { return OccurrenceAt(mLastAdded); }
-FbxFieldValueList* FbxField::CurrentOccurrence() const { return OccurrenceAt(mCursor); }
 
 // ---- block
 
@@ -943,34 +1047,42 @@ FbxFieldBlock::~FbxFieldBlock() {
     mChild.reset();
     mSpareChild.reset();
     mFields.clear();
-    mFreeFields.clear();
+    mMadeFields.clear();
     FbxGetReleaseHandler()(mBuffer);
 }
 
 void FbxFieldBlock::DropFields() {
-    for (std::unique_ptr<FbxField>& field : mFields) {
-        if (mFreeFields.size() >= kKeptFields) break;
-        field->Reset();
-        mFreeFields.push_back(std::move(field));
-    }
+    // A block left or parsed already holds none (and its filter is clear).
+    if (mFields.empty() && mMadeFields.size() <= kKeptFields) return;
+    // A level of many names leaves only a few of its fields behind.
+    if (mMadeFields.size() > kKeptFields) mMadeFields.erase(mMadeFields.begin() + kKeptFields, mMadeFields.end());
+    mKnownNames = std::min(mKnownNames, mMadeFields.size());
+    const size_t used = std::min(mFields.size(), mMadeFields.size());
+    for (size_t i = 0; i < used; ++i) mMadeFields[i]->Reset();
     mFields.clear();
+    mNameFilter = 0;
 }
 
-std::unique_ptr<FbxField> FbxFieldBlock::NewField(std::string_view pName) {
-    if (mFreeFields.empty()) return std::make_unique<FbxField>(pName);
-    std::unique_ptr<FbxField> field = std::move(mFreeFields.back());
-    mFreeFields.pop_back();
-    field->SetName(pName);
-    return field;
+FbxField* FbxFieldBlock::NewField(std::string_view pName) {
+    mNameFilter |= NameBit(pName);
+    const size_t used = mFields.size();
+    if (used == mMadeFields.size()) {
+        mMadeFields.push_back(std::make_unique<FbxField>(pName));
+    } else {
+        mMadeFields[used]->SetName(pName);
+    }
+    // The fields after this one may now share its name.
+    mKnownNames = std::min(mKnownNames, used);
+    return mMadeFields[used].get();
 }
 
 void FbxFieldBlock::ReleaseChildChain() {
     if (!mChild) return;
-    mChild->ReleaseChildChain();
+    if (mChild->mChild) mChild->ReleaseChildChain();
     // What the child read goes now; the block itself waits for the next.
     mChild->DropFields();
     mChild->mTextRoom.Reuse();
-    FbxGetReleaseHandler()(mChild->mBuffer);
+    if (mChild->mBuffer) FbxGetReleaseHandler()(mChild->mBuffer);
     mChild->mBuffer = nullptr;
     mChild->mText.reset();
     mSpareChild = std::move(mChild);
@@ -992,43 +1104,35 @@ const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
     return field ? field->Name().c_str() : nullptr;
 }
 
-FbxField* FbxFieldBlock::FieldAt(int pIndex) const {
-    return pIndex >= 0 && size_t(pIndex) < mFields.size() ? mFields[size_t(pIndex)].get() : nullptr;
+FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
+    // Readers ask for many names a level may hold but mostly does not.
+    const int found = (mNameFilter & NameBit(pName)) ? FieldIndexOf(pName) : -1;
+    if (found >= 0) mLastLookup = found;
+    if (pIndex) *pIndex = found;
+    return found >= 0 ? mFields[size_t(found)] : nullptr;
 }
 
-FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
+int FbxFieldBlock::FieldIndexOf(std::string_view pName) const {
+    const size_t count = mFields.size();
     // Readers look up one name again and again, or the names in list order.
-    for (int near = mLastLookup; near >= 0 && near <= mLastLookup + 1 && size_t(near) < mFields.size(); ++near) {
-        if (SameNameIgnoringCase(mFields[size_t(near)]->Name(), pName)) {
-            mLastLookup = near;
-            if (pIndex) *pIndex = near;
-            return mFields[size_t(near)].get();
-        }
+    const size_t last = size_t(mLastLookup);
+    if (mLastLookup >= 0 && last < count) {
+        if (SameNameIgnoringCase(mFields[last]->Name(), pName)) return int(last);
+        if (last + 1 < count && SameNameIgnoringCase(mFields[last + 1]->Name(), pName)) return int(last + 1);
     }
     // A short level is searched in turn: names of another length are passed
     // over at once (a name is one field whatever its case).
     constexpr size_t kScanned = 8;
-    if (mFields.size() <= kScanned) {
-        for (size_t i = 0; i < mFields.size(); ++i) {
-            if (SameNameIgnoringCase(mFields[i]->Name(), pName)) {
-                mLastLookup = static_cast<int>(i);
-                if (pIndex) *pIndex = mLastLookup;
-                return mFields[i].get();
-            }
-        }
-        if (pIndex) *pIndex = -1;
-        return nullptr;
+    if (count <= kScanned) {
+        for (size_t i = 0; i < count; ++i)
+            if (SameNameIgnoringCase(mFields[i]->Name(), pName)) return int(i);
+        return -1;
     }
-    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& field, std::string_view name) {
+    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const FbxField* field, std::string_view name) {
         return CompareIgnoringCase(field->Name(), name) < 0;
     });
-    if (at == mFields.end() || CompareIgnoringCase((*at)->Name(), pName) != 0) {
-        if (pIndex) *pIndex = -1;
-        return nullptr;
-    }
-    mLastLookup = static_cast<int>(at - mFields.begin());
-    if (pIndex) *pIndex = mLastLookup;
-    return at->get();
+    if (at == mFields.end() || CompareIgnoringCase((*at)->Name(), pName) != 0) return -1;
+    return int(at - mFields.begin());
 }
 
 // Names met so far in one parse: the fields in the order first met, a
@@ -1048,7 +1152,7 @@ public:
     }
 
     // The index of the field of that name, or -1.
-    int64_t Find(const std::vector<std::unique_ptr<FbxField>>& pFields, std::string_view pName, uint32_t pHash) const {
+    int64_t Find(const std::vector<FbxField*>& pFields, std::string_view pName, uint32_t pHash) const {
         if (mSlots.empty()) {
             for (size_t i = pFields.size(); i-- > 0;)
                 if (SameNameIgnoringCase(pFields[i]->Name(), pName)) return int64_t(i);
@@ -1063,7 +1167,7 @@ public:
     }
 
     // Notes the field just appended at the end of the list.
-    void Added(const std::vector<std::unique_ptr<FbxField>>& pFields, uint32_t pHash) {
+    void Added(const std::vector<FbxField*>& pFields, uint32_t pHash) {
         if (pFields.size() <= kListed) return;
         if (mSlots.empty() || pFields.size() * 2 > mSlots.size()) {
             mSlots.assign(std::max<size_t>(64, mSlots.size() * 4), 0);
@@ -1092,10 +1196,6 @@ private:
 };
 
 void FbxFieldBlock::BeginParse() {
-    DropFields();
-    mTextRoom.Reuse();
-    mLastLookup = -1;
-    mCurrentField = 0;
     // Kept from one parse of the block to the next.
     if (mParseNames)
         mParseNames->Reset();
@@ -1105,80 +1205,72 @@ void FbxFieldBlock::BeginParse() {
 }
 
 namespace {
-// The first eight bytes of a name, letters folded, as a number that orders
-// like the names do; names equal there are compared whole.
-uint64_t OrderKey(std::string_view pName) {
-    uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i) {
-        unsigned char c = i < pName.size() ? static_cast<unsigned char>(pName[i]) : 0;
-        if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c - 'A' + 'a');
-        key = (key << 8) | c;
-    }
-    return key;
+bool NamedBefore(const FbxField* a, const FbxField* b) {
+    if (a->OrderKey() != b->OrderKey()) return a->OrderKey() < b->OrderKey();
+    return CompareIgnoringCase(a->Name(), b->Name()) < 0;
 }
 }  // namespace
 
 void FbxFieldBlock::EndParse() {
     mParsing = false;
     mLastLookup = -1;
-    if (mFields.size() < 2) return;
-    struct Keyed {
-        uint64_t key;
-        FbxField* field;
-    };
-    // Short levels (most) sort on the stack.
-    constexpr size_t kOnStack = 32;
-    Keyed onStack[kOnStack];
-    std::vector<Keyed> onHeap;
-    Keyed* keyed = onStack;
-    if (mFields.size() > kOnStack) {
-        onHeap.resize(mFields.size());
-        keyed = onHeap.data();
+    // The fields of this level, first met first, have names that differ
+    // whatever their case.
+    mKnownNames = mFields.size();
+    // Short levels (most) are put in order by insertion, in place.
+    constexpr size_t kInserted = 16;
+    if (mFields.size() > kInserted) {
+        std::sort(mFields.begin(), mFields.end(), NamedBefore);
+        return;
     }
-    for (size_t i = 0; i < mFields.size(); ++i) keyed[i] = {OrderKey(mFields[i]->Name()), mFields[i].release()};
-    std::sort(keyed, keyed + mFields.size(), [](const Keyed& a, const Keyed& b) {
-        if (a.key != b.key) return a.key < b.key;
-        return CompareIgnoringCase(a.field->Name(), b.field->Name()) < 0;
-    });
-    for (size_t i = 0; i < mFields.size(); ++i) mFields[i].reset(keyed[i].field);
+    for (size_t i = 1; i < mFields.size(); ++i) {
+        FbxField* field = mFields[i];
+        size_t at = i;
+        for (; at > 0 && NamedBefore(field, mFields[at - 1]); --at) mFields[at] = mFields[at - 1];
+        mFields[at] = field;
+    }
 }
 
 FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
-    FbxField* field = nullptr;
-    if (mParsing) {
-        // Records of one name tend to follow each other.
-        ParseNames& names = *mParseNames;
-        if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) {
-            field = names.last;
-        } else {
-            const uint32_t hash = names.Hashed() || mFields.size() >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
-            const int64_t index = names.Find(mFields, pName, hash);
-            if (index >= 0) {
-                field = mFields[size_t(index)].get();
-            } else {
-                mFields.push_back(NewField(pName));
-                field = mFields.back().get();
-                names.Added(mFields, mFields.size() > ParseNames::kListed ? hash : 0);
-            }
-        }
-        names.last = field;
-    } else {
-        field = FindFieldByName(pName);
-        if (!field) {
-            auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const auto& f, std::string_view name) {
-                return CompareIgnoringCase(f->Name(), name) < 0;
-            });
-            at = mFields.insert(at, NewField(pName));
-            mLastLookup = static_cast<int>(at - mFields.begin());
-            field = at->get();
-        }
-    }
-    field->AddOccurrence();
-    field->LastAddedOccurrence()->mTextRoom = &mTextRoom;
+    FbxField* field = mParsing ? ParsedField(pName) : PlacedField(pName);
+    field->AddOccurrence()->mTextRoom = &mTextRoom;
     return field;
 }
 
-FbxField* FbxFieldBlock::CurrentField() const { return FieldAt(mCurrentField); }
+FbxField* FbxFieldBlock::ParsedField(std::string_view pName) {
+    // Records of one name tend to follow each other.
+    ParseNames& names = *mParseNames;
+    if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) return names.last;
+    const size_t used = mFields.size();
+    const uint32_t hash = names.Hashed() || used >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
+    FbxField* field = nullptr;
+    // Levels parsed here one after the other mostly hold the same names in
+    // the same order: while this one does, the next name of the last one is
+    // none of the names met so far.
+    if (used < mKnownNames && SameBytes(mMadeFields[used]->Name(), pName)) {
+        field = mMadeFields[used].get();
+        mNameFilter |= NameBit(pName);
+        mFields.push_back(field);
+    } else if (const int64_t index = names.Find(mFields, pName, hash); index >= 0) {
+        field = mFields[size_t(index)];
+    } else {
+        field = NewField(pName);
+        mFields.push_back(field);
+    }
+    if (mFields.size() > used && mFields.size() > ParseNames::kListed) names.Added(mFields, hash);
+    names.last = field;
+    return field;
+}
+
+FbxField* FbxFieldBlock::PlacedField(std::string_view pName) {
+    if (FbxField* field = FindFieldByName(pName)) return field;
+    auto at = std::lower_bound(mFields.begin(), mFields.end(), pName, [](const FbxField* f, std::string_view name) {
+        return CompareIgnoringCase(f->Name(), name) < 0;
+    });
+    at = mFields.insert(at, NewField(pName));
+    mLastLookup = static_cast<int>(at - mFields.begin());
+    return *at;
+}
 
 void FbxFieldBlock::RewindFields() {
     ReleaseChildChain();
@@ -1212,8 +1304,7 @@ bool FbxFieldBlock::ParseBlock() {
     mTextRoom.Reuse();
     mLastLookup = -1;
     mCurrentField = 0;
-    if (!mFile) return false;
-    if (mDepth >= kMaxDepth) return false;
+    if (!mFile || mDepth >= kMaxDepth) return false;
     BeginParse();
     const bool parsed = mBinary ? ParseBinaryBlock() : ParseAsciiBlock();
     EndParse();
@@ -1228,9 +1319,9 @@ struct RecordHeader {
     int nameLength = 0;
 };
 
-int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
+inline int HeaderBytes(int pVariant) { return pVariant == FbxFieldBlock::eRecords64 ? 25 : 13; }
 
-void DecodeRecordHeader(const uint8_t* bytes, int pVariant, bool pSwap, RecordHeader& pHeader) {
+inline void DecodeRecordHeader(const uint8_t* bytes, int pVariant, bool pSwap, RecordHeader& pHeader) {
     const int size = HeaderBytes(pVariant);
     if (pVariant == FbxFieldBlock::eRecords64) {
         pHeader.end = LoadNumber<int64_t>(bytes, pSwap);
@@ -1262,10 +1353,32 @@ void FbxFieldBlock::EndBinaryRecord(FbxFieldValueList& pValues, bool pNoValues, 
     if (pValuesEnd < pEnd) pValues.SetSubBlock(pValuesEnd, pEnd);
 }
 
+namespace {
+// A record header of a known width and byte order.
+template <bool Wide, bool Swap>
+void DecodeHeaderAs(const uint8_t* pBytes, RecordHeader& pHeader) {
+    using Word = std::conditional_t<Wide, int64_t, uint32_t>;
+    constexpr size_t kWord = sizeof(Word);
+    pHeader.end = int64_t(LoadNumber<Word>(pBytes, Swap));
+    pHeader.valueCount = int64_t(LoadNumber<Word>(pBytes + kWord, Swap));
+    pHeader.valueBytes = int64_t(LoadNumber<Word>(pBytes + 2 * kWord, Swap));
+    pHeader.nameLength = pBytes[3 * kWord];
+}
+}  // namespace
+
 bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
+    // The width and byte order are chosen once for the whole level.
+    if (mVariant == eRecords64) return mSwap ? ParseRecordsInView<true, true>(pView, pBound)
+                                             : ParseRecordsInView<true, false>(pView, pBound);
+    return mSwap ? ParseRecordsInView<false, true>(pView, pBound) : ParseRecordsInView<false, false>(pView, pBound);
+}
+
+template <bool Wide, bool Swap>
+bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // pView holds the bytes from mPosition up to pBound: every record of the
     // level is read where it lies, values included.
-    const int headerBytes = HeaderBytes(mVariant);
+    constexpr int headerBytes = Wide ? 25 : 13;
+    const uint8_t* const origin = pView - mPosition;
     int64_t position = mPosition;
     bool good = true;
     while (true) {
@@ -1277,9 +1390,9 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
             good = false;
             break;
         }
-        const uint8_t* at = pView + (position - mPosition);
+        const uint8_t* at = origin + position;
         RecordHeader header;
-        DecodeRecordHeader(at, mVariant, mSwap, header);
+        DecodeHeaderAs<Wide, Swap>(at, header);
         if (header.end == 0) {
             position += headerBytes;
             mParsedEnd = position;
@@ -1291,13 +1404,14 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
             good = false;
             break;
         }
+        // Only a parse reads records.
         FbxField* field =
-            FindOrAddOccurrence(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
-        FbxFieldValueList* values = field->LastAddedOccurrence();
+            ParsedField(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        FbxFieldValueList* values = field->AddOccurrence();
+        values->mTextRoom = &mTextRoom;
         if (header.valueCount != 0) {
-            if (header.valueCount > header.valueBytes / 2 ||
-                !values->IndexBinaryValues(header.valueCount, header.valueBytes, pView + (valuesStart - mPosition),
-                                           mSwap)) {
+            if (header.valueCount > (header.valueBytes >> 1) ||
+                !values->IndexBinaryValues(header.valueCount, header.valueBytes, origin + valuesStart, Swap)) {
                 good = false;
                 break;
             }
@@ -1312,7 +1426,7 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
 }
 
 bool FbxFieldBlock::ParseBinaryBlock() {
-    FbxGetReleaseHandler()(mBuffer);
+    if (mBuffer) FbxGetReleaseHandler()(mBuffer);
     mBuffer = nullptr;
     const int64_t fileSize = mFile->GetSize();
     const int64_t bound = mEnd > 0 ? (fileSize > 0 ? std::min(mEnd, fileSize) : mEnd)

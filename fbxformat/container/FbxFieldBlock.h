@@ -39,7 +39,7 @@ private:
 class FbxFieldValueList {
 public:
     FbxFieldValueList() = default;
-    ~FbxFieldValueList();
+    ~FbxFieldValueList() = default;
     FbxFieldValueList(const FbxFieldValueList&) = delete;
     FbxFieldValueList& operator=(const FbxFieldValueList&) = delete;
 
@@ -112,7 +112,13 @@ public:
     int mValueCursor = 0;
 
 private:
-    const uint8_t* Payload(int pIndex) const;
+    const uint8_t* Payload(int pIndex) const {
+        if (!mBinary || pIndex < 0 || pIndex >= mValueCount) return nullptr;
+        if (mUniformStride) return mData + 1 + int64_t(pIndex) * mUniformStride;
+        if (pIndex == 0) return mData + 1;
+        if (mRare && mRare->mMoreOffsets) return mData + mRare->mMoreOffsets[pIndex];
+        return mData + mInlineOffsets[pIndex - 1];
+    }
     size_t PayloadRoom(int pIndex) const;
     // A binary text value's stored bytes, as they lie (its length bounded
     // by the list); false for any other value.
@@ -185,27 +191,56 @@ private:
 // All occurrences of one name within a block.
 class FbxField {
 public:
-    explicit FbxField(std::string_view pName) : mName(pName) {}
+    explicit FbxField(std::string_view pName) { SetName(pName); }
     ~FbxField();
     FbxField(const FbxField&) = delete;
     FbxField& operator=(const FbxField&) = delete;
 
     const std::string& Name() const { return mName; }
-    void SetName(std::string_view pName) { mName.assign(pName); }
+    // A field that has that name already (the same bytes) keeps it as it is.
+    void SetName(std::string_view pName);
+    // The first eight bytes of the name, letters folded, as a number that
+    // orders like the names do; names equal there compare whole.
+    uint64_t OrderKey() const { return mOrderKey; }
     // No occurrence any more, as made; the room of the first runs stays.
     void Reset();
     int OccurrenceCount() const { return mCount; }
-    int AddOccurrence();
-    FbxFieldValueList* LastAddedOccurrence() const;
+    // A new occurrence after the others, its list empty.
+    FbxFieldValueList* AddOccurrence() {
+        if (mCount > 0) return AddLaterOccurrence();
+        mCount = 1;
+        return mLastAddedList = &mFirst;
+    }
+    FbxFieldValueList* LastAddedOccurrence() const { return mLastAddedList; }
     void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
     int GetOccurrenceCursor() const { return mCursor; }
     void NextOccurrence() { ++mCursor; }
-    FbxFieldValueList* CurrentOccurrence() const;
-    FbxFieldValueList* OccurrenceAt(int pIndex) const;
-    void ResetCursors() { mCursor = mLastAdded = 0; }
+    FbxFieldValueList* CurrentOccurrence() const {
+        // Each value read asks again: the list at the cursor is kept.
+        if (mCursor != mCurrentIndex) {
+            FbxFieldValueList* current = OccurrenceAt(mCursor);
+            if (!current) return nullptr;
+            mCurrentList = current;
+            mCurrentIndex = mCursor;
+        }
+        return mCurrentList;
+    }
+    FbxFieldValueList* OccurrenceAt(int pIndex) const {
+        if (pIndex == 0 && mCount > 0) return const_cast<FbxFieldValueList*>(&mFirst);
+        return LaterOccurrence(pIndex);
+    }
+    void ResetCursors() {
+        mCursor = 0;
+        mLastAddedList = OccurrenceAt(0);
+    }
 
 private:
+    FbxFieldValueList* LaterOccurrence(int pIndex) const;
+    FbxFieldValueList* AddLaterOccurrence();
+    void DropLaterOccurrences();
+
     std::string mName;
+    uint64_t mOrderKey = 0;
     // Most names occur once in a block: the first occurrence is kept inline.
     // The others lie in runs of growing length (4, 8, 16...), each run one
     // allocation whose lists are made only as records come: the many records
@@ -214,9 +249,13 @@ private:
     static size_t RunLength(size_t pRun) { return size_t(1) << (pRun + kFirstRunShift); }
     FbxFieldValueList mFirst;
     std::vector<FbxFieldValueList*> mRuns;
+    FbxFieldValueList* mLastAddedList = nullptr;
     int mCount = 0;
-    int mLastAdded = -1;
     int mCursor = 0;
+    // The list at mCurrentIndex, once asked for (occurrences stay until the
+    // field is reset).
+    mutable FbxFieldValueList* mCurrentList = nullptr;
+    mutable int mCurrentIndex = -1;
 };
 
 class FbxFieldBlock {
@@ -235,12 +274,14 @@ public:
     bool ParseBlock();
     int FieldCount() const { return static_cast<int>(mFields.size()); }
     const char* FieldNameAt(int pIndex) const;
-    FbxField* FieldAt(int pIndex) const;
+    FbxField* FieldAt(int pIndex) const {
+        return pIndex >= 0 && size_t(pIndex) < mFields.size() ? mFields[size_t(pIndex)] : nullptr;
+    }
     FbxField* FindFieldByName(std::string_view pName, int* pIndex = nullptr) const;
     FbxField* FindOrAddOccurrence(std::string_view pName);
     void SetCurrentField(int pIndex) { mCurrentField = pIndex; }
     int GetCurrentFieldIndex() const { return mCurrentField; }
-    FbxField* CurrentField() const;
+    FbxField* CurrentField() const { return FieldAt(mCurrentField); }
     void RewindFields();
     FbxFieldBlock* EnterChildBlock(const FbxFieldValueList& pOccurrence);
     FbxFieldBlock* LeaveChildBlock();
@@ -270,13 +311,21 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
+    template <bool Wide, bool Swap>
+    bool ParseRecordsInView(const uint8_t* pView, int64_t pBound);
     // A binary record's values are read: a record stating none has an empty
     // binary list, and bytes between its values and its end are its nested
     // block.
     void EndBinaryRecord(FbxFieldValueList& pValues, bool pNoValues, int64_t pValuesEnd, int64_t pEnd) const;
+    // The index of the field of that name (any case), or -1.
+    int FieldIndexOf(std::string_view pName) const;
     // Fields and their lists go; a few emptied fields are kept for reuse.
     void DropFields();
-    std::unique_ptr<FbxField> NewField(std::string_view pName);
+    // The next field the level uses, named so.
+    FbxField* NewField(std::string_view pName);
+    // The field a record of that name adds to: while parsing, or after.
+    FbxField* ParsedField(std::string_view pName);
+    FbxField* PlacedField(std::string_view pName);
     // Makes the block a fresh one at another place of the file.
     void Reuse(int64_t pPosition, int64_t pEnd);
     bool ParseAsciiBlock();
@@ -298,9 +347,19 @@ private:
     int mCurrentField = 0;
     // Declared before the fields, so that it outlives their lists.
     FbxFieldTextRoom mTextRoom;
-    std::vector<std::unique_ptr<FbxField>> mFields;
+    // The level's fields in name order: the first of the fields made, in
+    // the order their names were met. The others wait, emptied, for the
+    // next level parsed here, their names kept: a level whose names are
+    // those of the last one names no field again.
+    std::vector<FbxField*> mFields;
+    std::vector<std::unique_ptr<FbxField>> mMadeFields;
     static constexpr size_t kKeptFields = 32;
-    std::vector<std::unique_ptr<FbxField>> mFreeFields;
+    // A bit for each field's name (see NameBit): FindFieldByName passes over
+    // names whose bit is clear.
+    uint64_t mNameFilter = 0;
+    // How many of the fields made, first made first, hold names that differ
+    // whatever their case (those of the level parsed last, in the order met).
+    size_t mKnownNames = 0;
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.
     uint8_t* mBuffer = nullptr;

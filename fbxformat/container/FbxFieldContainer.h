@@ -256,8 +256,14 @@ public:
     const char* GetFieldName(int pIndex) const;
     int CountFieldOccurrences(const char* pName) const;
     bool SelectFieldAt(int pIndex, int pOccurrence);
-    bool FindField(const char* pName);
-    bool FindFieldOccurrence(const char* pName, int pOccurrence);
+    // A name's length is counted where the name is written: a name the
+    // caller spells out costs no count.
+    bool FindField(const char* pName) { return pName && FindField(std::string_view(pName)); }
+    bool FindField(std::string_view pName);
+    bool FindFieldOccurrence(const char* pName, int pOccurrence) {
+        return pName && FindFieldOccurrence(std::string_view(pName), pOccurrence);
+    }
+    bool FindFieldOccurrence(std::string_view pName, int pOccurrence);
     void CloseField();
     bool FieldHasBlock() const;
     bool EnterBlock();

@@ -7,13 +7,17 @@
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldContainerState.h"
 
-FbxFieldBlock* FbxFieldContainer::CurrentBlock() const { return mImpl->mState->currentBlock; }
-
-FbxFieldValueList* FbxFieldContainer::CurrentValueList() const {
-    FbxFieldBlock* block = CurrentBlock();
-    FbxField* field = block ? block->CurrentField() : nullptr;
+namespace {
+// Every value read starts here: kept inline.
+inline FbxFieldValueList* ValuesOf(const FbxFieldBlock* pBlock) {
+    FbxField* field = pBlock ? pBlock->CurrentField() : nullptr;
     return field ? field->CurrentOccurrence() : nullptr;
 }
+}  // namespace
+
+FbxFieldBlock* FbxFieldContainer::CurrentBlock() const { return mImpl->mState->currentBlock; }
+
+FbxFieldValueList* FbxFieldContainer::CurrentValueList() const { return ValuesOf(mImpl->mState->currentBlock); }
 
 bool FbxFieldContainer::HasCurrentBlock() const { return CurrentBlock() != nullptr; }
 
@@ -48,27 +52,34 @@ bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
     return true;
 }
 
-bool FbxFieldContainer::FindField(const char* pName) {
-    FbxFieldBlock* block = CurrentBlock();
-    if (!block || !pName) return false;
-    int index = -1;
-    FbxField* field = block->FindFieldByName(pName, &index);
-    if (!field) return false;
-    block->SetCurrentField(index);
-    FbxFieldValueList* values = field->CurrentOccurrence();
+namespace {
+// Makes the field found at pIndex the block's current one, at its current
+// occurrence's first value.
+bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex) {
+    pBlock.SetCurrentField(pIndex);
+    FbxFieldValueList* values = pField.CurrentOccurrence();
     if (!values) return false;
     values->mValueCursor = 0;
     return true;
 }
+}  // namespace
 
-bool FbxFieldContainer::FindFieldOccurrence(const char* pName, int pOccurrence) {
+bool FbxFieldContainer::FindField(std::string_view pName) {
     FbxFieldBlock* block = CurrentBlock();
-    if (!block || !pName) return false;
+    if (!block) return false;
+    int index = -1;
+    FbxField* field = block->FindFieldByName(pName, &index);
+    return field && SelectFound(*block, *field, index);
+}
+
+bool FbxFieldContainer::FindFieldOccurrence(std::string_view pName, int pOccurrence) {
+    FbxFieldBlock* block = CurrentBlock();
+    if (!block) return false;
     int index = -1;
     FbxField* field = block->FindFieldByName(pName, &index);
     if (!field || pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
     field->SetOccurrenceCursor(pOccurrence);
-    return FindField(pName);
+    return SelectFound(*block, *field, index);
 }
 
 void FbxFieldContainer::CloseField() {
@@ -77,14 +88,14 @@ void FbxFieldContainer::CloseField() {
 }
 
 bool FbxFieldContainer::FieldHasBlock() const {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     return values && values->GetSubBlockPosition() != 0;
 }
 
 bool FbxFieldContainer::EnterBlock() {
     FbxFieldContainerState& s = *mImpl->mState;
     FbxFieldBlock* block = CurrentBlock();
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     if (!block || !values || values->GetSubBlockPosition() == 0) return false;
     FbxFieldBlock* child = block->EnterChildBlock(*values);
     s.currentBlock = child;
@@ -112,17 +123,17 @@ void FbxFieldContainer::ExitBlock() {
 // ---- values
 
 int FbxFieldContainer::GetValueCount() const {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     return values ? values->CountValues() : 0;
 }
 
 int FbxFieldContainer::GetRemainingValueCount() const {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     return values ? values->CountValues() - values->mValueCursor : 0;
 }
 
 char FbxFieldContainer::PeekValueType() const {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     return values ? values->TypeAt(values->mValueCursor) : 'S';
 }
 
@@ -138,15 +149,15 @@ Result Take(FbxFieldValueList* pValues, Read pRead) {
 }  // namespace
 
 char FbxFieldContainer::NextChar() {
-    return Take<char>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.CharAt(i); });
+    return Take<char>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.CharAt(i); });
 }
 const char* FbxFieldContainer::NextString() {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     if (!values) return "";
     return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
 }
 std::string_view FbxFieldContainer::NextStringView() {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     if (!values) return "";
     std::string_view text;
     if (values->StoredTextAt(values->mValueCursor, text)) {
@@ -156,53 +167,53 @@ std::string_view FbxFieldContainer::NextStringView() {
     return Take<const char*>(values, [](FbxFieldValueList& v, int i) { return v.TextAt(i); });
 }
 bool FbxFieldContainer::NextStoredName(std::string_view& pName, std::string_view& pClass) {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     if (!values || !values->StoredNameAt(values->mValueCursor, pName, pClass)) return false;
     ++values->mValueCursor;
     return true;
 }
 bool FbxFieldContainer::NextBool() { return NextInt() != 0; }
 int FbxFieldContainer::NextInt() {
-    return Take<int>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int32At(i); });
+    return Take<int>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.Int32At(i); });
 }
 unsigned FbxFieldContainer::NextUInt() {
-    return Take<unsigned>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt32At(i); });
+    return Take<unsigned>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.UInt32At(i); });
 }
 int64_t FbxFieldContainer::NextLong() {
-    return Take<int64_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int64At(i); });
+    return Take<int64_t>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.Int64At(i); });
 }
 uint64_t FbxFieldContainer::NextULong() {
-    return Take<uint64_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt64At(i); });
+    return Take<uint64_t>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.UInt64At(i); });
 }
 float FbxFieldContainer::NextFloat() {
-    return Take<float>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.FloatAt(i); });
+    return Take<float>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.FloatAt(i); });
 }
 double FbxFieldContainer::NextDouble() {
-    return Take<double>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.DoubleAt(i); });
+    return Take<double>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.DoubleAt(i); });
 }
 int8_t FbxFieldContainer::NextByte() {
-    return Take<int8_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int8At(i); });
+    return Take<int8_t>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.Int8At(i); });
 }
 uint8_t FbxFieldContainer::NextUByte() {
-    return Take<uint8_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt8At(i); });
+    return Take<uint8_t>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.UInt8At(i); });
 }
 int16_t FbxFieldContainer::NextShort() {
-    return Take<int16_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.Int16At(i); });
+    return Take<int16_t>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.Int16At(i); });
 }
 uint16_t FbxFieldContainer::NextUShort() {
-    return Take<uint16_t>(CurrentValueList(), [](FbxFieldValueList& v, int i) { return v.UInt16At(i); });
+    return Take<uint16_t>(ValuesOf(mImpl->mState->currentBlock), [](FbxFieldValueList& v, int i) { return v.UInt16At(i); });
 }
 
 const void* FbxFieldContainer::NextRawBytes(int* pSize) {
     if (pSize) *pSize = 0;
-    return Take<const void*>(CurrentValueList(), [pSize](FbxFieldValueList& v, int i) -> const void* {
+    return Take<const void*>(ValuesOf(mImpl->mState->currentBlock), [pSize](FbxFieldValueList& v, int i) -> const void* {
         return v.RawAt(i, pSize);
     });
 }
 
 FbxTime FbxFieldContainer::NextTime() {
     FbxFieldContainerState& s = *mImpl->mState;
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     // Binary files say by the stored letter, text files by their version.
     const bool ticks = s.binary ? (values && values->TypeAt(values->mValueCursor) == 'L')
                                 : GetSectionVersion() >= 2001;
@@ -236,7 +247,7 @@ void FbxFieldContainer::NextFloats(float* pValues, int pCount) {
 
 void FbxFieldContainer::NextDoubles(double* pValues, int pCount) {
     // A run of stored doubles is read in one pass.
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     if (values && pValues && values->DoublesAt(values->mValueCursor, pCount, pValues)) {
         values->mValueCursor += pCount;
         return;
@@ -248,7 +259,7 @@ void FbxFieldContainer::NextDoubles(double* pValues, int pCount) {
 }
 
 void FbxFieldContainer::NextInts(int* pValues, int pCount) {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     if (values && pValues && values->Int32sAt(values->mValueCursor, pCount, pValues)) {
         values->mValueCursor += pCount;
         return;
@@ -292,7 +303,7 @@ const T* FbxFieldContainer::NextArray(char pLetter, int* pCount) {
     int ignored;
     int* count = pCount ? pCount : &ignored;
     *count = 0;
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     const char stored = values ? values->TypeAt(values->mValueCursor) : 0;
     const bool accepted = values && (stored == pLetter || (!values->IsBinary() && stored == 'a'));
     if (!accepted) {
@@ -314,7 +325,7 @@ const T* FbxFieldContainer::NextArray(char pLetter, int* pCount) {
 
 int FbxFieldContainer::NextArrayInto(size_t pElementSize, char pLetter, void* pContext,
                                      void* (*pRoom)(void*, int, FbxArrayRoom*), const double* pSpreadW) {
-    FbxFieldValueList* values = CurrentValueList();
+    FbxFieldValueList* values = ValuesOf(mImpl->mState->currentBlock);
     const char stored = values ? values->TypeAt(values->mValueCursor) : 0;
     if (!values || !(stored == pLetter || (!values->IsBinary() && stored == 'a'))) return 0;
     if (pLetter != 'd') pSpreadW = nullptr;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +86,21 @@ bool ParsesWhole(FbxFieldBlock& pBlock) {
     return true;
 }
 
+// The top level parsed, and its field of that name when it has that many
+// occurrences; null (with the failure reported) otherwise.
+FbxField* TopField(Parsed& pParsed, const char* pName, size_t pOccurrences) {
+    if (!pParsed.top->ParseBlock()) {
+        ADD_FAILURE() << "the top level does not parse";
+        return nullptr;
+    }
+    FbxField* field = pParsed.top->FindFieldByName(pName);
+    if (!field || field->OccurrenceCount() != int(pOccurrences)) {
+        ADD_FAILURE() << "no field " << pName << " of " << pOccurrences << " occurrences";
+        return nullptr;
+    }
+    return field;
+}
+
 TEST(BlockParser, FieldsMergeIgnoringCaseAndSortByName) {
     const Bytes bytes = Build({Leaf("b", 1), Leaf("Model", 2), Leaf("A", 3), Leaf("model", 4), Leaf("MODEL", 5), Leaf("c", 6)});
     Parsed p(bytes);
@@ -134,6 +151,31 @@ TEST(BlockParser, ManyRecordsOfOneNameKeepTheirValuesInFileOrder) {
     }
 }
 
+Bytes TextValue(const std::string& pText) {
+    Bytes b = {'S', 0, 0, 0, 0};
+    Put32(b, 1, uint32_t(pText.size()));
+    b.insert(b.end(), pText.begin(), pText.end());
+    return b;
+}
+
+template <class T>
+Bytes NumberValue(char pLetter, T pValue) {
+    Bytes b(1 + sizeof(T), uint8_t(pLetter));
+    std::memcpy(b.data() + 1, &pValue, sizeof(T));
+    return b;
+}
+
+// A top level of one record "L" per list, each holding its list's values.
+Bytes ListRecords(const std::vector<std::vector<Bytes>>& pLists) {
+    std::vector<Record> records;
+    for (const std::vector<Bytes>& values : pLists) {
+        Record r{"L", {}, uint32_t(values.size())};
+        for (const Bytes& value : values) r.values.insert(r.values.end(), value.begin(), value.end());
+        records.push_back(r);
+    }
+    return Build(records);
+}
+
 TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
     // Lists of mixed letters, short and long, small and past 64 KB (a long
     // text first, in the middle or last): every value read by its index.
@@ -145,33 +187,22 @@ TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
                           {1, 0},  {2, 0},  {3, 1},  {8, 7},  {9, 4},  {2, 1}};
     const std::string longText(70000, 'x');
     auto textOf = [&](const Case& c, int i) { return i == c.longTextAt ? longText : "t" + std::to_string(i); };
-    std::vector<Record> records;
+    std::vector<std::vector<Bytes>> stored;
     for (const Case& c : cases) {
-        Record r{"L", {}, uint32_t(c.count)};
+        std::vector<Bytes>& values = stored.emplace_back();
         for (int i = 0; i < c.count; ++i) {
-            Bytes value;
-            if (i % 3 == 1 || i == c.longTextAt) {
-                const std::string text = textOf(c, i);
-                value = {'S', 0, 0, 0, 0};
-                Put32(value, 1, uint32_t(text.size()));
-                value.insert(value.end(), text.begin(), text.end());
-            } else if (i % 3 == 2) {
-                value = {'D', 0, 0, 0, 0, 0, 0, 0, 0};
-                const double d = i + 0.5;
-                std::memcpy(value.data() + 1, &d, 8);
-            } else {
-                value = IntValue(100 + i);
-            }
-            r.values.insert(r.values.end(), value.begin(), value.end());
+            if (i % 3 == 1 || i == c.longTextAt)
+                values.push_back(TextValue(textOf(c, i)));
+            else if (i % 3 == 2)
+                values.push_back(NumberValue('D', i + 0.5));
+            else
+                values.push_back(IntValue(100 + i));
         }
-        records.push_back(r);
     }
-    const Bytes bytes = Build(records);
+    const Bytes bytes = ListRecords(stored);
     Parsed p(bytes);
-    ASSERT_TRUE(p.top->ParseBlock());
-    FbxField* lists = p.top->FindFieldByName("L");
+    FbxField* lists = TopField(p, "L", std::size(cases));
     ASSERT_NE(lists, nullptr);
-    ASSERT_EQ(lists->OccurrenceCount(), int(std::size(cases)));
     for (size_t k = 0; k < std::size(cases); ++k) {
         const Case& c = cases[k];
         FbxFieldValueList* values = lists->OccurrenceAt(int(k));
@@ -186,6 +217,120 @@ TEST(BlockParser, MixedValueListsOfEveryLengthAndSizeReadEachValueAtItsPlace) {
                 ASSERT_EQ(values->Int32At(i), 100 + i) << "case " << k << " value " << i;
             }
         }
+    }
+}
+
+TEST(BlockParser, RunsOfDoublesReadInOnePassOnlyWhenEveryOneIsADouble) {
+    // Each list: its values, where the run asked for starts, how long it
+    // is, and whether it holds doubles alone.
+    struct Case {
+        std::vector<Bytes> values;
+        int first, count;
+        bool doubles;
+    };
+    const Bytes text = TextValue("Lcl Translation");
+    const Case cases[] = {
+        {{NumberValue('D', 1.5), NumberValue('D', -2.0), NumberValue('D', 3.25)}, 0, 3, true},
+        {{text, text, TextValue(""), TextValue("A"), NumberValue('D', 0.5), NumberValue('D', 2.0), NumberValue('D', -7.0)}, 4, 3, true},
+        {{text, NumberValue('D', 0.5), NumberValue('F', 2.0f), NumberValue('D', -7.0)}, 1, 3, false},
+        {{text, NumberValue('D', 0.5), NumberValue('D', 2.0)}, 0, 3, false},
+        {{NumberValue('I', int32_t(4)), NumberValue('I', int32_t(5))}, 0, 2, false},
+        {{text, NumberValue('D', 0.5)}, 1, 2, false},
+    };
+    std::vector<std::vector<Bytes>> stored;
+    for (const Case& c : cases) stored.push_back(c.values);
+    const Bytes bytes = ListRecords(stored);
+    Parsed p(bytes);
+    FbxField* lists = TopField(p, "L", std::size(cases));
+    ASSERT_NE(lists, nullptr);
+    int k = 0;
+    for (const Case& c : cases) {
+        std::vector<double> read(size_t(c.count), 99.0);
+        ASSERT_EQ(lists->OccurrenceAt(k)->DoublesAt(c.first, c.count, read.data()), c.doubles) << "case " << k;
+        for (int i = 0; i < c.count; ++i) {
+            double expected = 99.0;  // nothing written
+            if (c.doubles) std::memcpy(&expected, c.values[size_t(c.first + i)].data() + 1, sizeof(double));
+            EXPECT_EQ(read[size_t(i)], expected) << "case " << k << " value " << i;
+        }
+        ++k;
+    }
+}
+
+// Names as the block compares them: ASCII letters folded (to lower case,
+// or to upper case).
+std::string Folded(const std::string& pName, bool pUpper = false) {
+    std::string folded = pName;
+    for (char& c : folded) {
+        if (!pUpper && c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (pUpper && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    }
+    return folded;
+}
+
+TEST(BlockParser, LevelsParsedInTurnEachKeepTheirOwnNames) {
+    // Sibling levels entered one after the other through one child block:
+    // the same names in the same order, in another order, in another case,
+    // repeated, fewer, more, and a level of more names than a block keeps.
+    std::vector<std::vector<std::string>> levels = {
+        {"Version", "Properties70", "Culling"},
+        {"Version", "Properties70", "Culling"},
+        {"Version", "properties70", "Culling"},
+        {"X", "C", "B"},
+        {"B"},
+        {"B", "C", "B"},
+        {"b", "C", "B", "c"},
+        {"Culling", "Version", "Properties70"},
+        {"Version", "Properties70", "Culling", "Extra"},
+        {"VERSION", "version"},
+        {},
+        {"Version", "Properties70", "Culling"},
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 40; ++i) many.push_back("N" + std::to_string(i % 37));
+    levels.push_back(many);
+    levels.push_back({"N3", "N1", "N3"});
+    std::vector<Record> parents;
+    for (const auto& names : levels) {
+        Record parent{"Level", IntValue(0), 1};
+        for (size_t k = 0; k < names.size(); ++k) parent.children.push_back(Leaf(names[k], int32_t(k)));
+        if (names.empty()) parent.children.push_back(Record{"", {}, 0});
+        parents.push_back(parent);
+    }
+    const Bytes bytes = Build(parents);
+    Parsed p(bytes);
+    FbxField* field = TopField(p, "Level", levels.size());
+    ASSERT_NE(field, nullptr);
+    for (size_t l = 0; l < levels.size(); ++l) {
+        // What the level holds, worked out here: each name folded, its
+        // spelling met first and its values in file order.
+        std::vector<std::string> order;
+        std::map<std::string, std::pair<std::string, std::vector<int>>> expected;
+        for (size_t k = 0; k < levels[l].size(); ++k) {
+            const std::string key = Folded(levels[l][k]);
+            if (!expected.count(key)) {
+                order.push_back(key);
+                expected[key].first = levels[l][k];
+            }
+            expected[key].second.push_back(int(k));
+        }
+        FbxFieldBlock* child = p.top->EnterChildBlock(*field->OccurrenceAt(int(l)));
+        ASSERT_TRUE(child->ParseBlock()) << "level " << l;
+        const int empty = levels[l].empty() ? 1 : 0;  // the one unnamed record
+        ASSERT_EQ(child->FieldCount(), int(expected.size()) + empty) << "level " << l;
+        std::sort(order.begin(), order.end());
+        for (size_t i = 0; i < order.size(); ++i) {
+            const auto& [spelling, values] = expected[order[i]];
+            EXPECT_EQ(child->FieldNameAt(int(i) + empty), spelling) << "level " << l << ": fields in name order";
+            for (const std::string& asked : {spelling, Folded(spelling), Folded(spelling, true)}) {
+                FbxField* found = child->FindFieldByName(asked);
+                ASSERT_NE(found, nullptr) << "level " << l << " name " << asked;
+                ASSERT_EQ(found->OccurrenceCount(), int(values.size())) << "level " << l << " name " << asked;
+                for (size_t o = 0; o < values.size(); ++o)
+                    EXPECT_EQ(found->OccurrenceAt(int(o))->Int32At(0), values[o]) << "level " << l << " name " << asked;
+            }
+        }
+        EXPECT_EQ(child->FindFieldByName("Absent"), nullptr) << "level " << l;
+        p.top->LeaveChildBlock();
     }
 }
 
