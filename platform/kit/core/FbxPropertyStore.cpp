@@ -907,8 +907,8 @@ bool FbxPropertyStore::HasPropertySources() const {
 
 // ---------------------------------------------------------------- templates
 
-int FbxPropertyStore::ClassRootIndex(int pIndex) const {
-    const FbxPropertyNode* node = Node(pIndex);
+int FbxPropertyStore::ClassRootIndex(int pIndex, const FbxPropertyNode* pNode) const {
+    const FbxPropertyNode* node = pNode;
     if (!mClassRoot || !node || !node->mDeclared) return -1;
     // A laid-out node sits at its own index in the template, made from the same object.
     if (pIndex < mShared) return pIndex;

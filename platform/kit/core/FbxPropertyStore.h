@@ -374,7 +374,9 @@ public:
     FbxPropertyStore* ClassRoot() const { return mClassRoot; }
     void SetClassRoot(FbxPropertyStore* pRoot) { mClassRoot = pRoot; }
     // The template node matching a declared node, or -1.
-    int ClassRootIndex(int pIndex) const;
+    int ClassRootIndex(int pIndex) const { return ClassRootIndex(pIndex, Node(pIndex)); }
+    // The same for the node already looked up (null: none).
+    int ClassRootIndex(int pIndex, const FbxPropertyNode* pNode) const;
     // A template store holding copies of this store's declared nodes.
     FbxPropertyStore* CloneDeclared() const;
     // Ends construction: the object joins its class's template (pRoot), or,
