@@ -581,11 +581,9 @@ FbxPropertyNode* FbxPropertyStore::OwnAt(int pIndex) const {
     return low < mEdited.GetCount() && mEdited[low].mIndex == pIndex ? mEdited[low].mNode : nullptr;
 }
 
-const FbxPropertyNode* FbxPropertyStore::Node(int pIndex) const {
-    if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
-    const FbxPropertyNode* node = OwnAt(pIndex);
-    if (!node) node = SharedAt(pIndex);
-    return node->mAlive ? node : nullptr;
+const FbxPropertyNode* FbxPropertyStore::SharedOrOwnAt(int pIndex) const {
+    const FbxPropertyNode* own = OwnAt(pIndex);
+    return own ? own : SharedAt(pIndex);
 }
 
 FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {

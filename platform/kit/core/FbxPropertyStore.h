@@ -288,7 +288,13 @@ public:
     // The live store of a number, or null.
     static FbxPropertyStore* FromId(uint32_t pId);
     // The live node of an index (an object's own, or the layout's it shares), or null.
-    const FbxPropertyNode* Node(int pIndex) const;
+    const FbxPropertyNode* Node(int pIndex) const {
+        if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
+        const FbxPropertyNode* node = pIndex >= mShared ? mNodes[pIndex - mShared]
+                                      : mEdited.IsEmpty() ? SharedAt(pIndex)
+                                                          : SharedOrOwnAt(pIndex);
+        return node->mAlive ? node : nullptr;
+    }
     // The object's own node of an index, copied from the layout when it was
     // shared; null for an index without a live node.
     FbxPropertyNode* Edit(int pIndex);
@@ -303,6 +309,8 @@ public:
     // so that an object connects without a node of its own; another node's
     // are its own node's.
     const FbxPropertyNodeLinks* LinksAt(int pIndex) const;
+    // The root's connections (the object's own), which live as long as the store.
+    const FbxPropertyNodeLinks& RootLinks() const { return mRootLinks; }
     // The same, made when missing (a shared node is copied first); null for
     // an index without a live node.
     FbxPropertyNodeLinks* EditLinksAt(int pIndex);
@@ -418,6 +426,8 @@ private:
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;
     const FbxPropertyNode* SharedAt(int pIndex) const { return mLayout->mShape->mNodes[pIndex]; }
+    // A laid-out index's node: the object's own copy, or the layout's.
+    const FbxPropertyNode* SharedOrOwnAt(int pIndex) const;
 
     // Nodes from index mShared on (all of them for a store without a layout).
     FbxArray<FbxPropertyNode*> mNodes;
