@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -251,9 +252,22 @@ struct FbxClassLayout {
 
 private:
     using Key = std::pair<int, std::string_view>;
+    // Property names are short and tell apart by their length and ends:
+    // those are mixed, word by word, rather than every byte.
     struct KeyHash {
         size_t operator()(const Key& pKey) const noexcept {
-            return std::hash<std::string_view>()(pKey.second) * 31u + static_cast<size_t>(pKey.first);
+            const std::string_view name = pKey.second;
+            uint64_t head = 0, tail = 0;
+            if (name.size() >= sizeof head) {
+                std::memcpy(&head, name.data(), sizeof head);
+                std::memcpy(&tail, name.data() + name.size() - sizeof tail, sizeof tail);
+            } else if (!name.empty()) {
+                std::memcpy(&head, name.data(), name.size());
+            }
+            uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
+                             (static_cast<uint64_t>(name.size()) << 32) ^ static_cast<uint32_t>(pKey.first);
+            mixed ^= mixed >> 29;
+            return static_cast<size_t>(mixed * 0xBF58476D1CE4E5B9ull);
         }
     };
     std::unordered_map<Key, int, KeyHash, std::equal_to<Key>, FbxAllocator<std::pair<const Key, int>>> mNames;
