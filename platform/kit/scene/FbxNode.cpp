@@ -239,6 +239,7 @@ int FbxNode::GetNodeAttributeIndex(const FbxNodeAttribute* pNodeAttribute) const
 
 int FbxNode::GetDefaultNodeAttributeIndex() const {
     // An attribute destroyed elsewhere shrinks the list under the index.
+    if (mDefaultAttributeIndex < 0) return -1;
     return mDefaultAttributeIndex < GetNodeAttributeCount() ? mDefaultAttributeIndex : -1;
 }
 
