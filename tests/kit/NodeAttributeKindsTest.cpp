@@ -313,6 +313,39 @@ TEST_F(NodeAttributeKinds, LegacyInheritTypeIsCorrectedOnlyForMarkedSkeletonsUnd
     EXPECT_EQ(top->FindChild("hip")->InheritType.Get(), T::eInheritRrs);
 }
 
+TEST_F(NodeAttributeKinds, LegacyInheritTypeMarksThatComeAndGoLeaveLaterMarksCorrected) {
+    using T = FbxTransform;
+    FbxNode* top = FbxNode::Create(manager, "top");
+    const auto markedSkeleton = [&](const char* pName) {
+        FbxNode* node = FbxNode::Create(manager, pName);
+        top->AddChild(node);
+        node->SetNodeAttribute(FbxSkeleton::Create(manager, ""));
+        node->InheritType.Set(T::eInheritRrs);
+        node->SetLegacyInheritTypeMark(true);
+        return node;
+    };
+    // Marked twice and cleared, marked and destroyed, marked and consumed:
+    // none of them stays counted.
+    FbxNode* twice = markedSkeleton("twice");
+    twice->SetLegacyInheritTypeMark(true);
+    twice->SetLegacyInheritTypeMark(false);
+    twice->SetLegacyInheritTypeMark(false);
+    markedSkeleton("gone")->Destroy();
+    twice->Destroy();
+    FbxNode* consumed = markedSkeleton("consumed");
+    top->CorrectLegacyInheritType();
+    EXPECT_EQ(consumed->InheritType.Get(), T::eInheritRSrs);
+    // A walk without marks changes nothing; a mark made later is still corrected.
+    consumed->InheritType.Set(T::eInheritRrs);
+    top->CorrectLegacyInheritType();
+    EXPECT_EQ(consumed->InheritType.Get(), T::eInheritRrs);
+    FbxNode* later = markedSkeleton("later");
+    top->CorrectLegacyInheritType();
+    EXPECT_EQ(later->InheritType.Get(), T::eInheritRSrs);
+    EXPECT_FALSE(later->GetLegacyInheritTypeMark());
+    EXPECT_EQ(consumed->InheritType.Get(), T::eInheritRrs);
+}
+
 TEST_F(NodeAttributeKinds, LimitSyncKeepsALoneEditAndTheDirectionSettlesConflicts) {
     const FbxDouble3 original(0, 0, 0), fromLimits(1, 2, 3), fromProperties(4, 5, 6);
     enum Direction { eFromProperties, eToProperties };

@@ -224,7 +224,7 @@ void FbxReaderV7Engine::RegisterObjectId(int64_t pId, FbxObject* pObject) {
 void FbxReaderV7Engine::RegisterObjectInDocument(int64_t pId, FbxObject* pObject, FbxDocument* pOwner) {
     if (!pObject) return;
     RegisterObjectId(pId, pObject);
-    if (pOwner && pOwner != pObject) pOwner->RootProperty.ConnectSrcObject(pObject);
+    if (pOwner && pOwner != pObject) pOwner->ConnectSrcObject(pObject);
 }
 
 FbxObject* FbxReaderV7Engine::FindObjectById(int64_t pId) const {

@@ -76,8 +76,9 @@ void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
         const int count = node->GetNodeAttributeCount();
         if (count == 0 || node->GetDefaultNodeAttributeIndex() >= 0) continue;
         // Attributes arrive through connections; the node's stored choice
-        // counts when it names one of them, else the first one is taken.
-        const int stored = node->DefaultAttributeIndex.Get();
+        // counts when it names one of them, else the first one is taken (a
+        // node with one attribute takes it whatever it stored).
+        const int stored = count > 1 ? node->DefaultAttributeIndex.Get() : 0;
         node->SetDefaultNodeAttributeIndex(stored >= 0 && stored < count ? stored : 0);
     }
 }

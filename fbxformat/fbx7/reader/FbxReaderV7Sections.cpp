@@ -254,10 +254,10 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
                 if (!destinationProperty.IsConnectedSrcObject(sourceObject)) destinationProperty.ConnectSrcObject(sourceObject);
             } else if (mParentLinks.DropsLink(sourceObject, destinationObject)) {
                 // The node keeps the parent it was linked under first.
-            } else if (!destinationObject->RootProperty.IsConnectedSrcObject(sourceObject)) {
-                destinationObject->RootProperty.ConnectSrcObject(sourceObject);
+            } else if (!destinationObject->IsConnectedSrcObject(sourceObject)) {
+                destinationObject->ConnectSrcObject(sourceObject);
             } else if (AllowsRepeatedLink(sourceObject, destinationObject)) {
-                destinationObject->RootProperty.ConnectSrcObject(sourceObject, 0, true);
+                destinationObject->ConnectSrcObject(sourceObject, 0, true);
             }
         }
     }

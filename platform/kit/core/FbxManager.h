@@ -131,6 +131,10 @@ private:
     FbxObject* mFirstObject = nullptr;
     FbxObject* mLastObject = nullptr;
     int mObjectCount = 0;
+    // Nodes of the manager carrying the older inherit-type mark: with none,
+    // the correction that consumes the marks has nothing to walk for.
+    friend class FbxNode;
+    int mLegacyInheritTypeMarks = 0;
     struct ClassRoot {
         FbxPropertyStore* mStore;
         FbxClassLayout* mLayout;

@@ -236,12 +236,17 @@ FbxString FbxObject::GetDocumentPath() const {
 
 // ---------------------------------------------------------------- connections
 
+// Objects link through their own stores' roots; an object is never its own source.
 bool FbxObject::ConnectSrcObject(FbxObject* pObject, int pConnectionType, bool pRepeat) {
-    return RootProperty.ConnectSrcObject(pObject, pConnectionType, pRepeat);
+    if (!pObject || pObject == this) return false;
+    FbxPropertyStore::Connect(&pObject->mProperties, 0, &mProperties, 0, pConnectionType, pRepeat);
+    return true;
 }
 
 bool FbxObject::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool pRepeat) {
-    return RootProperty.ConnectDstObject(pObject, pConnectionType, pRepeat);
+    if (!pObject || pObject == this) return false;
+    FbxPropertyStore::Connect(&mProperties, 0, &pObject->mProperties, 0, pConnectionType, pRepeat);
+    return true;
 }
 
 bool FbxObject::DisconnectSrcObject(FbxObject* pObject) { return RootProperty.DisconnectSrcObject(pObject); }

@@ -161,18 +161,23 @@ public:
     bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false);
     bool DisconnectSrcObject(FbxObject* pObject);
     bool DisconnectDstObject(FbxObject* pObject);
-    bool IsConnectedSrcObject(const FbxObject* pObject) const { return RootProperty.IsConnectedSrcObject(pObject); }
-    bool IsConnectedDstObject(const FbxObject* pObject) const { return RootProperty.IsConnectedDstObject(pObject); }
-    int GetSrcObjectCount() const { return RootProperty.GetSrcObjectCount(); }
-    int GetDstObjectCount() const { return RootProperty.GetDstObjectCount(); }
-    FbxObject* GetSrcObject(int pIndex = 0) const { return RootProperty.GetSrcObject(pIndex); }
-    FbxObject* GetDstObject(int pIndex = 0) const { return RootProperty.GetDstObject(pIndex); }
+    // (The object's own connections are read from its store directly.)
+    bool IsConnectedSrcObject(const FbxObject* pObject) const { return OwnLinks().SrcObjects().ContainsObject(pObject); }
+    bool IsConnectedDstObject(const FbxObject* pObject) const { return OwnLinks().DstObjects().ContainsObject(pObject); }
+    int GetSrcObjectCount() const { return OwnLinks().SrcObjects().GetCount(); }
+    int GetDstObjectCount() const { return OwnLinks().DstObjects().GetCount(); }
+    FbxObject* GetSrcObject(int pIndex = 0) const { return LinkedObject(OwnLinks().SrcObjects(), pIndex); }
+    FbxObject* GetDstObject(int pIndex = 0) const { return LinkedObject(OwnLinks().DstObjects(), pIndex); }
     FbxObject* FindSrcObject(const char* pName, int pStartIndex = 0) const { return RootProperty.FindSrcObject(pName, pStartIndex); }
     FbxObject* FindDstObject(const char* pName, int pStartIndex = 0) const { return RootProperty.FindDstObject(pName, pStartIndex); }
-    int GetSrcObjectCount(const FbxClassId& pClassId) const { return RootProperty.GetSrcObjectCount(pClassId); }
-    int GetDstObjectCount(const FbxClassId& pClassId) const { return RootProperty.GetDstObjectCount(pClassId); }
-    FbxObject* GetSrcObject(const FbxClassId& pClassId, int pIndex) const { return RootProperty.GetSrcObject(pClassId, pIndex); }
-    FbxObject* GetDstObject(const FbxClassId& pClassId, int pIndex) const { return RootProperty.GetDstObject(pClassId, pIndex); }
+    int GetSrcObjectCount(const FbxClassId& pClassId) const { return OwnLinks().SrcObjects().CountOfClass(pClassId.GetInfo()); }
+    int GetDstObjectCount(const FbxClassId& pClassId) const { return OwnLinks().DstObjects().CountOfClass(pClassId.GetInfo()); }
+    FbxObject* GetSrcObject(const FbxClassId& pClassId, int pIndex) const {
+        return OwnLinks().SrcObjects().NthOfClass(pClassId.GetInfo(), pIndex);
+    }
+    FbxObject* GetDstObject(const FbxClassId& pClassId, int pIndex) const {
+        return OwnLinks().DstObjects().NthOfClass(pClassId.GetInfo(), pIndex);
+    }
     template <class T>
     int GetSrcObjectCount() const { return GetSrcObjectCount(T::ClassId); }
     template <class T>
@@ -233,6 +238,10 @@ public:
 private:
     // Before RootProperty, which names it by its number.
     FbxPropertyStore mProperties{this};
+    const FbxPropertyNodeLinks& OwnLinks() const { return mProperties.RootLinks(); }
+    static FbxObject* LinkedObject(const FbxLinkList& pLinks, int pIndex) {
+        return pLinks.IsValidIndex(pIndex) ? pLinks[pIndex].mStore->Owner() : nullptr;
+    }
 
 public:
     // The root of the object's property tree; connections of the object are its connections.

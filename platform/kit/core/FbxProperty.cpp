@@ -10,10 +10,20 @@ namespace {
 
 FbxProperty::EvaluateProc gEvaluator = nullptr;
 
-const FbxPropertyNode* NodeOf(const FbxProperty& pProperty) {
-    const FbxPropertyStore* store = pProperty.Store();
-    return store ? store->Node(pProperty.Index()) : nullptr;
+// The property's store and live node, looked up once for a call (both
+// null for an invalid property).
+struct Resolved {
+    FbxPropertyStore* mStore = nullptr;
+    const FbxPropertyNode* mNode = nullptr;
+};
+
+Resolved Resolve(const FbxProperty& pProperty) {
+    FbxPropertyStore* store = pProperty.Store();
+    const FbxPropertyNode* node = store ? store->Node(pProperty.Index()) : nullptr;
+    return node ? Resolved{store, node} : Resolved{};
 }
+
+const FbxPropertyNode* NodeOf(const FbxProperty& pProperty) { return Resolve(pProperty).mNode; }
 
 // The object's own node, for a change (a node shared with the class is copied first).
 FbxPropertyNode* EditOf(const FbxProperty& pProperty) {
@@ -21,19 +31,22 @@ FbxPropertyNode* EditOf(const FbxProperty& pProperty) {
     return store ? store->Edit(pProperty.Index()) : nullptr;
 }
 
-// The template node a declared node inherits from, or null.
-const FbxPropertyNode* TemplateOf(const FbxProperty& pProperty) {
-    FbxPropertyStore* store = pProperty.Store();
-    if (!store || !store->ClassRoot()) return nullptr;
-    return store->ClassRoot()->Node(store->ClassRootIndex(pProperty.Index()));
+// The template node a declared node of a store inherits from, or null.
+const FbxPropertyNode* TemplateOf(const FbxPropertyStore* pStore, int pIndex, const FbxPropertyNode* pNode) {
+    const FbxPropertyStore* root = pStore->ClassRoot();
+    return root ? root->Node(pStore->ClassRootIndex(pIndex, pNode)) : nullptr;
 }
 
-// The node whose value the property reads: its template's while it inherits.
+// The node whose value a live node shows: its template's while it inherits.
+const FbxPropertyNode* ValueNodeOf(const FbxPropertyStore* pStore, int pIndex, const FbxPropertyNode* pNode) {
+    if (pNode->mDeclared && pNode->mValueInherited)
+        if (const FbxPropertyNode* from = TemplateOf(pStore, pIndex, pNode)) return from;
+    return pNode;
+}
+
 const FbxPropertyNode* ValueNodeOf(const FbxProperty& pProperty) {
-    const FbxPropertyNode* node = NodeOf(pProperty);
-    if (node && node->mDeclared && node->mValueInherited)
-        if (const FbxPropertyNode* from = TemplateOf(pProperty)) return from;
-    return node;
+    const Resolved at = Resolve(pProperty);
+    return at.mNode ? ValueNodeOf(at.mStore, pProperty.Index(), at.mNode) : nullptr;
 }
 
 // The connections of a live node's property.
@@ -54,8 +67,6 @@ const FbxPropertyNodeLinks* LiveLinksOf(const FbxProperty& pProperty) {
     const FbxPropertyNodeLinks* links = store->LinksAt(pProperty.Index());
     return links ? links : &none;
 }
-
-FbxPropertyStore* StoreOf(const FbxObject* pObject) { return pObject ? pObject->RootProperty.Store() : nullptr; }
 
 FbxObject* ObjectAt(const FbxConnectionLink& pLink) { return pLink.mStore->Owner(); }
 
@@ -80,6 +91,10 @@ bool IsEnumType(EFbxType pType) { return pType == eFbxEnum || pType == eFbxEnumM
 }  // namespace
 
 // ---------------------------------------------------------------- creation
+
+FbxPropertyStore* FbxProperty::StoreOf(const FbxObject* pObject) {
+    return pObject ? const_cast<FbxPropertyStore*>(&pObject->mProperties) : nullptr;
+}
 
 FbxProperty FbxProperty::Create(const FbxProperty& pCompound, const FbxDataType& pDataType, const char* pName,
                                 const char* pLabel, bool pCheckForDup, bool* pWasFound) {
@@ -188,7 +203,10 @@ bool FbxProperty::DestroyChildren() {
 
 bool FbxProperty::IsValid() const { return NodeOf(*this) != nullptr; }
 
-FbxObject* FbxProperty::GetFbxObject() const { return IsValid() ? Store()->Owner() : nullptr; }
+FbxObject* FbxProperty::GetFbxObject() const {
+    const Resolved at = Resolve(*this);
+    return at.mNode ? at.mStore->Owner() : nullptr;
+}
 
 bool FbxProperty::operator==(const FbxProperty& pOther) const {
     const bool valid = IsValid(), otherValid = pOther.IsValid();
@@ -228,24 +246,28 @@ FbxDataType FbxProperty::GetPropertyDataType() const {
 
 // ---------------------------------------------------------------- flags
 
+namespace {
+// A live node's flags: those it modified, the template's for the others.
+FbxProperty::EFlags FlagsOf(const FbxPropertyStore* pStore, int pIndex, const FbxPropertyNode* pNode) {
+    uint32_t flags = pNode->mFlags;
+    if (const FbxPropertyNode* from = TemplateOf(pStore, pIndex, pNode))
+        flags = (pNode->mFlags & pNode->mFlagsOverridden) | (from->mFlags & ~pNode->mFlagsOverridden);
+    return static_cast<FbxProperty::EFlags>(flags & ~pNode->mFlagsDeleted);
+}
+}  // namespace
+
 FbxProperty::EFlags FbxProperty::GetFlags() const {
-    const FbxPropertyNode* node = NodeOf(*this);
-    if (!node) return FbxPropertyFlags::eNone;
-    uint32_t flags = node->mFlags;
-    if (const FbxPropertyNode* from = TemplateOf(*this))
-        flags = (node->mFlags & node->mFlagsOverridden) | (from->mFlags & ~node->mFlagsOverridden);
-    return static_cast<EFlags>(flags & ~node->mFlagsDeleted);
+    const Resolved at = Resolve(*this);
+    return at.mNode ? FlagsOf(at.mStore, mIndex, at.mNode) : FbxPropertyFlags::eNone;
 }
 
 bool FbxProperty::GetState(State& pState) const {
-    const FbxPropertyNode* node = NodeOf(*this);
+    const Resolved at = Resolve(*this);
+    const FbxPropertyNode* node = at.mNode;
     if (!node) return false;
-    uint32_t flags = node->mFlags;
-    if (const FbxPropertyNode* from = TemplateOf(*this))
-        flags = (node->mFlags & node->mFlagsOverridden) | (from->mFlags & ~node->mFlagsOverridden);
-    pState.mFlags = static_cast<EFlags>(flags & ~node->mFlagsDeleted);
+    pState.mFlags = FlagsOf(at.mStore, mIndex, node);
     pState.mModifiedFlags = node->mFlagsOverridden;
-    pState.mValueInherited = node->mDeclared && node->mValueInherited && Store()->Owner();
+    pState.mValueInherited = node->mDeclared && node->mValueInherited && at.mStore->Owner();
     const FbxPropertyNodeLinks& links = node->Links();
     pState.mSrcObjectCount = links.SrcObjects().GetCount();
     pState.mSrcPropertyCount = links.SrcProperties().GetCount();
@@ -255,8 +277,9 @@ bool FbxProperty::GetState(State& pState) const {
 bool FbxProperty::GetFlag(EFlags pFlags) const { return (GetFlags() & pFlags) != 0; }
 
 bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
-    if (IsValid() && Store()->IgnoresWrite(Index())) return true;
-    FbxPropertyNode* node = EditOf(*this);
+    const Resolved at = Resolve(*this);
+    if (at.mNode && at.mStore->IgnoresWrite(mIndex)) return true;
+    FbxPropertyNode* node = at.mNode ? at.mStore->Edit(mIndex) : nullptr;
     if (!node) return false;
     if (pValue)
         node->mFlags |= pFlags;
@@ -264,7 +287,7 @@ bool FbxProperty::ModifyFlag(EFlags pFlags, bool pValue) {
         node->mFlags &= ~static_cast<uint32_t>(pFlags);
     node->mFlagsDeleted &= ~static_cast<uint32_t>(pFlags);
     // While the object is being built, what it sets is its class's default.
-    if (Store()->ClassRoot()) node->mFlagsOverridden |= pFlags;
+    if (at.mStore->ClassRoot()) node->mFlagsOverridden |= pFlags;
     return true;
 }
 
@@ -313,11 +336,14 @@ bool IsReference(const FbxPropertyNode* pNode) { return pNode && pNode->mType.To
 }  // namespace
 
 namespace {
-// The owner to consult: none while it is being built (its class is setting
-// the defaults then, and its overrides may not be ready).
+// The owner to consult about a live node's value: none while it is being
+// built (its class is setting the defaults then, and its overrides may not
+// be ready), and none for a class's template.
+FbxObject* ConsultedOwner(const FbxPropertyStore* pStore) { return pStore->ClassRoot() ? pStore->Owner() : nullptr; }
+
 FbxObject* ConsultedOwner(const FbxProperty& pProperty) {
-    FbxObject* owner = pProperty.GetFbxObject();
-    return owner && pProperty.Store()->ClassRoot() ? owner : nullptr;
+    const Resolved at = Resolve(pProperty);
+    return at.mNode ? ConsultedOwner(at.mStore) : nullptr;
 }
 }  // namespace
 
@@ -331,19 +357,25 @@ void FbxProperty::NotifyOwnerAfterSet() const {
 }
 
 bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
-    FbxObject* owner = ConsultedOwner(*this);
-    if (owner && !owner->PropertyNotify(FbxObject::ePropertyGetRequest, *this)) return false;
-    const FbxPropertyNode* node = ValueNodeOf(*this);
-    if (pValueType == eFbxReference && IsReference(NodeOf(*this)) && pValue) {
+    Resolved at = Resolve(*this);
+    if (!at.mNode) return false;
+    if (FbxObject* owner = ConsultedOwner(at.mStore)) {
+        if (!owner->PropertyNotify(FbxObject::ePropertyGetRequest, *this)) return false;
+        // The owner may have changed the tree while it was asked.
+        at = Resolve(*this);
+        if (!at.mNode) return false;
+    }
+    if (pValueType == eFbxReference && IsReference(at.mNode) && pValue) {
         FbxObject* object = GetSrcObject(0);
         std::memcpy(pValue, &object, sizeof object);
         return true;
     }
-    return node && node->mValue.Get(pValue, pValueType);
+    return ValueNodeOf(at.mStore, mIndex, at.mNode)->mValue.Get(pValue, pValueType);
 }
 
 bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueEquality) {
-    const FbxPropertyNode* node = NodeOf(*this);
+    const Resolved at = Resolve(*this);
+    const FbxPropertyNode* node = at.mNode;
     if (!node) return false;
     if (pValueType == eFbxReference && IsReference(node) && pValue) {
         FbxObject* object;
@@ -355,29 +387,44 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
         NotifyOwnerAfterSet();
         return connected;
     }
-    if (Store()->IgnoresWrite(Index())) return true;
-    const FbxPropertyNode* current = ValueNodeOf(*this);
+    FbxPropertyStore* store = at.mStore;
+    if (store->IgnoresWrite(mIndex)) return true;
+    const FbxPropertyNode* current = ValueNodeOf(store, mIndex, node);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
     const EFbxType type = current->mValue.Type();
-    if (current == node && !Store()->IsShared(Index()) && node->mValue.HasValue() && FbxPropertyValue::IsPlain(type)) {
-        // The node's own value changes in place. A partial write (fewer
-        // components) keeps the rest of the value, and a refused one all of it.
+    FbxObject* owner = ConsultedOwner(store);
+    const auto ask = [&] { return !owner || owner->PropertyNotify(FbxObject::ePropertySetRequest, *this); };
+    const auto notify = [&] {
+        if (owner) owner->PropertyNotify(FbxObject::ePropertySet, *this);
+    };
+    if (current->mValue.HasValue() && FbxPropertyValue::IsPlain(type)) {
+        // A partial write (fewer components) keeps the rest of the value
+        // shown, and a refused one all of it.
         alignas(16) unsigned char scratch[FbxPropertyValue::kPlainSize];
-        std::memcpy(scratch, node->mValue.Data(), FbxTypeSizeOf(type));
-        if (!FbxTypeCopy(scratch, type, pValue, pValueType) || !AskOwnerBeforeSet()) return false;
-        EditOf(*this)->mValue.AssignPlain(scratch);
+        std::memcpy(scratch, current->mValue.Data(), FbxTypeSizeOf(type));
+        const bool inPlace = current == node && !store->IsShared(mIndex);
+        if (!FbxTypeCopy(scratch, type, pValue, pValueType) || !ask()) return false;
+        FbxPropertyNode* own = EditOf(*this);
+        if (inPlace) {
+            // The node's own value changes in place.
+            own->mValue.AssignPlain(scratch);
+        } else {
+            own->mValue = FbxPropertyValue(type);
+            own->mValue.AssignPlain(scratch);
+            if (own->mDeclared && store->ClassRoot()) own->mValueInherited = false;
+        }
         FbxNoteKitChange();
-        NotifyOwnerAfterSet();
+        notify();
         return true;
     }
     // A partial write (fewer components) keeps the rest of the value shown.
     FbxPropertyValue value = current->mValue;
-    if (!value.Set(pValue, pValueType) || !AskOwnerBeforeSet()) return false;
+    if (!value.Set(pValue, pValueType) || !ask()) return false;
     FbxPropertyNode* own = EditOf(*this);
     own->mValue = std::move(value);
-    if (own->mDeclared && Store()->ClassRoot()) own->mValueInherited = false;
+    if (own->mDeclared && store->ClassRoot()) own->mValueInherited = false;
     FbxNoteKitChange();
-    NotifyOwnerAfterSet();
+    notify();
     return true;
 }
 
@@ -530,9 +577,10 @@ FbxProperty FbxProperty::GetChildAt(int pIndex) const {
 }
 
 FbxProperty FbxProperty::FindChild(const char* pName, bool pCaseSensitive) const {
-    if (!IsValid()) return {};
-    const int found = Store()->FindChild(Index(), pName, pCaseSensitive);
-    return found >= 0 ? FbxProperty(Store(), found) : FbxProperty();
+    FbxPropertyStore* store = Resolve(*this).mStore;
+    if (!store) return {};
+    const int found = store->FindChild(mIndex, pName, pCaseSensitive);
+    return found >= 0 ? FbxProperty(store, found) : FbxProperty();
 }
 
 FbxProperty FbxProperty::FindDescendantByPath(const char* pPath, bool pCaseSensitive, const char* pSeparator) const {
@@ -557,11 +605,11 @@ FbxProperty FbxProperty::NextInTree() const {
 }
 
 void FbxProperty::BeginPropertyBatch() const {
-    if (IsValid()) Store()->BeginBatch();
+    if (FbxPropertyStore* store = Resolve(*this).mStore) store->BeginBatch();
 }
 
 void FbxProperty::EndPropertyBatch() const {
-    if (IsValid()) Store()->EndBatch();
+    if (FbxPropertyStore* store = Resolve(*this).mStore) store->EndBatch();
 }
 
 FbxProperty FbxProperty::GetFirstDescendent() const { return GetChild(); }
@@ -579,15 +627,17 @@ FbxProperty FbxProperty::GetNextDescendent(const FbxProperty& pAfter) const {
 
 bool FbxProperty::ConnectSrcObject(FbxObject* pObject, int pConnectionType, bool pRepeat) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    if (!IsValid() || !store || (store == Store() && Index() == 0)) return false;
-    FbxPropertyStore::Connect(store, 0, Store(), Index(), pConnectionType, pRepeat);
+    FbxPropertyStore* mine = Resolve(*this).mStore;
+    if (!mine || !store || (store == mine && mIndex == 0)) return false;
+    FbxPropertyStore::Connect(store, 0, mine, mIndex, pConnectionType, pRepeat);
     return true;
 }
 
 bool FbxProperty::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool pRepeat) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    if (!IsValid() || !store || (store == Store() && Index() == 0)) return false;
-    FbxPropertyStore::Connect(Store(), Index(), store, 0, pConnectionType, pRepeat);
+    FbxPropertyStore* mine = Resolve(*this).mStore;
+    if (!mine || !store || (store == mine && mIndex == 0)) return false;
+    FbxPropertyStore::Connect(mine, mIndex, store, 0, pConnectionType, pRepeat);
     return true;
 }
 
@@ -603,12 +653,14 @@ bool FbxProperty::IsConnectedDstObject(const FbxObject* pObject) const {
 
 bool FbxProperty::DisconnectSrcObject(FbxObject* pObject) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    return IsValid() && store && FbxPropertyStore::Disconnect(store, 0, Store(), Index());
+    FbxPropertyStore* mine = Resolve(*this).mStore;
+    return mine && store && FbxPropertyStore::Disconnect(store, 0, mine, mIndex);
 }
 
 bool FbxProperty::DisconnectDstObject(FbxObject* pObject) const {
     FbxPropertyStore* store = StoreOf(pObject);
-    return IsValid() && store && FbxPropertyStore::Disconnect(Store(), Index(), store, 0);
+    FbxPropertyStore* mine = Resolve(*this).mStore;
+    return mine && store && FbxPropertyStore::Disconnect(mine, mIndex, store, 0);
 }
 
 bool FbxProperty::DisconnectAllSrcObject() const {

@@ -272,6 +272,8 @@ protected:
     // FbxPropertyStore::Id), not by its address: a property member costs
     // eight bytes, and one naming a store that is gone reads invalid.
     static uint32_t IdOf(const FbxPropertyStore* pStore);
+    // An object's own store, reached without a look-up by number.
+    static FbxPropertyStore* StoreOf(const FbxObject* pObject);
     uint32_t mStoreId = 0;
     int mIndex = -1;
 };

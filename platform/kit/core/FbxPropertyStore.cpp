@@ -581,11 +581,9 @@ FbxPropertyNode* FbxPropertyStore::OwnAt(int pIndex) const {
     return low < mEdited.GetCount() && mEdited[low].mIndex == pIndex ? mEdited[low].mNode : nullptr;
 }
 
-const FbxPropertyNode* FbxPropertyStore::Node(int pIndex) const {
-    if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
-    const FbxPropertyNode* node = OwnAt(pIndex);
-    if (!node) node = SharedAt(pIndex);
-    return node->mAlive ? node : nullptr;
+const FbxPropertyNode* FbxPropertyStore::SharedOrOwnAt(int pIndex) const {
+    const FbxPropertyNode* own = OwnAt(pIndex);
+    return own ? own : SharedAt(pIndex);
 }
 
 FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
@@ -907,8 +905,8 @@ bool FbxPropertyStore::HasPropertySources() const {
 
 // ---------------------------------------------------------------- templates
 
-int FbxPropertyStore::ClassRootIndex(int pIndex) const {
-    const FbxPropertyNode* node = Node(pIndex);
+int FbxPropertyStore::ClassRootIndex(int pIndex, const FbxPropertyNode* pNode) const {
+    const FbxPropertyNode* node = pNode;
     if (!mClassRoot || !node || !node->mDeclared) return -1;
     // A laid-out node sits at its own index in the template, made from the same object.
     if (pIndex < mShared) return pIndex;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -251,9 +252,22 @@ struct FbxClassLayout {
 
 private:
     using Key = std::pair<int, std::string_view>;
+    // Property names are short and tell apart by their length and ends:
+    // those are mixed, word by word, rather than every byte.
     struct KeyHash {
         size_t operator()(const Key& pKey) const noexcept {
-            return std::hash<std::string_view>()(pKey.second) * 31u + static_cast<size_t>(pKey.first);
+            const std::string_view name = pKey.second;
+            uint64_t head = 0, tail = 0;
+            if (name.size() >= sizeof head) {
+                std::memcpy(&head, name.data(), sizeof head);
+                std::memcpy(&tail, name.data() + name.size() - sizeof tail, sizeof tail);
+            } else if (!name.empty()) {
+                std::memcpy(&head, name.data(), name.size());
+            }
+            uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^
+                             (static_cast<uint64_t>(name.size()) << 32) ^ static_cast<uint32_t>(pKey.first);
+            mixed ^= mixed >> 29;
+            return static_cast<size_t>(mixed * 0xBF58476D1CE4E5B9ull);
         }
     };
     std::unordered_map<Key, int, KeyHash, std::equal_to<Key>, FbxAllocator<std::pair<const Key, int>>> mNames;
@@ -288,7 +302,13 @@ public:
     // The live store of a number, or null.
     static FbxPropertyStore* FromId(uint32_t pId);
     // The live node of an index (an object's own, or the layout's it shares), or null.
-    const FbxPropertyNode* Node(int pIndex) const;
+    const FbxPropertyNode* Node(int pIndex) const {
+        if (pIndex < 0 || pIndex >= NodeCount()) return nullptr;
+        const FbxPropertyNode* node = pIndex >= mShared ? mNodes[pIndex - mShared]
+                                      : mEdited.IsEmpty() ? SharedAt(pIndex)
+                                                          : SharedOrOwnAt(pIndex);
+        return node->mAlive ? node : nullptr;
+    }
     // The object's own node of an index, copied from the layout when it was
     // shared; null for an index without a live node.
     FbxPropertyNode* Edit(int pIndex);
@@ -303,6 +323,8 @@ public:
     // so that an object connects without a node of its own; another node's
     // are its own node's.
     const FbxPropertyNodeLinks* LinksAt(int pIndex) const;
+    // The root's connections (the object's own), which live as long as the store.
+    const FbxPropertyNodeLinks& RootLinks() const { return mRootLinks; }
     // The same, made when missing (a shared node is copied first); null for
     // an index without a live node.
     FbxPropertyNodeLinks* EditLinksAt(int pIndex);
@@ -374,7 +396,9 @@ public:
     FbxPropertyStore* ClassRoot() const { return mClassRoot; }
     void SetClassRoot(FbxPropertyStore* pRoot) { mClassRoot = pRoot; }
     // The template node matching a declared node, or -1.
-    int ClassRootIndex(int pIndex) const;
+    int ClassRootIndex(int pIndex) const { return ClassRootIndex(pIndex, Node(pIndex)); }
+    // The same for the node already looked up (null: none).
+    int ClassRootIndex(int pIndex, const FbxPropertyNode* pNode) const;
     // A template store holding copies of this store's declared nodes.
     FbxPropertyStore* CloneDeclared() const;
     // Ends construction: the object joins its class's template (pRoot), or,
@@ -416,6 +440,8 @@ private:
     // The own node of an index, or null (a node shared with the layout).
     FbxPropertyNode* OwnAt(int pIndex) const;
     const FbxPropertyNode* SharedAt(int pIndex) const { return mLayout->mShape->mNodes[pIndex]; }
+    // A laid-out index's node: the object's own copy, or the layout's.
+    const FbxPropertyNode* SharedOrOwnAt(int pIndex) const;
 
     // Nodes from index mShared on (all of them for a store without a layout).
     FbxArray<FbxPropertyNode*> mNodes;

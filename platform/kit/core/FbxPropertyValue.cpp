@@ -297,11 +297,19 @@ bool FbxTypeCompare(const void* pA, const void* pB, EFbxType pType) {
     }
 }
 
-FbxPropertyValue::FbxPropertyValue(EFbxType pType) : mType(pType), mData(NewValue(pType)) {}
+FbxPropertyValue::FbxPropertyValue(EFbxType pType) : mType(pType) { Make(); }
 
-FbxPropertyValue::FbxPropertyValue(const FbxPropertyValue& pOther)
-    : mType(pOther.mType), mData(pOther.mData ? NewValue(pOther.mType) : nullptr) {
-    FbxTypeCopy(mData, mType, pOther.mData, mType);
+FbxPropertyValue::FbxPropertyValue(const FbxPropertyValue& pOther) : mType(pOther.mType) {
+    if (!pOther.mHeld) return;
+    Make();
+    if (mInPlace) std::memcpy(mStorage.mBytes, pOther.mStorage.mBytes, kInPlaceSize);
+    else FbxTypeCopy(Bytes(), mType, pOther.Data(), mType);
+}
+
+FbxPropertyValue::FbxPropertyValue(FbxPropertyValue&& pOther) noexcept
+    : mType(pOther.mType), mHeld(pOther.mHeld), mInPlace(pOther.mInPlace), mStorage(pOther.mStorage) {
+    pOther.mHeld = false;
+    pOther.mInPlace = false;
 }
 
 FbxPropertyValue& FbxPropertyValue::operator=(const FbxPropertyValue& pOther) {
@@ -310,21 +318,41 @@ FbxPropertyValue& FbxPropertyValue::operator=(const FbxPropertyValue& pOther) {
 }
 
 FbxPropertyValue& FbxPropertyValue::operator=(FbxPropertyValue&& pOther) noexcept {
-    std::swap(mType, pOther.mType);
-    std::swap(mData, pOther.mData);
+    Swap(pOther);
     return *this;
 }
 
-FbxPropertyValue::~FbxPropertyValue() { DeleteValue(mData, mType); }
+FbxPropertyValue::~FbxPropertyValue() { Release(); }
 
-void FbxPropertyValue::Release() {
-    DeleteValue(mData, mType);
-    mData = nullptr;
+void FbxPropertyValue::Make() {
+    const size_t size = FbxTypeSizeOf(mType);
+    if (IsPlain(mType) && size <= kInPlaceSize) {
+        std::memset(mStorage.mBytes, 0, kInPlaceSize);
+        mInPlace = true;
+        mHeld = size > 0;
+        return;
+    }
+    mStorage.mBlock = NewValue(mType);
+    mInPlace = false;
+    mHeld = mStorage.mBlock != nullptr;
 }
 
-bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxTypeCopy(pDst, pDstType, mData, mType); }
+void FbxPropertyValue::Swap(FbxPropertyValue& pOther) noexcept {
+    std::swap(mType, pOther.mType);
+    std::swap(mHeld, pOther.mHeld);
+    std::swap(mInPlace, pOther.mInPlace);
+    std::swap(mStorage, pOther.mStorage);
+}
 
-bool FbxPropertyValue::Set(const void* pSrc, EFbxType pSrcType) { return FbxTypeCopy(mData, mType, pSrc, pSrcType); }
+void FbxPropertyValue::Release() {
+    if (mHeld && !mInPlace) DeleteValue(mStorage.mBlock, mType);
+    mHeld = false;
+    mInPlace = false;
+}
+
+bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxTypeCopy(pDst, pDstType, Data(), mType); }
+
+bool FbxPropertyValue::Set(const void* pSrc, EFbxType pSrcType) { return FbxTypeCopy(Bytes(), mType, pSrc, pSrcType); }
 
 bool FbxPropertyValue::IsPlain(EFbxType pType) {
     switch (pType) {
@@ -339,25 +367,25 @@ bool FbxPropertyValue::IsPlain(EFbxType pType) {
 }
 
 void FbxPropertyValue::AssignPlain(const void* pBytes) {
-    if (mData && IsPlain(mType)) std::memcpy(mData, pBytes, FbxTypeSizeOf(mType));
+    if (mHeld && IsPlain(mType)) std::memcpy(Bytes(), pBytes, FbxTypeSizeOf(mType));
 }
 
 bool FbxPropertyValue::Equals(const void* pSrc, EFbxType pSrcType) const {
-    if (!mData) return false;
+    if (!mHeld) return false;
     if (IsPlain(mType)) {
         // Converted as into a fresh (zeroed) value, on the stack.
         static_assert(sizeof(FbxDouble4x4) <= kPlainSize);
         alignas(16) unsigned char converted[kPlainSize] = {};
         if (!FbxTypeCopy(converted, mType, pSrc, pSrcType)) return false;
-        return FbxTypeCompare(mData, converted, mType);
+        return FbxTypeCompare(Data(), converted, mType);
     }
     FbxPropertyValue converted(mType);
     if (!converted.Set(pSrc, pSrcType)) return false;
-    return FbxTypeCompare(mData, converted.mData, mType);
+    return FbxTypeCompare(Data(), converted.Data(), mType);
 }
 
 bool FbxPropertyValue::operator==(const FbxPropertyValue& pOther) const {
-    return mType == pOther.mType && FbxTypeCompare(mData, pOther.mData, mType);
+    return mType == pOther.mType && FbxTypeCompare(Data(), pOther.Data(), mType);
 }
 
 // ------------------------------------------------------------ value types

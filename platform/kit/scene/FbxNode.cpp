@@ -239,6 +239,7 @@ int FbxNode::GetNodeAttributeIndex(const FbxNodeAttribute* pNodeAttribute) const
 
 int FbxNode::GetDefaultNodeAttributeIndex() const {
     // An attribute destroyed elsewhere shrinks the list under the index.
+    if (mDefaultAttributeIndex < 0) return -1;
     return mDefaultAttributeIndex < GetNodeAttributeCount() ? mDefaultAttributeIndex : -1;
 }
 
@@ -379,7 +380,15 @@ FbxNode* FbxNode::FetchUpVectorTarget() const { return FetchTarget(*this, "UpVec
 
 // ---------------------------------------------------------------- legacy inherit type
 
+void FbxNode::SetLegacyInheritTypeMark(bool pMarked) {
+    if (pMarked == mLegacyInheritTypeMark) return;
+    mLegacyInheritTypeMark = pMarked;
+    if (FbxManager* manager = GetFbxManager()) manager->mLegacyInheritTypeMarks += pMarked ? 1 : -1;
+}
+
 void FbxNode::CorrectLegacyInheritType() {
+    // Most scenes carry no mark at all: nothing to walk for.
+    if (GetFbxManager() && GetFbxManager()->mLegacyInheritTypeMarks == 0) return;
     // Iterative: hierarchies from files can be deeper than the stack. A
     // damaged file may link nodes into a cycle: each node is visited once.
     FbxArray<FbxNode*> pending;
@@ -390,7 +399,7 @@ void FbxNode::CorrectLegacyInheritType() {
         pending.RemoveAt(pending.GetCount() - 1);
         if (!visited.Insert(node, true).second) continue;
         if (node->mLegacyInheritTypeMark) {
-            node->mLegacyInheritTypeMark = false;
+            node->SetLegacyInheritTypeMark(false);
             const FbxNode* parent = node->GetParent();
             if (node->GetSkeleton() && node->InheritType.Get() == FbxTransform::eInheritRrs && parent &&
                 !parent->GetSkeleton())
@@ -688,6 +697,7 @@ void FbxNode::SyncHandedOutLimits() {
 }
 
 FbxNode::~FbxNode() {
+    SetLegacyInheritTypeMark(false);
     delete mRare;
     if (mHandedOutSlot < 0) return;
     // The last node takes the slot of the one that goes.

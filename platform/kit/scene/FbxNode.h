@@ -178,7 +178,7 @@ public:
     // from this node and gives every marked node that carries a skeleton,
     // inherits Rrs and hangs under a node without a skeleton the inherit
     // type RSrs. The walk consumes the marks.
-    void SetLegacyInheritTypeMark(bool pMarked) { mLegacyInheritTypeMark = pMarked; }
+    void SetLegacyInheritTypeMark(bool pMarked);
     bool GetLegacyInheritTypeMark() const { return mLegacyInheritTypeMark; }
     void CorrectLegacyInheritType();
 

@@ -26,14 +26,16 @@ bool FbxSceneValidator::HasNodeCycle() const {
     const int members = mScene->GetSrcObjectCount();
     for (int i = 0; i < members; ++i) {
         const FbxNode* start = FbxCast<FbxNode>(mScene->GetSrcObject(i));
-        if (!start || states.Contains(start)) continue;
+        if (!start) continue;
         chain.clear();
+        // A node already known ends the walk (at once for a start walked
+        // before): a cycle when its own walk is still going.
         for (const FbxNode* at = start; at; at = at->GetParent()) {
-            if (const State* found = states.Find(at)) {
-                if (*found == eWalking) return true;
+            const auto [state, added] = states.Insert(at, eWalking);
+            if (!added) {
+                if (*state == eWalking) return true;
                 break;
             }
-            states.Insert(at, eWalking);
             chain.push_back(at);
         }
         for (const FbxNode* node : chain) states[node] = eDone;

@@ -182,6 +182,51 @@ TEST(ModelRecords, OlderSkeletonModelsUnderOtherNodesGetTheirInheritTypeCorrecte
     EXPECT_EQ(read.Node("newJoint")->InheritType.Get(), FbxTransform::eInheritRrs);
 }
 
+TEST(ModelRecords, TheStoredDefaultAttributeCountsWhenItNamesOneOfTheAttributes) {
+    struct Case {
+        const char* name;
+        int stored, attributes, expected;
+    } cases[] = {
+        {"secondOfTwo", 1, 2, 1},
+        {"pastTwo", 5, 2, 0},
+        {"negative", -3, 2, 0},
+        {"pastOne", 3, 1, 0},
+        {"firstOfOne", 0, 1, 0},
+    };
+    Read read("default-attribute.fbx", true, [&](FbxFieldContainer& c) {
+        WriteDefinitions(c, {"Model", "NodeAttribute"});
+        StartBlockField(c, "Objects");
+        int64_t id = 1;
+        for (const Case& each : cases) {
+            WriteObject(c, "Model", id++, each.name, "Null", [&](FbxFieldContainer& b) {
+                StartBlockField(b, "Properties70");
+                StartP(b, "DefaultAttributeIndex", "int", "Integer", "");
+                b.PutInt(each.stored);
+                b.FinishField();
+                EndBlockField(b);
+            });
+        }
+        for (const Case& each : cases)
+            for (int a = 0; a < each.attributes; ++a) WriteObject(c, "NodeAttribute", id++, each.name, "Null", nullptr);
+        EndBlockField(c);
+        std::vector<std::pair<int64_t, int64_t>> links;
+        int64_t model = 1, attribute = static_cast<int64_t>(std::size(cases)) + 1;
+        for (const Case& each : cases) {
+            links.push_back({model, 0});
+            for (int a = 0; a < each.attributes; ++a) links.push_back({attribute++, model});
+            ++model;
+        }
+        WriteLinks(c, links);
+    });
+    ASSERT_TRUE(read.mResult.mImported) << read.mResult.mStatus.GetErrorString();
+    for (const Case& each : cases) {
+        FbxNode* node = read.Node(each.name);
+        ASSERT_NE(node, nullptr) << each.name;
+        EXPECT_EQ(node->GetNodeAttributeCount(), each.attributes) << each.name;
+        EXPECT_EQ(node->GetDefaultNodeAttributeIndex(), each.expected) << each.name;
+    }
+}
+
 TEST(ModelRecords, EachAttributeSubClassWithItsOlderFields) {
     Read read("attributes.fbx", false, [](FbxFieldContainer& c) {
         WriteDefinitions(c, {"NodeAttribute", "Model"});
