@@ -77,7 +77,8 @@ void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
         if (count == 0 || node->GetDefaultNodeAttributeIndex() >= 0) continue;
         // Attributes arrive through connections; the node's stored choice
         // counts when it names one of them, else the first one is taken.
-        const int stored = node->DefaultAttributeIndex.Get();
+        // A node with one attribute takes it whatever it stored.
+        const int stored = count == 1 ? 0 : node->DefaultAttributeIndex.Get();
         node->SetDefaultNodeAttributeIndex(stored >= 0 && stored < count ? stored : 0);
     }
 }
@@ -85,6 +86,7 @@ void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
 bool FbxReaderV7Engine::ParseModel(FbxNode& pNode) {
     FbxFieldContainer& c = Active();
     ReadModelFields(c, pNode);
+    mLegacyInheritMarks = mLegacyInheritMarks || pNode.GetLegacyInheritTypeMark();
     if (!mStop) AdvanceProgress(&pNode);
     ParsePropertiesBlock(&pNode);
     pNode.SyncPivotsAndLimitsFromProperties();
