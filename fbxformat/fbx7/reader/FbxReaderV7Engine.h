@@ -413,9 +413,6 @@ private:
     };
     std::vector<ModelEntry> mModels;
     std::string mModelNameText;
-    // Whether a node read was marked for the older inherit type (see
-    // FbxNode::CorrectLegacyInheritType).
-    bool mLegacyInheritMarks = false;
     std::string_view ModelNameOf(const ModelEntry& pEntry) const {
         return std::string_view(mModelNameText).substr(pEntry.mNameAt, pEntry.mNameLength);
     }

@@ -29,9 +29,8 @@ void FbxReaderV7Engine::FinishSceneAfterRead(FbxScene& pScene) {
     // Stacks got their first layers with the animation (FinishAnimationAfterRead).
     TakeProducerCamerasAndSwitchers(pScene);
     // Nodes of older models were marked while read; the tree they sit in
-    // and their attributes are known only now. Without a marked node the
-    // tree is not walked.
-    if (FbxNode* root = pScene.GetRootNode(); root && mLegacyInheritMarks) root->CorrectLegacyInheritType();
+    // and their attributes are known only now.
+    if (FbxNode* root = pScene.GetRootNode()) root->CorrectLegacyInheritType();
     RemapCameraSwitcherIndices(pScene);
     // Files keep a trimmed surface's boundaries only; its trim regions are
     // made again from their windings.

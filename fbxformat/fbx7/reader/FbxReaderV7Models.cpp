@@ -86,7 +86,6 @@ void FbxReaderV7Engine::ChooseDefaultNodeAttributes() {
 bool FbxReaderV7Engine::ParseModel(FbxNode& pNode) {
     FbxFieldContainer& c = Active();
     ReadModelFields(c, pNode);
-    mLegacyInheritMarks = mLegacyInheritMarks || pNode.GetLegacyInheritTypeMark();
     if (!mStop) AdvanceProgress(&pNode);
     ParsePropertiesBlock(&pNode);
     pNode.SyncPivotsAndLimitsFromProperties();
