@@ -300,8 +300,10 @@ void FbxReaderV7Engine::StripDocumentNamePrefixes(FbxDocument* pDocument) {
     std::vector<Visit> stack{{pDocument, 0}};
     while (!stack.empty()) {
         Visit& top = stack.back();
-        if (top.mNext < top.mDocument->GetSrcObjectCount()) {
-            auto* nested = FbxCast<FbxDocument>(top.mDocument->GetSrcObject(top.mNext++));
+        // Only the documents among the sources are looked at, in the order
+        // they were linked.
+        if (top.mNext < top.mDocument->GetSrcObjectCount<FbxDocument>()) {
+            auto* nested = top.mDocument->GetSrcObject<FbxDocument>(top.mNext++);
             if (nested && visited.insert(nested).second) stack.push_back({nested, 0});
             continue;
         }
