@@ -297,19 +297,11 @@ bool FbxTypeCompare(const void* pA, const void* pB, EFbxType pType) {
     }
 }
 
-FbxPropertyValue::FbxPropertyValue(EFbxType pType) : mType(pType) { Make(); }
+FbxPropertyValue::FbxPropertyValue(EFbxType pType) : mType(pType), mData(NewValue(pType)) {}
 
-FbxPropertyValue::FbxPropertyValue(const FbxPropertyValue& pOther) : mType(pOther.mType) {
-    if (!pOther.mHeld) return;
-    Make();
-    if (mInPlace) std::memcpy(mStorage.mBytes, pOther.mStorage.mBytes, kInPlaceSize);
-    else FbxTypeCopy(Bytes(), mType, pOther.Data(), mType);
-}
-
-FbxPropertyValue::FbxPropertyValue(FbxPropertyValue&& pOther) noexcept
-    : mType(pOther.mType), mHeld(pOther.mHeld), mInPlace(pOther.mInPlace), mStorage(pOther.mStorage) {
-    pOther.mHeld = false;
-    pOther.mInPlace = false;
+FbxPropertyValue::FbxPropertyValue(const FbxPropertyValue& pOther)
+    : mType(pOther.mType), mData(pOther.mData ? NewValue(pOther.mType) : nullptr) {
+    FbxTypeCopy(mData, mType, pOther.mData, mType);
 }
 
 FbxPropertyValue& FbxPropertyValue::operator=(const FbxPropertyValue& pOther) {
@@ -318,41 +310,21 @@ FbxPropertyValue& FbxPropertyValue::operator=(const FbxPropertyValue& pOther) {
 }
 
 FbxPropertyValue& FbxPropertyValue::operator=(FbxPropertyValue&& pOther) noexcept {
-    Swap(pOther);
+    std::swap(mType, pOther.mType);
+    std::swap(mData, pOther.mData);
     return *this;
 }
 
-FbxPropertyValue::~FbxPropertyValue() { Release(); }
-
-void FbxPropertyValue::Make() {
-    const size_t size = FbxTypeSizeOf(mType);
-    if (IsPlain(mType) && size <= kInPlaceSize) {
-        std::memset(mStorage.mBytes, 0, kInPlaceSize);
-        mInPlace = true;
-        mHeld = size > 0;
-        return;
-    }
-    mStorage.mBlock = NewValue(mType);
-    mInPlace = false;
-    mHeld = mStorage.mBlock != nullptr;
-}
-
-void FbxPropertyValue::Swap(FbxPropertyValue& pOther) noexcept {
-    std::swap(mType, pOther.mType);
-    std::swap(mHeld, pOther.mHeld);
-    std::swap(mInPlace, pOther.mInPlace);
-    std::swap(mStorage, pOther.mStorage);
-}
+FbxPropertyValue::~FbxPropertyValue() { DeleteValue(mData, mType); }
 
 void FbxPropertyValue::Release() {
-    if (mHeld && !mInPlace) DeleteValue(mStorage.mBlock, mType);
-    mHeld = false;
-    mInPlace = false;
+    DeleteValue(mData, mType);
+    mData = nullptr;
 }
 
-bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxTypeCopy(pDst, pDstType, Data(), mType); }
+bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxTypeCopy(pDst, pDstType, mData, mType); }
 
-bool FbxPropertyValue::Set(const void* pSrc, EFbxType pSrcType) { return FbxTypeCopy(Bytes(), mType, pSrc, pSrcType); }
+bool FbxPropertyValue::Set(const void* pSrc, EFbxType pSrcType) { return FbxTypeCopy(mData, mType, pSrc, pSrcType); }
 
 bool FbxPropertyValue::IsPlain(EFbxType pType) {
     switch (pType) {
@@ -367,25 +339,25 @@ bool FbxPropertyValue::IsPlain(EFbxType pType) {
 }
 
 void FbxPropertyValue::AssignPlain(const void* pBytes) {
-    if (mHeld && IsPlain(mType)) std::memcpy(Bytes(), pBytes, FbxTypeSizeOf(mType));
+    if (mData && IsPlain(mType)) std::memcpy(mData, pBytes, FbxTypeSizeOf(mType));
 }
 
 bool FbxPropertyValue::Equals(const void* pSrc, EFbxType pSrcType) const {
-    if (!mHeld) return false;
+    if (!mData) return false;
     if (IsPlain(mType)) {
         // Converted as into a fresh (zeroed) value, on the stack.
         static_assert(sizeof(FbxDouble4x4) <= kPlainSize);
         alignas(16) unsigned char converted[kPlainSize] = {};
         if (!FbxTypeCopy(converted, mType, pSrc, pSrcType)) return false;
-        return FbxTypeCompare(Data(), converted, mType);
+        return FbxTypeCompare(mData, converted, mType);
     }
     FbxPropertyValue converted(mType);
     if (!converted.Set(pSrc, pSrcType)) return false;
-    return FbxTypeCompare(Data(), converted.Data(), mType);
+    return FbxTypeCompare(mData, converted.mData, mType);
 }
 
 bool FbxPropertyValue::operator==(const FbxPropertyValue& pOther) const {
-    return mType == pOther.mType && FbxTypeCompare(Data(), pOther.Data(), mType);
+    return mType == pOther.mType && FbxTypeCompare(mData, pOther.mData, mType);
 }
 
 // ------------------------------------------------------------ value types

@@ -22,14 +22,12 @@ bool FbxTypeCompare(const void* pA, const void* pB, EFbxType pType);
 // Size of a code's layout; 0 for the codes without a value.
 size_t FbxTypeSizeOf(EFbxType pType);
 
-// One value of a fixed code. Numbers and vectors up to four components are
-// kept in the value itself; larger values (matrices, texts, blobs, dates,
-// distances) take a block of the kit allocator.
+// One value of a fixed code, in a block of the kit allocator.
 class FbxPropertyValue {
 public:
     explicit FbxPropertyValue(EFbxType pType = eFbxUndefined);
     FbxPropertyValue(const FbxPropertyValue& pOther);
-    FbxPropertyValue(FbxPropertyValue&& pOther) noexcept;
+    FbxPropertyValue(FbxPropertyValue&& pOther) noexcept : mType(pOther.mType), mData(pOther.mData) { pOther.mData = nullptr; }
     FbxPropertyValue& operator=(const FbxPropertyValue& pOther);
     FbxPropertyValue& operator=(FbxPropertyValue&& pOther) noexcept;
     ~FbxPropertyValue();
@@ -46,12 +44,12 @@ public:
     // they convert and compare without taking a block.
     static bool IsPlain(EFbxType pType);
     static constexpr size_t kPlainSize = 16 * sizeof(double);
-    // Overwrites a plain value that holds a value with pBytes of its layout.
+    // Overwrites a plain value that holds a block with pBytes of its layout.
     void AssignPlain(const void* pBytes);
 
     EFbxType Type() const { return mType; }
-    bool HasValue() const { return mHeld; }
-    const void* Data() const { return mHeld ? (mInPlace ? static_cast<const void*>(mStorage.mBytes) : mStorage.mBlock) : nullptr; }
+    bool HasValue() const { return mData != nullptr; }
+    const void* Data() const { return mData; }
 
     bool Get(void* pDst, EFbxType pDstType) const;
     bool Set(const void* pSrc, EFbxType pSrcType);
@@ -60,17 +58,6 @@ public:
     bool operator==(const FbxPropertyValue& pOther) const;
 
 private:
-    static constexpr size_t kInPlaceSize = 4 * sizeof(double);
-    void* Bytes() { return const_cast<void*>(Data()); }
-    // Makes a fresh (zeroed or default) value of the code, in place when it fits.
-    void Make();
-    void Swap(FbxPropertyValue& pOther) noexcept;
-
     EFbxType mType;
-    bool mHeld = false;
-    bool mInPlace = false;
-    union Storage {
-        void* mBlock;
-        alignas(double) unsigned char mBytes[kInPlaceSize];
-    } mStorage{};
+    void* mData = nullptr;
 };
