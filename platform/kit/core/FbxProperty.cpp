@@ -345,16 +345,20 @@ FbxObject* ConsultedOwner(const FbxProperty& pProperty) {
     const Resolved at = Resolve(pProperty);
     return at.mNode ? ConsultedOwner(at.mStore) : nullptr;
 }
+
+// The consulted owner (if any) allows a change, and hears of it after.
+bool OwnerAllowsSet(FbxObject* pOwner, const FbxProperty& pProperty) {
+    return !pOwner || pOwner->PropertyNotify(FbxObject::ePropertySetRequest, pProperty);
+}
+
+void TellOwnerOfSet(FbxObject* pOwner, const FbxProperty& pProperty) {
+    if (pOwner) pOwner->PropertyNotify(FbxObject::ePropertySet, pProperty);
+}
 }  // namespace
 
-bool FbxProperty::AskOwnerBeforeSet() const {
-    FbxObject* owner = ConsultedOwner(*this);
-    return !owner || owner->PropertyNotify(FbxObject::ePropertySetRequest, *this);
-}
+bool FbxProperty::AskOwnerBeforeSet() const { return OwnerAllowsSet(ConsultedOwner(*this), *this); }
 
-void FbxProperty::NotifyOwnerAfterSet() const {
-    if (FbxObject* owner = ConsultedOwner(*this)) owner->PropertyNotify(FbxObject::ePropertySet, *this);
-}
+void FbxProperty::NotifyOwnerAfterSet() const { TellOwnerOfSet(ConsultedOwner(*this), *this); }
 
 bool FbxProperty::Get(void* pValue, EFbxType pValueType) const {
     Resolved at = Resolve(*this);
@@ -392,18 +396,14 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
     const FbxPropertyNode* current = ValueNodeOf(store, mIndex, node);
     if (pCheckValueEquality && current->mValue.Equals(pValue, pValueType)) return true;
     const EFbxType type = current->mValue.Type();
-    FbxObject* owner = ConsultedOwner(store);
-    const auto ask = [&] { return !owner || owner->PropertyNotify(FbxObject::ePropertySetRequest, *this); };
-    const auto notify = [&] {
-        if (owner) owner->PropertyNotify(FbxObject::ePropertySet, *this);
-    };
+    FbxObject* const owner = ConsultedOwner(store);
     if (current->mValue.HasValue() && FbxPropertyValue::IsPlain(type)) {
         // A partial write (fewer components) keeps the rest of the value
         // shown, and a refused one all of it.
         alignas(16) unsigned char scratch[FbxPropertyValue::kPlainSize];
         std::memcpy(scratch, current->mValue.Data(), FbxTypeSizeOf(type));
         const bool inPlace = current == node && !store->IsShared(mIndex);
-        if (!FbxTypeCopy(scratch, type, pValue, pValueType) || !ask()) return false;
+        if (!FbxTypeCopy(scratch, type, pValue, pValueType) || !OwnerAllowsSet(owner, *this)) return false;
         FbxPropertyNode* own = EditOf(*this);
         if (inPlace) {
             // The node's own value changes in place.
@@ -414,17 +414,17 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
             if (own->mDeclared && store->ClassRoot()) own->mValueInherited = false;
         }
         FbxNoteKitChange();
-        notify();
+        TellOwnerOfSet(owner, *this);
         return true;
     }
     // A partial write (fewer components) keeps the rest of the value shown.
     FbxPropertyValue value = current->mValue;
-    if (!value.Set(pValue, pValueType) || !ask()) return false;
+    if (!value.Set(pValue, pValueType) || !OwnerAllowsSet(owner, *this)) return false;
     FbxPropertyNode* own = EditOf(*this);
     own->mValue = std::move(value);
     if (own->mDeclared && store->ClassRoot()) own->mValueInherited = false;
     FbxNoteKitChange();
-    notify();
+    TellOwnerOfSet(owner, *this);
     return true;
 }
 
