@@ -160,4 +160,34 @@ TEST(GeometryConverter, ReplacesASurfaceByAnEquivalentNurbs) {
     EXPECT_EQ(k.mScene->GetSrcObjectCount<FbxNurbsSurface>(), 0);
 }
 
+// Counts that make no storable grid (no point, or more than can be counted)
+// leave the grid empty both ways: knot vectors and multiplicities are never
+// sized for points that are not there.
+TEST(NurbsGrid, CountsWithoutAStorableGridLeaveItEmpty) {
+    struct Case {
+        int u, v;
+        int expectU, expectV;
+    };
+    const Case cases[] = {
+        {3, 2, 3, 2}, {2147483647, 0, 0, 0}, {0, 2147483647, 0, 0}, {65536, 65536, 0, 0}, {0, 4, 0, 0}, {-3, -3, 0, 0},
+    };
+    Kit k;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.u << " x " << c.v);
+        FbxNurbs* nurbs = FbxNurbs::Create(k.mScene, "n");
+        nurbs->SetOrderUV(4, 4);
+        nurbs->InitControlPoints(c.u, FbxNurbs::ePeriodic, c.v, FbxNurbs::ePeriodic);
+        EXPECT_EQ(nurbs->GetUCount(), c.expectU);
+        EXPECT_EQ(nurbs->GetVCount(), c.expectV);
+        EXPECT_EQ(nurbs->GetControlPointsCount(), c.expectU * c.expectV);
+        EXPECT_EQ(nurbs->KnotCountU(), c.expectU ? FbxNurbsGrid::KnotCountFor(FbxNurbs::ePeriodic, 4, c.expectU) : 0);
+        EXPECT_EQ(nurbs->KnotCountV(), c.expectV ? FbxNurbsGrid::KnotCountFor(FbxNurbs::ePeriodic, 4, c.expectV) : 0);
+        FbxNurbsSurface* surface = FbxNurbsSurface::Create(k.mScene, "s");
+        surface->SetOrderUV(4, 4);
+        surface->InitControlPoints(c.u, FbxNurbsSurface::ePeriodic, c.v, FbxNurbsSurface::ePeriodic);
+        EXPECT_EQ(surface->GetUCount(), c.expectU);
+        EXPECT_EQ(surface->GetVCount(), c.expectV);
+    }
+}
+
 }  // namespace

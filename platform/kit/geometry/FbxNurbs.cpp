@@ -36,18 +36,22 @@ void FbxNurbsGrid::FlipKnots(int pDirection) {
 }
 
 namespace {
-// Sizes the grid and its knot vectors; answers the control-point count.
+// Sizes the grid and its knot vectors; answers the control-point count. A
+// grid that would hold no control point, or more than can be counted, is
+// made empty both ways: its counts would otherwise size knot vectors (and
+// multiplicities) for points that are not there.
 int InitGrid(FbxNurbsGrid& pGrid, int pUCount, int pUType, int pVCount, int pVType) {
-    pGrid.mCount[0] = std::max(pUCount, 0);
-    pGrid.mCount[1] = std::max(pVCount, 0);
+    const long long points = static_cast<long long>(std::max(pUCount, 0)) * std::max(pVCount, 0);
+    const bool held = points > 0 && points <= 0x7fffffff;
+    pGrid.mCount[0] = held ? pUCount : 0;
+    pGrid.mCount[1] = held ? pVCount : 0;
     pGrid.mType[0] = pUType;
     pGrid.mType[1] = pVType;
     for (int d = 0; d < 2; ++d) {
         pGrid.mKnots[d].Clear();
         pGrid.mKnots[d].Resize(FbxNurbsGrid::KnotCountFor(pGrid.mType[d], pGrid.mOrder[d], pGrid.mCount[d]));
     }
-    const long long points = static_cast<long long>(pGrid.mCount[0]) * pGrid.mCount[1];
-    return points > 0x7fffffff ? 0 : static_cast<int>(points);
+    return held ? static_cast<int>(points) : 0;
 }
 }  // namespace
 
