@@ -964,6 +964,26 @@ template const double* FbxFieldValueList::ArrayAt<double>(int, int*, const FbxFi
 template const int64_t* FbxFieldValueList::ArrayAt<int64_t>(int, int*, const FbxFieldFile*);
 template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*, const FbxFieldFile*);
 
+// Where a level read lazily lies, and what the lists of its records take
+// from it when they are indexed.
+struct FbxLazyRecords {
+    const uint8_t* origin = nullptr;  // the level's first byte
+    int64_t position = 0;
+    bool wide = false;
+    bool swap = false;
+    FbxFieldTextRoom* room = nullptr;
+    // Arrays decoded from a list before it was indexed anew for another
+    // record: they stay valid while the level is read.
+    mutable std::vector<std::unique_ptr<uint8_t[], FbxFieldValueList::AlignedFree>> retired;
+    mutable bool malformed = false;
+
+    // Indexes the record at pOffset into pList; false (noted) when its
+    // values are malformed.
+    bool Fill(FbxFieldValueList& pList, uint32_t pOffset) const;
+    template <bool Wide, bool Swap>
+    bool FillAs(FbxFieldValueList& pList, uint32_t pOffset) const;
+};
+
 // ---- field
 
 namespace {
@@ -981,7 +1001,9 @@ RunPlace PlaceOf(int pIndex, int pFirstRunShift) {
 }  // namespace
 
 FbxField::~FbxField() {
-    for (int i = 1; i < mCount; ++i) {
+    // A lazy field's occurrences are offsets: no list of the runs was made.
+    const int made = mLazy ? 0 : mCount;
+    for (int i = 1; i < made; ++i) {
         const RunPlace place = PlaceOf(i, kFirstRunShift);
         mRuns[place.run][place.at].~FbxFieldValueList();
     }
@@ -996,6 +1018,7 @@ void FbxField::SetName(std::string_view pName) {
 }
 
 void FbxField::Reset() {
+    if (mLazy) DropLazyOccurrences();
     if (mCount > 1) DropLaterOccurrences();
     if (mCount > 0) {
         mFirst.~FbxFieldValueList();
@@ -1061,6 +1084,10 @@ void FbxFieldBlock::DropFields() {
     for (size_t i = 0; i < used; ++i) mMadeFields[i]->Reset();
     mFields.clear();
     mNameFilter = 0;
+    if (mLazy) {
+        mLazy->retired.clear();
+        mLazy->malformed = false;
+    }
 }
 
 FbxField* FbxFieldBlock::NewField(std::string_view pName) {
@@ -1366,14 +1393,109 @@ void DecodeHeaderAs(const uint8_t* pBytes, RecordHeader& pHeader) {
 }
 }  // namespace
 
-bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
-    // The width and byte order are chosen once for the whole level.
-    if (mVariant == eRecords64) return mSwap ? ParseRecordsInView<true, true>(pView, pBound)
-                                             : ParseRecordsInView<true, false>(pView, pBound);
-    return mSwap ? ParseRecordsInView<false, true>(pView, pBound) : ParseRecordsInView<false, false>(pView, pBound);
+template <bool Wide, bool Swap>
+bool FbxLazyRecords::FillAs(FbxFieldValueList& pList, uint32_t pOffset) const {
+    constexpr int headerBytes = Wide ? 25 : 13;
+    const uint8_t* at = origin + pOffset;
+    RecordHeader header;
+    DecodeHeaderAs<Wide, Swap>(at, header);
+    // The parse checked where the record and its values end.
+    const int64_t valuesAt = headerBytes + header.nameLength;
+    if (pList.mDecodeBuffer) retired.push_back(std::move(pList.mDecodeBuffer));
+    pList.mValueCursor = 0;
+    pList.mInFileView = false;
+    pList.mBinary = true;
+    pList.mSwap = Swap;
+    pList.mUniformStride = 0;
+    pList.mData = nullptr;
+    pList.mValueBytes = 0;
+    pList.mValueCount = 0;
+    pList.mTextBuffer = nullptr;
+    pList.mTextCapacity = 0;
+    pList.mTextRoom = room;
+    pList.SetSubBlock(0, 0);
+    if (header.valueCount != 0) {
+        if (header.valueCount > (header.valueBytes >> 1) ||
+            !pList.IndexBinaryValues(header.valueCount, header.valueBytes, at + valuesAt, Swap)) {
+            malformed = true;
+            return false;
+        }
+        pList.mInFileView = true;
+    }
+    const int64_t start = position + int64_t(pOffset);
+    if (valuesAt + header.valueBytes < header.end - start)
+        pList.SetSubBlock(start + valuesAt + header.valueBytes, header.end);
+    return true;
 }
 
-template <bool Wide, bool Swap>
+bool FbxLazyRecords::Fill(FbxFieldValueList& pList, uint32_t pOffset) const {
+    if (wide) return swap ? FillAs<true, true>(pList, pOffset) : FillAs<true, false>(pList, pOffset);
+    return swap ? FillAs<false, true>(pList, pOffset) : FillAs<false, false>(pList, pOffset);
+}
+
+FbxFieldValueList* FbxField::LazyOccurrence(int pIndex, int pSlot) const {
+    if (pIndex < 0 || pIndex >= mCount) return nullptr;
+    if (!mLazyLists) mLazyLists.reset(new FbxFieldValueList[2]);
+    FbxFieldValueList& list = mLazyLists[size_t(pSlot)];
+    (pSlot == kCurrentSlot ? mCurrentIndex : mLookedAtIndex) = -1;
+    if (!mLazy->Fill(list, mLazyOffsets[size_t(pIndex)])) return nullptr;
+    if (pSlot == kLookedAtSlot) mLookedAtIndex = pIndex;
+    return &list;
+}
+
+FbxFieldValueList* FbxField::LookedAtOccurrence(int pIndex) const {
+    if (pIndex == mCurrentIndex) return mCurrentList;
+    if (pIndex == mLookedAtIndex) return &mLazyLists[kLookedAtSlot];
+    return LazyOccurrence(pIndex, kLookedAtSlot);
+}
+
+void FbxField::DropLazyOccurrences() {
+    // A long level's offsets go; a short one's room stays.
+    constexpr size_t kKeptOffsets = 4096;
+    if (mLazyOffsets.capacity() > kKeptOffsets)
+        std::vector<uint32_t>().swap(mLazyOffsets);
+    else
+        mLazyOffsets.clear();
+    mLazyLists.reset();
+    mLookedAtIndex = -1;
+    mLazy = nullptr;
+    mCount = 0;
+}
+
+bool FbxFieldBlock::TakeMalformed() {
+    if (!mLazy || !mLazy->malformed) return false;
+    mLazy->malformed = false;
+    return true;
+}
+
+bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
+    // A large level keeps only where each record lies: its lists are
+    // indexed as a reader reaches them, one at a time.
+    const int64_t bytes = pBound - mPosition;
+    const bool lazy = bytes >= kLazyLevelBytes && bytes <= int64_t(UINT32_MAX);
+    if (lazy) {
+        if (!mLazy) mLazy = std::make_unique<FbxLazyRecords>();
+        mLazy->origin = pView;
+        mLazy->position = mPosition;
+        mLazy->wide = mVariant == eRecords64;
+        mLazy->swap = mSwap;
+        mLazy->room = &mTextRoom;
+        mLazy->malformed = false;
+    }
+    // The width and byte order are chosen once for the whole level.
+    if (mVariant == eRecords64) {
+        if (lazy) return mSwap ? ParseRecordsInView<true, true, true>(pView, pBound)
+                               : ParseRecordsInView<true, false, true>(pView, pBound);
+        return mSwap ? ParseRecordsInView<true, true, false>(pView, pBound)
+                     : ParseRecordsInView<true, false, false>(pView, pBound);
+    }
+    if (lazy) return mSwap ? ParseRecordsInView<false, true, true>(pView, pBound)
+                           : ParseRecordsInView<false, false, true>(pView, pBound);
+    return mSwap ? ParseRecordsInView<false, true, false>(pView, pBound)
+                 : ParseRecordsInView<false, false, false>(pView, pBound);
+}
+
+template <bool Wide, bool Swap, bool Lazy>
 bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // pView holds the bytes from mPosition up to pBound: every record of the
     // level is read where it lies, values included.
@@ -1407,6 +1529,11 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         // Only a parse reads records.
         FbxField* field =
             ParsedField(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        if constexpr (Lazy) {
+            field->AddLazyOccurrence(mLazy.get(), uint32_t(position - mPosition));
+            position = header.end;
+            continue;
+        }
         FbxFieldValueList* values = field->AddOccurrence();
         values->mTextRoom = &mTextRoom;
         if (header.valueCount != 0) {

@@ -13,6 +13,7 @@
 class FbxAsciiText;
 class FbxFieldFile;
 struct FbxArrayRoom;
+struct FbxLazyRecords;
 
 // Room for the texts the value lists of one block hand out, taken in pieces
 // from a few larger allocations and freed all at once with the block: the
@@ -138,6 +139,7 @@ private:
     const T* TextArrayAt(int pIndex, int* pCount);
 
     friend class FbxFieldBlock;
+    friend struct FbxLazyRecords;
 
     // Binary form. A level's lists are many: what every list needs is kept
     // small and in place, the rest is made only for the lists that use it.
@@ -211,6 +213,13 @@ public:
         mCount = 1;
         return mLastAddedList = &mFirst;
     }
+    // An occurrence of a level read lazily: only where its record lies, from
+    // the level's start; its list is indexed when a reader reaches it.
+    void AddLazyOccurrence(const FbxLazyRecords* pLevel, uint32_t pOffset) {
+        mLazy = pLevel;
+        mLazyOffsets.push_back(pOffset);
+        ++mCount;
+    }
     FbxFieldValueList* LastAddedOccurrence() const { return mLastAddedList; }
     void SetOccurrenceCursor(int pCursor) { mCursor = pCursor; }
     int GetOccurrenceCursor() const { return mCursor; }
@@ -218,23 +227,33 @@ public:
     FbxFieldValueList* CurrentOccurrence() const {
         // Each value read asks again: the list at the cursor is kept.
         if (mCursor != mCurrentIndex) {
-            FbxFieldValueList* current = OccurrenceAt(mCursor);
+            FbxFieldValueList* current = mLazy ? LazyOccurrence(mCursor, kCurrentSlot) : OccurrenceAt(mCursor);
             if (!current) return nullptr;
             mCurrentList = current;
             mCurrentIndex = mCursor;
         }
         return mCurrentList;
     }
+    // Null when there is no such occurrence, or when its record's values
+    // turn out to be malformed once reached (see FbxFieldBlock::TakeMalformed).
     FbxFieldValueList* OccurrenceAt(int pIndex) const {
+        if (mLazy) return LookedAtOccurrence(pIndex);
         if (pIndex == 0 && mCount > 0) return const_cast<FbxFieldValueList*>(&mFirst);
         return LaterOccurrence(pIndex);
     }
     void ResetCursors() {
         mCursor = 0;
-        mLastAddedList = OccurrenceAt(0);
+        mLastAddedList = mLazy ? nullptr : OccurrenceAt(0);
     }
 
 private:
+    // A lazy field keeps two lists: the one at the cursor, and the last
+    // one asked for at another index; each is indexed anew when it moves.
+    static constexpr int kCurrentSlot = 0;
+    static constexpr int kLookedAtSlot = 1;
+    FbxFieldValueList* LazyOccurrence(int pIndex, int pSlot) const;
+    FbxFieldValueList* LookedAtOccurrence(int pIndex) const;
+    void DropLazyOccurrences();
     FbxFieldValueList* LaterOccurrence(int pIndex) const;
     FbxFieldValueList* AddLaterOccurrence();
     void DropLaterOccurrences();
@@ -256,6 +275,12 @@ private:
     // field is reset).
     mutable FbxFieldValueList* mCurrentList = nullptr;
     mutable int mCurrentIndex = -1;
+    // Lazy form: the level the records lie in, their offsets, the two lists
+    // (made once, kept while the field is) and the index the second holds.
+    const FbxLazyRecords* mLazy = nullptr;
+    std::vector<uint32_t> mLazyOffsets;
+    mutable std::unique_ptr<FbxFieldValueList[]> mLazyLists;
+    mutable int mLookedAtIndex = -1;
 };
 
 class FbxFieldBlock {
@@ -263,6 +288,9 @@ public:
     enum EVariant { eRecords32 = 0, eRecords64 = 1 };
     // Nesting deeper than this is refused as corrupt.
     static constexpr int kMaxDepth = 200;
+    // A binary level in memory of at least this many bytes (and less than
+    // 4 GiB) is read lazily: see FbxField::AddLazyOccurrence.
+    static constexpr int64_t kLazyLevelBytes = int64_t(1) << 16;
 
     // pEnd bounds the block: the parent record's end offset, or the file size
     // for a section's top level (0: the file's size).
@@ -302,6 +330,9 @@ public:
     // Where the block's data ends: after its closing null record (or at its
     // bound when it has none), or after its closing brace.
     int64_t GetParsedEnd() const { return mParsedEnd; }
+    // Whether a record of a level read lazily was found malformed when it
+    // was reached (its values then read as absent); answers once.
+    bool TakeMalformed();
     bool IsBinary() const { return mBinary; }
     // Text form: the file's text, shared by every block of one open file;
     // a block without one reads the file's text itself when first parsed.
@@ -311,7 +342,7 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
-    template <bool Wide, bool Swap>
+    template <bool Wide, bool Swap, bool Lazy>
     bool ParseRecordsInView(const uint8_t* pView, int64_t pBound);
     // A binary record's values are read: a record stating none has an empty
     // binary list, and bytes between its values and its end are its nested
@@ -363,6 +394,8 @@ private:
     mutable int mLastLookup = -1;
     // Binary: the values of every record of this level, read in one pass.
     uint8_t* mBuffer = nullptr;
+    // A large level in memory is read lazily (see FbxField::AddLazyOccurrence).
+    std::unique_ptr<FbxLazyRecords> mLazy;
     std::unique_ptr<FbxFieldBlock> mChild;
     // The child last left, emptied: the next child entered is made from it.
     std::unique_ptr<FbxFieldBlock> mSpareChild;

@@ -134,6 +134,8 @@ struct FbxFieldContainerState {
     }
 
     bool Clean() const { return status->GetCode() == FbxStatus::eSuccess; }
+    // What a level whose records do not parse reports.
+    void ReportCorrupted() const { status->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", fileName.Buffer()); }
     bool FileOpen() const { return topFile && topFile->IsOpen(); }
     int RecordWidth() const { return wide ? 8 : 4; }
     int64_t Tell() const { return topFile ? topFile->Tell() : 0; }

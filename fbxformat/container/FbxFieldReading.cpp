@@ -41,6 +41,22 @@ int FbxFieldContainer::CountFieldOccurrences(const char* pName) const {
     return field ? field->OccurrenceCount() : 0;
 }
 
+namespace {
+// Makes the field found at pIndex the block's current one, at its current
+// occurrence's first value; a record found malformed there (a level read
+// lazily) is reported as a level that does not parse is.
+bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex, FbxFieldContainerState& pState) {
+    pBlock.SetCurrentField(pIndex);
+    FbxFieldValueList* values = pField.CurrentOccurrence();
+    if (values) {
+        values->mValueCursor = 0;
+        return true;
+    }
+    if (pBlock.TakeMalformed()) pState.ReportCorrupted();
+    return false;
+}
+}  // namespace
+
 bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
     FbxFieldBlock* block = CurrentBlock();
     FbxField* field = block ? block->FieldAt(pIndex) : nullptr;
@@ -48,28 +64,15 @@ bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
     block->SetCurrentField(pIndex);
     if (pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
     field->SetOccurrenceCursor(pOccurrence);
-    field->CurrentOccurrence()->mValueCursor = 0;
-    return true;
+    return SelectFound(*block, *field, pIndex, *mImpl->mState);
 }
-
-namespace {
-// Makes the field found at pIndex the block's current one, at its current
-// occurrence's first value.
-bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex) {
-    pBlock.SetCurrentField(pIndex);
-    FbxFieldValueList* values = pField.CurrentOccurrence();
-    if (!values) return false;
-    values->mValueCursor = 0;
-    return true;
-}
-}  // namespace
 
 bool FbxFieldContainer::FindField(std::string_view pName) {
     FbxFieldBlock* block = CurrentBlock();
     if (!block) return false;
     int index = -1;
     FbxField* field = block->FindFieldByName(pName, &index);
-    return field && SelectFound(*block, *field, index);
+    return field && SelectFound(*block, *field, index, *mImpl->mState);
 }
 
 bool FbxFieldContainer::FindFieldOccurrence(std::string_view pName, int pOccurrence) {
@@ -79,7 +82,7 @@ bool FbxFieldContainer::FindFieldOccurrence(std::string_view pName, int pOccurre
     FbxField* field = block->FindFieldByName(pName, &index);
     if (!field || pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
     field->SetOccurrenceCursor(pOccurrence);
-    return SelectFound(*block, *field, index);
+    return SelectFound(*block, *field, index, *mImpl->mState);
 }
 
 void FbxFieldContainer::CloseField() {
@@ -104,7 +107,7 @@ bool FbxFieldContainer::EnterBlock() {
             s.nestedTooDeep = true;
             ReportNestedTooDeep(*mStatus);
         } else {
-            mStatus->SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fileName.Buffer());
+            s.ReportCorrupted();
         }
         ExitBlock();
         return false;

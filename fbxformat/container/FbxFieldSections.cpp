@@ -271,25 +271,30 @@ bool FbxFieldContainer::VerifyFooterCode() {
     if (!block) return false;
     uint8_t identity[16] = {};
     bool haveIdentity = false;
-    if (FbxField* field = block->FindFieldByName("FileId")) {
+    // A record found malformed (a level read lazily) is taken for absent.
+    const auto first = [block](const char* pName) {
+        FbxField* field = block->FindFieldByName(pName);
+        return field ? field->OccurrenceAt(0) : nullptr;
+    };
+    if (FbxFieldValueList* values = first("FileId")) {
         int size = 0;
-        const uint8_t* raw = field->OccurrenceAt(0)->RawAt(0, &size);
+        const uint8_t* raw = values->RawAt(0, &size);
         if (raw && size == 16) {
             std::memcpy(identity, raw, 16);
             haveIdentity = true;
         }
     }
     if (!haveIdentity) {
-        if (FbxField* field = block->FindFieldByName("Source")) {
-            const char* text = field->OccurrenceAt(0)->TextAt(0);
+        if (FbxFieldValueList* values = first("Source")) {
+            const char* text = values->TextAt(0);
             // A longer text keeps its first 16 bytes.
             std::memcpy(identity, text, std::min<size_t>(std::strlen(text), 16));
             haveIdentity = true;
         }
     }
     bool haveTime = false;
-    if (FbxField* field = block->FindFieldByName("CreationTime")) {
-        ParseCreationTime(field->OccurrenceAt(0)->TextAt(0));
+    if (FbxFieldValueList* values = first("CreationTime")) {
+        ParseCreationTime(values->TextAt(0));
         haveTime = true;
     }
     const int64_t resume = s.Tell();

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,208 @@ TEST(BlockParser, ThirtyTwoBitOffsetsThatWouldWrapAreWriteErrors) {
         w.TopFile()->Seek(int64_t(5) << 30, FbxFile::eBegin);
         w.WriteIntField("After", 2);  // completes "Before" with an end beyond 4 GiB
         EXPECT_EQ(status.GetCode(), wide ? FbxStatus::eSuccess : FbxStatus::eFailure) << wide;
+    }
+}
+
+// Five records "R" of an int and a raw value of pPadding bytes; the third
+// record's int has an unknown letter.
+Bytes FiveRecordsThirdDamaged(size_t pPadding) {
+    std::vector<Record> records;
+    for (int i = 0; i < 5; ++i) {
+        Record r{"R", IntValue(i), 2};
+        if (i == 2) r.values[0] = 'X';
+        Bytes raw = {'R', 0, 0, 0, 0};
+        Put32(raw, 1, uint32_t(pPadding));
+        raw.resize(raw.size() + pPadding, uint8_t(i));
+        r.values.insert(r.values.end(), raw.begin(), raw.end());
+        records.push_back(r);
+    }
+    return Build(records);
+}
+
+TEST(BlockParser, ALargeLevelChecksEachRecordsValuesWhenTheRecordIsReached) {
+    // A small level refuses a malformed value list when it is parsed; a
+    // level too large to index whole finds it when the record is reached,
+    // and reads the records around it.
+    for (const bool large : {false, true}) {
+        const Bytes bytes = FiveRecordsThirdDamaged(large ? size_t(FbxFieldBlock::kLazyLevelBytes) / 4 : 8);
+        Parsed p(bytes);
+        if (!large) {
+            EXPECT_FALSE(p.top->ParseBlock());
+            continue;
+        }
+        FbxField* field = TopField(p, "R", 5);
+        ASSERT_NE(field, nullptr);
+        EXPECT_FALSE(p.top->TakeMalformed()) << "nothing reached yet";
+        for (int i : {4, 0, 3, 1}) {
+            FbxFieldValueList* values = field->OccurrenceAt(i);
+            ASSERT_NE(values, nullptr) << i;
+            EXPECT_EQ(values->Int32At(0), i);
+            int size = 0;
+            const uint8_t* raw = values->RawAt(1, &size);
+            ASSERT_EQ(size, FbxFieldBlock::kLazyLevelBytes / 4) << i;
+            EXPECT_EQ(raw[size - 1], uint8_t(i));
+        }
+        EXPECT_EQ(field->OccurrenceAt(2), nullptr);
+        EXPECT_TRUE(p.top->TakeMalformed());
+        EXPECT_FALSE(p.top->TakeMalformed()) << "answered once";
+        field->SetOccurrenceCursor(2);
+        EXPECT_EQ(field->CurrentOccurrence(), nullptr);
+        EXPECT_TRUE(p.top->TakeMalformed());
+        field->SetOccurrenceCursor(3);
+        ASSERT_NE(field->CurrentOccurrence(), nullptr);
+        EXPECT_EQ(field->CurrentOccurrence()->Int32At(0), 3);
+    }
+}
+
+// A level "Level" written through the container: pCount records "P" with
+// their index, and after every tenth a record "Q" with a text, an array and
+// a block holding "Inner"; pPadding raw bytes in each "P" make the level
+// large or keep it small.
+std::vector<uint8_t> WriteLevel(int pCount, int pPadding, bool pDamageTenthText = false) {
+    const std::vector<uint8_t> padding(size_t(pPadding), 0x5a);
+    std::vector<uint8_t> bytes = testsupport::WriteToMemory({}, [&](FbxFieldContainer& c) {
+        c.StartField("Level");
+        c.StartBlock();
+        for (int i = 0; i < pCount; ++i) {
+            c.StartField("P");
+            c.PutInt(i);
+            if (pPadding) c.PutRawBytes(padding.data(), pPadding);
+            c.FinishField();
+            if (i % 10 != 0) continue;
+            const int q = i / 10;
+            c.StartField("Q");
+            c.PutString(("q" + std::to_string(q) + "#").c_str());
+            const int elements[3] = {q, q + 1, q + 2};
+            c.PutIntArray(3, elements);
+            c.StartBlock();
+            c.WriteIntField("Inner", q);
+            c.FinishBlock();
+            c.FinishField();
+        }
+        c.FinishBlock();
+        c.FinishField();
+    });
+    if (pDamageTenthText) {
+        // The text value's letter of "q10#" becomes one no value has.
+        const std::string mark = "q10#";
+        const auto at = std::search(bytes.begin(), bytes.end(), mark.begin(), mark.end());
+        if (at != bytes.end()) *(at - 5) = 'X';
+    }
+    return bytes;
+}
+
+TEST(BlockParser, LargeAndSmallLevelsReadAlikeThroughTheContainer) {
+    struct Case {
+        const char* what;
+        int count;
+        int padding;
+    };
+    const Case cases[] = {{"small level", 60, 0}, {"large level", 3000, 40}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = WriteLevel(c.count, c.padding);
+        ASSERT_FALSE(bytes.empty()) << c.what;
+        ASSERT_EQ(bytes.size() > size_t(FbxFieldBlock::kLazyLevelBytes), c.padding > 0) << c.what;
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, bytes)) << c.what;
+        ASSERT_TRUE(r.FindField("Level")) << c.what;
+        ASSERT_TRUE(r.EnterBlock()) << c.what;
+        const int qCount = (c.count + 9) / 10;
+        EXPECT_EQ(r.CountFieldOccurrences("P"), c.count) << c.what;
+        EXPECT_EQ(r.CountFieldOccurrences("Q"), qCount) << c.what;
+        // Occurrences at scattered indices, back and forth, each read with
+        // its text, array and block; the texts and arrays handed out stay.
+        std::vector<std::pair<int, const char*>> texts;
+        std::vector<std::pair<int, const int*>> arrays;
+        std::set<int> visited;
+        uint32_t seed = 12345;
+        for (int step = 0; step < 200; ++step) {
+            seed = seed * 1103515245u + 12345u;
+            const int p = int((seed >> 8) % uint32_t(c.count));
+            ASSERT_TRUE(r.FindFieldOccurrence("P", p)) << c.what << " P " << p;
+            EXPECT_EQ(r.GetValueCount(), c.padding ? 2 : 1);
+            EXPECT_EQ(r.NextInt(), p) << c.what;
+            EXPECT_FALSE(r.FieldHasBlock());
+            r.CloseField();
+            const int q = int((seed >> 4) % uint32_t(qCount));
+            ASSERT_TRUE(r.FindFieldOccurrence("Q", q)) << c.what << " Q " << q;
+            const char* text = r.NextString();
+            int n = 0;
+            const int* elements = r.NextIntArray(&n);
+            ASSERT_EQ(n, 3) << c.what;
+            // An occurrence read again decodes its array again: the first
+            // visit's are kept.
+            if (visited.insert(q).second) {
+                texts.emplace_back(q, text);
+                arrays.emplace_back(q, elements);
+            }
+            ASSERT_TRUE(r.EnterBlock()) << c.what;
+            EXPECT_EQ(r.ReadIntField("Inner", -1), q) << c.what;
+            r.ExitBlock();
+            r.CloseField();
+        }
+        for (const auto& [q, text] : texts) ASSERT_STREQ(text, ("q" + std::to_string(q) + "#").c_str()) << c.what;
+        for (const auto& [q, elements] : arrays) {
+            ASSERT_EQ(elements[0], q) << c.what;
+            ASSERT_EQ(elements[2], q + 2) << c.what;
+        }
+        // Then every record in file order, twice.
+        for (int pass = 0; pass < 2; ++pass) {
+            r.RewindBlock();
+            int seen = 0;
+            while (r.FindField("P")) {
+                ASSERT_EQ(r.NextInt(), seen) << c.what << " pass " << pass;
+                r.CloseField();
+                ++seen;
+            }
+            EXPECT_EQ(seen, c.count) << c.what;
+        }
+        r.ExitBlock();
+        r.CloseField();
+        EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << c.what;
+        r.CloseFile();
+    }
+}
+
+TEST(BlockParser, AMalformedRecordReachedInALargeLevelIsReportedAsTheLevelWouldBe) {
+    // A small level with the damage does not enter; a large one reads up to
+    // the damaged record, which reports the same error and ends the field.
+    for (const bool large : {false, true}) {
+        const std::vector<uint8_t> bytes = WriteLevel(large ? 3000 : 200, large ? 40 : 0, true);
+        ASSERT_FALSE(bytes.empty());
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        r.SetFbx7Mode(true);
+        ASSERT_TRUE(testsupport::OpenFromMemory(r, bytes)) << large;
+        ASSERT_TRUE(r.FindField("Level"));
+        if (!large) {
+            EXPECT_FALSE(r.EnterBlock());
+            EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidFile);
+            EXPECT_NE(std::string(status.GetErrorString()).find("File is corrupted"), std::string::npos);
+            continue;
+        }
+        ASSERT_TRUE(r.EnterBlock());
+        EXPECT_EQ(r.CountFieldOccurrences("Q"), 300);
+        int read = 0;
+        while (r.FindField("Q")) {
+            EXPECT_EQ(std::string(r.NextString()), "q" + std::to_string(read) + "#");
+            r.CloseField();
+            ++read;
+        }
+        EXPECT_EQ(read, 10) << "the records before the damaged one";
+        EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidFile);
+        EXPECT_NE(std::string(status.GetErrorString()).find("File is corrupted"), std::string::npos);
+        EXPECT_TRUE(r.FindFieldOccurrence("Q", 11)) << "records after it read as they are";
+        EXPECT_EQ(std::string(r.NextString()), "q11#");
+        r.CloseField();
+        EXPECT_TRUE(r.FindFieldOccurrence("P", 2999));
+        EXPECT_EQ(r.NextInt(), 2999);
+        r.CloseField();
+        r.ExitBlock();
+        r.CloseField();
+        r.CloseFile();
     }
 }
 
