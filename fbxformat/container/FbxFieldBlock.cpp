@@ -969,19 +969,18 @@ template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*, const F
 struct FbxLazyRecords {
     const uint8_t* origin = nullptr;  // the level's first byte
     int64_t position = 0;
-    bool wide = false;
-    bool swap = false;
     FbxFieldTextRoom* room = nullptr;
+    // Indexes the record at pOffset into pList (a list this level made);
+    // false (noted) when its values are malformed. Chosen for the level's
+    // record width and byte order.
+    bool (*fill)(const FbxLazyRecords& pLevel, FbxFieldValueList& pList, uint32_t pOffset) = nullptr;
     // Arrays decoded from a list before it was indexed anew for another
     // record: they stay valid while the level is read.
     mutable std::vector<std::unique_ptr<uint8_t[], FbxFieldValueList::AlignedFree>> retired;
     mutable bool malformed = false;
 
-    // Indexes the record at pOffset into pList; false (noted) when its
-    // values are malformed.
-    bool Fill(FbxFieldValueList& pList, uint32_t pOffset) const;
     template <bool Wide, bool Swap>
-    bool FillAs(FbxFieldValueList& pList, uint32_t pOffset) const;
+    static bool FillAs(const FbxLazyRecords& pLevel, FbxFieldValueList& pList, uint32_t pOffset);
 };
 
 // ---- field
@@ -1394,43 +1393,37 @@ void DecodeHeaderAs(const uint8_t* pBytes, RecordHeader& pHeader) {
 }  // namespace
 
 template <bool Wide, bool Swap>
-bool FbxLazyRecords::FillAs(FbxFieldValueList& pList, uint32_t pOffset) const {
+bool FbxLazyRecords::FillAs(const FbxLazyRecords& pLevel, FbxFieldValueList& pList, uint32_t pOffset) {
     constexpr int headerBytes = Wide ? 25 : 13;
-    const uint8_t* at = origin + pOffset;
+    const uint8_t* at = pLevel.origin + pOffset;
     RecordHeader header;
     DecodeHeaderAs<Wide, Swap>(at, header);
     // The parse checked where the record and its values end.
     const int64_t valuesAt = headerBytes + header.nameLength;
-    if (pList.mDecodeBuffer) retired.push_back(std::move(pList.mDecodeBuffer));
+    if (pList.mDecodeBuffer) pLevel.retired.push_back(std::move(pList.mDecodeBuffer));
     pList.mValueCursor = 0;
-    pList.mInFileView = false;
-    pList.mBinary = true;
-    pList.mSwap = Swap;
-    pList.mUniformStride = 0;
-    pList.mData = nullptr;
-    pList.mValueBytes = 0;
-    pList.mValueCount = 0;
     pList.mTextBuffer = nullptr;
     pList.mTextCapacity = 0;
-    pList.mTextRoom = room;
-    pList.SetSubBlock(0, 0);
-    if (header.valueCount != 0) {
+    pList.mTextRoom = pLevel.room;
+    pList.mInFileView = header.valueCount != 0;
+    if (pList.mInFileView) {
         if (header.valueCount > (header.valueBytes >> 1) ||
             !pList.IndexBinaryValues(header.valueCount, header.valueBytes, at + valuesAt, Swap)) {
-            malformed = true;
+            pLevel.malformed = true;
             return false;
         }
-        pList.mInFileView = true;
+    } else {
+        pList.mBinary = true;
+        pList.mSwap = Swap;
+        pList.mUniformStride = 0;
+        pList.mData = nullptr;
+        pList.mValueBytes = 0;
+        pList.mValueCount = 0;
     }
-    const int64_t start = position + int64_t(pOffset);
-    if (valuesAt + header.valueBytes < header.end - start)
-        pList.SetSubBlock(start + valuesAt + header.valueBytes, header.end);
+    const int64_t valuesEnd = pLevel.position + int64_t(pOffset) + valuesAt + header.valueBytes;
+    const bool nested = valuesEnd < header.end;
+    pList.SetSubBlock(nested ? valuesEnd : 0, nested ? header.end : 0);
     return true;
-}
-
-bool FbxLazyRecords::Fill(FbxFieldValueList& pList, uint32_t pOffset) const {
-    if (wide) return swap ? FillAs<true, true>(pList, pOffset) : FillAs<true, false>(pList, pOffset);
-    return swap ? FillAs<false, true>(pList, pOffset) : FillAs<false, false>(pList, pOffset);
 }
 
 FbxFieldValueList* FbxField::LazyOccurrence(int pIndex, int pSlot) const {
@@ -1438,7 +1431,7 @@ FbxFieldValueList* FbxField::LazyOccurrence(int pIndex, int pSlot) const {
     if (!mLazyLists) mLazyLists.reset(new FbxFieldValueList[2]);
     FbxFieldValueList& list = mLazyLists[size_t(pSlot)];
     (pSlot == kCurrentSlot ? mCurrentIndex : mLookedAtIndex) = -1;
-    if (!mLazy->Fill(list, mLazyOffsets[size_t(pIndex)])) return nullptr;
+    if (!mLazy->fill(*mLazy, list, mLazyOffsets[size_t(pIndex)])) return nullptr;
     if (pSlot == kLookedAtSlot) mLookedAtIndex = pIndex;
     return &list;
 }
@@ -1477,10 +1470,12 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
         if (!mLazy) mLazy = std::make_unique<FbxLazyRecords>();
         mLazy->origin = pView;
         mLazy->position = mPosition;
-        mLazy->wide = mVariant == eRecords64;
-        mLazy->swap = mSwap;
         mLazy->room = &mTextRoom;
         mLazy->malformed = false;
+        if (mVariant == eRecords64)
+            mLazy->fill = mSwap ? &FbxLazyRecords::FillAs<true, true> : &FbxLazyRecords::FillAs<true, false>;
+        else
+            mLazy->fill = mSwap ? &FbxLazyRecords::FillAs<false, true> : &FbxLazyRecords::FillAs<false, false>;
     }
     // The width and byte order are chosen once for the whole level.
     if (mVariant == eRecords64) {

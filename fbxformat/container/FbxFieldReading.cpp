@@ -43,15 +43,18 @@ int FbxFieldContainer::CountFieldOccurrences(const char* pName) const {
 
 namespace {
 // Makes the field found at pIndex the block's current one, at its current
-// occurrence's first value; a record found malformed there (a level read
-// lazily) is reported as a level that does not parse is.
-bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex, FbxFieldContainerState& pState) {
+// occurrence's first value.
+bool SelectFound(FbxFieldBlock& pBlock, FbxField& pField, int pIndex) {
     pBlock.SetCurrentField(pIndex);
     FbxFieldValueList* values = pField.CurrentOccurrence();
-    if (values) {
-        values->mValueCursor = 0;
-        return true;
-    }
+    if (!values) return false;
+    values->mValueCursor = 0;
+    return true;
+}
+
+// A record found malformed when reached (a level read lazily) is reported
+// as a level that does not parse is; answers false.
+bool NoteMalformed(FbxFieldBlock& pBlock, const FbxFieldContainerState& pState) {
     if (pBlock.TakeMalformed()) pState.ReportCorrupted();
     return false;
 }
@@ -64,7 +67,7 @@ bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
     block->SetCurrentField(pIndex);
     if (pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
     field->SetOccurrenceCursor(pOccurrence);
-    return SelectFound(*block, *field, pIndex, *mImpl->mState);
+    return SelectFound(*block, *field, pIndex) || NoteMalformed(*block, *mImpl->mState);
 }
 
 bool FbxFieldContainer::FindField(std::string_view pName) {
@@ -72,7 +75,7 @@ bool FbxFieldContainer::FindField(std::string_view pName) {
     if (!block) return false;
     int index = -1;
     FbxField* field = block->FindFieldByName(pName, &index);
-    return field && SelectFound(*block, *field, index, *mImpl->mState);
+    return field && (SelectFound(*block, *field, index) || NoteMalformed(*block, *mImpl->mState));
 }
 
 bool FbxFieldContainer::FindFieldOccurrence(std::string_view pName, int pOccurrence) {
@@ -82,7 +85,7 @@ bool FbxFieldContainer::FindFieldOccurrence(std::string_view pName, int pOccurre
     FbxField* field = block->FindFieldByName(pName, &index);
     if (!field || pOccurrence < 0 || pOccurrence >= field->OccurrenceCount()) return false;
     field->SetOccurrenceCursor(pOccurrence);
-    return SelectFound(*block, *field, index, *mImpl->mState);
+    return SelectFound(*block, *field, index) || NoteMalformed(*block, *mImpl->mState);
 }
 
 void FbxFieldContainer::CloseField() {
