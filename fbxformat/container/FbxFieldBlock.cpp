@@ -296,7 +296,7 @@ void FbxFieldTextRoom::Clear() {
     mFirstShared = false;
 }
 
-void FbxFieldTextRoom::Reuse() {
+void FbxFieldTextRoom::ReuseTaken() {
     if (mPieces.empty()) return;
     if (!mFirstShared) {
         Clear();
@@ -1465,29 +1465,28 @@ bool FbxFieldBlock::ParseBinaryView(const uint8_t* pView, int64_t pBound) {
     // A large level keeps only where each record lies: its lists are
     // indexed as a reader reaches them, one at a time.
     const int64_t bytes = pBound - mPosition;
-    const bool lazy = bytes >= kLazyLevelBytes && bytes <= int64_t(UINT32_MAX);
-    if (lazy) {
-        if (!mLazy) mLazy = std::make_unique<FbxLazyRecords>();
-        mLazy->origin = pView;
-        mLazy->position = mPosition;
-        mLazy->room = &mTextRoom;
-        mLazy->malformed = false;
-        if (mVariant == eRecords64)
-            mLazy->fill = mSwap ? &FbxLazyRecords::FillAs<true, true> : &FbxLazyRecords::FillAs<true, false>;
-        else
-            mLazy->fill = mSwap ? &FbxLazyRecords::FillAs<false, true> : &FbxLazyRecords::FillAs<false, false>;
-    }
+    if (bytes >= kLazyLevelBytes && bytes <= int64_t(UINT32_MAX)) return ParseLazyView(pView, pBound);
     // The width and byte order are chosen once for the whole level.
-    if (mVariant == eRecords64) {
-        if (lazy) return mSwap ? ParseRecordsInView<true, true, true>(pView, pBound)
-                               : ParseRecordsInView<true, false, true>(pView, pBound);
-        return mSwap ? ParseRecordsInView<true, true, false>(pView, pBound)
-                     : ParseRecordsInView<true, false, false>(pView, pBound);
-    }
-    if (lazy) return mSwap ? ParseRecordsInView<false, true, true>(pView, pBound)
-                           : ParseRecordsInView<false, false, true>(pView, pBound);
+    if (mVariant == eRecords64) return mSwap ? ParseRecordsInView<true, true, false>(pView, pBound)
+                                             : ParseRecordsInView<true, false, false>(pView, pBound);
     return mSwap ? ParseRecordsInView<false, true, false>(pView, pBound)
                  : ParseRecordsInView<false, false, false>(pView, pBound);
+}
+
+bool FbxFieldBlock::ParseLazyView(const uint8_t* pView, int64_t pBound) {
+    if (!mLazy) mLazy = std::make_unique<FbxLazyRecords>();
+    mLazy->origin = pView;
+    mLazy->position = mPosition;
+    mLazy->room = &mTextRoom;
+    mLazy->malformed = false;
+    if (mVariant == eRecords64) {
+        mLazy->fill = mSwap ? &FbxLazyRecords::FillAs<true, true> : &FbxLazyRecords::FillAs<true, false>;
+        return mSwap ? ParseRecordsInView<true, true, true>(pView, pBound)
+                     : ParseRecordsInView<true, false, true>(pView, pBound);
+    }
+    mLazy->fill = mSwap ? &FbxLazyRecords::FillAs<false, true> : &FbxLazyRecords::FillAs<false, false>;
+    return mSwap ? ParseRecordsInView<false, true, true>(pView, pBound)
+                 : ParseRecordsInView<false, false, true>(pView, pBound);
 }
 
 template <bool Wide, bool Swap, bool Lazy>

@@ -25,9 +25,14 @@ public:
     void Clear();
     // Empty again, keeping the first piece when it is one of the shared
     // size (a block used again for another level).
-    void Reuse();
+    void Reuse() {
+        // Nothing taken since the last time: nothing to do.
+        if (mPieces.empty() || (mFirstShared && mPieces.size() == 1 && mNext == mPieces[0].get())) return;
+        ReuseTaken();
+    }
 
 private:
+    void ReuseTaken();
     static constexpr size_t kFirstPieceBytes = 256;
     std::vector<std::unique_ptr<char[]>> mPieces;
     char* mNext = nullptr;
@@ -342,6 +347,7 @@ public:
 private:
     bool ParseBinaryBlock();
     bool ParseBinaryView(const uint8_t* pView, int64_t pBound);
+    bool ParseLazyView(const uint8_t* pView, int64_t pBound);
     template <bool Wide, bool Swap, bool Lazy>
     bool ParseRecordsInView(const uint8_t* pView, int64_t pBound);
     // A binary record's values are read: a record stating none has an empty

@@ -5,7 +5,6 @@
 #include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -546,9 +545,8 @@ TEST(BlockParser, LargeAndSmallLevelsReadAlikeThroughTheContainer) {
         EXPECT_EQ(r.CountFieldOccurrences("Q"), qCount) << c.what;
         // Occurrences at scattered indices, back and forth, each read with
         // its text, array and block; the texts and arrays handed out stay.
-        std::vector<std::pair<int, const char*>> texts;
-        std::vector<std::pair<int, const int*>> arrays;
-        std::set<int> visited;
+        std::map<int, const char*> texts;
+        std::map<int, const int*> arrays;
         uint32_t seed = 12345;
         for (int step = 0; step < 200; ++step) {
             seed = seed * 1103515245u + 12345u;
@@ -564,12 +562,10 @@ TEST(BlockParser, LargeAndSmallLevelsReadAlikeThroughTheContainer) {
             int n = 0;
             const int* elements = r.NextIntArray(&n);
             ASSERT_EQ(n, 3) << c.what;
-            // An occurrence read again decodes its array again: the first
-            // visit's are kept.
-            if (visited.insert(q).second) {
-                texts.emplace_back(q, text);
-                arrays.emplace_back(q, elements);
-            }
+            // An occurrence read again decodes its array again (the one
+            // handed out before goes): the last visit's are kept.
+            texts[q] = text;
+            arrays[q] = elements;
             ASSERT_TRUE(r.EnterBlock()) << c.what;
             EXPECT_EQ(r.ReadIntField("Inner", -1), q) << c.what;
             r.ExitBlock();
