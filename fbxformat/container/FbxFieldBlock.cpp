@@ -1131,8 +1131,14 @@ const char* FbxFieldBlock::FieldNameAt(int pIndex) const {
 }
 
 FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) const {
-    // Readers ask for many names a level may hold but mostly does not.
-    const int found = (mNameFilter & NameBit(pName)) ? FieldIndexOf(pName) : -1;
+    // Readers ask for many names a level may hold but mostly does not, and
+    // look one name up again and again.
+    int found = -1;
+    if (mNameFilter & NameBit(pName)) {
+        const size_t last = size_t(mLastLookup);
+        const bool again = mLastLookup >= 0 && last < mFields.size() && SameNameIgnoringCase(mFields[last]->Name(), pName);
+        found = again ? mLastLookup : FieldIndexOf(pName);
+    }
     if (found >= 0) mLastLookup = found;
     if (pIndex) *pIndex = found;
     return found >= 0 ? mFields[size_t(found)] : nullptr;
@@ -1140,12 +1146,10 @@ FbxField* FbxFieldBlock::FindFieldByName(std::string_view pName, int* pIndex) co
 
 int FbxFieldBlock::FieldIndexOf(std::string_view pName) const {
     const size_t count = mFields.size();
-    // Readers look up one name again and again, or the names in list order.
-    const size_t last = size_t(mLastLookup);
-    if (mLastLookup >= 0 && last < count) {
-        if (SameNameIgnoringCase(mFields[last]->Name(), pName)) return int(last);
-        if (last + 1 < count && SameNameIgnoringCase(mFields[last + 1]->Name(), pName)) return int(last + 1);
-    }
+    // Readers look up the names in list order (the last name again is
+    // found before this is asked).
+    const size_t next = size_t(mLastLookup) + 1;
+    if (mLastLookup >= 0 && next < count && SameNameIgnoringCase(mFields[next]->Name(), pName)) return int(next);
     // A short level is searched in turn: names of another length are passed
     // over at once (a name is one field whatever its case).
     constexpr size_t kScanned = 8;
@@ -1263,10 +1267,24 @@ FbxField* FbxFieldBlock::FindOrAddOccurrence(std::string_view pName) {
     return field;
 }
 
-FbxField* FbxFieldBlock::ParsedField(std::string_view pName) {
+inline FbxField* FbxFieldBlock::ParsedField(std::string_view pName) {
     // Records of one name tend to follow each other.
     ParseNames& names = *mParseNames;
     if (names.last && SameNameIgnoringCase(names.last->Name(), pName)) return names.last;
+    // While a short level (one kept in no table) holds the names of the
+    // last one in the same order, its next name is none met so far.
+    const size_t used = mFields.size();
+    if (used < ParseNames::kListed && used < mKnownNames && SameBytes(mMadeFields[used]->Name(), pName)) {
+        FbxField* field = mMadeFields[used].get();
+        mNameFilter |= NameBit(pName);
+        mFields.push_back(field);
+        return names.last = field;
+    }
+    return ParsedNewName(pName);
+}
+
+FbxField* FbxFieldBlock::ParsedNewName(std::string_view pName) {
+    ParseNames& names = *mParseNames;
     const size_t used = mFields.size();
     const uint32_t hash = names.Hashed() || used >= ParseNames::kListed ? ParseNames::Hash(pName) : 0;
     FbxField* field = nullptr;

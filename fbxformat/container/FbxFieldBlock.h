@@ -362,6 +362,7 @@ private:
     FbxField* NewField(std::string_view pName);
     // The field a record of that name adds to: while parsing, or after.
     FbxField* ParsedField(std::string_view pName);
+    FbxField* ParsedNewName(std::string_view pName);
     FbxField* PlacedField(std::string_view pName);
     // Makes the block a fresh one at another place of the file.
     void Reuse(int64_t pPosition, int64_t pEnd);
