@@ -278,6 +278,12 @@ constexpr ObjectKind kObjectKinds[] = {
     {"ProceduralTexture", nullptr, &ReadPlainObject<FbxProceduralTexture>},
 };
 
+// The record's texts go into the room the record's strings hold already.
+void AssignText(FbxString& pTo, std::string_view pText) {
+    pTo.Clear();
+    pTo.Append(pText.data(), pText.size());
+}
+
 // The rows of a type name, in table order: each record of the type then
 // only checks their sub-classes.
 void KindsOfType(const char* pTypeName, std::vector<const ObjectKind*>& pKinds) {
@@ -331,13 +337,13 @@ bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocu
     if (c.NextStoredName(name, className)) {
         name = name.substr(0, name.find('\0'));
         if (className.find("::") == std::string_view::npos)
-            pRecord.mName = name;
+            AssignText(pRecord.mName, name);
         else
             pRecord.mName = FbxObject::StripPrefixCopy((FbxString(className) + "::" + FbxString(name)).Buffer());
     } else {
         pRecord.mName = FbxObject::StripPrefixCopy(c.NextString());
     }
-    pRecord.mSubClass = c.NextStringView();
+    AssignText(pRecord.mSubClass, c.NextStringView());
     pRecord.mOwner = pTarget;
     pRecord.mReferencedObject = nullptr;
     // Most records end with their sub-class.
