@@ -72,24 +72,26 @@ void ApplyFlags(FbxProperty& pProperty, const RecordFlags& pFlags) {
     MatchMemberFlags(pProperty, current, Flags::eMutedAll, pFlags.mMuted);
 }
 
-// The property the record names, made (and marked imported) when the
-// object has none of that name; invalid when its parent is missing.
-FbxProperty FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType) {
+// The property the record names into pProperty, made (and marked imported)
+// when the object has none of that name; false when there is none and none
+// can be made (its parent is missing).
+bool FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType, FbxProperty& pProperty) {
     const char* bar = std::strrchr(pName, '|');
     // A name without separator is a child of the root.
-    FbxProperty property = bar ? pObject.RootProperty.FindDescendantByPath(pName, true, "|")
-                               : pObject.RootProperty.FindChild(pName, true);
-    if (property.IsValid()) return property;
+    pProperty = bar ? pObject.RootProperty.FindDescendantByPath(pName, true, "|")
+                    : pObject.RootProperty.FindChild(pName, true);
+    if (pProperty.IsValid()) return true;
     if (!bar) {
-        property = FbxProperty::Create(&pObject, pType, pName, "", false);
+        pProperty = FbxProperty::Create(&pObject, pType, pName, "", false);
     } else {
         const std::string parentPath(pName, static_cast<size_t>(bar - pName));
         const FbxProperty parent = pObject.RootProperty.FindDescendantByPath(parentPath.c_str(), true, "|");
-        if (!parent.IsValid()) return {};
-        property = FbxProperty::Create(parent, pType, bar + 1, "", false);
+        if (!parent.IsValid()) return false;
+        pProperty = FbxProperty::Create(parent, pType, bar + 1, "", false);
     }
-    if (property.IsValid()) property.ModifyFlag(Flags::eImported, true);
-    return property;
+    if (!pProperty.IsValid()) return false;
+    pProperty.ModifyFlag(Flags::eImported, true);
+    return true;
 }
 
 }  // namespace
@@ -132,8 +134,8 @@ void FbxReaderV7Engine::ReadPropertyRecord(FbxObject& pObject, std::string& pNam
     }
     const RecordFlags flags = DecodeFlags(c.NextStringView());
     if (!named->mType.Valid()) return;
-    FbxProperty property = FindOrCreate(pObject, pName.c_str(), named->mType);
-    if (!property.IsValid()) return;
+    FbxProperty property;
+    if (!FindOrCreate(pObject, pName.c_str(), named->mType, property)) return;
     ApplyFlags(property, flags);
     if (!named->mNoValue) ReadPropertyValue(property, flags.mUser);
 }
