@@ -1,6 +1,7 @@
 #include "fbxformat/common/FbxModelFields.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
@@ -23,9 +24,11 @@ FbxNode::EShadingMode ShadingModeOf(char pLetter) {
     }
 }
 
-FbxNode::ECullingType CullingTypeOf(const char* pText) {
-    if (std::strcmp(pText, "CullingOnCCW") == 0) return FbxNode::eCullingOnCCW;
-    if (std::strcmp(pText, "CullingOnCW") == 0) return FbxNode::eCullingOnCW;
+// The text counts up to its first zero byte.
+FbxNode::ECullingType CullingTypeOf(std::string_view pText) {
+    pText = pText.substr(0, pText.find('\0'));
+    if (pText == "CullingOnCCW") return FbxNode::eCullingOnCCW;
+    if (pText == "CullingOnCW") return FbxNode::eCullingOnCW;
     return FbxNode::eCullingOff;
 }
 
@@ -40,7 +43,9 @@ void ReadModelFields(FbxFieldContainer& c, FbxNode& pNode) {
     if (FbxFieldReadScope shadingField{c, "Shading"}) {
         pNode.SetShadingMode(ShadingModeOf(c.NextChar()));
     }
-    pNode.SetCullingType(CullingTypeOf(c.ReadStringField("Culling", "")));
+    FbxNode::ECullingType culling = FbxNode::eCullingOff;
+    if (FbxFieldReadScope cullingField{c, "Culling"}) culling = CullingTypeOf(c.NextStringView());
+    pNode.SetCullingType(culling);
     const double zero[3] = {0, 0, 0};
     double rotation[3];
     // What the node holds already is not assigned again: a node keeps

@@ -167,7 +167,11 @@ bool FbxIsPlainValueKind(EFbxType pType) {
 
 void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty, bool pUserDefined,
                           const FbxPropertyValueDialect& pDialect) {
-    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
-    if (pDialect.mPlainKindsOnly && !FbxIsPlainValueKind(code)) return;
-    ValueReading(pContainer, pProperty, pUserDefined, pDialect).Read(code);
+    FbxReadPropertyValue(pContainer, pProperty, pProperty.GetPropertyDataType().ToEnum(), pUserDefined, pDialect);
+}
+
+void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty, EFbxType pType, bool pUserDefined,
+                          const FbxPropertyValueDialect& pDialect) {
+    if (pDialect.mPlainKindsOnly && !FbxIsPlainValueKind(pType)) return;
+    ValueReading(pContainer, pProperty, pUserDefined, pDialect).Read(pType);
 }

@@ -36,3 +36,6 @@ bool FbxIsPlainValueKind(EFbxType pType);
 // here: their bytes stand in a block of their own.
 void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty, bool pUserDefined,
                           const FbxPropertyValueDialect& pDialect);
+// The same for a caller that holds the property's value type already.
+void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty, EFbxType pType, bool pUserDefined,
+                          const FbxPropertyValueDialect& pDialect);

@@ -18,6 +18,7 @@
 #include "fbxformat/common/FbxReadAhead.h"
 #include "fbxformat/common/FbxTemplateObjectMap.h"
 #include "fbxformat/common/FbxOwnedObject.h"
+#include "fbxformat/fbx7/reader/FbxRecordTypeNames.h"
 #include "kit/core/FbxArray.h"
 #include "kit/core/FbxClassId.h"
 #include "kit/core/FbxPointerMap.h"
@@ -166,6 +167,9 @@ public:
     // ---- property records
     bool ParsePropertiesBlock(FbxObject* pObject);
     bool ParseObjectProperties(FbxObject* pObject);
+    // The current "P" record onto the object's property of its name (made
+    // when the object has none); pName is room for the name.
+    void ReadPropertyRecord(FbxObject& pObject, std::string& pName);
     // The current field's chunked binary value into a sink.
     bool ParseBinaryData(FbxBinaryChunkPort& pSink);
     // The value (and, for user properties, the limits or enumeration items)
@@ -186,6 +190,8 @@ public:
     bool ParseReferencesSection(FbxDocument* pDocument, FbxExternalReferenceList& pReferences);
     bool ParseDefinitionsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes);
     bool ParseConnectionsSection(FbxDocument* pDocument);
+    // The current "C" record: a link between objects or properties.
+    void ReadConnection(FbxDocument* pDocument);
     bool ParseTakesSection(FbxDocument* pDocument);
     bool ParseEmbeddingSection(FbxDocument* pDocument);
     void StripDocumentNamePrefixes(FbxDocument* pDocument);
@@ -195,7 +201,6 @@ public:
     bool ParseObjectsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes,
                              FbxExternalReferenceList& pReferences);
     static void OrderObjectTypes(std::vector<FbxString>& pObjectTypes);
-    bool ParseObject(const FbxObjectRecord& pRecord);
     // An object of class pClass for a record: a reference clone of the
     // referenced object when it is of that class and its content can be had,
     // else a new object (of the class registered under pClassName when that
@@ -383,6 +388,9 @@ private:
     FbxString ReadStringOption(const char* pPath, const char* pDefault) const;
     void StripMemberPrefixes(FbxDocument* pDocument);
     bool ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocument* pTarget, FbxExternalReferenceList& pReferences);
+    // What may follow the sub-class: "ReferenceTo" and its reference, "Doc"
+    // and the id of the document the object belongs to.
+    void ReadObjectRecordTail(FbxObjectRecord& pRecord, FbxExternalReferenceList& pReferences);
     bool ParseGlobalSettingsObject(const FbxObjectRecord& pRecord);
     // Media: the clip's embedded "Content" and the search beside the file.
     bool ParseClip(FbxMediaClip& pClip, FbxString pRelative);
@@ -431,4 +439,6 @@ private:
     bool mStop = false;
     // Second parent links the read dropped.
     FbxParentLinks mParentLinks;
+    // The data types of the property records' type texts.
+    FbxRecordTypeNames mRecordTypes;
 };

@@ -33,7 +33,7 @@ namespace {
 enum class Body { eNone, eNull, eCamera, eStereo, eSwitcher, eMarker, eRoot, eLimb, eLimbNode };
 
 struct AttributeKind {
-    const char* mSubClass;
+    std::string_view mSubClass;
     const FbxClassId* mClass;
     const char* mClassName;
     Body mBody;
@@ -101,7 +101,7 @@ FbxObject* FbxReaderV7Engine::ParseNodeAttribute(const FbxObjectRecord& pRecord)
     FbxFieldContainer& c = Active();
     const AttributeKind* kind = nullptr;
     for (const AttributeKind& row : kAttributeKinds)
-        if (pRecord.mSubClass == row.mSubClass) {
+        if (pRecord.mSubClass.View() == row.mSubClass) {
             kind = &row;
             break;
         }

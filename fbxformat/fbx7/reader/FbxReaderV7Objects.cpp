@@ -13,6 +13,7 @@
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
 #include "fbxformat/common/FbxShadingFields.h"
+#include "fbxformat/fbx7/reader/FbxFieldOccurrences.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
@@ -277,6 +278,35 @@ constexpr ObjectKind kObjectKinds[] = {
     {"ProceduralTexture", nullptr, &ReadPlainObject<FbxProceduralTexture>},
 };
 
+// The record's texts go into the room the record's strings hold already.
+void AssignText(FbxString& pTo, std::string_view pText) {
+    pTo.Clear();
+    pTo.Append(pText.data(), pText.size());
+}
+
+// The rows of a type name, in table order: each record of the type then
+// only checks their sub-classes.
+void KindsOfType(const char* pTypeName, std::vector<const ObjectKind*>& pKinds) {
+    pKinds.clear();
+    for (const ObjectKind& kind : kObjectKinds)
+        if (std::strcmp(kind.mTypeName, pTypeName) == 0) pKinds.push_back(&kind);
+}
+
+void ReadObjectOfKinds(FbxReaderV7Engine& pEngine, const FbxObjectRecord& pRecord,
+                       const std::vector<const ObjectKind*>& pKinds) {
+    FbxStatus& status = pEngine.GetStatus();
+    // An error reported before this object outlives a success while reading it.
+    const FbxStatus before = status.Error() ? status : FbxStatus();
+    bool read = false;
+    for (const ObjectKind* kind : pKinds) {
+        if (kind->mSubClass && std::strcmp(kind->mSubClass, pRecord.mSubClass.Buffer()) != 0) continue;
+        read = kind->mRead(pEngine, pRecord);
+        if (read) break;
+    }
+    if (!read) pEngine.ParseGenericObject(pRecord);
+    if (!status.Error() && before.Error()) status = before;
+}
+
 }  // namespace
 
 void FbxReaderV7Engine::OrderObjectTypes(std::vector<FbxString>& pObjectTypes) {
@@ -307,15 +337,23 @@ bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocu
     if (c.NextStoredName(name, className)) {
         name = name.substr(0, name.find('\0'));
         if (className.find("::") == std::string_view::npos)
-            pRecord.mName = FbxString(name);
+            AssignText(pRecord.mName, name);
         else
             pRecord.mName = FbxObject::StripPrefixCopy((FbxString(className) + "::" + FbxString(name)).Buffer());
     } else {
         pRecord.mName = FbxObject::StripPrefixCopy(c.NextString());
     }
-    pRecord.mSubClass = FbxString(c.NextStringView());
+    AssignText(pRecord.mSubClass, c.NextStringView());
     pRecord.mOwner = pTarget;
     pRecord.mReferencedObject = nullptr;
+    // Most records end with their sub-class.
+    if (c.GetRemainingValueCount() > 0) ReadObjectRecordTail(pRecord, pReferences);
+    pRecord.mInScene = pRecord.mOwner && pRecord.mOwner->Is<FbxScene>();
+    return true;
+}
+
+void FbxReaderV7Engine::ReadObjectRecordTail(FbxObjectRecord& pRecord, FbxExternalReferenceList& pReferences) {
+    FbxFieldContainer& c = Active();
     FbxString word(c.NextStringView());
     if (word == "ReferenceTo") {
         if (const FbxExternalReference* reference = pReferences.Find(c.NextString()))
@@ -325,8 +363,6 @@ bool FbxReaderV7Engine::ReadObjectRecordHeader(FbxObjectRecord& pRecord, FbxDocu
     if (word == "Doc") {
         if (auto* document = FbxCast<FbxDocument>(FindObjectById(c.NextLong()))) pRecord.mOwner = document;
     }
-    pRecord.mInScene = pRecord.mOwner && pRecord.mOwner->Is<FbxScene>();
-    return true;
 }
 
 bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<FbxString>& pObjectTypes,
@@ -341,40 +377,32 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
     // Every record is an object with an id: the tables are sized once.
     mIdToObject.Reserve(mIdToObject.Size() + FbxCountRecords(c));
     mModels.reserve(mModels.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
+    // Two types that name one field (spelled in another case) read its
+    // records once, under the first.
+    std::vector<bool> read(size_t(std::max(0, c.GetFieldCount())), false);
+    std::vector<const ObjectKind*> kinds;
+    FbxObjectRecord record;
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;
-        while (!mStop) {
-            const FbxFieldReadScope objectField(c, type);
-            if (!objectField) break;
-            FbxObjectRecord record;
-            record.mTypeName = type;
+        const int index = FbxFieldIndexOf(c, std::string_view(type.Buffer(), size_t(type.GetLen())));
+        if (index < 0 || read[size_t(index)]) continue;
+        read[size_t(index)] = true;
+        record.mTypeName = type;
+        KindsOfType(type.Buffer(), kinds);
+        FbxReadEachOccurrence(c, index, [&] {
             ReadObjectRecordHeader(record, pDocument, pReferences);
             // A field without a block enters none.
             if (FbxBlockReadScope block{c}) {
-                ParseObject(record);
+                ReadObjectOfKinds(*this, record, kinds);
                 if (mProgress && mProgress->IsCanceled()) mStop = true;
             } else {
                 ParseBlocklessObject(record);
             }
             if (mStatus.GetCode() == FbxStatus::eInvalidFile) mStop = true;
-        }
+            return !mStop;
+        });
     }
     return !mStop;
-}
-
-bool FbxReaderV7Engine::ParseObject(const FbxObjectRecord& pRecord) {
-    const FbxStatus before = mStatus;
-    bool read = false;
-    for (const ObjectKind& kind : kObjectKinds) {
-        if (std::strcmp(kind.mTypeName, pRecord.mTypeName.Buffer()) != 0) continue;
-        if (kind.mSubClass && std::strcmp(kind.mSubClass, pRecord.mSubClass.Buffer()) != 0) continue;
-        read = kind.mRead(*this, pRecord);
-        if (read) break;
-    }
-    if (!read) ParseGenericObject(pRecord);
-    // An error reported before this object outlives a success while reading it.
-    if (!mStatus.Error() && before.Error()) mStatus = before;
-    return true;
 }
 
 FbxObject* FbxReaderV7Engine::CreateTypedObject(const FbxClassId& pClass, const char* pName,

@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
+#include "fbxformat/fbx7/reader/FbxFieldOccurrences.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/core/FbxManager.h"
 #include "kit/core/FbxObject.h"
@@ -23,10 +25,10 @@ using Flags = FbxPropertyFlags;
 
 // The member set after the first occurrence of the letter: "1".."9" and
 // "a".."e" give 1..14, anything else (the letter alone) all four members.
-uint32_t MemberSet(const char* pFlags, char pLetter) {
-    const char* at = std::strchr(pFlags, pLetter);
-    if (!at) return 0;
-    const char digit = at[1];
+uint32_t MemberSet(std::string_view pFlags, char pLetter) {
+    const size_t at = pFlags.find(pLetter);
+    if (at == std::string_view::npos) return 0;
+    const char digit = at + 1 < pFlags.size() ? pFlags[at + 1] : '\0';
     if (digit >= '1' && digit <= '9') return static_cast<uint32_t>(digit - '0');
     if (digit >= 'a' && digit <= 'e') return static_cast<uint32_t>(digit - 'a' + 10);
     return 15;
@@ -37,10 +39,11 @@ struct RecordFlags {
     uint32_t mLocked, mMuted;
 };
 
-RecordFlags DecodeFlags(const char* pFlags) {
-    return RecordFlags{std::strchr(pFlags, 'A') != nullptr, std::strchr(pFlags, 'U') != nullptr,
-                       std::strchr(pFlags, '+') != nullptr, std::strchr(pFlags, 'H') != nullptr,
-                       MemberSet(pFlags, 'L') << 7, MemberSet(pFlags, 'M') << 11};
+// The flags text counts up to its first zero byte.
+RecordFlags DecodeFlags(std::string_view pFlags) {
+    pFlags = pFlags.substr(0, pFlags.find('\0'));
+    const auto has = [pFlags](char pLetter) { return pFlags.find(pLetter) != std::string_view::npos; };
+    return RecordFlags{has('A'), has('U'), has('+'), has('H'), MemberSet(pFlags, 'L') << 7, MemberSet(pFlags, 'M') << 11};
 }
 
 // The flags are read once, and again only after a change.
@@ -69,30 +72,26 @@ void ApplyFlags(FbxProperty& pProperty, const RecordFlags& pFlags) {
     MatchMemberFlags(pProperty, current, Flags::eMutedAll, pFlags.mMuted);
 }
 
-FbxDataType ResolveRecordType(const FbxManager& pManager, const char* pType, const char* pLabel) {
-    if (*pLabel) {
-        FbxDataType type = pManager.LookupDataType(pLabel);
-        if (type.Valid()) return type;
-    }
-    return pManager.LookupDataType(pType);
-}
-
-FbxProperty FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType) {
+// The property the record names into pProperty, made (and marked imported)
+// when the object has none of that name; false when there is none and none
+// can be made (its parent is missing).
+bool FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType, FbxProperty& pProperty) {
     const char* bar = std::strrchr(pName, '|');
     // A name without separator is a child of the root.
-    FbxProperty property = bar ? pObject.RootProperty.FindDescendantByPath(pName, true, "|")
-                               : pObject.RootProperty.FindChild(pName, true);
-    if (property.IsValid()) return property;
+    pProperty = bar ? pObject.RootProperty.FindDescendantByPath(pName, true, "|")
+                    : pObject.RootProperty.FindChild(pName, true);
+    if (pProperty.IsValid()) return true;
     if (!bar) {
-        property = FbxProperty::Create(&pObject, pType, pName, "", false);
+        pProperty = FbxProperty::Create(&pObject, pType, pName, "", false);
     } else {
         const std::string parentPath(pName, static_cast<size_t>(bar - pName));
         const FbxProperty parent = pObject.RootProperty.FindDescendantByPath(parentPath.c_str(), true, "|");
-        if (!parent.IsValid()) return {};
-        property = FbxProperty::Create(parent, pType, bar + 1, "", false);
+        if (!parent.IsValid()) return false;
+        pProperty = FbxProperty::Create(parent, pType, bar + 1, "", false);
     }
-    if (property.IsValid()) property.ModifyFlag(Flags::eImported, true);
-    return property;
+    if (!pProperty.IsValid()) return false;
+    pProperty.ModifyFlag(Flags::eImported, true);
+    return true;
 }
 
 }  // namespace
@@ -109,32 +108,42 @@ bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
     if (!field) return true;
     const FbxBlockReadScope block(c);
     if (!block) return true;
-    const int count = c.CountFieldOccurrences("P");
     pObject->RootProperty.BeginPropertyBatch();
-    std::string name, type, label, flagText;
-    for (int i = 0; i < count; ++i) {
-        const FbxFieldReadScope record(c, "P", i);
-        if (!record) continue;
-        name = c.NextStringView();
-        type = c.NextStringView();
-        label = c.NextStringView();
-        flagText = c.NextStringView();
-        const RecordFlags flags = DecodeFlags(flagText.c_str());
-        const FbxDataType recordType = ResolveRecordType(mManager, type.c_str(), label.c_str());
-        FbxProperty property;
-        if (recordType.Valid()) property = FindOrCreate(*pObject, name.c_str(), recordType);
-        if (!property.IsValid()) continue;
-        ApplyFlags(property, flags);
-        const bool noValue = recordType.Is(FbxEventDT) || recordType.Is(FbxActionDT) || recordType.Is(FbxCompoundDT);
-        if (!noValue) ReadPropertyValue(property, flags.mUser);
-    }
+    std::string name;
+    FbxReadEachOccurrence(c, FbxFieldIndexOf(c, "P"), [&] {
+        ReadPropertyRecord(*pObject, name);
+        return true;
+    });
     pObject->RootProperty.EndPropertyBatch();
     return true;
 }
 
+void FbxReaderV7Engine::ReadPropertyRecord(FbxObject& pObject, std::string& pName) {
+    FbxFieldContainer& c = Active();
+    // Each text is taken before the next value is read: name, type, label
+    // (which names the type when it names one), flags.
+    pName = c.NextStringView();
+    const FbxRecordTypeNames::Named* named = &mRecordTypes.Find(c.NextStringView());
+    FbxRecordTypeNames::Named typeNamed;
+    if (const std::string_view label = c.NextStringView(); !label.empty() && label.front() != '\0') {
+        // The type's entry is kept before the label's look-up may take its slot.
+        typeNamed = *named;
+        named = &typeNamed;
+        const FbxRecordTypeNames::Named& labelNamed = mRecordTypes.Find(label);
+        if (labelNamed.mType.Valid()) named = &labelNamed;
+    }
+    const RecordFlags flags = DecodeFlags(c.NextStringView());
+    if (!named->mType.Valid()) return;
+    FbxProperty property;
+    if (!FindOrCreate(pObject, pName.c_str(), named->mType, property)) return;
+    ApplyFlags(property, flags);
+    if (!named->mNoValue) ReadPropertyValue(property, flags.mUser);
+}
+
 void FbxReaderV7Engine::ReadPropertyValue(FbxProperty& pProperty, bool pUserDefined) {
-    if (pProperty.GetPropertyDataType().ToEnum() != eFbxBlob) {
-        FbxReadPropertyValue(Active(), pProperty, pUserDefined, kFbx7PropertyValues);
+    const EFbxType code = pProperty.GetPropertyDataType().ToEnum();
+    if (code != eFbxBlob) {
+        FbxReadPropertyValue(Active(), pProperty, code, pUserDefined, kFbx7PropertyValues);
         return;
     }
     FbxBlobChunkSink sink;

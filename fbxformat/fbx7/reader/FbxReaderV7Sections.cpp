@@ -14,6 +14,7 @@
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
+#include "fbxformat/fbx7/reader/FbxFieldOccurrences.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
 #include "kit/constraints/FbxConstraintSingleChainIK.h"
@@ -214,54 +215,59 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
     if (!connectionsField) return true;
     FbxBlockReadScope block(c);
     if (!block) return true;
-    while (FbxFieldReadScope link{c, "C"}) {
-        const std::string kind(c.NextStringView().substr(0, 31));
-        FbxObject* sourceObject = nullptr;
-        FbxObject* destinationObject = nullptr;
-        FbxProperty sourceProperty, destinationProperty;
-        bool sourceIsProperty = false, destinationIsProperty = false;
-        if (kind == "OO" || kind == "OD") {
-            sourceObject = FindObjectById(c.NextLong());
-            destinationObject = FindObjectById(c.NextLong());
-        } else if (kind == "PO") {
-            sourceIsProperty = true;
-            if (FbxObject* owner = FindObjectById(c.NextLong())) sourceProperty = FindProperty(owner, c.NextString());
-            else c.NextString();
-            destinationObject = FindObjectById(c.NextLong());
-        } else if (kind == "OP") {
-            destinationIsProperty = true;
-            sourceObject = FindObjectById(c.NextLong());
-            if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
-        } else if (kind == "PP") {
-            sourceIsProperty = destinationIsProperty = true;
-            if (FbxObject* owner = FindObjectById(c.NextLong())) sourceProperty = FindProperty(owner, c.NextString());
-            else c.NextString();
-            if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
-        } else if (kind == "EP") {
-            destinationIsProperty = true;
-            sourceObject = pDocument;
-            if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
-        } else {
-            continue;
-        }
-        const bool haveSource = sourceIsProperty ? sourceProperty.IsValid() : sourceObject != nullptr;
-        const bool haveDestination = destinationIsProperty ? destinationProperty.IsValid() : destinationObject != nullptr;
-        if (haveSource && haveDestination) {
-            if (sourceIsProperty) {
-                const FbxProperty destination = destinationIsProperty ? destinationProperty : destinationObject->RootProperty;
-                if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
-            } else if (destinationIsProperty) {
-                if (!destinationProperty.IsConnectedSrcObject(sourceObject)) destinationProperty.ConnectSrcObject(sourceObject);
-            } else if (mParentLinks.DropsLink(sourceObject, destinationObject)) {
-                // The node keeps the parent it was linked under first.
-            } else if (!destinationObject->IsConnectedSrcObject(sourceObject)) {
-                destinationObject->ConnectSrcObject(sourceObject);
-            } else if (AllowsRepeatedLink(sourceObject, destinationObject)) {
-                destinationObject->ConnectSrcObject(sourceObject, 0, true);
-            }
-        }
-    }
+    FbxReadEachOccurrence(c, FbxFieldIndexOf(c, "C"), [&] {
+        ReadConnection(pDocument);
+        return true;
+    });
     return true;
+}
+
+void FbxReaderV7Engine::ReadConnection(FbxDocument* pDocument) {
+    FbxFieldContainer& c = Active();
+    const std::string_view kind = c.NextStringView();
+    FbxObject* sourceObject = nullptr;
+    FbxObject* destinationObject = nullptr;
+    FbxProperty sourceProperty, destinationProperty;
+    bool sourceIsProperty = false, destinationIsProperty = false;
+    if (kind == "OO" || kind == "OD") {
+        sourceObject = FindObjectById(c.NextLong());
+        destinationObject = FindObjectById(c.NextLong());
+    } else if (kind == "PO") {
+        sourceIsProperty = true;
+        if (FbxObject* owner = FindObjectById(c.NextLong())) sourceProperty = FindProperty(owner, c.NextString());
+        else c.NextString();
+        destinationObject = FindObjectById(c.NextLong());
+    } else if (kind == "OP") {
+        destinationIsProperty = true;
+        sourceObject = FindObjectById(c.NextLong());
+        if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
+    } else if (kind == "PP") {
+        sourceIsProperty = destinationIsProperty = true;
+        if (FbxObject* owner = FindObjectById(c.NextLong())) sourceProperty = FindProperty(owner, c.NextString());
+        else c.NextString();
+        if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
+    } else if (kind == "EP") {
+        destinationIsProperty = true;
+        sourceObject = pDocument;
+        if (FbxObject* owner = FindObjectById(c.NextLong())) destinationProperty = FindProperty(owner, c.NextString());
+    } else {
+        return;
+    }
+    const bool haveSource = sourceIsProperty ? sourceProperty.IsValid() : sourceObject != nullptr;
+    const bool haveDestination = destinationIsProperty ? destinationProperty.IsValid() : destinationObject != nullptr;
+    if (!haveSource || !haveDestination) return;
+    if (sourceIsProperty) {
+        const FbxProperty destination = destinationIsProperty ? destinationProperty : destinationObject->RootProperty;
+        if (!destination.IsConnectedSrcProperty(sourceProperty)) destination.ConnectSrcProperty(sourceProperty);
+    } else if (destinationIsProperty) {
+        if (!destinationProperty.IsConnectedSrcObject(sourceObject)) destinationProperty.ConnectSrcObject(sourceObject);
+    } else if (mParentLinks.DropsLink(sourceObject, destinationObject)) {
+        // The node keeps the parent it was linked under first.
+    } else if (!destinationObject->IsConnectedSrcObject(sourceObject)) {
+        destinationObject->ConnectSrcObject(sourceObject);
+    } else if (AllowsRepeatedLink(sourceObject, destinationObject)) {
+        destinationObject->ConnectSrcObject(sourceObject, 0, true);
+    }
 }
 
 // ---- takes

@@ -346,6 +346,67 @@ TEST(PropertyRecords, NamesTypesAndPathsDecideWhatIsCreated) {
     EXPECT_EQ(shortValue[2], 0);
 }
 
+// Type texts and labels come again and again in a file, in every mix: each
+// record still gets the type its own texts name, whatever came before it.
+TEST(PropertyRecords, RepeatedTypeTextsAndLabelsNameTheirTypesEachTime) {
+    struct TypeCase {
+        const char* mType;
+        EFbxType mCode;
+        int mValues;
+    };
+    const TypeCase types[] = {{"double", eFbxDouble, 1}, {"Vector3D", eFbxDouble3, 3}, {"bool", eFbxBool, 1},
+                              {"int", eFbxInt, 1},       {"ColorRGB", eFbxDouble3, 3}, {"KString", eFbxString, 1}};
+    // Labels that name no type, of many lengths and letters, then one that
+    // does and takes over the type text.
+    std::vector<std::string> labels;
+    for (int i = 0; i < 48; ++i) labels.push_back(std::string(size_t(1 + i % 13), char('a' + i % 26)) + char('A' + i / 2));
+    labels.push_back("");
+    const auto putValues = [](FbxFieldContainer& c, const TypeCase& pType) {
+        for (int v = 0; v < pType.mValues; ++v) {
+            if (pType.mCode == eFbxString) c.PutString("text");
+            else if (pType.mCode == eFbxBool || pType.mCode == eFbxInt) c.PutInt(1);
+            else c.PutDouble(0.5);
+        }
+    };
+    const auto name = [](size_t pType, size_t pLabel, int pRound) {
+        return "t" + std::to_string(pType) + "l" + std::to_string(pLabel) + "r" + std::to_string(pRound);
+    };
+    for (const readertest::FileForm& form : kForms) {
+        SCOPED_TRACE(FormName(form));
+        const auto path = readertest::TempDir() / "typeTexts.fbx";
+        WriteSettingsFile(path, form, [&](FbxFieldContainer& c) {
+            for (int round = 0; round < 2; ++round)
+                for (size_t l = 0; l < labels.size(); ++l)
+                    for (size_t t = 0; t < std::size(types); ++t) {
+                        StartP(c, name(t, l, round).c_str(), types[t].mType, labels[l].c_str(), "U");
+                        putValues(c, types[t]);
+                        c.FinishField();
+                    }
+            // A label that names a type wins over a type text met before.
+            StartP(c, "labelled", "Vector3D", "Number", "U");
+            c.PutDouble(0.5);
+            c.FinishField();
+            StartP(c, "unnamed", "double~", "Number~", "U");
+            c.PutDouble(0.5);
+            c.FinishField();
+        });
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, scene).mImported);
+        const FbxGlobalSettings& s = scene->GetGlobalSettings();
+        for (int round = 0; round < 2; ++round)
+            for (size_t l = 0; l < labels.size(); ++l)
+                for (size_t t = 0; t < std::size(types); ++t) {
+                    const FbxProperty p = s.FindProperty(name(t, l, round).c_str());
+                    ASSERT_TRUE(p.IsValid()) << name(t, l, round) << " label \"" << labels[l] << "\"";
+                    EXPECT_EQ(p.GetPropertyDataType().ToEnum(), types[t].mCode) << name(t, l, round);
+                }
+        EXPECT_EQ(s.FindProperty("labelled").GetPropertyDataType().ToEnum(), eFbxDouble);
+        EXPECT_EQ(s.FindProperty("labelled").Get<double>(), 0.5);
+        EXPECT_FALSE(s.FindProperty("unnamed").IsValid());
+    }
+}
+
 // Objects of a plain class with a property template in "Definitions".
 void WriteTemplatedObjects(const std::filesystem::path& pPath) {
     readertest::WriteFbx(pPath, kForms[0], [&](FbxFieldContainer& c) {

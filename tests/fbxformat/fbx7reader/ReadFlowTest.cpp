@@ -354,6 +354,34 @@ void WriteDocuments(FbxFieldContainer& c, bool pCyclic) {
     EndBlockField(c);
 }
 
+// Definitions may name a type in another case than its records, or twice:
+// each record is still read once, in the order of the types.
+TEST(ReadFlow, ATypeNamedInAnotherCaseOrTwiceReadsItsRecordsOnce) {
+    const std::vector<std::initializer_list<const char*>> listings = {
+        {"Collection"}, {"collection"}, {"COLLECTION", "Collection"}, {"Collection", "Collection"}, {}};
+    for (const auto& types : listings) {
+        SCOPED_TRACE(std::to_string(types.size()) + " types, the first " + (types.size() ? *types.begin() : "none"));
+        const auto path = readertest::TempDir() / "typeCases.fbx";
+        readertest::WriteFbx(path, {}, [&](FbxFieldContainer& c) {
+            WriteDefinitions(c, types);
+            StartBlockField(c, "Objects");
+            WriteCollection(c, 100, "First");
+            WriteCollection(c, 101, "Second");
+            WriteCollection(c, 102, "Third");
+            EndBlockField(c);
+        });
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        ASSERT_TRUE(session.Import(path, scene).mImported);
+        EXPECT_EQ(scene->GetSrcObjectCount<FbxCollection>(), 3);
+        for (const char* name : {"First", "Second", "Third"}) {
+            FbxObject* object = Member(scene, name);
+            ASSERT_NE(object, nullptr) << name;
+            EXPECT_TRUE(object->FindProperty("prop").IsValid()) << name;
+        }
+    }
+}
+
 TEST(ReadFlow, DocumentsNestedDocumentsAndTheirMembersNames) {
     for (const bool cyclic : {false, true}) {
         SCOPED_TRACE(cyclic ? "cyclic" : "tree");
