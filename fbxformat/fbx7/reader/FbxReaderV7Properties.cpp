@@ -23,27 +23,41 @@ namespace {
 
 using Flags = FbxPropertyFlags;
 
-// The member set after the first occurrence of the letter: "1".."9" and
-// "a".."e" give 1..14, anything else (the letter alone) all four members.
-uint32_t MemberSet(std::string_view pFlags, char pLetter) {
-    const size_t at = pFlags.find(pLetter);
-    if (at == std::string_view::npos) return 0;
-    const char digit = at + 1 < pFlags.size() ? pFlags[at + 1] : '\0';
+// The member set after a letter at pAt: "1".."9" and "a".."e" give 1..14,
+// anything else (the letter alone) all four members; none without the letter.
+uint32_t MemberSet(std::string_view pFlags, size_t pAt) {
+    if (pAt == std::string_view::npos) return 0;
+    const char digit = pAt + 1 < pFlags.size() ? pFlags[pAt + 1] : '\0';
     if (digit >= '1' && digit <= '9') return static_cast<uint32_t>(digit - '0');
     if (digit >= 'a' && digit <= 'e') return static_cast<uint32_t>(digit - 'a' + 10);
     return 15;
 }
 
 struct RecordFlags {
-    bool mAnimatable, mUser, mAnimated, mHidden;
-    uint32_t mLocked, mMuted;
+    bool mAnimatable = false, mUser = false, mAnimated = false, mHidden = false;
+    uint32_t mLocked = 0, mMuted = 0;
 };
 
-// The flags text counts up to its first zero byte.
+// The flags text counts up to its first zero byte; the member digits follow
+// the first "L" and the first "M".
 RecordFlags DecodeFlags(std::string_view pFlags) {
     pFlags = pFlags.substr(0, pFlags.find('\0'));
-    const auto has = [pFlags](char pLetter) { return pFlags.find(pLetter) != std::string_view::npos; };
-    return RecordFlags{has('A'), has('U'), has('+'), has('H'), MemberSet(pFlags, 'L') << 7, MemberSet(pFlags, 'M') << 11};
+    RecordFlags flags;
+    size_t locked = std::string_view::npos, muted = std::string_view::npos;
+    for (size_t i = 0; i < pFlags.size(); ++i) {
+        switch (pFlags[i]) {
+            case 'A': flags.mAnimatable = true; break;
+            case 'U': flags.mUser = true; break;
+            case '+': flags.mAnimated = true; break;
+            case 'H': flags.mHidden = true; break;
+            case 'L': locked = std::min(locked, i); break;
+            case 'M': muted = std::min(muted, i); break;
+            default: break;
+        }
+    }
+    flags.mLocked = MemberSet(pFlags, locked) << 7;
+    flags.mMuted = MemberSet(pFlags, muted) << 11;
+    return flags;
 }
 
 // The flags are read once, and again only after a change.
