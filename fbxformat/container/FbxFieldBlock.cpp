@@ -364,6 +364,17 @@ bool FbxFieldValueList::IndexBinaryValues(int64_t pValueCount, int64_t pValueByt
     if (pValueCount < 0 || pValueBytes < 0 || pValueCount > (pValueBytes >> 1) || (pValueCount && !pData)) return false;
     mData = pData;
     mValueBytes = pValueBytes;
+    // One value (a record's most often) needs no offset: its payload follows
+    // its letter, and a scalar is a run of one.
+    if (pValueCount == 1) {
+        const StoredShape shape = kStoredShapes.entry[pData[0]];
+        if (shape.fixed == 0 || shape.fixed > pValueBytes) return false;
+        if (shape.lengthAt && int64_t(shape.fixed) + int64_t(LoadNumber<uint32_t>(pData + shape.lengthAt, pSwap)) > pValueBytes)
+            return false;
+        mUniformStride = shape.lengthAt ? 0 : shape.fixed;
+        mValueCount = 1;
+        return true;
+    }
     // A run of scalars of one letter (an older file's array, stored value by
     // value) needs no offset per value.
     if (pValueCount > 0) {
@@ -1014,19 +1025,6 @@ void FbxField::SetName(std::string_view pName) {
     if (SameBytes(pName, mName)) return;
     mName.assign(pName);
     mOrderKey = FoldedOrderKey(pName);
-}
-
-void FbxField::Reset() {
-    if (mLazy) DropLazyOccurrences();
-    if (mCount > 1) DropLaterOccurrences();
-    if (mCount > 0) {
-        mFirst.~FbxFieldValueList();
-        new (&mFirst) FbxFieldValueList();
-    }
-    mCount = 0;
-    mLastAddedList = nullptr;
-    mCursor = 0;
-    mCurrentIndex = -1;
 }
 
 void FbxField::DropLaterOccurrences() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -210,7 +211,18 @@ public:
     // orders like the names do; names equal there compare whole.
     uint64_t OrderKey() const { return mOrderKey; }
     // No occurrence any more, as made; the room of the first runs stays.
-    void Reset();
+    void Reset() {
+        if (mLazy) DropLazyOccurrences();
+        if (mCount > 1) DropLaterOccurrences();
+        if (mCount > 0) {
+            mFirst.~FbxFieldValueList();
+            new (&mFirst) FbxFieldValueList();
+        }
+        mCount = 0;
+        mLastAddedList = nullptr;
+        mCursor = 0;
+        mCurrentIndex = -1;
+    }
     int OccurrenceCount() const { return mCount; }
     // A new occurrence after the others, its list empty.
     FbxFieldValueList* AddOccurrence() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "ContainerTestSupport.h"
+#include "SharedInputs.h"
+#include "TestSupport.h"
 #include "fbxformat/container/FbxFieldBlock.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldFile.h"
@@ -486,13 +489,23 @@ TEST(BlockParser, ALargeLevelChecksEachRecordsValuesWhenTheRecordIsReached) {
     }
 }
 
-// A level "Level" written through the container: pCount records "P" with
-// their index, and after every tenth a record "Q" with a text, an array and
-// a block holding "Inner"; pPadding raw bytes in each "P" make the level
-// large or keep it small.
-std::vector<uint8_t> WriteLevel(int pCount, int pPadding, bool pDamageTenthText = false) {
+// How a level's file is stored: its version, and whether it is big-endian
+// (the level then lies in a section appended to a big-endian file).
+struct LevelForm {
+    const char* what;
+    int version;
+    bool bigEndian;
+};
+constexpr LevelForm kLevelForms[] = {
+    {"32-bit records", 7400, false}, {"64-bit records", 7500, false}, {"big-endian", 7400, true}};
+
+// A file whose (first) section holds a level "Level" written through the
+// container: pCount records "P" with their index, and after every tenth a
+// record "Q" with a text, an array and a block holding "Inner"; pPadding
+// raw bytes in each "P" make the level large or keep it small.
+std::vector<uint8_t> WriteLevel(const LevelForm& pForm, int pCount, int pPadding, bool pDamageTenthText = false) {
     const std::vector<uint8_t> padding(size_t(pPadding), 0x5a);
-    std::vector<uint8_t> bytes = testsupport::WriteToMemory({}, [&](FbxFieldContainer& c) {
+    const auto body = [&](FbxFieldContainer& c) {
         c.StartField("Level");
         c.StartBlock();
         for (int i = 0; i < pCount; ++i) {
@@ -513,7 +526,23 @@ std::vector<uint8_t> WriteLevel(int pCount, int pPadding, bool pDamageTenthText 
         }
         c.FinishBlock();
         c.FinishField();
-    });
+    };
+    std::vector<uint8_t> bytes;
+    if (!pForm.bigEndian) {
+        bytes = testsupport::WriteToMemory({pForm.version}, body);
+    } else {
+        const std::filesystem::path path = sharedinputs::CorpusFile("a_cube_big_endian_7400_binary.fbx");
+        if (!sharedinputs::Present(path)) return {};
+        FbxStatus status;
+        FbxFieldContainer w(&status, false);
+        w.SetFbx7Mode(true);
+        w.SetCreationTime(testsupport::FixedTime());
+        if (!testsupport::OpenFromMemory(w, testsupport::ReadWholeFile(path)) || !w.IsByteSwapped()) return {};
+        w.CloseSection();
+        if (!w.AppendSection(false)) return {};
+        body(w);
+        bytes = testsupport::CloseToBytes(w);
+    }
     if (pDamageTenthText) {
         // The text value's letter of "q10#" becomes one no value has.
         const std::string mark = "q10#";
@@ -523,22 +552,34 @@ std::vector<uint8_t> WriteLevel(int pCount, int pPadding, bool pDamageTenthText 
     return bytes;
 }
 
+// Opens a file WriteLevel wrote at the section that holds the level.
+::testing::AssertionResult OpenLevelFile(FbxFieldContainer& r, const LevelForm& pForm, const std::vector<uint8_t>& pBytes) {
+    r.SetFbx7Mode(true);
+    if (pBytes.empty() || !testsupport::OpenFromMemory(r, pBytes)) return ::testing::AssertionFailure() << "no file";
+    if (r.IsByteSwapped() != pForm.bigEndian) return ::testing::AssertionFailure() << "not in the byte order asked";
+    if (pForm.bigEndian) {
+        r.CloseSection();
+        if (!r.OpenExtraSection(0)) return ::testing::AssertionFailure() << "no appended section";
+    }
+    if (!r.FindField("Level")) return ::testing::AssertionFailure() << "no level";
+    return ::testing::AssertionSuccess();
+}
+
 TEST(BlockParser, LargeAndSmallLevelsReadAlikeThroughTheContainer) {
     struct Case {
         const char* what;
         int count;
         int padding;
     };
-    const Case cases[] = {{"small level", 60, 0}, {"large level", 3000, 40}};
-    for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = WriteLevel(c.count, c.padding);
-        ASSERT_FALSE(bytes.empty()) << c.what;
+    const Case sizes[] = {{"small level", 60, 0}, {"large level", 3000, 40}};
+    for (const LevelForm& form : kLevelForms) for (Case c : sizes) {
+        const std::string what = std::string(c.what) + ", " + form.what;
+        c.what = what.c_str();
+        const std::vector<uint8_t> bytes = WriteLevel(form, c.count, c.padding);
         ASSERT_EQ(bytes.size() > size_t(FbxFieldBlock::kLazyLevelBytes), c.padding > 0) << c.what;
         FbxStatus status;
-        FbxFieldContainer r(&status, false);
-        r.SetFbx7Mode(true);
-        ASSERT_TRUE(testsupport::OpenFromMemory(r, bytes)) << c.what;
-        ASSERT_TRUE(r.FindField("Level")) << c.what;
+        FbxFieldContainer r(&status, form.version >= 7500);
+        ASSERT_TRUE(OpenLevelFile(r, form, bytes)) << c.what;
         ASSERT_TRUE(r.EnterBlock()) << c.what;
         const int qCount = (c.count + 9) / 10;
         EXPECT_EQ(r.CountFieldOccurrences("P"), c.count) << c.what;
@@ -597,14 +638,12 @@ TEST(BlockParser, LargeAndSmallLevelsReadAlikeThroughTheContainer) {
 TEST(BlockParser, AMalformedRecordReachedInALargeLevelIsReportedAsTheLevelWouldBe) {
     // A small level with the damage does not enter; a large one reads up to
     // the damaged record, which reports the same error and ends the field.
-    for (const bool large : {false, true}) {
-        const std::vector<uint8_t> bytes = WriteLevel(large ? 3000 : 200, large ? 40 : 0, true);
-        ASSERT_FALSE(bytes.empty());
+    for (const LevelForm& form : kLevelForms) for (const bool large : {false, true}) {
+        SCOPED_TRACE(std::string(form.what) + (large ? ", large" : ", small"));
+        const std::vector<uint8_t> bytes = WriteLevel(form, large ? 3000 : 200, large ? 40 : 0, true);
         FbxStatus status;
-        FbxFieldContainer r(&status, false);
-        r.SetFbx7Mode(true);
-        ASSERT_TRUE(testsupport::OpenFromMemory(r, bytes)) << large;
-        ASSERT_TRUE(r.FindField("Level"));
+        FbxFieldContainer r(&status, form.version >= 7500);
+        ASSERT_TRUE(OpenLevelFile(r, form, bytes));
         if (!large) {
             EXPECT_FALSE(r.EnterBlock());
             EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidFile);
