@@ -639,15 +639,7 @@ Bytes FileInForm(const std::vector<double>& pValues, const StoredForm& pForm) {
     if (!pForm.bigEndian) return testsupport::WriteToMemory({7400, true, pForm.compress}, putTriples);
     const std::string path = Corpus("a_cube_big_endian_7400_binary.fbx");
     if (!sharedinputs::Present(path)) return {};
-    FbxStatus status;
-    FbxFieldContainer w(&status, false);
-    w.SetFbx7Mode(true);
-    w.SetCreationTime(testsupport::FixedTime());
-    if (!testsupport::OpenFromMemory(w, testsupport::ReadWholeFile(path)) || !w.IsByteSwapped()) return {};
-    w.CloseSection();
-    if (!w.AppendSection(false)) return {};
-    putTriples(w);
-    return testsupport::CloseToBytes(w);
+    return testsupport::AppendSectionToBigEndian(testsupport::ReadWholeFile(path), putTriples);
 }
 
 // Opens the file and finds its "Triples" array (in the appended section of
@@ -656,11 +648,7 @@ Bytes FileInForm(const std::vector<double>& pValues, const StoredForm& pForm) {
                                          const StoredForm& pForm) {
     r.SetFbx7Mode(true);
     if (!r.OpenFile(pPath.string().c_str())) return ::testing::AssertionFailure() << "the file does not open";
-    if (r.IsByteSwapped() != pForm.bigEndian) return ::testing::AssertionFailure() << "not in the byte order asked";
-    if (pForm.bigEndian) {
-        r.CloseSection();
-        if (!r.OpenExtraSection(0)) return ::testing::AssertionFailure() << "no appended section";
-    }
+    if (const char* wrong = testsupport::OpenWrittenSection(r, pForm.bigEndian)) return ::testing::AssertionFailure() << wrong;
     if (!r.FindField("Triples")) return ::testing::AssertionFailure() << "no Triples";
     return ::testing::AssertionSuccess();
 }

@@ -533,15 +533,7 @@ std::vector<uint8_t> WriteLevel(const LevelForm& pForm, int pCount, int pPadding
     } else {
         const std::filesystem::path path = sharedinputs::CorpusFile("a_cube_big_endian_7400_binary.fbx");
         if (!sharedinputs::Present(path)) return {};
-        FbxStatus status;
-        FbxFieldContainer w(&status, false);
-        w.SetFbx7Mode(true);
-        w.SetCreationTime(testsupport::FixedTime());
-        if (!testsupport::OpenFromMemory(w, testsupport::ReadWholeFile(path)) || !w.IsByteSwapped()) return {};
-        w.CloseSection();
-        if (!w.AppendSection(false)) return {};
-        body(w);
-        bytes = testsupport::CloseToBytes(w);
+        bytes = testsupport::AppendSectionToBigEndian(testsupport::ReadWholeFile(path), body);
     }
     if (pDamageTenthText) {
         // The text value's letter of "q10#" becomes one no value has.
@@ -556,11 +548,7 @@ std::vector<uint8_t> WriteLevel(const LevelForm& pForm, int pCount, int pPadding
 ::testing::AssertionResult OpenLevelFile(FbxFieldContainer& r, const LevelForm& pForm, const std::vector<uint8_t>& pBytes) {
     r.SetFbx7Mode(true);
     if (pBytes.empty() || !testsupport::OpenFromMemory(r, pBytes)) return ::testing::AssertionFailure() << "no file";
-    if (r.IsByteSwapped() != pForm.bigEndian) return ::testing::AssertionFailure() << "not in the byte order asked";
-    if (pForm.bigEndian) {
-        r.CloseSection();
-        if (!r.OpenExtraSection(0)) return ::testing::AssertionFailure() << "no appended section";
-    }
+    if (const char* wrong = testsupport::OpenWrittenSection(r, pForm.bigEndian)) return ::testing::AssertionFailure() << wrong;
     if (!r.FindField("Level")) return ::testing::AssertionFailure() << "no level";
     return ::testing::AssertionSuccess();
 }
@@ -572,104 +560,108 @@ TEST(BlockParser, LargeAndSmallLevelsReadAlikeThroughTheContainer) {
         int padding;
     };
     const Case sizes[] = {{"small level", 60, 0}, {"large level", 3000, 40}};
-    for (const LevelForm& form : kLevelForms) for (Case c : sizes) {
-        const std::string what = std::string(c.what) + ", " + form.what;
-        c.what = what.c_str();
-        const std::vector<uint8_t> bytes = WriteLevel(form, c.count, c.padding);
-        ASSERT_EQ(bytes.size() > size_t(FbxFieldBlock::kLazyLevelBytes), c.padding > 0) << c.what;
-        FbxStatus status;
-        FbxFieldContainer r(&status, form.version >= 7500);
-        ASSERT_TRUE(OpenLevelFile(r, form, bytes)) << c.what;
-        ASSERT_TRUE(r.EnterBlock()) << c.what;
-        const int qCount = (c.count + 9) / 10;
-        EXPECT_EQ(r.CountFieldOccurrences("P"), c.count) << c.what;
-        EXPECT_EQ(r.CountFieldOccurrences("Q"), qCount) << c.what;
-        // Occurrences at scattered indices, back and forth, each read with
-        // its text, array and block; the texts and arrays handed out stay.
-        std::map<int, const char*> texts;
-        std::map<int, const int*> arrays;
-        uint32_t seed = 12345;
-        for (int step = 0; step < 200; ++step) {
-            seed = seed * 1103515245u + 12345u;
-            const int p = int((seed >> 8) % uint32_t(c.count));
-            ASSERT_TRUE(r.FindFieldOccurrence("P", p)) << c.what << " P " << p;
-            EXPECT_EQ(r.GetValueCount(), c.padding ? 2 : 1);
-            EXPECT_EQ(r.NextInt(), p) << c.what;
-            EXPECT_FALSE(r.FieldHasBlock());
-            r.CloseField();
-            const int q = int((seed >> 4) % uint32_t(qCount));
-            ASSERT_TRUE(r.FindFieldOccurrence("Q", q)) << c.what << " Q " << q;
-            const char* text = r.NextString();
-            int n = 0;
-            const int* elements = r.NextIntArray(&n);
-            ASSERT_EQ(n, 3) << c.what;
-            // An occurrence read again decodes its array again (the one
-            // handed out before goes): the last visit's are kept.
-            texts[q] = text;
-            arrays[q] = elements;
+    for (const LevelForm& form : kLevelForms) {
+        for (Case c : sizes) {
+            const std::string what = std::string(c.what) + ", " + form.what;
+            c.what = what.c_str();
+            const std::vector<uint8_t> bytes = WriteLevel(form, c.count, c.padding);
+            ASSERT_EQ(bytes.size() > size_t(FbxFieldBlock::kLazyLevelBytes), c.padding > 0) << c.what;
+            FbxStatus status;
+            FbxFieldContainer r(&status, form.version >= 7500);
+            ASSERT_TRUE(OpenLevelFile(r, form, bytes)) << c.what;
             ASSERT_TRUE(r.EnterBlock()) << c.what;
-            EXPECT_EQ(r.ReadIntField("Inner", -1), q) << c.what;
+            const int qCount = (c.count + 9) / 10;
+            EXPECT_EQ(r.CountFieldOccurrences("P"), c.count) << c.what;
+            EXPECT_EQ(r.CountFieldOccurrences("Q"), qCount) << c.what;
+            // Occurrences at scattered indices, back and forth, each read with
+            // its text, array and block; the texts and arrays handed out stay.
+            std::map<int, const char*> texts;
+            std::map<int, const int*> arrays;
+            uint32_t seed = 12345;
+            for (int step = 0; step < 200; ++step) {
+                seed = seed * 1103515245u + 12345u;
+                const int p = int((seed >> 8) % uint32_t(c.count));
+                ASSERT_TRUE(r.FindFieldOccurrence("P", p)) << c.what << " P " << p;
+                EXPECT_EQ(r.GetValueCount(), c.padding ? 2 : 1);
+                EXPECT_EQ(r.NextInt(), p) << c.what;
+                EXPECT_FALSE(r.FieldHasBlock());
+                r.CloseField();
+                const int q = int((seed >> 4) % uint32_t(qCount));
+                ASSERT_TRUE(r.FindFieldOccurrence("Q", q)) << c.what << " Q " << q;
+                const char* text = r.NextString();
+                int n = 0;
+                const int* elements = r.NextIntArray(&n);
+                ASSERT_EQ(n, 3) << c.what;
+                // An occurrence read again decodes its array again (the one
+                // handed out before goes): the last visit's are kept.
+                texts[q] = text;
+                arrays[q] = elements;
+                ASSERT_TRUE(r.EnterBlock()) << c.what;
+                EXPECT_EQ(r.ReadIntField("Inner", -1), q) << c.what;
+                r.ExitBlock();
+                r.CloseField();
+            }
+            for (const auto& [q, text] : texts) ASSERT_STREQ(text, ("q" + std::to_string(q) + "#").c_str()) << c.what;
+            for (const auto& [q, elements] : arrays) {
+                ASSERT_EQ(elements[0], q) << c.what;
+                ASSERT_EQ(elements[2], q + 2) << c.what;
+            }
+            // Then every record in file order, twice.
+            for (int pass = 0; pass < 2; ++pass) {
+                r.RewindBlock();
+                int seen = 0;
+                while (r.FindField("P")) {
+                    ASSERT_EQ(r.NextInt(), seen) << c.what << " pass " << pass;
+                    r.CloseField();
+                    ++seen;
+                }
+                EXPECT_EQ(seen, c.count) << c.what;
+            }
             r.ExitBlock();
             r.CloseField();
+            EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << c.what;
+            r.CloseFile();
         }
-        for (const auto& [q, text] : texts) ASSERT_STREQ(text, ("q" + std::to_string(q) + "#").c_str()) << c.what;
-        for (const auto& [q, elements] : arrays) {
-            ASSERT_EQ(elements[0], q) << c.what;
-            ASSERT_EQ(elements[2], q + 2) << c.what;
-        }
-        // Then every record in file order, twice.
-        for (int pass = 0; pass < 2; ++pass) {
-            r.RewindBlock();
-            int seen = 0;
-            while (r.FindField("P")) {
-                ASSERT_EQ(r.NextInt(), seen) << c.what << " pass " << pass;
-                r.CloseField();
-                ++seen;
-            }
-            EXPECT_EQ(seen, c.count) << c.what;
-        }
-        r.ExitBlock();
-        r.CloseField();
-        EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << c.what;
-        r.CloseFile();
     }
 }
 
 TEST(BlockParser, AMalformedRecordReachedInALargeLevelIsReportedAsTheLevelWouldBe) {
     // A small level with the damage does not enter; a large one reads up to
     // the damaged record, which reports the same error and ends the field.
-    for (const LevelForm& form : kLevelForms) for (const bool large : {false, true}) {
-        SCOPED_TRACE(std::string(form.what) + (large ? ", large" : ", small"));
-        const std::vector<uint8_t> bytes = WriteLevel(form, large ? 3000 : 200, large ? 40 : 0, true);
-        FbxStatus status;
-        FbxFieldContainer r(&status, form.version >= 7500);
-        ASSERT_TRUE(OpenLevelFile(r, form, bytes));
-        if (!large) {
-            EXPECT_FALSE(r.EnterBlock());
+    for (const LevelForm& form : kLevelForms) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(std::string(form.what) + (large ? ", large" : ", small"));
+            const std::vector<uint8_t> bytes = WriteLevel(form, large ? 3000 : 200, large ? 40 : 0, true);
+            FbxStatus status;
+            FbxFieldContainer r(&status, form.version >= 7500);
+            ASSERT_TRUE(OpenLevelFile(r, form, bytes));
+            if (!large) {
+                EXPECT_FALSE(r.EnterBlock());
+                EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidFile);
+                EXPECT_NE(std::string(status.GetErrorString()).find("File is corrupted"), std::string::npos);
+                continue;
+            }
+            ASSERT_TRUE(r.EnterBlock());
+            EXPECT_EQ(r.CountFieldOccurrences("Q"), 300);
+            int read = 0;
+            while (r.FindField("Q")) {
+                EXPECT_EQ(std::string(r.NextString()), "q" + std::to_string(read) + "#");
+                r.CloseField();
+                ++read;
+            }
+            EXPECT_EQ(read, 10) << "the records before the damaged one";
             EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidFile);
             EXPECT_NE(std::string(status.GetErrorString()).find("File is corrupted"), std::string::npos);
-            continue;
-        }
-        ASSERT_TRUE(r.EnterBlock());
-        EXPECT_EQ(r.CountFieldOccurrences("Q"), 300);
-        int read = 0;
-        while (r.FindField("Q")) {
-            EXPECT_EQ(std::string(r.NextString()), "q" + std::to_string(read) + "#");
+            EXPECT_TRUE(r.FindFieldOccurrence("Q", 11)) << "records after it read as they are";
+            EXPECT_EQ(std::string(r.NextString()), "q11#");
             r.CloseField();
-            ++read;
+            EXPECT_TRUE(r.FindFieldOccurrence("P", 2999));
+            EXPECT_EQ(r.NextInt(), 2999);
+            r.CloseField();
+            r.ExitBlock();
+            r.CloseField();
+            r.CloseFile();
         }
-        EXPECT_EQ(read, 10) << "the records before the damaged one";
-        EXPECT_EQ(status.GetCode(), FbxStatus::eInvalidFile);
-        EXPECT_NE(std::string(status.GetErrorString()).find("File is corrupted"), std::string::npos);
-        EXPECT_TRUE(r.FindFieldOccurrence("Q", 11)) << "records after it read as they are";
-        EXPECT_EQ(std::string(r.NextString()), "q11#");
-        r.CloseField();
-        EXPECT_TRUE(r.FindFieldOccurrence("P", 2999));
-        EXPECT_EQ(r.NextInt(), 2999);
-        r.CloseField();
-        r.ExitBlock();
-        r.CloseField();
-        r.CloseFile();
     }
 }
 

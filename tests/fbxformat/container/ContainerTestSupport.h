@@ -65,4 +65,29 @@ inline bool OpenFromMemory(FbxFieldContainer& pContainer, const std::vector<uint
     return pContainer.OpenMemoryBuffer(copy, pBytes.size(), nullptr, false, true, pInfo);
 }
 
+// A big-endian file (pBytes) with a section appended that pBody writes;
+// empty when the file is not big-endian or takes no section.
+inline std::vector<uint8_t> AppendSectionToBigEndian(const std::vector<uint8_t>& pBytes,
+                                                     const std::function<void(FbxFieldContainer&)>& pBody) {
+    FbxStatus status;
+    FbxFieldContainer w(&status, false);
+    w.SetFbx7Mode(true);
+    w.SetCreationTime(FixedTime());
+    if (!OpenFromMemory(w, pBytes) || !w.IsByteSwapped()) return {};
+    w.CloseSection();
+    if (!w.AppendSection(false)) return {};
+    pBody(w);
+    return CloseToBytes(w);
+}
+
+// Checks the open file's byte order and, in a big-endian one, opens the
+// section appended to it (see AppendSectionToBigEndian): what went wrong,
+// or null.
+inline const char* OpenWrittenSection(FbxFieldContainer& pContainer, bool pBigEndian) {
+    if (pContainer.IsByteSwapped() != pBigEndian) return "not in the byte order asked";
+    if (!pBigEndian) return nullptr;
+    pContainer.CloseSection();
+    return pContainer.OpenExtraSection(0) ? nullptr : "no appended section";
+}
+
 }  // namespace testsupport
