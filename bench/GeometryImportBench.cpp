@@ -11,6 +11,7 @@
 // scene it imported.
 //   geometryimportbench [side]     (default 1000)
 //   geometryimportbench --gate [side] [rounds]   the import against its floor
+//                                                (bests and medians)
 //   geometryimportbench --import FILE [rounds]   imports one after the other
 //                                                (default one), for profiling
 #include <unistd.h>
@@ -214,6 +215,14 @@ Timing ImportTiming(const fs::path& pPath, int pPoints, bool& pOk) {
     return {seconds, used.user + used.system};
 }
 
+// The middle of the values (the mean of the middle two for an even count).
+double Median(std::vector<double> pValues) {
+    if (pValues.empty()) return 0;
+    std::sort(pValues.begin(), pValues.end());
+    const size_t half = pValues.size() / 2;
+    return pValues.size() % 2 ? pValues[half] : (pValues[half - 1] + pValues[half]) / 2;
+}
+
 int GateTable(int pSide, int pRounds) {
     InstallFbxPluginEntries();
     const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
@@ -227,7 +236,7 @@ int GateTable(int pSide, int pRounds) {
     for (const bool compress : {false, true}) {
         const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
         ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
-        std::vector<double> ratios;
+        std::vector<double> ratios, floors, imports;
         Timing bestFloor, bestImport;
         // One round unmeasured first: the file just written, the allocator fresh.
         ReadBytes(path);
@@ -241,11 +250,16 @@ int GateTable(int pSide, int pRounds) {
             const Timing import = ImportTiming(path, points, ok);
             bestFloor.KeepBest(floor);
             bestImport.KeepBest(import);
+            floors.push_back(floor.wall);
+            imports.push_back(import.wall);
             ratios.push_back(import.wall / floor.wall);
         }
-        std::printf("%-11s floor %.3fs (processor %.3fs) import %.3fs (processor %.3fs) (bests) x floor %.2f; rounds:",
+        const double floorMedian = Median(floors), importMedian = Median(imports);
+        std::printf("%-11s floor %.3fs (processor %.3fs) import %.3fs (processor %.3fs) (bests) x floor %.2f; medians:"
+                    " floor %.3fs import %.3fs x floor %.2f; rounds:",
                     compress ? "compressed" : "raw", bestFloor.wall, bestFloor.processor, bestImport.wall,
-                    bestImport.processor, bestImport.wall / bestFloor.wall);
+                    bestImport.processor, bestImport.wall / bestFloor.wall, floorMedian, importMedian,
+                    importMedian / floorMedian);
         for (const double ratio : ratios) std::printf(" %.2f", ratio);
         std::printf("\n");
     }
