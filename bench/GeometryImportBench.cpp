@@ -223,6 +223,8 @@ double Median(std::vector<double> pValues) {
     return pValues.size() % 2 ? pValues[half] : (pValues[half - 1] + pValues[half]) / 2;
 }
 
+constexpr int kUnmeasuredGateRounds = 3;
+
 int GateTable(int pSide, int pRounds) {
     InstallFbxPluginEntries();
     const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
@@ -231,16 +233,21 @@ int GateTable(int pSide, int pRounds) {
     const int points = (pSide + 1) * (pSide + 1);
     const Streams streams = CompressArrays(grid);
     bool ok = true;
-    std::printf("grid of %d x %d quads; %d warm rounds, each the floor then the import. %s\n", pSide, pSide, pRounds,
-                kFloorText);
+    std::printf("grid of %d x %d quads; %d warm rounds after %d unmeasured, each the floor then the import. %s\n",
+                pSide, pSide, pRounds, kUnmeasuredGateRounds, kFloorText);
     for (const bool compress : {false, true}) {
         const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
         ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
         std::vector<double> ratios, floors, imports;
         Timing bestFloor, bestImport;
-        // One round unmeasured first: the file just written, the allocator fresh.
-        ReadBytes(path);
-        ImportTiming(path, points, ok);
+        // Rounds unmeasured first, as the measured ones: the file just
+        // written, the allocator and the system's pool of large pages not
+        // yet settled (the first rounds after the write swing either way).
+        for (int round = 0; round < kUnmeasuredGateRounds; ++round) {
+            ReadBytes(path);
+            if (compress) InflateAlone(streams);
+            ImportTiming(path, points, ok);
+        }
         for (int round = 0; round < pRounds; ++round) {
             const Timing floor = Timed([&] {
                 ReadBytes(path);
