@@ -11,6 +11,7 @@
 // scene it imported.
 //   geometryimportbench [side]     (default 1000)
 //   geometryimportbench --gate [side] [rounds]   the import against its floor
+//                                                (bests and medians)
 //   geometryimportbench --import FILE [rounds]   imports one after the other
 //                                                (default one), for profiling
 #include <unistd.h>
@@ -214,6 +215,16 @@ Timing ImportTiming(const fs::path& pPath, int pPoints, bool& pOk) {
     return {seconds, used.user + used.system};
 }
 
+// The middle of the values (the mean of the middle two for an even count).
+double Median(std::vector<double> pValues) {
+    if (pValues.empty()) return 0;
+    std::sort(pValues.begin(), pValues.end());
+    const size_t half = pValues.size() / 2;
+    return pValues.size() % 2 ? pValues[half] : (pValues[half - 1] + pValues[half]) / 2;
+}
+
+constexpr int kUnmeasuredGateRounds = 3;
+
 int GateTable(int pSide, int pRounds) {
     InstallFbxPluginEntries();
     const fs::path dir = fs::temp_directory_path() / ("geometrybench-" + std::to_string(::getpid()));
@@ -222,16 +233,21 @@ int GateTable(int pSide, int pRounds) {
     const int points = (pSide + 1) * (pSide + 1);
     const Streams streams = CompressArrays(grid);
     bool ok = true;
-    std::printf("grid of %d x %d quads; %d warm rounds, each the floor then the import. %s\n", pSide, pSide, pRounds,
-                kFloorText);
+    std::printf("grid of %d x %d quads; %d warm rounds after %d unmeasured, each the floor then the import. %s\n",
+                pSide, pSide, pRounds, kUnmeasuredGateRounds, kFloorText);
     for (const bool compress : {false, true}) {
         const fs::path path = dir / (compress ? "compressed.fbx" : "raw.fbx");
         ok = benchgrid::WriteGridFile(path, grid, compress) && ok;
-        std::vector<double> ratios;
+        std::vector<double> ratios, floors, imports;
         Timing bestFloor, bestImport;
-        // One round unmeasured first: the file just written, the allocator fresh.
-        ReadBytes(path);
-        ImportTiming(path, points, ok);
+        // Rounds unmeasured first, as the measured ones: the file just
+        // written, the allocator and the system's pool of large pages not
+        // yet settled (the first rounds after the write swing either way).
+        for (int round = 0; round < kUnmeasuredGateRounds; ++round) {
+            ReadBytes(path);
+            if (compress) InflateAlone(streams);
+            ImportTiming(path, points, ok);
+        }
         for (int round = 0; round < pRounds; ++round) {
             const Timing floor = Timed([&] {
                 ReadBytes(path);
@@ -241,11 +257,16 @@ int GateTable(int pSide, int pRounds) {
             const Timing import = ImportTiming(path, points, ok);
             bestFloor.KeepBest(floor);
             bestImport.KeepBest(import);
+            floors.push_back(floor.wall);
+            imports.push_back(import.wall);
             ratios.push_back(import.wall / floor.wall);
         }
-        std::printf("%-11s floor %.3fs (processor %.3fs) import %.3fs (processor %.3fs) (bests) x floor %.2f; rounds:",
+        const double floorMedian = Median(floors), importMedian = Median(imports);
+        std::printf("%-11s floor %.3fs (processor %.3fs) import %.3fs (processor %.3fs) (bests) x floor %.2f; medians:"
+                    " floor %.3fs import %.3fs x floor %.2f; rounds:",
                     compress ? "compressed" : "raw", bestFloor.wall, bestFloor.processor, bestImport.wall,
-                    bestImport.processor, bestImport.wall / bestFloor.wall);
+                    bestImport.processor, bestImport.wall / bestFloor.wall, floorMedian, importMedian,
+                    importMedian / floorMedian);
         for (const double ratio : ratios) std::printf(" %.2f", ratio);
         std::printf("\n");
     }

@@ -809,10 +809,39 @@ bool SpreadStored(const ArrayPayload& pArray, double* pVectors, double pW, const
     return true;
 }
 
+// Elements in place in the room go to whoever asked to see them (see
+// FbxArrayRoom::mFilled).
+void HandOver(const FbxArrayRoom& pRoom, void* pElements, size_t pCount) {
+    if (pRoom.mFilled && pCount) pRoom.mFilled(pRoom.mFilledContext, pElements, pCount);
+}
+
+// Stored elements read from a file for a caller who looks at them go in
+// pieces small enough to stay in the processor's cache, each handed over
+// as soon as it is in place.
+constexpr size_t kHandedPieceBytes = size_t(256) << 10;
+
+bool CopyHandingOver(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const FbxArrayRoom& pAsked,
+                     const FbxFieldFile* pViewFile) {
+    const size_t count = pArray.count;
+    if (!pViewFile || !pAsked.mFilled) {
+        if (!CopyStored(pArray.bytes, count * pElementSize, pRoom, pViewFile)) return false;
+        HandOver(pAsked, pRoom, count);
+        return true;
+    }
+    const size_t step = std::max<size_t>(kHandedPieceBytes / pElementSize, 1);
+    for (size_t first = 0; first < count; first += step) {
+        const size_t n = std::min(step, count - first);
+        void* piece = static_cast<uint8_t*>(pRoom) + first * pElementSize;
+        if (!pViewFile->CopyView(pArray.bytes + first * pElementSize, n * pElementSize, piece)) return false;
+        HandOver(pAsked, piece, n);
+    }
+    return true;
+}
+
 bool FillRaw(const ArrayPayload& pArray, size_t pElementSize, void* pRoom, const double* pSpreadW,
-             const FbxFieldFile* pViewFile) {
+             const FbxArrayRoom& pAsked, const FbxFieldFile* pViewFile) {
     const bool filled = pSpreadW ? SpreadStored(pArray, static_cast<double*>(pRoom), *pSpreadW, pViewFile)
-                                 : CopyStored(pArray.bytes, size_t(pArray.count) * pElementSize, pRoom, pViewFile);
+                                 : CopyHandingOver(pArray, pElementSize, pRoom, pAsked, pViewFile);
     if (pViewFile) pViewFile->ReleaseView(pArray.bytes, pArray.stored);
     return filled;
 }
@@ -847,13 +876,14 @@ int64_t FbxFieldValueList::BinaryArrayInto(int pIndex, size_t pElementSize, void
     const double w = spread ? *pSpreadW : 0.0;
     if (array.encoding == 0 && !mSwap) {
         // Stored elements (triples spread to their vectors) in one pass.
-        return FillRaw(array, pElementSize, room, spread ? &w : nullptr, pViewFile) ? array.count : -1;
+        return FillRaw(array, pElementSize, room, spread ? &w : nullptr, asked, pViewFile) ? array.count : -1;
     }
     const bool decoded = DecodeArrayPayload(array, pElementSize, room, pViewFile);
     if (pViewFile) pViewFile->ReleaseView(array.bytes, array.stored);
     if (!decoded) return -1;
     if (mSwap && pElementSize > 1) SwapElements(static_cast<uint8_t*>(room), array.count, pElementSize);
     if (spread) fbxarrayfill::SpreadTriplesInPlace(static_cast<double*>(room), array.count / 3, w);
+    else HandOver(asked, room, array.count);
     return array.count;
 }
 

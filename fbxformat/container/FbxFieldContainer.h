@@ -50,6 +50,13 @@ struct FbxArrayRoom {
     // vectors of four doubles, one for each three stored.
     bool mSpreadOffered = false;
     bool mSpread = false;
+    // May be set by whoever answers the room (not for a spread room): then
+    // called with each run of elements once it lies decoded in the room,
+    // runs in order, every element in exactly one, all before the read
+    // answers. A payload read from its file in pieces is handed over a
+    // piece at a time, while the piece is still in the processor's cache.
+    void (*mFilled)(void* pContext, void* pElements, size_t pCount) = nullptr;
+    void* mFilledContext = nullptr;
 };
 
 class FbxFieldContainerImpl {

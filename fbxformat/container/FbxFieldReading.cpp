@@ -355,8 +355,10 @@ int FbxFieldContainer::NextArrayInto(size_t pElementSize, char pLetter, void* pC
     if (!room) return 0;
     if (asked.mSpread && asked.mSpreadOffered)
         fbxarrayfill::SpreadTriples(static_cast<double*>(room), elements, size_t(count) / 3, *pSpreadW);
-    else
+    else {
         std::memcpy(room, elements, size_t(count) * pElementSize);
+        if (asked.mFilled) asked.mFilled(asked.mFilledContext, room, size_t(count));
+    }
     return count;
 }
 

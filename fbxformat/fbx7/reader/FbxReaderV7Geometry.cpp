@@ -6,6 +6,7 @@
 // count costs an error, never memory.
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,11 @@
 #include "kit/geometry/FbxNurbs.h"
 #include "kit/geometry/FbxPatch.h"
 #include "kit/geometry/FbxTrimNurbsSurface.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define FBX_GEOMETRY_SSE2 1
+#endif
 
 namespace {
 
@@ -82,54 +88,94 @@ bool NextControlPoints(FbxFieldContainer& c, FbxMesh& pMesh) {
     return true;
 }
 
-// Whether every stored polygon vertex names one of pPointCount control
-// points, and how many end a polygon. Taken in blocks of a fixed length,
+// Whether every stored polygon vertex names one of mPointCount control
+// points, and how many end a polygon, counted over the vertices as they are
+// decoded (see FbxArrayRoom::mFilled). Taken in blocks of a fixed length,
 // without branches, so that the compiler can check several values at once.
 struct PolygonEnds {
-    int ends = 0;
-    bool inRange = true;
+    int mPointCount = 0;
+    int mEnds = 0;
+    int mOutside = 0;
+
+    bool InRange() const { return mOutside == 0; }
+
+    void Take(const int* pValues, size_t pCount) {
+        const int pointCount = mPointCount;
+        int ends = 0, outside = 0;
+        auto take = [&](int pValue) {
+            // The point a value names: DecodeEnd for an end, without a branch.
+            const int index = (pValue ^ (pValue >> 31)) - (pValue == INT_MIN);
+            outside |= index >= pointCount;
+            ends += int(unsigned(pValue) >> 31);
+        };
+        constexpr size_t kBlock = 16;
+        size_t i = 0;
+        for (; i + kBlock <= pCount; i += kBlock)
+            for (size_t k = 0; k < kBlock; ++k) take(pValues[i + k]);
+        for (; i < pCount; ++i) take(pValues[i]);
+        mEnds += ends;
+        mOutside |= outside;
+    }
+
+    static void Count(void* pContext, void* pValues, size_t pCount) {
+        static_cast<PolygonEnds*>(pContext)->Take(static_cast<const int*>(pValues), pCount);
+    }
 };
 
-PolygonEnds CountPolygonEnds(const int* pValues, int pCount, int pPointCount) {
-    int ends = 0, outside = 0;
-    auto take = [&](int pValue) {
-        // The point a value names: DecodeEnd for an end, without a branch.
-        const int index = (pValue ^ (pValue >> 31)) - (pValue == INT_MIN);
-        outside |= index >= pPointCount;
-        ends += int(unsigned(pValue) >> 31);
+// Bit k set for each of the 16 values from pValues on whose value k is
+// negative (ends a polygon).
+uint32_t EndsOf16(const int* pValues) {
+#if defined(FBX_GEOMETRY_SSE2)
+    uint32_t ends = 0;
+    for (int k = 0; k < 4; ++k) {
+        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pValues + 4 * k));
+        ends |= uint32_t(_mm_movemask_ps(_mm_castsi128_ps(four))) << (4 * k);
+    }
+    return ends;
+#else
+    uint32_t ends = 0;
+    for (int k = 0; k < 16; ++k) ends |= (unsigned(pValues[k]) >> 31) << k;
+    return ends;
+#endif
+}
+
+// Decodes each end among the pCount polygon vertices at pValues in place and
+// sets, from polygon pNumber on, the polygon it ends (the vertices from pFirst
+// on). Answers where the vertices after the last end begin. The ends of a
+// block of vertices are found together, then visited one by one.
+int DecodeEnds(FbxMesh& pMesh, int pFirst, int* pValues, int pCount, int pNumber) {
+    int start = 0;
+    auto end = [&](int i) {
+        pValues[i] = DecodeEnd(pValues[i]);
+        pMesh.SetPolygonOver(pNumber++, pFirst + start, i + 1 - start);
+        start = i + 1;
     };
     constexpr int kBlock = 16;
     int i = 0;
     for (; i + kBlock <= pCount; i += kBlock)
-        for (int k = 0; k < kBlock; ++k) take(pValues[i + k]);
-    for (; i < pCount; ++i) take(pValues[i]);
-    return {ends, outside == 0};
+        for (uint32_t ends = EndsOf16(pValues + i); ends; ends &= ends - 1) end(i + std::countr_zero(ends));
+    for (; i < pCount; ++i)
+        if (pValues[i] < 0) end(i);
+    return start;
 }
 
 // The pCount polygon vertices just taken at pFirst, as the file stores them
-// (a polygon's last one complemented), into polygons: each vertex decoded in
-// place, each polygon added. Every vertex must name a control point: a mesh
-// whose polygons point outside them keeps its points and gets no polygons
-// (false). The list is checked and its ends counted first, so that the
-// polygons are made in one step.
-bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount) {
-    const auto [ends, inRange] = CountPolygonEnds(pValues, pCount, pMesh.GetControlPointsCount());
-    if (!inRange || pCount <= 0) {
+// (a polygon's last one complemented) and as pCounted found them, into
+// polygons: each vertex decoded in place, each polygon added. Every vertex
+// must name a control point: a mesh whose polygons point outside them keeps
+// its points and gets no polygons (false). The ends are counted first, so
+// that the polygons are made in one step.
+bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount, const PolygonEnds& pCounted) {
+    if (pCount <= 0 || !pCounted.InRange()) {
         pMesh.TrimPolygonVertices(pFirst);
-        return inRange;
+        return pCount <= 0 || pCounted.InRange();
     }
     // A last polygon without its end marker is still a polygon.
     const bool openLast = pValues[pCount - 1] >= 0;
-    int number = pMesh.GetPolygonCount();
-    pMesh.GrowPolygons(ends + (openLast ? 1 : 0));
-    int start = 0;
-    for (int i = 0; i < pCount; ++i) {
-        if (pValues[i] >= 0) continue;
-        pValues[i] = DecodeEnd(pValues[i]);
-        pMesh.SetPolygonOver(number++, pFirst + start, i + 1 - start);
-        start = i + 1;
-    }
-    if (openLast) pMesh.SetPolygonOver(number, pFirst + start, pCount - start);
+    const int number = pMesh.GetPolygonCount();
+    pMesh.GrowPolygons(pCounted.mEnds + (openLast ? 1 : 0));
+    const int start = DecodeEnds(pMesh, pFirst, pValues, pCount, number);
+    if (openLast) pMesh.SetPolygonOver(number + pCounted.mEnds, pFirst + start, pCount - start);
     return true;
 }
 
@@ -183,10 +229,15 @@ bool FbxReaderV7Engine::ParseMesh(FbxMesh& pMesh) {
     if (FbxFieldReadScope polygonVertices{c, "PolygonVertexIndex"}) {
         const int first = pMesh.GetPolygonVertexCount();
         int* values = nullptr;
-        int count = c.NextArrayInto<int>([&](int pCount) { return values = pMesh.GrowPolygonVertices(pCount); });
+        PolygonEnds counted{pMesh.GetControlPointsCount()};
+        int count = c.NextArrayInto<int>([&](int pCount, FbxArrayRoom& pRoom) {
+            pRoom.mFilled = &PolygonEnds::Count;
+            pRoom.mFilledContext = &counted;
+            return values = pMesh.GrowPolygonVertices(pCount);
+        });
         if (count < 0) mStatus.SetCode(FbxStatus::eInvalidParameter, "Array PolygonVertexIndex could not be decoded (invalid data)");
         if (count <= 0) count = 0;
-        if (!TurnIntoPolygons(pMesh, first, values, count))
+        if (!TurnIntoPolygons(pMesh, first, values, count, counted))
             mStatus.SetCode(FbxStatus::eIndexOutOfRange, "Polygon vertex index out of range (invalid data)");
     }
 

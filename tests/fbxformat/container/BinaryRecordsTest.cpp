@@ -710,6 +710,71 @@ TEST(BinaryRecords, AnArrayCutShortInItsFileAfterTheOpenIsNotDecoded) {
     std::filesystem::remove(path);
 }
 
+TEST(BinaryRecords, DecodedElementsAreHandedOverOnceInOrder) {
+    // Whoever answers the room may look at the elements as they come in:
+    // each run lies decoded in the room when it is handed over, the runs
+    // follow each other from the room's start, and together they hold every
+    // element once. A raw payload read from its file comes in several runs.
+    struct Form {
+        StoredForm stored;
+        bool inFile;
+        bool text = false;
+    };
+    const std::filesystem::path path = testsupport::UniquePath("handed-over.fbx");
+    for (const Form& form : {Form{{"raw", false, false}, true}, Form{{"raw in memory", false, false}, false},
+                             Form{{"compressed", true, false}, true}, Form{{"raw big-endian", false, true}, true},
+                             Form{{"text", false, false}, false, true}}) {
+        SCOPED_TRACE(form.stored.what);
+        const std::vector<double> values = ValuesInForm(form.stored);
+        const Bytes file = form.text ? FileWithDoubles(values, false, false) : FileInForm(values, form.stored);
+        ASSERT_FALSE(file.empty()) << "the file could not be made";
+        FbxStatus status;
+        FbxFieldContainer r(&status, false);
+        if (form.inFile) {
+            testsupport::WriteWholeFile(path, file.data(), file.size());
+            ASSERT_TRUE(OpenAtTriples(r, path, form.stored)) << status.GetErrorString();
+        } else {
+            r.SetFbx7Mode(true);
+            ASSERT_TRUE(testsupport::OpenFromMemory(r, file));
+            ASSERT_TRUE(r.FindField("Triples"));
+        }
+        struct Seen {
+            const double* room = nullptr;
+            size_t next = 0, runs = 0;
+            bool inOrder = true, asDecoded = true;
+            const std::vector<double>* values = nullptr;
+        } seen;
+        seen.values = &values;
+        std::vector<double> room;
+        const int taken = r.NextArrayInto<double>([&](int pCount, FbxArrayRoom& pRoom) {
+            room.assign(size_t(pCount), 0.0);
+            seen.room = room.data();
+            pRoom.mFilledContext = &seen;
+            pRoom.mFilled = [](void* pContext, void* pElements, size_t pCount) {
+                auto& s = *static_cast<Seen*>(pContext);
+                const auto* elements = static_cast<const double*>(pElements);
+                s.inOrder = s.inOrder && elements == s.room + s.next && s.next + pCount <= s.values->size();
+                if (s.inOrder)
+                    s.asDecoded = s.asDecoded && std::equal(elements, elements + pCount, s.values->begin() + long(s.next));
+                s.next += pCount;
+                ++s.runs;
+            };
+            return room.data();
+        });
+        ASSERT_EQ(taken, int(values.size()));
+        EXPECT_TRUE(seen.inOrder);
+        EXPECT_TRUE(seen.asDecoded);
+        EXPECT_EQ(seen.next, values.size());
+        if (form.inFile && !form.stored.compress && !form.stored.bigEndian) {
+            EXPECT_GT(seen.runs, 1u);
+        } else {
+            EXPECT_GE(seen.runs, 1u);
+        }
+        EXPECT_TRUE(room == values);
+    }
+    std::filesystem::remove(path);
+}
+
 // ---- big-endian files
 
 std::vector<double> VerticesOf(const std::string& pPath, bool pWide) {

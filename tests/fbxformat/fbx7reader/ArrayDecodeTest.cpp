@@ -239,6 +239,72 @@ TEST(ArrayDecode, LargeArraysFillTheKitAsSmallOnesDo) {
     }
 }
 
+TEST(ArrayDecode, PolygonVerticesBecomeTheirPolygonsHoweverTheyAreReadIn) {
+    // Polygons of one to seven vertices, enough of them that a raw list is
+    // read from its file in several pieces with polygons across their
+    // borders: every polygon comes out as the list states it, the last one
+    // also without its end marker; a vertex past the points, only near the
+    // list's end, leaves the mesh with its points and no polygons.
+    constexpr int kPoints = 1000;
+    std::vector<double> points;
+    for (int i = 0; i < kPoints; ++i) points.insert(points.end(), {double(i), 0.5, -1.0});
+    std::vector<int> stated;
+    for (int p = 0; stated.size() < 300000; ++p) {
+        const int size = 1 + (p * 5) % 7;
+        for (int k = 0; k < size; ++k) {
+            const int point = (p * 13 + k * 101) % kPoints;
+            stated.push_back(k + 1 == size ? ~point : point);
+        }
+    }
+    struct Case {
+        const char* what;
+        bool openLast, outside;
+    };
+    for (const bool compress : {false, true}) {
+        for (const Case& c : {Case{"every polygon ended", false, false}, Case{"last polygon open", true, false},
+                              Case{"a vertex outside the points", false, true}}) {
+            SCOPED_TRACE(std::string(c.what) + (compress ? ", compressed" : ", raw"));
+            std::vector<int> list = stated;
+            if (c.openLast) list.back() = ~list.back();
+            if (c.outside) list[list.size() - 10] = kPoints;
+            // The polygons as the list states them: each one's first vertex
+            // and size; each vertex's point.
+            std::vector<std::pair<int, int>> polygons;
+            std::vector<int> vertices;
+            for (size_t v = 0, first = 0; v < list.size(); ++v) {
+                vertices.push_back(list[v] < 0 ? ~list[v] : list[v]);
+                if (list[v] < 0 || v + 1 == list.size()) {
+                    polygons.emplace_back(int(first), int(v + 1 - first));
+                    first = v + 1;
+                }
+            }
+            const auto path = readertest::TempDir() / "polygons.fbx";
+            WriteMesh(path, 7500, compress, points, list, {}, {}, {});
+            readertest::KitSession session;
+            FbxScene* scene = FbxScene::Create(session.Manager(), "");
+            const auto result = session.Import(path, scene);
+            EXPECT_STREQ(result.mStatus.GetErrorString(),
+                         c.outside ? "Polygon vertex index out of range (invalid data)" : "");
+            FbxMesh* mesh = OnlyMesh(scene);
+            ASSERT_NE(mesh, nullptr);
+            ASSERT_EQ(mesh->GetControlPointsCount(), kPoints);
+            if (c.outside) {
+                EXPECT_EQ(mesh->GetPolygonCount(), 0);
+                EXPECT_EQ(mesh->GetPolygonVertexCount(), 0);
+                continue;
+            }
+            ASSERT_EQ(mesh->GetPolygonCount(), int(polygons.size()));
+            ASSERT_EQ(mesh->GetPolygonVertexCount(), int(vertices.size()));
+            bool same = true;
+            for (size_t p = 0; p < polygons.size() && same; ++p)
+                same = mesh->GetPolygonVertexIndex(int(p)) == polygons[p].first &&
+                       mesh->GetPolygonSize(int(p)) == polygons[p].second;
+            EXPECT_TRUE(same) << "polygons";
+            EXPECT_TRUE(std::equal(vertices.begin(), vertices.end(), mesh->GetPolygonVertices())) << "vertices";
+        }
+    }
+}
+
 #if !defined(_WIN32)
 struct ChildImport {
     long grownKilobytes = -1;
