@@ -141,13 +141,16 @@ uint32_t EndsOf16(const int* pValues) {
 
 // Decodes each end among the pCount polygon vertices at pValues in place and
 // sets, from polygon pNumber on, the polygon it ends (the vertices from pFirst
-// on). Answers where the vertices after the last end begin. The ends of a
-// block of vertices are found together, then visited one by one.
-int DecodeEnds(FbxMesh& pMesh, int pFirst, int* pValues, int pCount, int pNumber) {
+// on); polygons from pLimit on were not made and are never set. Answers where
+// the vertices after the last end begin, and leaves pNumber past the last
+// polygon ended. The ends of a block of vertices are found together, then
+// visited one by one.
+int DecodeEnds(FbxMesh& pMesh, int pFirst, int* pValues, int pCount, int& pNumber, int pLimit) {
     int start = 0;
     auto end = [&](int i) {
         pValues[i] = DecodeEnd(pValues[i]);
-        pMesh.SetPolygonOver(pNumber++, pFirst + start, i + 1 - start);
+        if (pNumber < pLimit) pMesh.SetPolygonOver(pNumber, pFirst + start, i + 1 - start);
+        ++pNumber;
         start = i + 1;
     };
     constexpr int kBlock = 16;
@@ -174,7 +177,15 @@ bool TurnIntoPolygons(FbxMesh& pMesh, int pFirst, int* pValues, int pCount, cons
     const bool openLast = pValues[pCount - 1] >= 0;
     const int number = pMesh.GetPolygonCount();
     pMesh.GrowPolygons(pCounted.mEnds + (openLast ? 1 : 0));
-    const int start = DecodeEnds(pMesh, pFirst, pValues, pCount, number);
+    int reached = number;
+    const int start = DecodeEnds(pMesh, pFirst, pValues, pCount, reached, number + pCounted.mEnds);
+    if (reached != number + pCounted.mEnds) {
+        // The ends counted as the vertices came in are not those in place:
+        // no polygon is kept rather than one left unset.
+        pMesh.TrimPolygons(number);
+        pMesh.TrimPolygonVertices(pFirst);
+        return false;
+    }
     if (openLast) pMesh.SetPolygonOver(number + pCounted.mEnds, pFirst + start, pCount - start);
     return true;
 }

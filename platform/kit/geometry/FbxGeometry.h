@@ -195,6 +195,10 @@ public:
     // count), each left unset until SetPolygonOver sets it, which the caller
     // does for every one of them before anything else reads the mesh.
     void GrowPolygons(int pCount) { mPolygons.ResizeUninitialized(mPolygons.GetCount() + std::max(pCount, 0)); }
+    // Drops polygons past the first pCount.
+    void TrimPolygons(int pCount) {
+        if (pCount >= 0 && pCount < mPolygons.GetCount()) mPolygons.Resize(pCount);
+    }
     void SetPolygonOver(int pPolygonIndex, int pFirst, int pSize, int pGroup = -1) {
         mPolygons[pPolygonIndex] = Polygon{pFirst, pSize, pGroup};
     }
