@@ -117,6 +117,31 @@ TEST_F(ObjectModel, ConnectionListsOfEveryLengthFollowTheirModel) {
     }
 }
 
+// Linking again what a list holds adds nothing at any length (in place,
+// moved out, indexed, its index just grown), from either end, and the list
+// keeps its order.
+TEST_F(ObjectModel, LinkingAgainAddsNothingAtAnyLength) {
+    FbxObject* hub = Make("hub");
+    std::vector<FbxObject*> model;
+    for (int i = 0; i < 100; ++i) {
+        FbxObject* source = Make("o");
+        ASSERT_TRUE(hub->ConnectSrcObject(source));
+        model.push_back(source);
+        for (FbxObject* again : {model.front(), model[model.size() / 2], source}) {
+            EXPECT_TRUE(hub->ConnectSrcObject(again));
+            EXPECT_TRUE(again->ConnectDstObject(hub));
+        }
+        ASSERT_EQ(hub->GetSrcObjectCount(), static_cast<int>(model.size()));
+        EXPECT_EQ(source->GetDstObjectCount(), 1);
+        EXPECT_EQ(model.front()->GetDstObjectCount(), 1);
+    }
+    for (size_t i = 0; i < model.size(); ++i) EXPECT_EQ(hub->GetSrcObject(static_cast<int>(i)), model[i]) << i;
+    EXPECT_TRUE(hub->DisconnectSrcObject(model[50]));
+    EXPECT_FALSE(hub->IsConnectedSrcObject(model[50]));
+    EXPECT_EQ(hub->GetSrcObjectCount(), 99);
+    hub->Destroy();
+}
+
 // A link held three times by a long (indexed) list: each disconnection takes
 // the first left, the link is found until its last one goes, and the list
 // keeps its order throughout; the same when the list is long enough only

@@ -328,6 +328,53 @@ TEST_F(Properties, ValuesOfAGoneObjectNameNoLaterObject) {
     EXPECT_EQ(first->Weight.Get(), 100.0);
 }
 
+// Values objects set on properties their class lays out, in any order: each object keeps its own through writes again,
+// copies, a return to the class's value and a write after it, other
+// objects of the class and the template are untouched, and objects go cleanly.
+TEST_F(Properties, ValuesSetOnLaidOutPropertiesStayEachObjectsOwn) {
+    FbxNode* plain = FbxNode::Create(manager, "laid out");
+    FbxNode* nodes[3];
+    for (FbxNode*& node : nodes) node = FbxNode::Create(manager, "n");
+    const FbxDouble3 translation(1, 2, 3), scaling(4, 5, 6), rotation(7, 8, 9);
+    // Set late in the layout first, then earlier and between.
+    for (int i = 0; i < 3; ++i) {
+        const double k = i + 1;
+        nodes[i]->GeometricScaling.Set(FbxDouble3(scaling[0] * k, scaling[1] * k, scaling[2] * k));
+        if (i == 0) continue;
+        nodes[i]->LclTranslation.Set(FbxDouble3(translation[0] * k, translation[1] * k, translation[2] * k));
+        if (i == 1) continue;
+        nodes[i]->Visibility.Set(0.25 * k);
+        nodes[i]->RotationOrder.Set(eEulerZYX);
+        nodes[i]->LclRotation.CopyValue(nodes[1]->LclTranslation);
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const double k = i + 1;
+        EXPECT_EQ(nodes[i]->GeometricScaling.Get(), FbxDouble3(scaling[0] * k, scaling[1] * k, scaling[2] * k));
+        EXPECT_EQ(nodes[i]->LclTranslation.Get(),
+                  i == 0 ? FbxDouble3(0, 0, 0) : FbxDouble3(translation[0] * k, translation[1] * k, translation[2] * k));
+        EXPECT_EQ(nodes[i]->Visibility.Get(), i == 2 ? 0.75 : 1.0);
+        EXPECT_EQ(nodes[i]->RotationOrder.Get(), i == 2 ? eEulerZYX : eEulerXYZ);
+        EXPECT_EQ(nodes[i]->LclRotation.Get(), i == 2 ? FbxDouble3(2, 4, 6) : FbxDouble3(0, 0, 0));
+    }
+    // Written again in place, dropped back to the class's value, set anew.
+    nodes[1]->LclTranslation.Set(rotation);
+    EXPECT_EQ(nodes[1]->LclTranslation.Get(), rotation);
+    EXPECT_TRUE(nodes[1]->LclTranslation.SetValueInheritType(FbxPropertyFlags::eInherit));
+    EXPECT_EQ(nodes[1]->LclTranslation.Get(), FbxDouble3(0, 0, 0));
+    nodes[1]->LclTranslation.Set(scaling);
+    EXPECT_EQ(nodes[1]->LclTranslation.Get(), scaling);
+    EXPECT_EQ(nodes[2]->LclTranslation.Get(), FbxDouble3(3, 6, 9));
+    nodes[2]->LclScaling.Set(translation);
+    EXPECT_EQ(plain->LclScaling.Get(), FbxDouble3(1, 1, 1));
+    EXPECT_EQ(plain->LclTranslation.Get(), FbxDouble3(0, 0, 0));
+    EXPECT_EQ(plain->GeometricScaling.Get(), FbxDouble3(1, 1, 1));
+    nodes[0]->Destroy();
+    EXPECT_EQ(nodes[2]->LclScaling.Get(), translation);
+    nodes[2]->Destroy();
+    EXPECT_EQ(nodes[1]->GeometricScaling.Get(), FbxDouble3(8, 10, 12));
+}
+
 TEST_F(Properties, ObjectConnectionsOfObjectsSharingTheirClassLayout) {
     // The first object of a class lays the class out; later ones share its
     // nodes, the root among them, and still keep connections of their own.

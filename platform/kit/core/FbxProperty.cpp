@@ -409,7 +409,7 @@ bool FbxProperty::Set(const void* pValue, EFbxType pValueType, bool pCheckValueE
             // The node's own value changes in place.
             own->mValue.AssignPlain(scratch);
         } else {
-            own->mValue = FbxPropertyValue(type);
+            own->MakeValue(type);
             own->mValue.AssignPlain(scratch);
             if (own->mDeclared && store->ClassRoot()) own->mValueInherited = false;
         }

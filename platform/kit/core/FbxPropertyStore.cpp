@@ -185,10 +185,14 @@ struct FbxLinkList::Index {
         for (const Entry& entry : old)
             if (entry.mKey) mTable[Probe(entry.mKey, entry.mNode)] = entry;
     }
-    // A new link in pSlot: counted, or entered as the first.
-    void Insert(const void* pKey, int pNode, int pSlot) {
-        if ((mUsed + 1) * 10 > mTable.GetCount() * 7) Resize(mTable.GetCount() * 2);
-        Entry& entry = mTable[Probe(pKey, pNode)];
+    // A new link in pSlot: counted, or entered as the first. pFree is the
+    // entry its probe ended on when the caller made it (-1: not made).
+    void Insert(const void* pKey, int pNode, int pSlot, int pFree = -1) {
+        if ((mUsed + 1) * 10 > mTable.GetCount() * 7) {
+            Resize(mTable.GetCount() * 2);
+            pFree = -1;
+        }
+        Entry& entry = mTable[pFree >= 0 ? pFree : Probe(pKey, pNode)];
         if (entry.mKey) {
             entry.mRepeated = 1;
             return;
@@ -337,14 +341,31 @@ void FbxLinkList::Add(const FbxConnectionLink& pLink) {
         }
         SpillOut();
     }
+    AddSpilled(pLink, -1);
+}
+
+void FbxLinkList::AddSpilled(const FbxConnectionLink& pLink, int pFree) {
     Spill& s = *mSpill;
     const int slot = s.mItems.Add(pLink);
     ++mCount;
     if (!s.mIndex) return;
-    s.mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot);
+    s.mIndex->Insert(KeyOf(pLink), pLink.mIndex, slot, pFree);
     s.mIndex->NoteHeld(pLink);
     for (Index::ClassSlots& cls : s.mIndex->mClasses)
         if (OfClass(pLink, cls.mClass)) cls.mSlots.Add(slot);
+}
+
+bool FbxLinkList::AddIfAbsent(const FbxConnectionLink& pLink) {
+    if (!mSpilled || mCount < kIndexedLength) {
+        if (FindSlot(pLink) >= 0) return false;
+        Add(pLink);
+        return true;
+    }
+    const Index* index = BuildIndex();
+    const int at = index->Probe(KeyOf(pLink), pLink.mIndex);
+    if (index->mTable[at].mKey) return false;
+    AddSpilled(pLink, at);
+    return true;
 }
 
 bool FbxLinkList::Remove(const FbxConnectionLink& pLink) {
@@ -511,6 +532,35 @@ FbxPropertyNode::FbxPropertyNode(const FbxPropertyNode& pShared)
     }
 }
 
+namespace {
+// Where a node's room starts: past the node, kept as aligned as the block.
+constexpr size_t kNodeSpan = (sizeof(FbxPropertyNode) + 15) & ~size_t(15);
+}  // namespace
+
+FbxPropertyNode* FbxPropertyNode::NewOwnCopy(const FbxPropertyNode& pShared) {
+    const EFbxType type = pShared.mValue.Type();
+    const size_t room = FbxPropertyValue::IsPlain(type) ? FbxTypeSizeOf(type) : 0;
+    if (room == 0) return new FbxPropertyNode(pShared);
+    void* block = FbxMalloc(kNodeSpan + room);
+    FbxPropertyNode* node;
+    try {
+        node = new (block) FbxPropertyNode(pShared);
+    } catch (...) {
+        FbxFree(block);
+        throw;
+    }
+    node->mValueRoom = static_cast<uint8_t>(room);
+    return node;
+}
+
+void FbxPropertyNode::MakeValue(EFbxType pType) {
+    if (mValueRoom && pType == mValue.Type() && FbxTypeSizeOf(pType) <= mValueRoom) {
+        mValue.PlaceIn(reinterpret_cast<char*>(this) + kNodeSpan);
+        return;
+    }
+    mValue = FbxPropertyValue(pType);
+}
+
 // ---------------------------------------------------------------- class layouts
 
 FbxClassLayout::FbxClassLayout(FbxPropertyStore* pShape, Recording&& pRecording)
@@ -569,6 +619,19 @@ FbxPropertyStore::~FbxPropertyStore() {
     delete mBatchIndex;
 }
 
+void FbxPropertyStore::EditedNodes::InsertAt(int pAt, const EditedNode& pNode) {
+    if (mCount == mCapacity) {
+        auto* grown = static_cast<EditedNode*>(FbxMalloc(sizeof(EditedNode) * static_cast<size_t>(mCapacity) * 2));
+        std::memcpy(grown, mItems, sizeof(EditedNode) * static_cast<size_t>(mCount));
+        if (mItems != mInline) FbxFree(mItems);
+        mItems = grown;
+        mCapacity *= 2;
+    }
+    std::memmove(mItems + pAt + 1, mItems + pAt, sizeof(EditedNode) * static_cast<size_t>(mCount - pAt));
+    mItems[pAt] = pNode;
+    ++mCount;
+}
+
 FbxPropertyNode* FbxPropertyStore::OwnAt(int pIndex) const {
     if (pIndex >= mShared) return pIndex - mShared < mNodes.GetCount() ? mNodes[pIndex - mShared] : nullptr;
     // Few nodes of a laid-out object are its own: a short sorted list.
@@ -592,7 +655,7 @@ FbxPropertyNode* FbxPropertyStore::Edit(int pIndex) {
     if (!node) {
         const FbxPropertyNode* shared = SharedAt(pIndex);
         if (!shared->mAlive) return nullptr;
-        node = new FbxPropertyNode(*shared);
+        node = FbxPropertyNode::NewOwnCopy(*shared);
         int at = mEdited.GetCount();
         while (at > 0 && mEdited[at - 1].mIndex > pIndex) --at;
         mEdited.InsertAt(at, {pIndex, node});
@@ -969,8 +1032,13 @@ void FbxPropertyStore::Connect(FbxPropertyStore* pSrcStore, int pSrc, FbxPropert
     using L = FbxPropertyNodeLinks;
     auto& dstSide = dst->Edit(IsObjectEnd(pSrcStore, pSrc) ? L::eSrcObjects : L::eSrcProperties);
     auto& srcSide = src->Edit(IsObjectEnd(pDstStore, pDst) ? L::eDstObjects : L::eDstProperties);
-    if (pRepeat || !dstSide.Contains(toSrc)) dstSide.Add(toSrc);
-    if (pRepeat || !srcSide.Contains(toDst)) srcSide.Add(toDst);
+    if (pRepeat) {
+        dstSide.Add(toSrc);
+        srcSide.Add(toDst);
+    } else {
+        dstSide.AddIfAbsent(toSrc);
+        srcSide.AddIfAbsent(toDst);
+    }
     FbxNoteKitChange();
 }
 

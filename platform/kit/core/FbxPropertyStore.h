@@ -56,6 +56,9 @@ public:
     const FbxConnectionLink& GetLast() const;
 
     void Add(const FbxConnectionLink& pLink);
+    // Adds the link unless the list holds it already (true when added): a
+    // long list answers and places it with one look-up of its index.
+    bool AddIfAbsent(const FbxConnectionLink& pLink);
     // Removes the first link to that node; false when there is none.
     bool Remove(const FbxConnectionLink& pLink);
     void RemoveLast();
@@ -78,6 +81,9 @@ private:
     void DropGaps();
     void RemoveSlot(int pSlot);
     int FindSlot(const FbxConnectionLink& pLink) const;
+    // Appends a link to a list that has moved out; pFree is the index entry
+    // found free for it (-1: none looked up).
+    void AddSpilled(const FbxConnectionLink& pLink, int pFree);
     Index* BuildIndex() const;
     int Live(int pSlot) const;
 
@@ -157,6 +163,9 @@ struct FbxPropertyNode {
     }
     // An object's own copy of a node its class lays out: the shape, not the value.
     explicit FbxPropertyNode(const FbxPropertyNode& pShared);
+    // The same in one block with room behind the node for a plain value
+    // of its code, so that setting the value takes no block of its own.
+    static FbxPropertyNode* NewOwnCopy(const FbxPropertyNode& pShared);
     FbxPropertyNode& operator=(const FbxPropertyNode&) = delete;
     ~FbxPropertyNode() {
         delete mExtras;
@@ -168,6 +177,8 @@ struct FbxPropertyNode {
         if (!mExtras) mExtras = new FbxPropertyNodeExtras();
         return *mExtras;
     }
+    // Makes the value a fresh (zeroed) one of the code, in the node's room when it fits.
+    void MakeValue(EFbxType pType);
     const FbxPropertyNodeLinks& Links() const;
     FbxPropertyNodeLinks& EditLinks() {
         if (!mLinks) mLinks = new FbxPropertyNodeLinks();
@@ -188,6 +199,7 @@ struct FbxPropertyNode {
     // A copy of a laid-out node reads its children from the layout until
     // the object adds or removes one.
     bool mSharedChildren = false;
+    uint8_t mValueRoom = 0;  // bytes of room behind the node in its block
     uint32_t mFlags = 0;
     uint32_t mFlagsOverridden = 0;  // bits whose value is the node's own
     uint32_t mFlagsDeleted = 0;     // bits removed from the node
@@ -450,7 +462,32 @@ private:
         int mIndex;
         FbxPropertyNode* mNode;
     };
-    FbxArray<EditedNode> mEdited;
+    // Sorted by index. Many objects set one laid-out property (a node read
+    // from a file its translation): it is kept in place, a longer list in a block.
+    class EditedNodes {
+    public:
+        EditedNodes() = default;
+        EditedNodes(const EditedNodes&) = delete;
+        EditedNodes& operator=(const EditedNodes&) = delete;
+        ~EditedNodes() {
+            if (mItems != mInline) FbxFree(mItems);
+        }
+        int GetCount() const { return mCount; }
+        bool IsEmpty() const { return mCount == 0; }
+        const EditedNode& operator[](int pIndex) const { return mItems[pIndex]; }
+        const EditedNode* begin() const { return mItems; }
+        const EditedNode* end() const { return mItems + mCount; }
+        void InsertAt(int pAt, const EditedNode& pNode);
+        void Clear() { mCount = 0; }
+
+    private:
+        static constexpr int kInPlace = 1;
+        EditedNode mInline[kInPlace];
+        EditedNode* mItems = mInline;
+        int mCount = 0;
+        int mCapacity = kInPlace;
+    };
+    EditedNodes mEdited;
     // First child of a name under a parent, made by the first look-up in a long list.
     mutable std::unordered_map<std::string, int>* mBatchIndex = nullptr;
 };

@@ -311,15 +311,26 @@ FbxPropertyValue& FbxPropertyValue::operator=(const FbxPropertyValue& pOther) {
 
 FbxPropertyValue& FbxPropertyValue::operator=(FbxPropertyValue&& pOther) noexcept {
     std::swap(mType, pOther.mType);
+    std::swap(mInRoom, pOther.mInRoom);
     std::swap(mData, pOther.mData);
     return *this;
 }
 
-FbxPropertyValue::~FbxPropertyValue() { DeleteValue(mData, mType); }
+FbxPropertyValue::~FbxPropertyValue() {
+    if (!mInRoom) DeleteValue(mData, mType);
+}
 
 void FbxPropertyValue::Release() {
-    DeleteValue(mData, mType);
+    if (!mInRoom) DeleteValue(mData, mType);
     mData = nullptr;
+    mInRoom = false;
+}
+
+void FbxPropertyValue::PlaceIn(void* pRoom) {
+    Release();
+    std::memset(pRoom, 0, FbxTypeSizeOf(mType));
+    mData = pRoom;
+    mInRoom = true;
 }
 
 bool FbxPropertyValue::Get(void* pDst, EFbxType pDstType) const { return FbxTypeCopy(pDst, pDstType, mData, mType); }

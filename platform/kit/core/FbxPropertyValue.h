@@ -27,7 +27,10 @@ class FbxPropertyValue {
 public:
     explicit FbxPropertyValue(EFbxType pType = eFbxUndefined);
     FbxPropertyValue(const FbxPropertyValue& pOther);
-    FbxPropertyValue(FbxPropertyValue&& pOther) noexcept : mType(pOther.mType), mData(pOther.mData) { pOther.mData = nullptr; }
+    FbxPropertyValue(FbxPropertyValue&& pOther) noexcept : mType(pOther.mType), mInRoom(pOther.mInRoom), mData(pOther.mData) {
+        pOther.mData = nullptr;
+        pOther.mInRoom = false;
+    }
     FbxPropertyValue& operator=(const FbxPropertyValue& pOther);
     FbxPropertyValue& operator=(FbxPropertyValue&& pOther) noexcept;
     ~FbxPropertyValue();
@@ -46,6 +49,10 @@ public:
     static constexpr size_t kPlainSize = 16 * sizeof(double);
     // Overwrites a plain value that holds a block with pBytes of its layout.
     void AssignPlain(const void* pBytes);
+    // A plain code's value made fresh (zeroed) in room its holder keeps
+    // (at least the code's size, as long as the holder lives): the value
+    // then takes no block of its own and frees none.
+    void PlaceIn(void* pRoom);
 
     EFbxType Type() const { return mType; }
     bool HasValue() const { return mData != nullptr; }
@@ -59,5 +66,6 @@ public:
 
 private:
     EFbxType mType;
+    bool mInRoom = false;  // mData lies in the holder's room
     void* mData = nullptr;
 };
