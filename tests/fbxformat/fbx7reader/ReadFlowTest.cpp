@@ -29,7 +29,7 @@ using readertest::StartP;
 constexpr const char* kPasswordOption = "Import|AdvOptGrp|FileFormat|Fbx|Password";
 constexpr const char* kRelaxedOption = "Import|AdvOptGrp|FileFormat|Fbx|RelaxedFbxCheck";
 
-void WriteDefinitions(FbxFieldContainer& c, std::initializer_list<const char*> pTypes) {
+void WriteDefinitions(FbxFieldContainer& c, const std::vector<const char*>& pTypes) {
     StartBlockField(c, "Definitions");
     c.WriteIntField("Version", 100);
     for (const char* type : pTypes) {
@@ -357,7 +357,7 @@ void WriteDocuments(FbxFieldContainer& c, bool pCyclic) {
 // Definitions may name a type in another case than its records, or twice:
 // each record is still read once, in the order of the types.
 TEST(ReadFlow, ATypeNamedInAnotherCaseOrTwiceReadsItsRecordsOnce) {
-    const std::vector<std::initializer_list<const char*>> listings = {
+    const std::vector<std::vector<const char*>> listings = {
         {"Collection"}, {"collection"}, {"COLLECTION", "Collection"}, {"Collection", "Collection"}, {}};
     for (const auto& types : listings) {
         SCOPED_TRACE(std::to_string(types.size()) + " types, the first " + (types.size() ? *types.begin() : "none"));
