@@ -261,6 +261,9 @@ public:
     void RewindBlock();
     int GetFieldCount() const;
     const char* GetFieldName(int pIndex) const;
+    // The place of the field pName finds in the current block (names match
+    // whatever the case of their letters), for SelectFieldAt; -1 for none.
+    int GetFieldIndex(std::string_view pName) const;
     int CountFieldOccurrences(const char* pName) const;
     bool SelectFieldAt(int pIndex, int pOccurrence);
     // A name's length is counted where the name is written: a name the

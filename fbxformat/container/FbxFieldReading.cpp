@@ -70,6 +70,13 @@ bool FbxFieldContainer::SelectFieldAt(int pIndex, int pOccurrence) {
     return SelectFound(*block, *field, pIndex) || NoteMalformed(*block, *mImpl->mState);
 }
 
+int FbxFieldContainer::GetFieldIndex(std::string_view pName) const {
+    const FbxFieldBlock* block = CurrentBlock();
+    int index = -1;
+    if (block) block->FindFieldByName(pName, &index);
+    return index;
+}
+
 bool FbxFieldContainer::FindField(std::string_view pName) {
     FbxFieldBlock* block = CurrentBlock();
     if (!block) return false;

@@ -1,16 +1,9 @@
 // Walking every record of one name in the current block: the name is
-// looked up once, then each record is selected by its place, not found
-// again by its name.
+// looked up once (FbxFieldContainer::GetFieldIndex), then each record is
+// selected by its place, not found again by its name.
 #pragma once
 
-#include <cstring>
-#include <string_view>
-
 #include "fbxformat/container/FbxFieldContainer.h"
-
-// The place of the field that pName finds in the current block (names match
-// whatever the case of their letters), or -1 when there is none.
-int FbxFieldIndexOf(const FbxFieldContainer& pContainer, std::string_view pName);
 
 // Runs pRead with each record of the field at pIndex current, from its
 // first record on, and closes each after it; pRead answers whether to go on.

@@ -384,7 +384,7 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
     FbxObjectRecord record;
     for (const FbxString& type : pObjectTypes) {
         if (mStop) break;
-        const int index = FbxFieldIndexOf(c, std::string_view(type.Buffer(), size_t(type.GetLen())));
+        const int index = c.GetFieldIndex(std::string_view(type.Buffer(), size_t(type.GetLen())));
         if (index < 0 || read[size_t(index)]) continue;
         read[size_t(index)] = true;
         record.mTypeName = type;

@@ -124,7 +124,7 @@ bool FbxReaderV7Engine::ParsePropertiesBlock(FbxObject* pObject) {
     if (!block) return true;
     pObject->RootProperty.BeginPropertyBatch();
     std::string name;
-    FbxReadEachOccurrence(c, FbxFieldIndexOf(c, "P"), [&] {
+    FbxReadEachOccurrence(c, c.GetFieldIndex("P"), [&] {
         ReadPropertyRecord(*pObject, name);
         return true;
     });

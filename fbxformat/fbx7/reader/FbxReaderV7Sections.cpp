@@ -215,7 +215,7 @@ bool FbxReaderV7Engine::ParseConnectionsSection(FbxDocument* pDocument) {
     if (!connectionsField) return true;
     FbxBlockReadScope block(c);
     if (!block) return true;
-    FbxReadEachOccurrence(c, FbxFieldIndexOf(c, "C"), [&] {
+    FbxReadEachOccurrence(c, c.GetFieldIndex("C"), [&] {
         ReadConnection(pDocument);
         return true;
     });

@@ -42,7 +42,7 @@ TEST(FieldOccurrences, NamesAnyCaseRecordsInOrderAndStops) {
             FbxFieldContainer c(&status, true);
             c.SetFbx7Mode(true);
             ASSERT_TRUE(c.OpenFile(path.string().c_str())) << status.GetErrorString();
-            const int index = FbxFieldIndexOf(c, walk.mName);
+            const int index = c.GetFieldIndex(walk.mName);
             if (walk.mExpected.empty()) {
                 EXPECT_EQ(index, -1);
                 EXPECT_FALSE(c.FindField(walk.mName)) << "the index and a search by name disagree";
