@@ -1005,6 +1005,18 @@ template const double* FbxFieldValueList::ArrayAt<double>(int, int*, const FbxFi
 template const int64_t* FbxFieldValueList::ArrayAt<int64_t>(int, int*, const FbxFieldFile*);
 template const uint64_t* FbxFieldValueList::ArrayAt<uint64_t>(int, int*, const FbxFieldFile*);
 
+namespace {
+// How far ahead of its walk a large level's parse asks for bytes, and how
+// much of the next record a reader reaching one asks for.
+constexpr int64_t kPrefetchAheadBytes = 2048;
+constexpr size_t kPrefetchedRecordBytes = 2048;
+constexpr int64_t kMappedStepBytes = int64_t(256) << 10;
+
+void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
+    for (size_t at = 0; at < pCount; at += 64) __builtin_prefetch(pBytes + at);
+}
+}  // namespace
+
 // Where a level read lazily lies, and what the lists of its records take
 // from it when they are indexed.
 struct FbxLazyRecords {
@@ -1479,6 +1491,13 @@ FbxFieldValueList* FbxField::LazyOccurrence(int pIndex, int pSlot) const {
     (pSlot == kCurrentSlot ? mCurrentIndex : mLookedAtIndex) = -1;
     if (!mLazy->fill(*mLazy, list, mLazyOffsets[size_t(pIndex)])) return nullptr;
     if (pSlot == kLookedAtSlot) mLookedAtIndex = pIndex;
+    // Readers mostly go on to the next record: its bytes, long out of the
+    // cache in a large level, are asked for while this one is read.
+    if (size_t(pIndex) + 2 < mLazyOffsets.size()) {
+        const uint32_t next = mLazyOffsets[size_t(pIndex) + 1];
+        const uint32_t after = mLazyOffsets[size_t(pIndex) + 2];
+        if (after > next) PrefetchBytes(mLazy->origin + next, std::min<size_t>(after - next, kPrefetchedRecordBytes));
+    }
     return &list;
 }
 
@@ -1542,11 +1561,26 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     constexpr int headerBytes = Wide ? 25 : 13;
     const uint8_t* const origin = pView - mPosition;
     int64_t position = mPosition;
+    // A large level is walked from header to header, each found only from
+    // the one before: the bytes ahead are asked for early, a line at a time.
+    int64_t asked = position, mapped = position;
     bool good = true;
     while (true) {
         if (position >= pBound) {
             mParsedEnd = position;
             break;
+        }
+        if constexpr (Lazy) {
+            // A prefetch of bytes whose pages are not set up yet is dropped:
+            // the pages ahead are set up in steps first. A step reaches at
+            // most that far into a large array the walk jumps over.
+            if (position + kPrefetchAheadBytes > mapped) {
+                const int64_t from = std::max(mapped, position);
+                mapped = std::min(pBound, from + kMappedStepBytes);
+                mFile->MapView(origin + from, size_t(mapped - from));
+            }
+            const int64_t ahead = std::min(pBound, position + kPrefetchAheadBytes);
+            for (asked = std::max(asked, position); asked < ahead; asked += 64) __builtin_prefetch(origin + asked);
         }
         if (pBound - position < headerBytes) {
             good = false;

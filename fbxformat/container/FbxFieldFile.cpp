@@ -158,6 +158,11 @@ void FbxFieldFile::ReleaseView(const uint8_t* pBytes, size_t pCount) const {
     if (innermost.mMemoryTerminal) innermost.mMemoryTerminal->Release(pBytes, pCount);
 }
 
+void FbxFieldFile::MapView(const uint8_t* pBytes, size_t pCount) const {
+    const FbxFieldFile& innermost = Innermost();
+    if (innermost.mMemoryTerminal) innermost.mMemoryTerminal->Map(pBytes, pCount);
+}
+
 bool FbxFieldFile::CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) const {
     const FbxFieldFile& innermost = Innermost();
     if (innermost.mMemoryTerminal) return innermost.mMemoryTerminal->CopyOut(pBytes, pCount, pTo);
@@ -535,6 +540,17 @@ void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
     // The mapping is private and never written: dropped pages come back
     // from the file as they were.
     madvise(first, end - begin, MADV_DONTNEED);
+#endif
+}
+
+void FbxMappedFile::Map([[maybe_unused]] const uint8_t* pBytes, [[maybe_unused]] size_t pCount) const {
+#if defined(MADV_POPULATE_READ)
+    if (!InMapping(pBytes, pCount) || pCount == 0) return;
+    // Whole small pages: the first one the bytes start in on. A system
+    // that cannot do it leaves the pages to be faulted in as before.
+    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
+    const uintptr_t begin = reinterpret_cast<uintptr_t>(pBytes) & ~(page - 1);
+    madvise(reinterpret_cast<void*>(begin), reinterpret_cast<uintptr_t>(pBytes) + pCount - begin, MADV_POPULATE_READ);
 #endif
 }
 

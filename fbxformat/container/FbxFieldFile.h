@@ -48,6 +48,11 @@ public:
     // given back to the system, but for the one they end in (bytes given back
     // read the same if touched again). Else nothing.
     void ReleaseView(const uint8_t* pBytes, size_t pCount) const;
+    // The reader is about to read pCount bytes of a view from pBytes on in
+    // place: where they lie in a mapped file, their pages join the process
+    // now, in one step, rather than one fault at a time as they are first
+    // touched (they read the same either way). Else nothing.
+    void MapView(const uint8_t* pBytes, size_t pCount) const;
     // Copies pCount bytes of a view from pBytes on into pTo (which lies
     // outside the view). Bytes of a mapped file are read from the file
     // itself, straight into pTo: their pages never join the process, and
@@ -172,6 +177,8 @@ public:
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
     // See FbxFieldFile::ReleaseView: memory the file does not map stays.
     virtual void Release(const uint8_t*, size_t) const {}
+    // See FbxFieldFile::MapView: memory the file does not map is there.
+    virtual void Map(const uint8_t*, size_t) const {}
     // See FbxFieldFile::CopyView: bytes in memory are copied.
     virtual bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const;
     // See FbxFieldFile::StageView: bytes in memory are read in place.
@@ -203,6 +210,8 @@ public:
     // The whole pages of the mapping among those bytes leave the process's
     // memory; they are read again from the file if touched.
     void Release(const uint8_t* pBytes, size_t pCount) const override;
+    // The pages of the mapping among those bytes are set up in one step.
+    void Map(const uint8_t* pBytes, size_t pCount) const override;
     // Bytes of the mapping are read from the file, not touched in place.
     bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const override;
     // Bytes of the mapping are copied out into a buffer kept for the next.

@@ -142,6 +142,57 @@ TEST_F(ObjectModel, LinkingAgainAddsNothingAtAnyLength) {
     hub->Destroy();
 }
 
+// Room reserved ahead (less than, as many as, or more than the links that
+// come; before any link or once the list is already long) changes no
+// answer: counts, order, membership, repeats and disconnection read as on a
+// list that grew by itself.
+TEST_F(ObjectModel, RoomReservedAheadChangesNoAnswer) {
+    struct Case {
+        int before;   // links made before the reserve
+        int reserve;  // room asked for, in all
+    };
+    for (const Case c : {Case{0, 0}, Case{0, 2}, Case{0, 11}, Case{0, 12}, Case{0, 150}, Case{0, 5000}, Case{1, 150},
+                         Case{30, 20}, Case{30, 150}, Case{30, 100000}}) {
+        SCOPED_TRACE("before " + std::to_string(c.before) + ", reserve " + std::to_string(c.reserve));
+        FbxObject* grown = Make("grown");
+        FbxObject* reserved = Make("reserved");
+        std::vector<FbxObject*> sources;
+        const auto link = [&](int pIndex) {
+            FbxObject* source = Make("o");
+            sources.push_back(source);
+            ASSERT_TRUE(grown->ConnectSrcObject(source));
+            ASSERT_TRUE(reserved->ConnectSrcObject(source));
+            // A link made again adds nothing; one made as a repeat does.
+            if (pIndex % 7 == 0) {
+                reserved->ConnectSrcObject(sources.front());
+                grown->ConnectSrcObject(sources.front());
+            }
+            if (pIndex % 31 == 0) {
+                reserved->ConnectSrcObject(source, 0, true);
+                grown->ConnectSrcObject(source, 0, true);
+            }
+        };
+        for (int i = 0; i < c.before; ++i) link(i);
+        reserved->ReserveSrcObjects(c.reserve);
+        for (int i = c.before; i < 120; ++i) link(i);
+        ASSERT_EQ(reserved->GetSrcObjectCount(), grown->GetSrcObjectCount());
+        for (int i = 0; i < grown->GetSrcObjectCount(); ++i)
+            ASSERT_EQ(reserved->GetSrcObject(i), grown->GetSrcObject(i)) << i;
+        for (FbxObject* source : sources) ASSERT_TRUE(reserved->IsConnectedSrcObject(source));
+        EXPECT_FALSE(reserved->IsConnectedSrcObject(grown));
+        for (size_t i = 0; i < sources.size(); i += 3) {
+            EXPECT_EQ(reserved->DisconnectSrcObject(sources[i]), grown->DisconnectSrcObject(sources[i])) << i;
+            EXPECT_EQ(reserved->IsConnectedSrcObject(sources[i]), grown->IsConnectedSrcObject(sources[i])) << i;
+        }
+        ASSERT_EQ(reserved->GetSrcObjectCount(), grown->GetSrcObjectCount());
+        for (int i = 0; i < grown->GetSrcObjectCount(); ++i)
+            ASSERT_EQ(reserved->GetSrcObject(i), grown->GetSrcObject(i)) << i;
+        grown->Destroy();
+        reserved->Destroy();
+        for (FbxObject* source : sources) source->Destroy();
+    }
+}
+
 // A link held three times by a long (indexed) list: each disconnection takes
 // the first left, the link is found until its last one goes, and the list
 // keeps its order throughout; the same when the list is long enough only

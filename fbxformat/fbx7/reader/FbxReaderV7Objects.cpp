@@ -375,7 +375,12 @@ bool FbxReaderV7Engine::ParseObjectsSection(FbxDocument* pDocument, std::vector<
     FbxAppendUnlistedObjectTypes(c, pObjectTypes);
     OrderObjectTypes(pObjectTypes);
     // Every record is an object with an id: the tables are sized once.
-    mIdToObject.Reserve(mIdToObject.Size() + FbxCountRecords(c));
+    const size_t records = FbxCountRecords(c);
+    mIdToObject.Reserve(mIdToObject.Size() + records);
+    // ...and most join the document.
+    if (pDocument)
+        pDocument->ReserveSrcObjects(
+            int(std::min<size_t>(size_t(pDocument->GetSrcObjectCount()) + records, size_t(INT32_MAX))));
     mModels.reserve(mModels.size() + size_t(std::max(0, c.CountFieldOccurrences("Model"))));
     // Two types that name one field (spelled in another case) read its
     // records once, under the first.

@@ -243,6 +243,10 @@ bool FbxObject::ConnectSrcObject(FbxObject* pObject, int pConnectionType, bool p
     return true;
 }
 
+void FbxObject::ReserveSrcObjects(int pCount) {
+    if (FbxPropertyNodeLinks* links = mProperties.EditLinksAt(0)) links->Edit(FbxPropertyNodeLinks::eSrcObjects).Reserve(pCount);
+}
+
 bool FbxObject::ConnectDstObject(FbxObject* pObject, int pConnectionType, bool pRepeat) {
     if (!pObject || pObject == this) return false;
     FbxPropertyStore::Connect(&mProperties, 0, &pObject->mProperties, 0, pConnectionType, pRepeat);

@@ -161,6 +161,10 @@ public:
     bool ConnectDstObject(FbxObject* pObject, int pConnectionType = 0, bool pRepeat = false);
     bool DisconnectSrcObject(FbxObject* pObject);
     bool DisconnectDstObject(FbxObject* pObject);
+    // Room for pCount source objects in all, for a caller about to connect
+    // many (a reader filling a document): the list then does not grow by
+    // steps on the way. Fewer connected in the end cost only the room.
+    void ReserveSrcObjects(int pCount);
     // (The object's own connections are read from its store directly.)
     bool IsConnectedSrcObject(const FbxObject* pObject) const { return OwnLinks().SrcObjects().ContainsObject(pObject); }
     bool IsConnectedDstObject(const FbxObject* pObject) const { return OwnLinks().DstObjects().ContainsObject(pObject); }

@@ -1,6 +1,7 @@
 #include "kit/core/FbxPropertyStore.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -155,22 +156,27 @@ struct FbxLinkList::Index {
         return false;
     }
 
-    static size_t Hash(const void* pKey, int pNode) {
-        // Keys are addresses of objects and stores, which lie apart by far
-        // more than 32 bytes. Within a page their order is kept, so that the
-        // links of objects made one after the other (a document's members, a
-        // root node's children) mostly meet the table where the previous one
-        // left it; pages are spread by a multiplier, so that objects lying at
-        // a power-of-two stride (whatever the allocator) do not pile up on
-        // the same slots. The nodes of one object spread by a multiplier too.
-        const uintptr_t address = reinterpret_cast<uintptr_t>(pKey);
-        const uint64_t page = static_cast<uint64_t>(address >> 12) * 0x9E3779B97F4A7C15ull;
-        return static_cast<size_t>(((address >> 5) & 127) + (page >> 24) +
-                                   static_cast<uint64_t>(static_cast<uint32_t>(pNode)) * 0x9E3779B1ull);
+    // The slot a key starts its probe from, in a table of pMask + 1 slots.
+    static size_t Home(const void* pKey, int pNode, int pMask) {
+        // Keys are addresses of objects and stores, which lie apart by at
+        // least 32 bytes. Within a stretch of addresses that maps onto an
+        // eighth of the table their order is kept, each key on a slot of its
+        // own, so that the links of objects made one after the other (a
+        // document's members, a root node's children) walk the table front
+        // to back instead of landing anywhere in it. Stretches are spread
+        // by a multiplier, so that objects lying at a power-of-two stride
+        // (whatever the allocator) do not pile up on the same slots. The
+        // nodes of one object spread by a multiplier too.
+        const uintptr_t address = reinterpret_cast<uintptr_t>(pKey) >> 5;
+        const int stretchBits = std::max(static_cast<int>(std::bit_width(static_cast<unsigned>(pMask))) - 3, 0);
+        const uint64_t stretch = static_cast<uint64_t>(address >> stretchBits) * 0x9E3779B97F4A7C15ull;
+        const size_t hash = static_cast<size_t>((address & ((uintptr_t(1) << stretchBits) - 1)) + (stretch >> 24) +
+                                                static_cast<uint64_t>(static_cast<uint32_t>(pNode)) * 0x9E3779B1ull);
+        return hash & static_cast<size_t>(pMask);
     }
     int Mask() const { return mTable.GetCount() - 1; }
     int Probe(const void* pKey, int pNode) const {
-        int at = static_cast<int>(Hash(pKey, pNode) & static_cast<size_t>(Mask()));
+        int at = static_cast<int>(Home(pKey, pNode, Mask()));
         while (mTable[at].mKey && !(mTable[at].mKey == pKey && mTable[at].mNode == pNode)) at = (at + 1) & Mask();
         return at;
     }
@@ -204,7 +210,7 @@ struct FbxLinkList::Index {
     void Erase(int pAt) {
         int hole = pAt;
         for (int next = (hole + 1) & Mask(); mTable[next].mKey; next = (next + 1) & Mask()) {
-            const int home = static_cast<int>(Hash(mTable[next].mKey, mTable[next].mNode) & static_cast<size_t>(Mask()));
+            const int home = static_cast<int>(Home(mTable[next].mKey, mTable[next].mNode, Mask()));
             const bool stays = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
             if (stays) continue;
             mTable[hole] = mTable[next];
@@ -331,6 +337,19 @@ bool FbxLinkList::ContainsObject(const FbxObject* pObject) const {
     for (int slot = s.mHead; slot < s.mItems.GetCount(); ++slot)
         if (Live(slot) && s.mItems[slot].mIndex == 0 && OwnerOf(s.mItems[slot]) == pObject) return true;
     return false;
+}
+
+void FbxLinkList::Reserve(int pCount) {
+    if (pCount <= mCount || pCount <= kInline) return;
+    if (!mSpilled) SpillOut();
+    Spill& s = *mSpill;
+    s.mItems.Reserve(int(std::min<int64_t>(int64_t(s.mItems.GetCount()) + pCount - mCount, INT32_MAX)));
+    if (pCount < kIndexedLength) return;
+    // The index keeps the load it grows at (7 in 10) with all of them in.
+    Index* index = BuildIndex();
+    int capacity = index->mTable.GetCount();
+    while (capacity < (1 << 30) && int64_t(pCount) * 10 >= int64_t(capacity) * 7) capacity *= 2;
+    if (capacity > index->mTable.GetCount()) index->Resize(capacity);
 }
 
 void FbxLinkList::Add(const FbxConnectionLink& pLink) {

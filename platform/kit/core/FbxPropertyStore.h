@@ -56,6 +56,9 @@ public:
     const FbxConnectionLink& GetLast() const;
 
     void Add(const FbxConnectionLink& pLink);
+    // Room for pCount links in all (and, for a long list, an index sized
+    // for them), so that adding up to that many moves and rehashes nothing.
+    void Reserve(int pCount);
     // Adds the link unless the list holds it already (true when added): a
     // long list answers and places it with one look-up of its index.
     bool AddIfAbsent(const FbxConnectionLink& pLink);
