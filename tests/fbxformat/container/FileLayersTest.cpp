@@ -220,6 +220,44 @@ TEST(FieldFile, StagedBytesOfAMappedFileAreReadFromTheFileAndOfMemoryInPlace) {
     EXPECT_EQ(memory.StageView(inMemory + 10, 5000), inMemory + 10);
 }
 
+TEST(FieldFile, MappedBytesSetUpAheadReadTheSameWhateverTheRange) {
+    // Setting pages up ahead is a hint: ranges off page boundaries, past
+    // the end, outside the view, empty, or over a file that has shrunk
+    // since it was mapped change nothing that is read, and fault nothing.
+    std::string bytes(3 * 4096 + 100, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 23);
+    const auto path = testsupport::UniquePath("mapped-ahead.bin");
+    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
+    FbxFieldFile file(0, nullptr, 0, true);
+    ASSERT_TRUE(file.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
+    const uint8_t* view = file.View(0, bytes.size());
+    ASSERT_NE(view, nullptr);
+    struct Range {
+        size_t from, count;
+    };
+    for (const Range r : {Range{0, bytes.size()}, Range{10, 5000}, Range{4095, 2}, Range{8000, 0},
+                          Range{4096, bytes.size()}, Range{bytes.size(), 10}})
+        file.MapView(view + r.from, r.count);
+    const std::string other(64, 'o');
+    file.MapView(reinterpret_cast<const uint8_t*>(other.data()), other.size());
+    file.MapView(nullptr, 100);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), bytes.size()), bytes);
+    std::filesystem::resize_file(path, 4096);
+    file.MapView(view, bytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 4096), bytes.substr(0, 4096));
+    file.Close();
+    std::filesystem::remove(path);
+
+    FbxFieldFile memory(0, nullptr, 0, true);
+    void* block = FbxMalloc(bytes.size());
+    std::memcpy(block, bytes.data(), bytes.size());
+    ASSERT_TRUE(memory.OpenMemory(block, bytes.size()));
+    const uint8_t* inMemory = memory.View(0, bytes.size());
+    ASSERT_NE(inMemory, nullptr);
+    memory.MapView(inMemory, bytes.size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(inMemory), bytes.size()), bytes);
+}
+
 TEST(FieldFile, AttachedObjectStateFollowsItsMode) {
     const auto path = (testsupport::TempDir() / "attach.bin").string();
     testsupport::WriteWholeFile(path, "xy", 2);
