@@ -184,6 +184,16 @@ struct FbxLinkList::Index {
         const Entry& entry = mTable[Probe(pKey, pNode)];
         return entry.mKey ? &entry : nullptr;
     }
+    // Objects made one after the other and linked in that order land at a
+    // steady step through the table, or at two steps in turn (a node, then
+    // its attribute): the entry the link after next will most likely take
+    // is asked for now, while the objects in between are made.
+    mutable int mTaken[2] = {0, 0};  // the entries the last two new links took
+    void FetchAhead(int pTaken) const {
+        __builtin_prefetch(&mTable[(2 * pTaken - mTaken[1]) & Mask()]);
+        mTaken[1] = mTaken[0];
+        mTaken[0] = pTaken;
+    }
     void Resize(int pCapacity) {
         FbxArray<Entry> old;
         std::swap(old, mTable);
@@ -383,6 +393,7 @@ bool FbxLinkList::AddIfAbsent(const FbxConnectionLink& pLink) {
     const Index* index = BuildIndex();
     const int at = index->Probe(KeyOf(pLink), pLink.mIndex);
     if (index->mTable[at].mKey) return false;
+    index->FetchAhead(at);
     AddSpilled(pLink, at);
     return true;
 }
