@@ -166,15 +166,35 @@ TEST(FieldFile, CopiedViewsGiveTheStoredBytesWhereverTheFileLies) {
     std::filesystem::remove(path);
 }
 
+// Bytes that differ from their neighbours, so that a misplaced read shows.
+std::string PatternBytes(size_t pCount) {
+    std::string bytes(pCount, 'x');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 23);
+    return bytes;
+}
+
+// pFile opened (mapped) on a new file at pPath holding pBytes: its view of them.
+const uint8_t* OpenOnDisk(FbxFieldFile& pFile, const std::filesystem::path& pPath, const std::string& pBytes) {
+    testsupport::WriteWholeFile(pPath, pBytes.data(), pBytes.size());
+    if (!pFile.OpenPath(pPath.string().c_str(), FbxFile::eReadOnly, true, 0)) return nullptr;
+    return pFile.View(0, pBytes.size());
+}
+
+// pFile opened on a copy of pBytes in memory: its view of them.
+const uint8_t* OpenInMemory(FbxFieldFile& pFile, const std::string& pBytes) {
+    void* block = FbxMalloc(pBytes.size());
+    std::memcpy(block, pBytes.data(), pBytes.size());
+    if (!pFile.OpenMemory(block, pBytes.size())) return nullptr;
+    return pFile.View(0, pBytes.size());
+}
+
 TEST(FieldFile, AMappedFileCutShortCopiesNoBytesPastItsNewEnd) {
     // Bytes gone from the file since it was opened cannot be copied: the
     // copy says so (reading them through the mapping would stop the process).
     const std::string bytes(2 * 4096 + 100, 'x');
     const auto path = testsupport::UniquePath("cut-short.bin");
-    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
     FbxFieldFile file(0, nullptr, 0, true);
-    ASSERT_TRUE(file.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
-    const uint8_t* view = file.View(0, bytes.size());
+    const uint8_t* view = OpenOnDisk(file, path, bytes);
     ASSERT_NE(view, nullptr);
     std::filesystem::resize_file(path, 4096);
     std::string copied(4096, '?');
@@ -190,13 +210,10 @@ TEST(FieldFile, StagedBytesOfAMappedFileAreReadFromTheFileAndOfMemoryInPlace) {
     // A mapped file's bytes come in a buffer of the file's own, reused from
     // one call to the next, and none that the file no longer holds; bytes
     // in memory are handed out where they lie.
-    std::string bytes(3 * 4096, 'x');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 23);
+    const std::string bytes = PatternBytes(3 * 4096);
     const auto path = testsupport::UniquePath("staged.bin");
-    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
     FbxFieldFile file(0, nullptr, 0, true);
-    ASSERT_TRUE(file.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
-    const uint8_t* view = file.View(0, bytes.size());
+    const uint8_t* view = OpenOnDisk(file, path, bytes);
     ASSERT_NE(view, nullptr);
     const uint8_t* first = file.StageView(view + 10, 5000);
     ASSERT_NE(first, nullptr);
@@ -212,10 +229,7 @@ TEST(FieldFile, StagedBytesOfAMappedFileAreReadFromTheFileAndOfMemoryInPlace) {
     std::filesystem::remove(path);
 
     FbxFieldFile memory(0, nullptr, 0, true);
-    void* block = FbxMalloc(bytes.size());
-    std::memcpy(block, bytes.data(), bytes.size());
-    ASSERT_TRUE(memory.OpenMemory(block, bytes.size()));
-    const uint8_t* inMemory = memory.View(0, bytes.size());
+    const uint8_t* inMemory = OpenInMemory(memory, bytes);
     ASSERT_NE(inMemory, nullptr);
     EXPECT_EQ(memory.StageView(inMemory + 10, 5000), inMemory + 10);
 }
@@ -224,13 +238,10 @@ TEST(FieldFile, MappedBytesSetUpAheadReadTheSameWhateverTheRange) {
     // Setting pages up ahead is a hint: ranges off page boundaries, past
     // the end, outside the view, empty, or over a file that has shrunk
     // since it was mapped change nothing that is read, and fault nothing.
-    std::string bytes(3 * 4096 + 100, 'x');
-    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 23);
+    const std::string bytes = PatternBytes(3 * 4096 + 100);
     const auto path = testsupport::UniquePath("mapped-ahead.bin");
-    testsupport::WriteWholeFile(path, bytes.data(), bytes.size());
     FbxFieldFile file(0, nullptr, 0, true);
-    ASSERT_TRUE(file.OpenPath(path.string().c_str(), FbxFile::eReadOnly, true, 0));
-    const uint8_t* view = file.View(0, bytes.size());
+    const uint8_t* view = OpenOnDisk(file, path, bytes);
     ASSERT_NE(view, nullptr);
     struct Range {
         size_t from, count;
@@ -249,10 +260,7 @@ TEST(FieldFile, MappedBytesSetUpAheadReadTheSameWhateverTheRange) {
     std::filesystem::remove(path);
 
     FbxFieldFile memory(0, nullptr, 0, true);
-    void* block = FbxMalloc(bytes.size());
-    std::memcpy(block, bytes.data(), bytes.size());
-    ASSERT_TRUE(memory.OpenMemory(block, bytes.size()));
-    const uint8_t* inMemory = memory.View(0, bytes.size());
+    const uint8_t* inMemory = OpenInMemory(memory, bytes);
     ASSERT_NE(inMemory, nullptr);
     memory.MapView(inMemory, bytes.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(inMemory), bytes.size()), bytes);
