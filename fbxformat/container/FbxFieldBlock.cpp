@@ -1010,7 +1010,7 @@ namespace {
 // much of the next record a reader reaching one asks for.
 constexpr int64_t kPrefetchAheadBytes = 2048;
 constexpr size_t kPrefetchedRecordBytes = 2048;
-constexpr int64_t kMappedStepBytes = int64_t(256) << 10;
+constexpr int64_t kMappedStepBytes = int64_t(64) << 10;
 
 void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
     for (size_t at = 0; at < pCount; at += 64) __builtin_prefetch(pBytes + at);
@@ -1605,6 +1605,9 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
             ParsedField(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
         if constexpr (Lazy) {
             field->AddLazyOccurrence(mLazy.get(), uint32_t(position - mPosition));
+            // The inside of a large record (an array read from the file
+            // later) is not set up: the next step starts past it.
+            if (header.end - position > kMappedStepBytes) mapped = std::max(mapped, header.end);
             position = header.end;
             continue;
         }
