@@ -1,8 +1,8 @@
 #include "kit/core/FbxPropertyStore.h"
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
 #include <functional>
 #include <vector>
 
