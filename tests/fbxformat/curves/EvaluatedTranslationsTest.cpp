@@ -45,8 +45,9 @@ TEST(EvaluatedTranslations, EveryAnimatedNodeMovesAsTheToolsShowIt) {
         EXPECT_EQ(rows.size(), table.mFiles);
 
         std::set<std::string> disagreeing;
-        int agreeing = 0;
+        int agreeing = 0, steps = 0;
         double largest = 0;
+        int largestLine = 0;
         for (const auto& [file, fileRows] : rows) {
             SCOPED_TRACE(file);
             const auto filePath = sharedinputs::CorpusFile(std::string(table.mFolder) + file);
@@ -58,7 +59,7 @@ TEST(EvaluatedTranslations, EveryAnimatedNodeMovesAsTheToolsShowIt) {
             ASSERT_GT(scene->GetSrcObjectCount<FbxAnimStack>(), 0);
             FbxAnimStack* stack = scene->GetSrcObject<FbxAnimStack>(0);
             scene->SetCurrentAnimationStack(stack);
-            const std::vector<FbxTime> times = referencesamples::SampleTimes(*stack, fileRows);
+            const std::vector<FbxTime> times = referencesamples::SampleTimes(*stack, fileRows, &steps);
             for (size_t r = 0; r < fileRows.size(); ++r) {
                 const Row& row = fileRows[r];
                 FbxNode* node = scene->GetRootNode()->FindChild(row.mNode.c_str());
@@ -67,7 +68,7 @@ TEST(EvaluatedTranslations, EveryAnimatedNodeMovesAsTheToolsShowIt) {
                 bool agrees = true;
                 for (int axis = 0; axis < 3; ++axis) {
                     const double error = referencesamples::RelativeError(translation[axis], row.mTranslation[axis]);
-                    largest = std::max(largest, error);
+                    if (error > largest) largest = error, largestLine = row.mLine;
                     if (error <= 1e-4) continue;
                     agrees = false;
                     disagreeing.insert(file);
@@ -80,7 +81,8 @@ TEST(EvaluatedTranslations, EveryAnimatedNodeMovesAsTheToolsShowIt) {
         }
         EXPECT_TRUE(disagreeing.empty()) << disagreeing.size() << " files disagree, the first "
                                          << (disagreeing.empty() ? "" : *disagreeing.begin());
-        std::printf("%s: %d of %d rows agree, largest relative error %.3g\n", table.mName, agreeing, rowCount, largest);
+        std::printf("%s: %d of %d rows agree, largest relative error %.3g (line %d); %d rows sampled at a step of the span\n",
+                    table.mName, agreeing, rowCount, largest, largestLine, steps);
     }
 }
 

@@ -58,8 +58,9 @@ inline FbxLongLong Nearest(__int128 pNumerator, __int128 pDenominator) {
 // The times of a file's rows in ticks. The rows of a node are the stack's
 // begin, evenly spaced times up to its end, then the times 1.5 and 2.5
 // spans past the begin; a row whose time is not such a step (to the nine
-// digits written) keeps its time as written.
-inline std::vector<FbxTime> SampleTimes(const FbxAnimStack& pStack, const std::vector<Row>& pRows) {
+// digits written) keeps its time as written. pSteps, when given, counts the
+// rows taken back to a step.
+inline std::vector<FbxTime> SampleTimes(const FbxAnimStack& pStack, const std::vector<Row>& pRows, int* pSteps = nullptr) {
     const FbxTimeSpan span = pStack.GetLocalTimeSpan();
     const FbxLongLong begin = span.GetStart().Get(), length = span.GetStop().Get() - begin;
     // The rows of each node in order.
@@ -83,6 +84,7 @@ inline std::vector<FbxTime> SampleTimes(const FbxAnimStack& pStack, const std::v
             const double stepSeconds = static_cast<double>(step) / static_cast<double>(FBXKIT_TC_SECOND);
             const bool isStep = std::fabs(stepSeconds - row.mSeconds) <= 1e-8 * std::max(1.0, std::fabs(row.mSeconds));
             times[indices[k]] = FbxTime(isStep ? step : written.Get());
+            if (pSteps) *pSteps += isStep;
         }
     }
     return times;
