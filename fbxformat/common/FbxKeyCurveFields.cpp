@@ -243,61 +243,69 @@ KFCurveKeyAttr StatedAttr(const KFCurve& pCurve, int pIndex, bool pBaked, int pK
     return attr;
 }
 
-// Whether an automatic key is written without data and weights ("a"),
-// which takes the weight of the segment into it away.
-bool PlainAuto(const KFCurve& pStated, int pIndex, int pKeyVersion) {
-    const KFCurveKeyAttr& attr = pStated.KeyGetAttr(pIndex);
-    const bool empty = attr.GetFloat(1) == 0.0f && !(attr.mFlags & kWeightedMask);
+// Whether an automatic key is written without data and weights ("a"); pPrevious:
+// the settings of the key before it, if any.
+bool PlainAuto(const KFCurveKeyAttr& pAttr, const KFCurveKeyAttr* pPrevious, int pKeyVersion) {
+    const bool empty = pAttr.GetFloat(1) == 0.0f && !(pAttr.mFlags & kWeightedMask);
     if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) return empty;
-    const bool previousWeighted = pIndex > 0 && (pStated.KeyGetFlags(pIndex - 1) & kWeightedNextLeft);
-    return empty && attr.GetFloat(0) == 0.0f && !previousWeighted;
+    const bool previousWeighted = pPrevious && (pPrevious->mFlags & kWeightedNextLeft);
+    return empty && pAttr.GetFloat(0) == 0.0f && !previousWeighted;
 }
 
 KFCurve StatedCurve(const KFCurve& pCurve, int pKeyVersion) {
     const int count = pCurve.KeyGetCount();
     std::vector<bool> baked(static_cast<size_t>(count), false);
-    KFCurve stated;
-    for (int round = 0; round <= count; ++round) {
-        stated = pCurve;
-        for (int i = 0; i < count; ++i) stated.KeySetAttr(i, StatedAttr(pCurve, i, baked[i], pKeyVersion));
-        for (int i = 0; i + 1 < count; ++i) {
-            // The slope arriving at a user key lives in the key before it.
-            if (!baked[i + 1] || baked[i] || !IsCubicSegment(pCurve, i) || stated.KeyGetAttr(i).IsTCB()) continue;
-            const SegmentShape shape = ShapeOf(pCurve, i);
-            KFCurveKeyAttr attr = stated.KeyGetAttr(i);
+    KFCurve stated(pCurve);
+    // A key's settings as the list gives them back, which also depend on the
+    // key after it: the slope arriving at a user key lives in the key before
+    // it, and an automatic key read without weights takes the weight of the
+    // segment into it away (from every automatic key of version 4004).
+    const auto own = [&](int pKey) {
+        KFCurveKeyAttr attr = StatedAttr(pCurve, pKey, baked[pKey], pKeyVersion);
+        if (pKey + 1 < count && baked[pKey + 1] && !baked[pKey] && !attr.IsTCB() && IsCubicSegment(pCurve, pKey)) {
+            const SegmentShape shape = ShapeOf(pCurve, pKey);
             StateHandle(attr, true, static_cast<float>(shape.mNextLeftWeight), shape.mNextLeftHeight);
-            stated.KeySetAttr(i, attr);
         }
-        // Automatic keys the list writes without weights take the weight of
-        // the segment into them away.
-        for (int i = 1; i < count; ++i) {
-            const KFCurveKeyAttr& attr = stated.KeyGetAttr(i);
-            const bool resets = pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion || PlainAuto(stated, i, pKeyVersion);
-            if (!attr.HasAutoSlopes() || !resets || stated.KeyGetAttr(i - 1).IsTCB()) continue;
-            KFCurveKeyAttr previous = stated.KeyGetAttr(i - 1);
-            previous.mFlags &= ~kWeightedNextLeft;
-            previous.SetHalf(2, true, KFCURVE_DEFAULT_WEIGHT);
-            stated.KeySetAttr(i - 1, previous);
+        return attr;
+    };
+    const auto restate = [&](int pKey) {
+        if (pKey < 0) return;
+        KFCurveKeyAttr attr = own(pKey);
+        if (pKey + 1 < count && !attr.IsTCB()) {
+            const KFCurveKeyAttr next = own(pKey + 1);
+            if (next.HasAutoSlopes() &&
+                (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion || PlainAuto(next, &attr, pKeyVersion))) {
+                attr.mFlags &= ~kWeightedNextLeft;
+                attr.SetHalf(2, true, KFCURVE_DEFAULT_WEIGHT);
+            }
         }
-        // A key whose handle on either side differs becomes a user key.
-        bool changed = false;
-        const auto bake = [&](int pKey) {
-            if (baked[pKey] || pCurve.KeyGetAttr(pKey).IsTCB()) return;
-            baked[pKey] = true;
-            changed = true;
-        };
-        for (int i = 0; i + 1 < count; ++i) {
-            if (!IsCubicSegment(pCurve, i)) continue;
-            const SegmentShape want = ShapeOf(pCurve, i), got = ShapeOf(stated, i);
-            // Heights compare as rises over the segment, in the curve's units.
-            const double seconds = static_cast<double>(pCurve.KeyGetTime(i + 1) - pCurve.KeyGetTime(i)) / FBXKIT_TC_SECOND;
-            if (!Near(got.mRightWeight, want.mRightWeight) || !Near(got.mRightHeight * seconds, want.mRightHeight * seconds))
-                bake(i);
-            if (!Near(got.mNextLeftWeight, want.mNextLeftWeight) ||
-                !Near(got.mNextLeftHeight * seconds, want.mNextLeftHeight * seconds))
-                bake(i + 1);
+        stated.KeySetAttr(pKey, attr);
+    };
+    for (int i = 0; i < count; ++i) restate(i);
+    // A key whose handle on either side of a segment differs becomes a user
+    // key; that changes the settings of the two keys before it, so their
+    // segments and its own are looked at again.
+    std::vector<int> pending;
+    for (int i = count - 2; i >= 0; --i) pending.push_back(i);
+    const auto bake = [&](int pKey) {
+        if (baked[pKey] || pCurve.KeyGetAttr(pKey).IsTCB()) return;
+        baked[pKey] = true;
+        for (const int key : {pKey, pKey - 1, pKey - 2}) {
+            restate(key);
+            if (key >= 0 && key + 1 < count) pending.push_back(key);
         }
-        if (!changed) break;
+    };
+    while (!pending.empty()) {
+        const int i = pending.back();
+        pending.pop_back();
+        if (!IsCubicSegment(pCurve, i)) continue;
+        const SegmentShape want = ShapeOf(pCurve, i), got = ShapeOf(stated, i);
+        // Heights compare as rises over the segment, in the curve's units.
+        const double seconds = static_cast<double>(pCurve.KeyGetTime(i + 1) - pCurve.KeyGetTime(i)) / FBXKIT_TC_SECOND;
+        if (!Near(got.mRightWeight, want.mRightWeight) || !Near(got.mRightHeight * seconds, want.mRightHeight * seconds))
+            bake(i);
+        if (!Near(got.mNextLeftWeight, want.mNextLeftWeight) || !Near(got.mNextLeftHeight * seconds, want.mNextLeftHeight * seconds))
+            bake(i + 1);
     }
     return stated;
 }
@@ -333,7 +341,7 @@ void PutKey(const KFCurve& pStated, FbxFieldContainer& pContainer, int pIndex, i
         for (int word = 0; word < 3; ++word) pContainer.PutDouble(attr.GetFloat(word));
     } else if (attr.mFlags & kUser) {
         PutWeightsAndSlopes(pContainer, attr, (attr.mFlags & kBreak) ? 'b' : 's');
-    } else if (PlainAuto(pStated, pIndex, pKeyVersion)) {
+    } else if (PlainAuto(attr, pIndex > 0 ? &pStated.KeyGetAttr(pIndex - 1) : nullptr, pKeyVersion)) {
         pContainer.PutChar('a');
         if (pKeyVersion != FbxKeyCurveFields::kOldPerKeyVersion) pContainer.PutChar((attr.mFlags & kClamp) ? 'c' : 'n');
     } else if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) {
