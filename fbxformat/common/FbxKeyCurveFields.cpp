@@ -134,56 +134,194 @@ void WriteRunComment(FbxFieldContainer& pContainer, const char* pLabel, const st
 
 // ---- the per-key list of versions before 4007
 
+// A stored weight count as the fraction the lists hold. Readers take the
+// count back as the whole part of the fraction times 9999, which for some
+// counts falls just short of the count: such a fraction is raised by the
+// least step that gives the count back.
+double StoredWeight(int16_t pCount) {
+    double weight = static_cast<double>(pCount) / KFCURVE_WEIGHT_DIVIDER;
+    while (pCount > 0 && static_cast<int>(weight * KFCURVE_WEIGHT_DIVIDER) < pCount) weight = std::nextafter(weight, 1.0);
+    return weight;
+}
+
 void PutWeights(FbxFieldContainer& pContainer, const KFCurveKeyAttr& pAttr) {
     const bool right = pAttr.mFlags & kWeightedRight, nextLeft = pAttr.mFlags & kWeightedNextLeft;
     pContainer.PutChar(right && nextLeft ? 'a' : right ? 'r' : nextLeft ? 'l' : 'n');
-    if (right) pContainer.PutDouble(static_cast<double>(pAttr.GetHalf(2, false)) / KFCURVE_WEIGHT_DIVIDER);
-    if (nextLeft) pContainer.PutDouble(static_cast<double>(pAttr.GetHalf(2, true)) / KFCURVE_WEIGHT_DIVIDER);
+    if (right) pContainer.PutDouble(StoredWeight(pAttr.GetHalf(2, false)));
+    if (nextLeft) pContainer.PutDouble(StoredWeight(pAttr.GetHalf(2, true)));
 }
 
-// An automatic key as a user tangent with the slopes it evaluates with.
-void PutEvaluatedSlopes(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex) {
-    const KFCurveKeyAttr& attr = pCurve.KeyGetAttr(pIndex);
-    pContainer.PutChar((attr.mFlags & kBreak) ? 'b' : 's');
-    pContainer.PutDouble(pCurve.RightDerivativeAt(pIndex));
-    pContainer.PutDouble(pCurve.IsValidKey(pIndex + 1) ? pCurve.LeftDerivativeAt(pIndex + 1) : 0.0f);
-    PutWeights(pContainer, attr);
+// ---- what a per-key list can state
+//
+// The lists hold no velocities, no time-independent or progressive option,
+// version 4004 no clamping and no right bias, and an automatic key written
+// without weights ("a", and every automatic key of 4004) takes the weight of
+// the segment into it away. Before a curve is written, each key is given the
+// settings it reads back with; a segment that then evaluates otherwise gets
+// user tangents at its keys instead, with the slopes and weights the
+// original evaluates with (a velocity shortens a handle: its slope is scaled
+// to keep the handle's height), until every segment evaluates as before.
+
+bool Near(double pA, double pB) { return std::fabs(pA - pB) <= 1e-5 * std::max({1.0, std::fabs(pA), std::fabs(pB)}); }
+
+// What decides a cubic segment's shape: its handles' places in time and
+// their heights (per second of the segment).
+struct SegmentShape {
+    double mRightWeight, mNextLeftWeight, mRightHeight, mNextLeftHeight;
+};
+
+SegmentShape ShapeOf(const KFCurve& pCurve, int pIndex) {
+    const double w0 = pCurve.RightWeightAt(pIndex), w1 = pCurve.NextLeftWeightAt(pIndex);
+    return {w0, w1, pCurve.RightDerivativeAt(pIndex) * (w0 - pCurve.RightVelocityAt(pIndex)),
+            pCurve.LeftDerivativeAt(pIndex + 1) * (w1 - pCurve.NextLeftVelocityAt(pIndex))};
 }
 
-void PutAutoTangent4004(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex) {
-    const KFCurveKeyAttr& attr = pCurve.KeyGetAttr(pIndex);
-    const bool flat = attr.GetFloat(0) == 0.0f && (pIndex == 0 || pCurve.KeyGetAttr(pIndex - 1).GetFloat(1) == 0.0f);
-    const bool hasNext = pCurve.IsValidKey(pIndex + 1);
-    const float nextLeft = hasNext ? pCurve.LeftDerivativeAt(pIndex + 1) : 0.0f;
-    if (flat) {
-        if (hasNext && pCurve.KeyGetAttr(pIndex + 1).IsCubic() && (pCurve.KeyGetFlags(pIndex + 1) & kUser)) {
-            pContainer.PutChar('d');
-            pContainer.PutDouble(nextLeft);
-            PutWeights(pContainer, attr);
+bool IsCubicSegment(const KFCurve& pCurve, int pIndex) {
+    return pCurve.IsValidKey(pIndex + 1) && pCurve.KeyGetAttr(pIndex).IsCubic();
+}
+
+// One side of a user tangent that stands for the original's: the stored
+// weight, and a slope that gives the handle its original height.
+void StateHandle(KFCurveKeyAttr& pAttr, bool pNextLeft, float pWeight, double pHeight) {
+    const uint32_t flag = pNextLeft ? kWeightedNextLeft : kWeightedRight;
+    if (pAttr.mFlags & flag || !Near(pWeight, 1.0 / 3.0)) {
+        pAttr.mFlags |= flag;
+        pAttr.SetFraction(2, pNextLeft, pWeight);
+    }
+    const double weight = (pAttr.mFlags & flag) ? pAttr.GetFraction(2, pNextLeft) : 1.0 / 3.0;
+    pAttr.SetFloat(pNextLeft ? 1 : 0, static_cast<float>(pHeight / weight));
+}
+
+// The settings a key of pCurve reads back with from a list of that version;
+// pBaked: written as a user key.
+KFCurveKeyAttr StatedAttr(const KFCurve& pCurve, int pIndex, bool pBaked, int pKeyVersion) {
+    const KFCurveKeyAttr& original = pCurve.KeyGetAttr(pIndex);
+    KFCurveKeyAttr attr;
+    attr.mData[2] = original.mData[2];
+    const uint32_t weighted = original.mFlags & kWeightedMask;
+    switch (original.Interpolation()) {
+        case kConstant:
+            attr.mFlags = original.mFlags & (kConstant | kConstantNext);
+            return attr;
+        case kLinear:
+            attr.mFlags = kLinear;
+            return attr;
+        case kCubic:
+            break;
+        default:
+            return original;
+    }
+    if (original.IsTCB()) {
+        attr.mFlags = kCubic | kTCB;
+        for (int word = 0; word < 3; ++word) attr.mData[word] = original.mData[word];
+        return attr;
+    }
+    attr.SetFloat(0, original.GetFloat(0));
+    attr.SetFloat(1, original.GetFloat(1));
+    if (pBaked) {
+        const bool broken = (original.mFlags & kBreak) || !Near(pCurve.LeftDerivativeAt(pIndex), pCurve.RightDerivativeAt(pIndex));
+        attr.mFlags = kCubic | kUser | (broken ? kBreak : 0u) | weighted;
+        if (pCurve.IsValidKey(pIndex + 1)) {
+            const SegmentShape shape = ShapeOf(pCurve, pIndex);
+            StateHandle(attr, false, static_cast<float>(shape.mRightWeight), shape.mRightHeight);
+            StateHandle(attr, true, static_cast<float>(shape.mNextLeftWeight), shape.mNextLeftHeight);
         } else {
-            pContainer.PutChar('a');
+            attr.SetFloat(0, pCurve.RightDerivativeAt(pIndex));
         }
-        return;
+        return attr;
     }
-    PutEvaluatedSlopes(pCurve, pContainer, pIndex);
-}
-
-void PutAutoTangent4005(FbxFieldContainer& pContainer, const KFCurveKeyAttr& pAttr) {
-    if (pAttr.GetFloat(0) == 0.0f && pAttr.GetFloat(1) == 0.0f) {
-        pContainer.PutChar('a');
+    if (original.HasStoredSlopes()) {
+        attr.mFlags = kCubic | kUser | (original.mFlags & kBreak) | weighted;
+        return attr;
+    }
+    if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) {
+        attr.mFlags = kCubic | kAuto | weighted;
+        attr.SetFloat(0, 0.0f);
     } else {
-        pContainer.PutChar((pAttr.mFlags & kBreak) ? 'q' : 'p');
-        pContainer.PutDouble(pAttr.GetFloat(0));
-        pContainer.PutDouble(pAttr.GetFloat(1));
-        PutWeights(pContainer, pAttr);
+        attr.mFlags = kCubic | kAuto | (original.mFlags & (kBreak | kClamp)) | weighted;
     }
-    pContainer.PutChar((pAttr.mFlags & kClamp) ? 'c' : 'n');
+    return attr;
 }
 
-void PutKey(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex, int pKeyVersion) {
-    const KFCurveKeyAttr& attr = pCurve.KeyGetAttr(pIndex);
-    pContainer.PutTimeTicks(pCurve.KeyGetTime(pIndex));
-    pContainer.PutDouble(pCurve.KeyGetValue(pIndex));
+// Whether an automatic key is written without data and weights ("a"); pPrevious:
+// the settings of the key before it, if any.
+bool PlainAuto(const KFCurveKeyAttr& pAttr, const KFCurveKeyAttr* pPrevious, int pKeyVersion) {
+    const bool empty = pAttr.GetFloat(1) == 0.0f && !(pAttr.mFlags & kWeightedMask);
+    if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) return empty;
+    const bool previousWeighted = pPrevious && (pPrevious->mFlags & kWeightedNextLeft);
+    return empty && pAttr.GetFloat(0) == 0.0f && !previousWeighted;
+}
+
+KFCurve StatedCurve(const KFCurve& pCurve, int pKeyVersion) {
+    const int count = pCurve.KeyGetCount();
+    std::vector<bool> baked(static_cast<size_t>(count), false);
+    KFCurve stated(pCurve);
+    // A key's settings as the list gives them back, which also depend on the
+    // key after it: the slope arriving at a user key lives in the key before
+    // it, and an automatic key read without weights takes the weight of the
+    // segment into it away (from every automatic key of version 4004).
+    const auto own = [&](int pKey) {
+        KFCurveKeyAttr attr = StatedAttr(pCurve, pKey, baked[pKey], pKeyVersion);
+        if (pKey + 1 < count && baked[pKey + 1] && !baked[pKey] && !attr.IsTCB() && IsCubicSegment(pCurve, pKey)) {
+            const SegmentShape shape = ShapeOf(pCurve, pKey);
+            StateHandle(attr, true, static_cast<float>(shape.mNextLeftWeight), shape.mNextLeftHeight);
+        }
+        return attr;
+    };
+    const auto restate = [&](int pKey) {
+        if (pKey < 0) return;
+        KFCurveKeyAttr attr = own(pKey);
+        if (pKey + 1 < count && !attr.IsTCB()) {
+            const KFCurveKeyAttr next = own(pKey + 1);
+            if (next.HasAutoSlopes() &&
+                (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion || PlainAuto(next, &attr, pKeyVersion))) {
+                attr.mFlags &= ~kWeightedNextLeft;
+                attr.SetHalf(2, true, KFCURVE_DEFAULT_WEIGHT);
+            }
+        }
+        stated.KeySetAttr(pKey, attr);
+    };
+    for (int i = 0; i < count; ++i) restate(i);
+    // A key whose handle on either side of a segment differs becomes a user
+    // key; that changes the settings of the two keys before it, so their
+    // segments and its own are looked at again.
+    std::vector<int> pending;
+    for (int i = count - 2; i >= 0; --i) pending.push_back(i);
+    const auto bake = [&](int pKey) {
+        if (baked[pKey] || pCurve.KeyGetAttr(pKey).IsTCB()) return;
+        baked[pKey] = true;
+        for (const int key : {pKey, pKey - 1, pKey - 2}) {
+            restate(key);
+            if (key >= 0 && key + 1 < count) pending.push_back(key);
+        }
+    };
+    while (!pending.empty()) {
+        const int i = pending.back();
+        pending.pop_back();
+        if (!IsCubicSegment(pCurve, i)) continue;
+        const SegmentShape want = ShapeOf(pCurve, i), got = ShapeOf(stated, i);
+        // Heights compare as rises over the segment, in the curve's units.
+        const double seconds = static_cast<double>(pCurve.KeyGetTime(i + 1) - pCurve.KeyGetTime(i)) / FBXKIT_TC_SECOND;
+        if (!Near(got.mRightWeight, want.mRightWeight) || !Near(got.mRightHeight * seconds, want.mRightHeight * seconds))
+            bake(i);
+        if (!Near(got.mNextLeftWeight, want.mNextLeftWeight) || !Near(got.mNextLeftHeight * seconds, want.mNextLeftHeight * seconds))
+            bake(i + 1);
+    }
+    return stated;
+}
+
+void PutWeightsAndSlopes(FbxFieldContainer& pContainer, const KFCurveKeyAttr& pAttr, char pLetter) {
+    pContainer.PutChar(pLetter);
+    pContainer.PutDouble(pAttr.GetFloat(0));
+    pContainer.PutDouble(pAttr.GetFloat(1));
+    PutWeights(pContainer, pAttr);
+}
+
+// A key of a curve that StatedCurve made.
+void PutKey(const KFCurve& pStated, FbxFieldContainer& pContainer, int pIndex, int pKeyVersion) {
+    const KFCurveKeyAttr& attr = pStated.KeyGetAttr(pIndex);
+    pContainer.PutTimeTicks(pStated.KeyGetTime(pIndex));
+    pContainer.PutDouble(pStated.KeyGetValue(pIndex));
     switch (attr.Interpolation()) {
         case kConstant:
             pContainer.PutChar('C');
@@ -202,18 +340,17 @@ void PutKey(const KFCurve& pCurve, FbxFieldContainer& pContainer, int pIndex, in
         pContainer.PutChar('t');
         for (int word = 0; word < 3; ++word) pContainer.PutDouble(attr.GetFloat(word));
     } else if (attr.mFlags & kUser) {
-        pContainer.PutChar((attr.mFlags & kBreak) ? 'b' : 's');
-        pContainer.PutDouble(attr.GetFloat(0));
+        PutWeightsAndSlopes(pContainer, attr, (attr.mFlags & kBreak) ? 'b' : 's');
+    } else if (PlainAuto(attr, pIndex > 0 ? &pStated.KeyGetAttr(pIndex - 1) : nullptr, pKeyVersion)) {
+        pContainer.PutChar('a');
+        if (pKeyVersion != FbxKeyCurveFields::kOldPerKeyVersion) pContainer.PutChar((attr.mFlags & kClamp) ? 'c' : 'n');
+    } else if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) {
+        pContainer.PutChar('d');
         pContainer.PutDouble(attr.GetFloat(1));
         PutWeights(pContainer, attr);
-    } else if (attr.mFlags & kClampProgressive) {
-        // The lists have no letter for progressive clamping: the key reads
-        // back as a user key that evaluates as this one does.
-        PutEvaluatedSlopes(pCurve, pContainer, pIndex);
-    } else if (pKeyVersion == FbxKeyCurveFields::kOldPerKeyVersion) {
-        PutAutoTangent4004(pCurve, pContainer, pIndex);
-    } else if (pKeyVersion == FbxKeyCurveFields::kPerKeyVersion) {
-        PutAutoTangent4005(pContainer, attr);
+    } else {
+        PutWeightsAndSlopes(pContainer, attr, (attr.mFlags & kBreak) ? 'q' : 'p');
+        pContainer.PutChar((attr.mFlags & kClamp) ? 'c' : 'n');
     }
 }
 
@@ -687,7 +824,8 @@ bool KeyCurveStore(const KFCurve& pCurve, FbxFieldContainer& pContainer, bool pD
         if (pKeyVersion < FbxKeyCurveFields::kArrayVersion) {
             pContainer.WriteIntField("KeyCount", pCurve.KeyGetCount());
             FbxFieldWriteScope keyField(pContainer, "Key");
-            for (int i = 0; i < pCurve.KeyGetCount(); ++i) PutKey(pCurve, pContainer, i, pKeyVersion);
+            const KFCurve stated = StatedCurve(pCurve, pKeyVersion);
+            for (int i = 0; i < stated.KeyGetCount(); ++i) PutKey(stated, pContainer, i, pKeyVersion);
         } else {
             KeyCurveStoreArrays(pCurve, pContainer, pKeyVersion);
         }

@@ -124,24 +124,135 @@ TEST_F(AnimCurveTest, ConstantAndLinearSegmentsAtKeysBetweenAndOutside) {
     }
 }
 
-TEST_F(AnimCurveTest, AutomaticTangentsAreFlatAtTheEndsAndFollowTheNeighboursInside) {
-    Keys({{0, 0}, {1, 10}, {3, 16}});
-    const double inside = (16.0 - 0.0) / 3.0;  // slope of the line through the neighbours
-    EXPECT_NEAR(curve->KeyGetLeftAuto(1), inside, 1e-5);
-    EXPECT_NEAR(curve->KeyGetRightAuto(1), inside, 1e-5);
-    EXPECT_EQ(curve->KeyGetRightAuto(0), 0.0f);
-    EXPECT_EQ(curve->KeyGetLeftAuto(2), 0.0f);
-    EXPECT_NEAR(curve->KeyGetLeftDerivative(1), inside, 1e-5);
-    ExpectSamples({{0, 0},
-                   {0.5, Unweighted(0, 10, 0, inside, 1, 0.5)},
-                   {0.8, Unweighted(0, 10, 0, inside, 1, 0.8)},
-                   {1, 10},
-                   {2, Unweighted(10, 16, inside, 0, 2, 0.5)},
-                   {2.5, Unweighted(10, 16, inside, 0, 2, 0.75)},
-                   {3, 16},
-                   {-2, 0},
-                   {4, 16}},
-                  [&](double s) { return At(s); });
+// A stepped key takes effect at its own tick: one tick before it the curve
+// still holds the value before the step, at it the value after, wherever
+// the key lies and however far from zero; so does a node it moves.
+TEST_F(AnimCurveTest, AStepTakesEffectAtItsOwnTick) {
+    const struct {
+        const char* mName;
+        FbxLongLong mTick;
+    } cases[] = {
+        {"on a frame", FBXKIT_TC_SECOND},
+        {"77 ticks past a frame", FBXKIT_TC_SECOND + 77},
+        {"a tick past a whole day", 86400 * FBXKIT_TC_SECOND + 1},
+        {"before zero", -3 * FBXKIT_TC_SECOND - 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        FbxScene* scene = FbxScene::Create(manager, "");
+        FbxNode* node = FbxNode::Create(scene, "stepped");
+        scene->GetRootNode()->AddChild(node);
+        FbxAnimStack* stack = FbxAnimStack::Create(scene, "stack");
+        FbxAnimLayer* layer = FbxAnimLayer::Create(stack, "layer");
+        scene->SetCurrentAnimationStack(stack);
+        FbxAnimCurve* x = node->LclTranslation.GetCurve(layer, "X", true);
+        x->KeyModifyBegin();
+        const FbxLongLong ticks[] = {c.mTick - FBXKIT_TC_SECOND, c.mTick, c.mTick + FBXKIT_TC_SECOND};
+        for (int k = 0; k < 3; ++k) {
+            const int index = x->KeyAdd(FbxTime(ticks[k]));
+            x->KeySet(index, FbxTime(ticks[k]), 10.0f * k, Def::eInterpolationConstant);
+        }
+        x->KeyModifyEnd();
+        EXPECT_EQ(x->Evaluate(FbxTime(c.mTick - 1)), 0.0f);
+        EXPECT_EQ(x->Evaluate(FbxTime(c.mTick)), 10.0f);
+        EXPECT_EQ(x->Evaluate(FbxTime(c.mTick + 1)), 10.0f);
+        EXPECT_EQ(node->EvaluateLocalTransform(FbxTime(c.mTick - 1)).GetT()[0], 0.0);
+        EXPECT_EQ(node->EvaluateLocalTransform(FbxTime(c.mTick)).GetT()[0], 10.0);
+        // A step to the next key's value happens right after the key.
+        x->KeySetConstantMode(0, Def::eConstantNext);
+        EXPECT_EQ(x->Evaluate(FbxTime(ticks[0])), 0.0f);
+        EXPECT_EQ(x->Evaluate(FbxTime(ticks[0] + 1)), 10.0f);
+        EXPECT_EQ(x->Evaluate(FbxTime(c.mTick - 1)), 10.0f);
+        scene->Destroy();
+    }
+}
+
+// Keys 0 s -> 0, 1 s -> 10, 3 s -> 16. The end keys lean towards their one
+// neighbour; inside, a time-independent key takes the slope of the line
+// through its neighbours, a smooth one (without that option) the mean of the
+// slopes of its two segments.
+TEST_F(AnimCurveTest, AutomaticTangentsLeanTowardsTheirNeighbours) {
+    struct Case {
+        const char* mName;
+        int mTangent;
+        double mInside;
+    };
+    const Case cases[] = {
+        {"time-independent", Def::eTangentAuto | Def::eTangentGenericTimeIndependent, (16.0 - 0.0) / 3.0},
+        {"smooth", Def::eTangentAuto, (10.0 + 3.0) / 2.0},
+    };
+    const double first = 10.0, last = 3.0;  // slopes of the end segments
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        curve->KeyClear();
+        Keys({{0, 0}, {1, 10}, {3, 16}}, Def::eInterpolationCubic, c.mTangent);
+        EXPECT_NEAR(curve->KeyGetLeftAuto(1), c.mInside, 1e-5);
+        EXPECT_NEAR(curve->KeyGetRightAuto(1), c.mInside, 1e-5);
+        EXPECT_NEAR(curve->KeyGetRightAuto(0), first, 1e-5);
+        EXPECT_NEAR(curve->KeyGetLeftAuto(2), last, 1e-5);
+        // Overshoot protection keeps the ends flat.
+        EXPECT_EQ(curve->KeyGetRightAuto(0, true), 0.0f);
+        EXPECT_EQ(curve->KeyGetLeftAuto(2, true), 0.0f);
+        EXPECT_NEAR(curve->KeyGetLeftDerivative(1), c.mInside, 1e-5);
+        EXPECT_NEAR(curve->KeyGetRightDerivative(0), first, 1e-5);
+        ExpectSamples({{0, 0},
+                       {0.5, Unweighted(0, 10, first, c.mInside, 1, 0.5)},
+                       {0.8, Unweighted(0, 10, first, c.mInside, 1, 0.8)},
+                       {1, 10},
+                       {2, Unweighted(10, 16, c.mInside, last, 2, 0.5)},
+                       {2.5, Unweighted(10, 16, c.mInside, last, 2, 0.75)},
+                       {3, 16},
+                       {-2, 0},
+                       {4, 16}},
+                      [&](double s) { return At(s); });
+    }
+    // Two automatic keys make a straight line.
+    curve->KeyClear();
+    Keys({{0, 0}, {0.5, 4}});
+    ExpectSamples({{0.104, 0.832}, {0.25, 2}, {0.4, 3.2}}, [&](double s) { return At(s); });
+}
+
+// The data words of a smooth automatic key are biases: the key's first word
+// for its right side, the previous key's second word for its left side.
+// Keys 0 s -> 0, 1 s -> 10, 3 s -> 16: at the middle key the segments' slopes
+// are 10 and 3, their mean 6.5.
+TEST_F(AnimCurveTest, BiasesTiltTheSlopesOfSmoothKeys) {
+    struct Case {
+        const char* mName;
+        int mTangent;
+        float mRight, mLeft;  // biases of the middle key
+        double mVelocity;     // on both sides of the middle key
+        double mRightSlope, mLeftSlope;
+    };
+    const double mean = 6.5, half = (3.0 - 10.0) / 2.0;
+    const Case cases[] = {
+        {"none", Def::eTangentAuto, 0, 0, 0, mean, mean},
+        // 100 leans a side onto its own segment, -100 onto the other one.
+        {"full", Def::eTangentAuto, 100, 100, 0, 3, 10},
+        {"against", Def::eTangentAuto, -100, -100, 0, 10, 3},
+        {"half", Def::eTangentAuto, -50, 50, 0, mean - 0.5 * half, mean - 0.5 * half},
+        {"beyond 100", Def::eTangentAuto, 300, 0, 0, mean + 3 * half, mean},
+        // Past 500 the excess adds its square over 250.
+        {"absolute", Def::eTangentAuto, 600, -700, 0, mean + 6 * half + 40, mean - (-7 * half - 160)},
+        {"broken", Def::eTangentAutoBreak, 100, -100, 0, 3, 3},
+        {"time-independent", Def::eTangentAuto | Def::eTangentGenericTimeIndependent, 100, 600, 0, 16.0 / 3.0, 16.0 / 3.0},
+        {"under a velocity", Def::eTangentAuto, 100, 600, 0.1, mean, mean},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        curve->KeyClear();
+        Keys({{0, 0}, {1, 10}, {3, 16}}, Def::eInterpolationCubic, c.mTangent);
+        curve->KeySetDataFloat(1, Def::eRightSlope, c.mRight);
+        curve->KeySetDataFloat(0, Def::eNextLeftSlope, c.mLeft);
+        if (c.mVelocity != 0) {
+            curve->KeySetRightTangentVelocity(1, static_cast<float>(c.mVelocity));
+            curve->KeySetLeftTangentVelocity(1, static_cast<float>(c.mVelocity));
+        }
+        EXPECT_NEAR(curve->KeyGetRightDerivative(1), c.mRightSlope, 1e-4);
+        EXPECT_NEAR(curve->KeyGetLeftDerivative(1), c.mLeftSlope, 1e-4);
+        // The automatic slope as such takes no bias.
+        EXPECT_NEAR(curve->KeyGetRightAuto(1), c.mTangent & Def::eTangentGenericTimeIndependent ? 16.0 / 3.0 : mean, 1e-5);
+    }
 }
 
 // The clamping options of automatic tangents on one curve: 0 s -> 0,
@@ -152,20 +263,24 @@ TEST_F(AnimCurveTest, ClampingOptionsOfAutomaticTangents) {
         const char* mName;
         int mTangent;
         double mSlopes[4];  // of the keys at 1, 3, 4 and 5 s
+        double mFirst;      // of the key at 0 s
     };
     // Slopes of the lines through each key's neighbours.
     const double line1 = 4.0 / 3.0, line3 = -2.0, line4 = 1.5, line5 = 3.5 / 3.0, line6 = 1.0 / 3.0;
+    const int independent = Def::eTangentGenericTimeIndependent;
     const Case cases[] = {
-        {"plain", Def::eTangentAuto, {line1, line3, line4, line5}},
+        {"plain", Def::eTangentAuto | independent, {line1, line3, line4, line5}, 10},
         // Clamped: flat beside a neighbour of the same value, so that a hold
-        // stays level; a peak keeps its slope.
-        {"clamped", Def::eTangentAuto | Def::eTangentGenericClamp, {line1, 0, 0, line5}},
+        // stays level, and at the ends, beyond which the value holds; a peak
+        // keeps its slope.
+        {"clamped", Def::eTangentAuto | Def::eTangentGenericClamp | independent, {line1, 0, 0, line5}, 0},
         // Progressive: the tangent's handles (a third of each segment) stay
-        // between the key's value and its neighbours', so peaks and holds go
-        // flat and the key at 5 s leans only as far as its handle reaches 7.5.
-        {"clamped progressively", Def::eTangentAuto | Def::eTangentGenericClampProgressive, {0, 0, 0, 3 * 0.5 / 2}},
+        // between the key's value and its neighbours', so peaks, holds and
+        // the end keys go flat and the key at 5 s leans only as far as its
+        // handle reaches 7.5.
+        {"clamped progressively", Def::eTangentAuto | Def::eTangentGenericClampProgressive, {0, 0, 0, 3 * 0.5 / 2}, 0},
         // A broken automatic tangent is still computed from the neighbours.
-        {"broken", Def::eTangentAutoBreak, {line1, line3, line4, line5}},
+        {"broken", Def::eTangentAutoBreak | independent, {line1, line3, line4, line5}, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -178,7 +293,7 @@ TEST_F(AnimCurveTest, ClampingOptionsOfAutomaticTangents) {
             EXPECT_NEAR(curve->KeyGetRightDerivative(keys[i]), c.mSlopes[i], 1e-5) << "key " << keys[i];
         }
         const auto [s1, s3, s4, s5] = c.mSlopes;
-        ExpectSamples({{0.5, Unweighted(0, 10, 0, s1, 1, 0.5)},
+        ExpectSamples({{0.5, Unweighted(0, 10, c.mFirst, s1, 1, 0.5)},
                        {2, Unweighted(10, 4, s1, s3, 2, 0.5)},
                        {3.5, Unweighted(4, 4, s3, s4, 1, 0.5)},
                        {4.5, Unweighted(4, 7, s4, s5, 1, 0.5)},
@@ -315,6 +430,10 @@ TEST_F(AnimCurveTest, ExtrapolationRepeatsMirrorsKeepsSlopeOrAccumulates) {
         {"constant", FbxAnimCurveBase::eConstant, 0, {{-3, 0}, {-0.5, 0}, {2.5, 6}, {40, 6}}},
         {"repetition", FbxAnimCurveBase::eRepetition, -1, {{-1.5, 1}, {-0.5, 4}, {2.5, 1}, {3.5, 4}, {4, 0}, {40.5, 1}}},
         {"repetition twice", FbxAnimCurveBase::eRepetition, 2, {{2.5, 1}, {4.5, 1}, {6.5, 6}, {-3.5, 1}, {-4.5, 0}}},
+        // A count of 0 repeats nothing: the end values hold.
+        {"repetition none", FbxAnimCurveBase::eRepetition, 0, {{2.5, 6}, {40, 6}, {-0.5, 0}, {-40, 0}}},
+        {"mirror none", FbxAnimCurveBase::eMirrorRepetition, 0, {{2.5, 6}, {-0.5, 0}}},
+        {"relative none", FbxAnimCurveBase::eRelativeRepetition, 0, {{2.5, 6}, {-1.5, 0}}},
         {"mirror", FbxAnimCurveBase::eMirrorRepetition, -1, {{2.5, 4}, {3.5, 1}, {4.5, 1}, {-0.5, 1}, {-1.5, 4}, {-2.5, 4}}},
         {"keep slope", FbxAnimCurveBase::eKeepSlope, 0, {{3, 10}, {2.5, 8}, {-1, -2}}},
         {"relative", FbxAnimCurveBase::eRelativeRepetition, -1, {{2.5, 7}, {3.5, 10}, {4.5, 13}, {-0.5, -2}, {-1.5, -5}}},
@@ -333,6 +452,8 @@ TEST_F(AnimCurveTest, ExtrapolationSurvivesTheFarEndsOfTime) {
     Keys({{0, 0}, {1, 2}}, Def::eInterpolationLinear);
     curve->SetPostExtrapolation(FbxAnimCurveBase::eRepetition);
     curve->SetPreExtrapolation(FbxAnimCurveBase::eMirrorRepetition);
+    curve->SetPostExtrapolationCount(-1);
+    curve->SetPreExtrapolationCount(-1);
     EXPECT_TRUE(std::isfinite(curve->Evaluate(FBXKIT_TIME_INFINITE)));
     EXPECT_TRUE(std::isfinite(curve->Evaluate(FbxTime(-FBXKIT_TC_INFINITY))));
 }

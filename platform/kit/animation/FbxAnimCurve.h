@@ -141,8 +141,9 @@ public:
     void KeySetLeftTangentVelocity(int pIndex, float pVelocity);
     void KeySetRightTangentVelocity(int pIndex, float pVelocity);
 
-    // Extrapolation before the first and after the last key; a count of 0
-    // or less repeats without end.
+    // Extrapolation before the first and after the last key; the count of a
+    // repeating mode says how often the keys repeat before the value holds
+    // (0: not at all), a negative count repeats without end.
     void SetPreExtrapolation(EExtrapolationType pType) { mCurve.SetPreExtrapolation(pType); }
     EExtrapolationType GetPreExtrapolation() const { return static_cast<EExtrapolationType>(mCurve.GetPreExtrapolation()); }
     void SetPreExtrapolationCount(int pCount) { mCurve.SetPreExtrapolationCount(pCount); }

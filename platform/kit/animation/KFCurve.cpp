@@ -222,36 +222,93 @@ float KFCurve::SegmentSlope(int pIndex) const {
     return static_cast<float>((static_cast<double>(mKeys[pIndex + 1].mValue) - mKeys[pIndex].mValue) / seconds);
 }
 
-// Interior keys take the slope of the line through their neighbours; the
-// first and last keys are flat, so a curve eases in and out of its ends.
-// Overshoot protection keeps both tangent handles (a third of each segment
-// long) between the key's value and its neighbour's on that side: keys at a
-// peak or a trough go flat, and a key close to a neighbour's value leans
+namespace {
+// How far a bias moves an automatic slope, for half the difference between
+// the slopes of the segments after and before the key: from -100 to 100 a
+// bias moves the slope from the mean of the two towards the slope of one
+// segment or the other, and the same measure goes on beyond; past +-500 the
+// excess adds its square over 250 as well, a slope of its own that does not
+// follow the neighbours.
+double BiasTilt(float pBias, double pHalfSpread) {
+    if (pBias == 0.0f || !std::isfinite(pBias)) return 0.0;
+    double tilt = pBias / 100.0 * pHalfSpread;
+    const double excess = std::fabs(static_cast<double>(pBias)) - 500.0;
+    if (excess > 0.0) tilt += std::copysign(excess * excess / 250.0, static_cast<double>(pBias));
+    return tilt;
+}
+}  // namespace
+
+// A time-independent key inside the curve takes the slope of the line
+// through its neighbours; every other key (a "smooth" key, and the end keys)
+// the mean of the slopes of the segments on its two sides, where an end key
+// has one segment, so it leans towards its one neighbour. Overshoot
+// protection keeps both tangent handles (a third of each segment long)
+// between the key's value and its neighbour's on that side: end keys and keys
+// at a peak or a trough go flat, and a key close to a neighbour's value leans
 // less towards it.
 float KFCurve::AutoSlopeAt(int pIndex, bool pClamp) const {
-    if (!IsValidKey(pIndex) || pIndex == 0 || pIndex + 1 >= KeyGetCount()) return 0.0f;
-    const double before = Seconds(pIndex - 1, pIndex), after = Seconds(pIndex, pIndex + 1);
-    if (before + after <= 0.0) return 0.0f;
-    const double previous = mKeys[pIndex - 1].mValue, value = mKeys[pIndex].mValue, next = mKeys[pIndex + 1].mValue;
-    const double slope = (next - previous) / (before + after);
-    if (!pClamp) return static_cast<float>(slope);
-    if ((value - previous) * (next - value) <= 0.0) return 0.0f;
+    return static_cast<float>(AutoSlope(pIndex, 0, pClamp));
+}
+
+namespace {
+// The slope of the line from one key to another, per second; 0 when no time
+// lies between them.
+double SlopeBetween(const KFCurveKey& pFrom, const KFCurveKey& pTo) {
+    const FbxLongLong ticks = pTo.mTime - pFrom.mTime;
+    if (ticks <= 0) return 0.0;
+    return (static_cast<double>(pTo.mValue) - pFrom.mValue) * static_cast<double>(FBXKIT_TC_SECOND) / static_cast<double>(ticks);
+}
+}  // namespace
+
+double KFCurve::AutoSlope(int pIndex, int pSide, bool pClamp) const {
+    const int count = KeyGetCount();
+    if (pIndex < 0 || pIndex >= count || count < 2) return 0.0;
+    const KFCurveKey* key = mKeys.data() + pIndex;
+    const bool first = pIndex == 0, last = pIndex + 1 == count;
+    if (pClamp && (first || last)) return 0.0;
+    const KFCurveKeyAttr& attr = *key->mAttr;
+    double slope;
+    if (attr.mFlags & KFCurveFlag::kTimeIndependent) {
+        slope = first ? SlopeBetween(key[0], key[1]) : last ? SlopeBetween(key[-1], key[0]) : SlopeBetween(key[-1], key[1]);
+    } else {
+        const double left = first ? SlopeBetween(key[0], key[1]) : SlopeBetween(key[-1], key[0]);
+        const double right = first || last ? left : SlopeBetween(key[0], key[1]);
+        slope = (left + right) / 2.0;
+        // A smooth key's data words are biases: its own first word for the
+        // side after it, the previous automatic key's second word for the
+        // side before it. A side that a velocity shapes keeps its slope.
+        if (pSide > 0 && !((attr.mFlags & KFCurveFlag::kVelocityRight) && attr.GetHalf(3, false) != 0))
+            slope += BiasTilt(attr.GetFloat(0), (right - left) / 2.0);
+        if (pSide < 0 && !first) {
+            const KFCurveKeyAttr& previous = *key[-1].mAttr;
+            if (previous.HasAutoSlopes() && !((previous.mFlags & KFCurveFlag::kVelocityNextLeft) && previous.GetHalf(3, true) != 0))
+                slope -= BiasTilt(previous.GetFloat(1), (right - left) / 2.0);
+        }
+    }
+    if (!pClamp) return slope;
+    const double previous = key[-1].mValue, value = key->mValue, next = key[1].mValue;
+    if ((value - previous) * (next - value) <= 0.0) return 0.0;
+    const double second = static_cast<double>(FBXKIT_TC_SECOND);
+    const FbxLongLong before = key->mTime - key[-1].mTime, after = key[1].mTime - key->mTime;
     double limit = std::fabs(slope);
-    if (before > 0.0) limit = std::min(limit, 3.0 * std::fabs(value - previous) / before);
-    if (after > 0.0) limit = std::min(limit, 3.0 * std::fabs(next - value) / after);
-    return static_cast<float>(std::copysign(limit, slope));
+    if (before > 0) limit = std::min(limit, 3.0 * std::fabs(value - previous) * second / static_cast<double>(before));
+    if (after > 0) limit = std::min(limit, 3.0 * std::fabs(next - value) * second / static_cast<double>(after));
+    return std::copysign(limit, slope);
 }
 
 // Progressive clamping protects against overshoot; plain clamping flattens
-// a key that holds the value of a neighbour, so that a hold stays level.
-float KFCurve::KeyAutoSlope(int pIndex) const {
+// a key that holds the value of a neighbour, so that a hold stays level, and
+// the end keys, beyond which the value holds.
+float KFCurve::KeyAutoSlope(int pIndex, bool pRight) const {
     if (!IsValidKey(pIndex)) return 0.0f;
     const uint32_t flags = mKeys[pIndex].mAttr->mFlags;
-    if ((flags & KFCurveFlag::kClamp) && pIndex > 0 && pIndex + 1 < KeyGetCount()) {
+    if (flags & KFCurveFlag::kClamp) {
+        // Beyond an end key the value holds, so a clamped end key is flat.
+        if (pIndex == 0 || pIndex + 1 == KeyGetCount()) return 0.0f;
         const float value = mKeys[pIndex].mValue;
         if (value == mKeys[pIndex - 1].mValue || value == mKeys[pIndex + 1].mValue) return 0.0f;
     }
-    return AutoSlopeAt(pIndex, flags & KFCurveFlag::kClampProgressive);
+    return static_cast<float>(AutoSlope(pIndex, pRight ? 1 : -1, flags & KFCurveFlag::kClampProgressive));
 }
 
 namespace {
@@ -294,7 +351,7 @@ float KFCurve::RightDerivativeAt(int pIndex) const {
         case KFCurveFlag::kCubic:
             if (attr.IsTCB()) return TCBRightAt(pIndex);
             if (attr.HasStoredSlopes()) return attr.GetFloat(0);
-            return KeyAutoSlope(pIndex);
+            return KeyAutoSlope(pIndex, true);
         default:
             return 0.0f;
     }
@@ -314,7 +371,7 @@ float KFCurve::LeftDerivativeAt(int pIndex) const {
             return 0.0f;
     }
     if (attr.IsTCB()) return TCBLeftAt(pIndex);
-    if (attr.HasAutoSlopes()) return KeyAutoSlope(pIndex);
+    if (attr.HasAutoSlopes()) return KeyAutoSlope(pIndex, false);
     // The arriving slope lives in the previous key, except behind a TCB key,
     // whose data words hold its own parameters.
     if (attr.IsCubic()) return previous.IsTCB() ? attr.GetFloat(0) : previous.GetFloat(1);
@@ -447,8 +504,9 @@ float KFCurve::EvaluateSegment(int pIndex, FbxLongLong pTime) const {
 }
 
 namespace {
-// Repetition counts of 0 or less repeat without end.
-bool Limited(int pCount, __int128 pCycle) { return pCount > 0 && pCycle > pCount; }
+// A negative repetition count repeats without end; a count of 0 or more
+// repeats the keys that many times and then holds the value it ends on.
+bool Limited(int pCount, __int128 pCycle) { return pCount >= 0 && pCycle > pCount; }
 }  // namespace
 
 float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {

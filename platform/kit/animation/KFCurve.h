@@ -12,8 +12,11 @@
 //      weight x 9999; for TCB keys the bias as a float
 //   3  right velocity (low) and next-left velocity (high), each x 9999
 // The slopes and weights of the segment from key i to key i+1 therefore both
-// live in key i's attribute. An automatic key keeps whatever its file stored
-// in words 0 and 1; evaluation computes its slopes from the neighbours.
+// live in key i's attribute. An automatic key computes its slopes from the
+// neighbours; for a "smooth" one (not time-independent) words 0 and 1 are
+// biases that tilt them: word 0 that of its right side, word 1 that of the
+// next key's left side when that key is automatic too (a user key after it
+// takes word 1 as its arriving slope).
 #pragma once
 
 #include "kit/core/FbxProperty.h"
@@ -187,13 +190,14 @@ public:
     // what changes with the key's tangent mode.
     void SetLeftDerivativeAt(int pIndex, float pSlope);
     void SetRightDerivativeAt(int pIndex, float pSlope);
-    // The slope an automatic tangent would give the key: at an end key
-    // flat, inside the slope of the line through its neighbours; with
-    // overshoot protection shortened so that the curve stays between the
-    // neighbours' values (flat at peaks and troughs).
+    // The slope an automatic tangent would give the key, before its biases:
+    // from the slopes of the segments beside it (see the implementation);
+    // with overshoot protection shortened so that the curve stays between
+    // the neighbours' values (flat at peaks, troughs and the end keys).
     float AutoSlopeAt(int pIndex, bool pClamp) const;
-    // The slope the key's automatic tangent takes under its own options.
-    float KeyAutoSlope(int pIndex) const;
+    // The slope the key's automatic tangent takes on one side under its own
+    // options and biases.
+    float KeyAutoSlope(int pIndex, bool pRight) const;
     // Kochanek-Bartels tangents of a TCB key.
     float TCBLeftAt(int pIndex) const;
     float TCBRightAt(int pIndex) const;
@@ -215,6 +219,9 @@ private:
     float EvaluateInside(FbxLongLong pTime, int* pLast) const;
     float EvaluateSegment(int pIndex, FbxLongLong pTime) const;
     float SegmentSlope(int pIndex) const;  // straight line to the next key
+    // An automatic slope; pSide > 0 adds the bias of the side after the key,
+    // pSide < 0 that of the side before it.
+    double AutoSlope(int pIndex, int pSide, bool pClamp) const;
     double Seconds(int pFrom, int pTo) const;
     float ExtrapolateBefore(FbxLongLong pTime) const;
     float ExtrapolateAfter(FbxLongLong pTime) const;

@@ -349,6 +349,90 @@ TEST(KeyCurvePerKey, WrittenListsReadBackInBothForms) {
     }
 }
 
+// Forms the per-key lists have no words for (time-independent and
+// progressive automatic keys, biases of 4004, weights into an automatic key,
+// velocities) are written as user keys that evaluate alike, in both list
+// versions; a long run of keys whose biases hang on each other settles too.
+TEST(KeyCurvePerKey, KeysTheListCannotStateEvaluateAlike) {
+    const auto weighted = [](uint32_t pFlags, float pRight, float pNextLeft, int16_t pRightWeight, int16_t pNextLeftWeight) {
+        KFCurveKeyAttr attr = Settings(pFlags | kWeightedRight | kWeightedNextLeft, pRight, pNextLeft);
+        attr.SetHalf(2, false, pRightWeight);
+        attr.SetHalf(2, true, pNextLeftWeight);
+        return attr;
+    };
+    struct Case {
+        const char* mName;
+        std::function<void(KFCurve&)> mBuild;
+    };
+    const Case cases[] = {
+        {"time-independent keys",
+         [](KFCurve& c) {
+             const float values[] = {0, 10, 16, 4, 9};
+             const int64_t times[] = {0, 1, 4, 5, 9};
+             for (int i = 0; i < 5; ++i) c.KeyAppend(times[i] * kSecond / 4, values[i], Settings(kCubic | kAuto | kTimeIndependent));
+         }},
+        {"progressive clamping",
+         [](KFCurve& c) {
+             const float values[] = {0, 10, 9.5f, 4, 4, 9};
+             for (int i = 0; i < 6; ++i)
+                 c.KeyAppend(i * kSecond / 3, values[i], Settings(kCubic | kAuto | kTimeIndependent | kClampProgressive));
+         }},
+        {"biases",
+         [](KFCurve& c) {
+             c.KeyAppend(0, 0, Settings(kCubic | kAuto, 600, 50));
+             c.KeyAppend(kSecond / 2, 10, Settings(kCubic | kAuto | kClamp, -100, 0));
+             c.KeyAppend(kSecond, 2, Settings(kCubic | kAuto | kBreak, 30, -650));
+             c.KeyAppend(2 * kSecond, 8, Settings(kCubic | kAuto, -20, 0));
+         }},
+        {"weights beside automatic keys",
+         [&](KFCurve& c) {
+             c.KeyAppend(0, 0, weighted(kCubic | kUser, 4, -3, 2000, 6000));
+             c.KeyAppend(kSecond, 5, weighted(kCubic | kAuto, 0, 0, 1999, 999));
+             c.KeyAppend(2 * kSecond, 1, Settings(kCubic | kAuto));
+             c.KeyAppend(3 * kSecond, 6, Settings(kCubic | kAuto));
+         }},
+        {"velocities",
+         [&](KFCurve& c) {
+             KFCurveKeyAttr fast = weighted(kCubic | kUser | kVelocityRight | kVelocityNextLeft, 6, -2, 4000, 5000);
+             fast.SetHalf(3, false, 1500);
+             fast.SetHalf(3, true, -1000);
+             c.KeyAppend(0, 0, fast);
+             KFCurveKeyAttr automatic = Settings(kCubic | kAuto | kVelocityRight, 40, 0);
+             automatic.SetHalf(3, false, 2500);
+             c.KeyAppend(kSecond, 5, automatic);
+             c.KeyAppend(2 * kSecond, 1, Settings(kCubic | kAuto));
+         }},
+        {"a long run of biased keys",
+         [](KFCurve& c) {
+             c.KeyAppend(0, 0, Settings(kCubic | kAuto | kTimeIndependent | kClampProgressive, 0, 40));
+             for (int i = 1; i < 3000; ++i) c.KeyAppend(i * kSecond / 24, static_cast<float>(i % 7), Settings(kCubic | kAuto, 0, 40));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        KFCurve curve;
+        c.mBuild(curve);
+        for (const int version : {FbxKeyCurveFields::kOldPerKeyVersion, FbxKeyCurveFields::kPerKeyVersion}) {
+            for (const bool binary : {true, false}) {
+                SCOPED_TRACE(std::to_string(version) + (binary ? " binary" : " ascii"));
+                Reader r(StoreCurve(curve, binary, version), 7400);
+                KFCurve read;
+                ASSERT_TRUE(r.ReadCurve(read));
+                EXPECT_FALSE(r.status.Error()) << r.status.GetErrorString();
+                ASSERT_EQ(read.KeyGetCount(), curve.KeyGetCount());
+                int differing = 0;
+                const int64_t end = curve.KeyGetTime(curve.KeyGetCount() - 1);
+                for (int64_t t = -kSecond / 7; t <= end + kSecond / 7; t += kSecond / 97) {
+                    const double want = curve.Evaluate(t), got = read.Evaluate(t);
+                    if (std::fabs(got - want) > 1e-5 * std::max(1.0, std::fabs(want)) && ++differing <= 3)
+                        ADD_FAILURE() << "at tick " << t << ": " << got << " where the curve gives " << want;
+                }
+                EXPECT_EQ(differing, 0);
+            }
+        }
+    }
+}
+
 TEST(KeyCurvePerKey, FlatAutoKeyIsWrittenAsThreeLetters) {
     KFCurve curve;
     curve.KeyAppend(0, 1.0f, Settings(kCubic | kAuto));
