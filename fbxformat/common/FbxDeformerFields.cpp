@@ -346,12 +346,12 @@ void WriteClusterFields(FbxFieldContainer& c, const FbxCluster& pCluster, ListFo
         FbxFieldWriteScope weightsField(c, "Weights");
         for (int i = 0; i < count; ++i) c.PutDouble(weights[i]);
     }
-    // Files hold the transforms relative to the link's.
+    // Files hold the transforms relative to the link's: the one written,
+    // which readers multiply them back by.
     FbxAMatrix transform, link, associate, parent;
     ClusterFileMatrices(pCluster, transform, link);
     PutMatrix(c, "Transform", transform, pForm);
     PutMatrix(c, "TransformLink", link, pForm);
-    pCluster.GetTransformLinkMatrix(link);
     const FbxAMatrix toLink = link.Inverse();
     if (pCluster.GetAssociateModel()) {
         FbxFieldWriteScope associateModelField(c, "AssociateModel");

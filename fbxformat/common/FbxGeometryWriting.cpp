@@ -46,6 +46,11 @@ std::vector<int> NormalEntries(const FbxMesh& pMesh, FbxLayerElement::EMappingMo
     return entries;
 }
 
+// A point's position through the pivot, its weight set aside.
+FbxVector4 PointThrough(const FbxAMatrix& pPivot, const FbxVector4& pPoint) {
+    return pPivot.MultT(FbxVector4(pPoint[0], pPoint[1], pPoint[2], 1.0));
+}
+
 }  // namespace
 
 namespace FbxGeometryWriting {
@@ -83,9 +88,9 @@ void WritePoints(FbxFieldContainer& c, const char* pName, const FbxGeometry& pGe
     const FbxVector4* points = pGeometry.GetControlPoints();
     FbxFieldWriteScope field(c, pName);
     for (int i = 0, count = pGeometry.GetControlPointsCount(); i < count; ++i) {
-        // Weighted points go through the pivot as they are.
-        const FbxVector4 point = pWithWeight ? points[i] : FbxVector4(points[i][0], points[i][1], points[i][2], 1.0);
-        const FbxVector4 at = moved ? pivot.MultT(point) : points[i];
+        // The pivot moves the point itself: its weight is no part of the
+        // position (and goes out as it is).
+        const FbxVector4 at = moved ? PointThrough(pivot, points[i]) : points[i];
         c.PutDoubles(&at[0], 3);
         if (pWithWeight) c.PutDouble(points[i][3]);
     }
@@ -127,7 +132,8 @@ bool WriteShapeOffsets(FbxFieldContainer& c, const FbxShape& pShape, const FbxGe
         FbxFieldWriteScope verticesField(c, "Vertices");
         for (const int index : pList) {
             const FbxVector4 offset =
-                offsets ? pivot.MultT(shapePoints[index]) - pivot.MultT(basePoints[index]) : FbxVector4(0, 0, 0, 0);
+                offsets ? PointThrough(pivot, shapePoints[index]) - PointThrough(pivot, basePoints[index])
+                        : FbxVector4(0, 0, 0, 0);
             c.PutDoubles(&offset[0], 3);
         }
     }

@@ -1,8 +1,10 @@
 #include "fbxformat/common/FbxPropertyValueReading.h"
 
+#include <cstring>
 #include <string>
 
 #include "fbxformat/container/FbxFieldContainer.h"
+#include "kit/core/FbxObject.h"
 #include "kit/core/FbxProperty.h"
 #include "kit/math/FbxTime.h"
 
@@ -174,4 +176,24 @@ void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty,
                           const FbxPropertyValueDialect& pDialect) {
     if (pDialect.mPlainKindsOnly && !FbxIsPlainValueKind(pType)) return;
     ValueReading(pContainer, pProperty, pUserDefined, pDialect).Read(pType);
+}
+
+FbxProperty FbxFindPropertyByPath(const FbxObject& pObject, const char* pPath) {
+    if (!pPath) return FbxProperty();
+    if (!std::strchr(pPath, '|')) return pObject.RootProperty.FindChild(pPath, true);
+    const FbxProperty property = pObject.RootProperty.FindDescendantByPath(pPath, true, "|");
+    return property.IsValid() ? property : pObject.RootProperty.FindChild(pPath, true);
+}
+
+FbxProperty FbxCreatePropertyByPath(FbxObject& pObject, const char* pPath, const FbxDataType& pType) {
+    FbxProperty property;
+    if (!pPath) return property;
+    if (const char* bar = std::strrchr(pPath, '|')) {
+        const std::string parentPath(pPath, static_cast<size_t>(bar - pPath));
+        const FbxProperty parent = FbxFindPropertyByPath(pObject, parentPath.c_str());
+        if (parent.IsValid()) property = FbxProperty::Create(parent, pType, bar + 1, "", false);
+    }
+    if (!property.IsValid()) property = FbxProperty::Create(&pObject, pType, pPath, "", false);
+    if (property.IsValid()) property.ModifyFlag(FbxPropertyFlags::eImported, true);
+    return property;
 }

@@ -6,7 +6,9 @@
 
 #include "kit/core/FbxPropertyTypes.h"
 
+class FbxDataType;
 class FbxFieldContainer;
+class FbxObject;
 class FbxProperty;
 
 struct FbxPropertyValueDialect {
@@ -39,3 +41,17 @@ void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty,
 // The same for a caller that holds the property's value type already.
 void FbxReadPropertyValue(FbxFieldContainer& pContainer, FbxProperty& pProperty, EFbxType pType, bool pUserDefined,
                           const FbxPropertyValueDialect& pDialect);
+
+// The property a record or a link names by its path ("|" between the
+// names): the descendant the path leads to, else, for a path of more than
+// one name, a child of the root that holds the whole path as its name.
+// Files name properties under parents they never declare ("Maya|baseColor"
+// with no "Maya"): such a property is kept under its whole name, and links
+// to it find it there.
+FbxProperty FbxFindPropertyByPath(const FbxObject& pObject, const char* pPath);
+
+// Makes the property a record names, marked imported: under the parent its
+// path names when the object has that parent (found as above), else as a
+// child of the root that holds the whole path as its name. Invalid when the
+// object refuses the property.
+FbxProperty FbxCreatePropertyByPath(FbxObject& pObject, const char* pPath, const FbxDataType& pType);

@@ -33,20 +33,6 @@ FbxObject* NodeAttributeOrNode(FbxObject* pObject) {
     return attribute ? static_cast<FbxObject*>(attribute) : pObject;
 }
 
-FbxProperty CreateProperty(FbxObject& pOwner, const char* pName, const FbxDataType& pType) {
-    FbxProperty property;
-    const char* bar = std::strrchr(pName, '|');
-    if (bar) {
-        const std::string parentPath(pName, static_cast<size_t>(bar - pName));
-        const FbxProperty parent = FbxReaderV6::FindPropertyByPath(pOwner, parentPath.c_str());
-        if (parent.IsValid()) property = FbxProperty::Create(parent, pType, bar + 1, "", false);
-    }
-    // Without its parent, a compound name stays one property of that name.
-    if (!property.IsValid()) property = FbxProperty::Create(&pOwner, pType, pName, "", false);
-    if (property.IsValid()) property.ModifyFlag(Flags::eImported, true);
-    return property;
-}
-
 // The "BinaryData" chunks of the entered block until the count is held:
 // each chunk's bytes, decoded from base64 in text files. False at a missing
 // or empty chunk.
@@ -79,10 +65,7 @@ bool GatherChunks(FbxFieldContainer& c, size_t pTotal, std::vector<std::vector<u
 }  // namespace
 
 FbxProperty FbxReaderV6::FindPropertyByPath(const FbxObject& pObject, const char* pPath) {
-    if (!pPath) return FbxProperty();
-    const FbxProperty property = pObject.RootProperty.FindDescendantByPath(pPath, true, "|");
-    if (property.IsValid() || !std::strchr(pPath, '|')) return property;
-    return pObject.RootProperty.FindChild(pPath, true);
+    return FbxFindPropertyByPath(pObject, pPath);
 }
 
 bool FbxReaderV6::ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties) {
@@ -122,7 +105,7 @@ bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttribu
             property = FindPropertyByPath(*attributeOwner, name.c_str());
             if (property.IsValid()) owner = attributeOwner;
         }
-        if (!property.IsValid()) property = CreateProperty(*owner, name.c_str(), dataType);
+        if (!property.IsValid()) property = FbxCreatePropertyByPath(*owner, name.c_str(), dataType);
         if (!property.IsValid()) continue;
         const bool user = flags.find('U') != std::string::npos;
         MatchFlag(property, Flags::eAnimatable, flags.find('A') != std::string::npos);

@@ -12,6 +12,7 @@
 #include "fbxformat/container/FbxEmbeddedMedia.h"
 #include "fbxformat/container/FbxFieldContainer.h"
 #include "fbxformat/container/FbxFieldScopes.h"
+#include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/common/FbxShadingFields.h"
 #include "fbxformat/fbx7/reader/FbxBinaryChunkPort.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
@@ -341,7 +342,7 @@ void FbxReaderV7Engine::ParseEmbeddedConsumers(const char* pFileName) {
         const FbxString path = c.NextString();
         const int index = c.NextInt();
         FbxObject* object = id == 0 && mScene ? mScene->GetRootNode() : FindObjectById(id);
-        FbxProperty property = object ? object->RootProperty.FindDescendantByPath(path, true, "|") : FbxProperty();
+        FbxProperty property = object ? FbxFindPropertyByPath(*object, path) : FbxProperty();
         if (property.IsValid() && index >= 0) {
             FbxString text;
             property.Get(&text, eFbxString);

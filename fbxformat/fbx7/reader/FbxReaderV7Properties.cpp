@@ -86,28 +86,6 @@ void ApplyFlags(FbxProperty& pProperty, const RecordFlags& pFlags) {
     MatchMemberFlags(pProperty, current, Flags::eMutedAll, pFlags.mMuted);
 }
 
-// The property the record names into pProperty, made (and marked imported)
-// when the object has none of that name; false when there is none and none
-// can be made (its parent is missing).
-bool FindOrCreate(FbxObject& pObject, const char* pName, const FbxDataType& pType, FbxProperty& pProperty) {
-    const char* bar = std::strrchr(pName, '|');
-    // A name without separator is a child of the root.
-    pProperty = bar ? pObject.RootProperty.FindDescendantByPath(pName, true, "|")
-                    : pObject.RootProperty.FindChild(pName, true);
-    if (pProperty.IsValid()) return true;
-    if (!bar) {
-        pProperty = FbxProperty::Create(&pObject, pType, pName, "", false);
-    } else {
-        const std::string parentPath(pName, static_cast<size_t>(bar - pName));
-        const FbxProperty parent = pObject.RootProperty.FindDescendantByPath(parentPath.c_str(), true, "|");
-        if (!parent.IsValid()) return false;
-        pProperty = FbxProperty::Create(parent, pType, bar + 1, "", false);
-    }
-    if (!pProperty.IsValid()) return false;
-    pProperty.ModifyFlag(Flags::eImported, true);
-    return true;
-}
-
 }  // namespace
 
 bool FbxReaderV7Engine::ParseObjectProperties(FbxObject* pObject) {
@@ -148,8 +126,11 @@ void FbxReaderV7Engine::ReadPropertyRecord(FbxObject& pObject, std::string& pNam
     }
     const RecordFlags flags = DecodeFlags(c.NextStringView());
     if (!named->mType.Valid()) return;
-    FbxProperty property;
-    if (!FindOrCreate(pObject, pName.c_str(), named->mType, property)) return;
+    // A property the object lacks is made; one named under a parent the
+    // file never declares keeps its whole name, as links name it.
+    FbxProperty property = FbxFindPropertyByPath(pObject, pName.c_str());
+    if (!property.IsValid()) property = FbxCreatePropertyByPath(pObject, pName.c_str(), named->mType);
+    if (!property.IsValid()) return;
     ApplyFlags(property, flags);
     if (!named->mNoValue) ReadPropertyValue(property, flags.mUser);
 }

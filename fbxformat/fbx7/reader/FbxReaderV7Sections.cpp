@@ -14,6 +14,7 @@
 #include "fbxformat/container/FbxFieldScopes.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
+#include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/fbx7/reader/FbxFieldOccurrences.h"
 #include "fbxformat/fbx7/reader/FbxReaderV7Engine.h"
 #include "kit/animation/FbxTakeDescriptor.h"
@@ -195,7 +196,7 @@ FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
     // Object"; the constraint holds it as "Pole Vector Objects".
     if (pName && std::strcmp(pName, "Pole Vector Object") == 0 && pObject->Is<FbxConstraintSingleChainIK>())
         pName = "Pole Vector Objects";
-    return pObject->RootProperty.FindDescendantByPath(pName, true, "|");
+    return FbxFindPropertyByPath(*pObject, pName);
 }
 
 // Repeated links that files may carry on purpose: the same texture twice in

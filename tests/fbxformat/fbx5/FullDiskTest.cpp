@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../fbx6writer/Fbx6Written.h"
-#include "Fbx5Fixture.h"
-#include "kit/io/FbxExporter.h"
+#include "EveryWriter.h"
 #include "kit/scene/FbxNode.h"
 
 namespace fs = std::filesystem;
@@ -15,14 +13,9 @@ namespace fs = std::filesystem;
 namespace {
 
 #ifndef _WIN32
-enum class Writer { eFbx7, eFbx6, eFbx5 };
-
-struct Form {
-    const char* mName;
-    Writer mWriter;
-    bool mBinary;
-    const char* mVersion;  // FBX 7 only
-};
+using everywriter::Form;
+using everywriter::Write;
+using everywriter::Writer;
 
 // The scene's nodes alone make every form many times larger than the limit.
 FbxScene* ManyNodes(readertest::KitSession& pSession) {
@@ -33,35 +26,6 @@ FbxScene* ManyNodes(readertest::KitSession& pSession) {
         scene->GetRootNode()->AddChild(node);
     }
     return scene;
-}
-
-bool Write(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, const Form& pForm,
-           FbxStatus& pStatus) {
-    switch (pForm.mWriter) {
-    case Writer::eFbx7: {
-        FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
-        const bool ok = exporter->Initialize(pPath.string().c_str(), pForm.mBinary ? 0 : 1, pSession.Settings()) &&
-                        exporter->SetFileExportVersion(pForm.mVersion) && exporter->Export(pScene);
-        pStatus = exporter->GetStatus();
-        exporter->Destroy();
-        return ok;
-    }
-    case Writer::eFbx6: {
-        const written6::Result result =
-            written6::Write(pSession, pScene, pPath, pForm.mBinary ? FbxWriterV6::eBinary : FbxWriterV6::eASCII, "FBX200611");
-        pStatus = result.mStatus;
-        return result.mOk;
-    }
-    case Writer::eFbx5: {
-        fixture5::Writer writer(pSession, pForm.mBinary ? FbxWriterV5::eBinary : FbxWriterV5::eASCII);
-        bool ok = writer->CreateByName(pPath.string().c_str());
-        ok = ok && writer->WriteDocument(pScene);
-        ok = writer->CloseFile() && ok;
-        pStatus = writer.Status();
-        return ok;
-    }
-    }
-    return false;
 }
 
 TEST(FullDisk, EveryWriterReportsTheSameCodeAndTextNamingTheFile) {

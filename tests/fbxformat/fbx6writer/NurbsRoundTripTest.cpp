@@ -214,10 +214,12 @@ void BuildScene(FbxScene* pScene) {
     AddLayers(*FbxCast<FbxNurbsSurface>(fixture6::Member(pScene, "SurfacePeriodicClosed")), false);
 }
 
+// The point's position through the pivot (its weight no part of it), the
+// weight kept.
 FbxVector4 Through(const FbxGeometry& pGeometry, const FbxVector4& pPoint) {
     FbxAMatrix pivot;
     pGeometry.GetPivotMatrix(pivot);
-    FbxVector4 moved = pivot.MultT(pPoint);
+    FbxVector4 moved = pivot.MultT(FbxVector4(pPoint[0], pPoint[1], pPoint[2], 1.0));
     moved[3] = pPoint[3];
     return moved;
 }
