@@ -146,6 +146,9 @@ public:
     // the status to what every writer reports then, code 1 with "Out of disk
     // space while writing <file>", and answers true. While the file is
     // open, bytes still in its buffer are not known to be refused yet.
+    // When the complete file could not be moved over the file it replaces,
+    // the status says why instead: "Unable to create file <file>: <the
+    // system's reason>" (a folder of that name, an immutable file, ...).
     bool ReportWriteFailure(FbxStatus& pStatus);
     void ResetFileObject();
     void ResetContainerPaths();
@@ -333,6 +336,10 @@ public:
     // Sets the reader's status to say so when arrays were dropped, unless
     // it already holds an error or warning of its own.
     void ReportDroppedArrays(FbxStatus& pStatus) const;
+    // The same for embedded media: a media folder beside the file that was
+    // refused (a link, or not a folder of this user) and where the media
+    // went instead, and media whose content decodes to nothing.
+    void ReportMediaNotes(FbxStatus& pStatus) const;
     // When a block nested deeper than FbxFieldBlock::kMaxDepth was met since
     // the container was made, sets the status to say so (the code of a
     // corrupted file) and answers true: readers refuse such a file.
