@@ -8,39 +8,22 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "ReaderTestSupport.h"
-#include "kit/io/FbxExporter.h"
+#include "WrittenScratch.h"
 #include "kit/io/FbxPath.h"
-#include "kit/scene/FbxNode.h"
 #include "kit/shading/FbxMediaClip.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Workspace(const std::string& pName) {
-    const fs::path dir = readertest::TempDir() / "linked" / pName;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using scratch::Text;
+using scratch::WriteText;
 
-std::string Text(const fs::path& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& pPath, const std::string& pText) {
-    fs::create_directories(pPath.parent_path());
-    std::ofstream(pPath, std::ios::binary) << pText;
-}
+fs::path Workspace(const std::string& pName) { return scratch::Workspace("linked", pName); }
 
 // Every entry under a folder but the one named pLeftOut, links not
 // followed: a folder as "/", a link as "-> target", a file as its bytes;
@@ -204,18 +187,6 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkBesideTheFile) {
     }
 }
 
-// A scene written through the FBX 7 and the FBX 6 writers.
-bool Export(readertest::KitSession& pSession, FbxScene* pScene, const fs::path& pPath, bool pFbx6, FbxStatus& pStatus) {
-    FbxExporter* exporter = FbxExporter::Create(pSession.Manager(), "");
-    const int format =
-        pFbx6 ? pSession.Manager()->GetIOPluginRegistry()->FindWriterIDByDescription("FBX 6.0 binary (*.fbx)") : 0;
-    bool ok = exporter->Initialize(pPath.string().c_str(), format, pSession.Settings());
-    if (ok) ok = exporter->Export(pScene);
-    pStatus = exporter->GetStatus();
-    exporter->Destroy();
-    return ok;
-}
-
 // The data folder beside the written file: a link to someone's folder, a
 // plain folder, and a plain folder with links inside it that lead out.
 TEST(LinkedFolders, WritingAFileClearsNothingThroughALinkedDataFolder) {
@@ -252,23 +223,15 @@ TEST(LinkedFolders, WritingAFileClearsNothingThroughALinkedDataFolder) {
                 if (existed) WriteText(pack / "scene.fbx", "an older file");
                 const auto before = Snapshot(docs);
 
-                readertest::KitSession session;
-                FbxScene* scene = FbxScene::Create(session.Manager(), "");
-                scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Written"));
                 FbxStatus status;
-                ASSERT_TRUE(Export(session, scene, pack / "scene.fbx", fbx6, status)) << status.GetErrorString();
+                ASSERT_TRUE(scratch::ExportSmallScene(pack / "scene.fbx", fbx6, status)) << status.GetErrorString();
                 EXPECT_EQ(Snapshot(docs), before);
                 // The data folder, or the link under its name, went with the
                 // old file; a link that leads nowhere holds nothing to read.
                 if (existed || at.mBeside != eDanglingLink) {
                     EXPECT_FALSE(fs::exists(fs::symlink_status(data))) << "the data folder stays";
                 }
-                readertest::KitSession readSession;
-                FbxScene* read = FbxScene::Create(readSession.Manager(), "");
-                const auto result = readSession.Import(pack / "scene.fbx", read);
-                ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
-                ASSERT_EQ(read->GetRootNode()->GetChildCount(), 1);
-                EXPECT_STREQ(read->GetRootNode()->GetChild(0)->GetName(), "Written");
+                EXPECT_TRUE(scratch::ReadsBackSmallScene(pack / "scene.fbx"));
             }
         }
     }

@@ -7,66 +7,32 @@
 #ifndef _WIN32
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "ReaderTestSupport.h"
+#include "WrittenScratch.h"
 #include "fbxformat/container/FbxEmbeddedMedia.h"
-#include "kit/io/FbxExporter.h"
-#include "kit/scene/FbxNode.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Workspace(const std::string& pName) {
-    const fs::path dir = readertest::TempDir() / "edges" / pName;
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    return dir;
-}
+using scratch::Text;
+using scratch::WriteText;
 
-std::string Text(const fs::path& pPath) {
-    std::ifstream in(pPath, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteText(const fs::path& pPath, const std::string& pText) {
-    fs::create_directories(pPath.parent_path());
-    std::ofstream(pPath, std::ios::binary) << pText;
-}
+fs::path Workspace(const std::string& pName) { return scratch::Workspace("edges", pName); }
 
 enum class Writer { eFbx7, eFbx6 };
 const Writer kWriters[] = {Writer::eFbx7, Writer::eFbx6};
 const char* NameOf(Writer pWriter) { return pWriter == Writer::eFbx7 ? "FBX 7" : "FBX 6"; }
 
-// A small scene written to pPath by the writer; its status in pStatus.
 bool Export(const fs::path& pPath, Writer pWriter, FbxStatus& pStatus) {
-    readertest::KitSession session;
-    FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Written"));
-    FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
-    const int format = pWriter == Writer::eFbx6 ? session.Manager()->GetIOPluginRegistry()->FindWriterIDByDescription(
-                                                      "FBX 6.0 binary (*.fbx)")
-                                                : 0;
-    bool ok = exporter->Initialize(pPath.string().c_str(), format, session.Settings());
-    if (ok) ok = exporter->Export(scene);
-    pStatus = exporter->GetStatus();
-    exporter->Destroy();
-    return ok;
-}
-
-bool ReadsBack(const fs::path& pPath) {
-    readertest::KitSession session;
-    FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    const auto result = session.Import(pPath, scene);
-    return result.mImported && scene->GetRootNode()->GetChildCount() == 1 &&
-           std::string(scene->GetRootNode()->GetChild(0)->GetName()) == "Written";
+    return scratch::ExportSmallScene(pPath, pWriter == Writer::eFbx6, pStatus);
 }
 
 // Nothing but pKept in the folder: no temporary left beside the target.
@@ -90,7 +56,7 @@ void KeepsItsPermissions(fs::perms pMode) {
         FbxStatus status;
         ASSERT_TRUE(Export(path, writer, status)) << status.GetErrorString();
         EXPECT_EQ(fs::status(path).permissions() & fs::perms::all, pMode);
-        EXPECT_TRUE(ReadsBack(path));
+        EXPECT_TRUE(scratch::ReadsBackSmallScene(path));
         ExpectOnly(dir, {"d.fbx"});
     }
 }
