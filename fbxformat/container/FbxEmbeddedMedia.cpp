@@ -105,7 +105,8 @@ bool IsRawValue(FbxFieldValueList& pValues, int pIndex) {
 // Whether pFolder is pRoot or lies below it, by the names of its steps.
 bool IsBelow(const FbxString& pRoot, const FbxString& pFolder) {
     if (pRoot.IsEmpty() || pFolder.IsEmpty()) return false;
-    const fs::path inner = ToPath(pFolder.Buffer()).lexically_normal().lexically_relative(ToPath(pRoot.Buffer()).lexically_normal());
+    const fs::path root = ToPath(pRoot.Buffer()).lexically_normal();
+    const fs::path inner = ToPath(pFolder.Buffer()).lexically_normal().lexically_relative(root);
     return !inner.empty() && *inner.begin() != "..";
 }
 
@@ -258,10 +259,10 @@ bool FbxFieldContainer::UseMediaFolderBesideFile(FbxString& pOut) {
     // Made when a file goes into it; a link or another user's folder there
     // is passed by.
     const FbxString parent = FbxPathUtils::GetFolderName(beside);
+    const bool canBeMade = FbxPathUtils::IsFolder(parent.IsEmpty() ? "." : parent.Buffer());
     FbxHeldFolder held;
     const FbxHeldFolder::EOpen opened = held.Open(beside, false);
-    if (opened == FbxHeldFolder::EOpen::eOpened ||
-        (opened == FbxHeldFolder::EOpen::eMissing && FbxPathUtils::IsFolder(parent.IsEmpty() ? "." : parent.Buffer()))) {
+    if (opened == FbxHeldFolder::EOpen::eOpened || (opened == FbxHeldFolder::EOpen::eMissing && canBeMade)) {
         pOut = beside;
         mImpl->mState->mediaFolder = beside;
         AppendSlash(mImpl->mState->mediaFolder);
@@ -541,12 +542,12 @@ FbxFieldContainer::RawWrite FbxFieldContainer::WriteRawValuesTo(const FbxString&
 
 bool FbxFieldContainer::WriteMediaInto(const FbxString& pFolder, const FbxString& pName, int pFirstSuffix,
                                        FbxString& pTarget) {
-    // In the shared temporary folder only a folder of this user's own is
-    // written into, and files found there stay as they are, but in the
+    // Only a folder of this user's own is written into (the write checks
+    // it as it opens the folder, which may be made then). In the shared
+    // temporary folder files found there stay as they are, but in the
     // folder beside the file, where a second read writes over what the
     // first left.
     const bool shared = InsideTemporaryFolder(pFolder);
-    if (shared && !FbxIsOwnFolder(pFolder)) return false;
     const FbxString& given = mImpl->mState->pathAsGiven;
     const bool replace =
         !shared || (!given.IsEmpty() && SameFolder(pFolder, FbxPathUtils::ChangeExtension(given, ".fbm")));

@@ -105,7 +105,8 @@ bool FbxFileChunkSink::Reserve(int) {
     const FbxString folder = FbxPathUtils::GetFolderName(mPath);
     const FbxString name = FbxPathUtils::GetFileName(mPath);
     mCreated = false;
-    if (mFolder.OpenBelow(mRoot.IsEmpty() ? folder : mRoot, folder, true) != FbxHeldFolder::EOpen::eOpened) return false;
+    const FbxString root = mRoot.IsEmpty() ? folder : mRoot;
+    if (mFolder.OpenBelow(root, folder, true) != FbxHeldFolder::EOpen::eOpened) return false;
     bool made = false;
     mFile = mFolder.OpenForWriting(name, true, &made);
     mCreated = mFile && made;

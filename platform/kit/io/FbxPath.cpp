@@ -484,8 +484,8 @@ std::FILE* FbxHeldFolder::OpenForWriting(const char* pName, bool pReplace, bool*
     const bool fit = fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
                      (made || (info.st_uid == geteuid() && info.st_nlink == 1));
     std::FILE* file = nullptr;
-    if (fit && ftruncate(descriptor, 0) == 0 && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0)
-        file = fdopen(descriptor, "wb");
+    const bool blocking = fit && fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0;
+    if (blocking && ftruncate(descriptor, 0) == 0) file = fdopen(descriptor, "wb");
     if (!file) {
         ::close(descriptor);
         if (made) unlinkat(mDescriptor, pName, 0);

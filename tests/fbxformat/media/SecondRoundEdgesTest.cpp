@@ -127,8 +127,10 @@ void UndecodableMediaMakeNoFolder() {
         readertest::WriteObjectTypes(c, {"Video"});
         readertest::StartBlockField(c, "Objects");
         int64_t id = 100;
-        for (const auto& [name, content] : {std::pair{"one.png", "A"}, std::pair{"three.png", "QUJ"}})
-            readertest::WriteObjectRecord(c, "Video", id++, name, "Clip", [&](FbxFieldContainer& b) {
+        for (const auto& clip : {std::pair{"one.png", "A"}, std::pair{"three.png", "QUJ"}})
+            readertest::WriteObjectRecord(c, "Video", id++, clip.first, "Clip", [&](FbxFieldContainer& b) {
+                const char* name = clip.first;
+                const char* content = clip.second;
                 readertest::StartBlockField(b, "Properties70");
                 readertest::StartP(b, "Path", "KString", "XRefUrl", "");
                 b.PutString(name);
@@ -162,7 +164,8 @@ TEST(SecondRoundEdges, EachEdgeHoldsItsGround) {
         const char* mName;
         std::function<void()> mCheck;
     } cases[] = {
-        {"a private file replaced stays private", [] { KeepsItsPermissions(fs::perms::owner_read | fs::perms::owner_write); }},
+        {"a private file replaced stays private",
+         [] { KeepsItsPermissions(fs::perms::owner_read | fs::perms::owner_write); }},
         {"a read-only file replaced stays read-only",
          [] { KeepsItsPermissions(fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read); }},
         {"a folder under the target's name: the rename's own cause", [] { SaysWhyTheRenameFailed(false); }},
