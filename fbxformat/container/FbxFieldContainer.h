@@ -489,7 +489,15 @@ public:
     // media folder takes them, a folder made for this container in the
     // temporary folder, under a safe form of their stored name (a second
     // content under the same name gets a suffix: "name-2.ext"). A file is
-    // never written through a link, nor over one in the temporary folder.
+    // never written through a link, nor over one in the temporary folder,
+    // and never in or below a media folder that is a link or not a folder
+    // of this user: files are made relative to their folder held open, each
+    // step from the media folder down opened without following a link. A
+    // media folder beside the file is made when a first file goes into it;
+    // when a link or another user's folder stands there, the media go to the
+    // folder made for this container, and ReportMediaNotes says so. A
+    // content that decodes to no bytes is skipped (no file, no folder) and
+    // noted too.
     bool WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData = nullptr);
     bool ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
                              bool* pWrittenNow, void* pCallbackData = nullptr);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "SharedInputs.h"
 #include "WrittenScratch.h"
 #include "kit/io/FbxPath.h"
 #include "kit/shading/FbxMediaClip.h"
@@ -184,6 +185,58 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkBesideTheFile) {
             EXPECT_NE(status.find(own.string()), std::string::npos) << status;
             fs::remove_all(own);
         }
+    }
+}
+
+// Real files of both versions with embedded pictures, copied into an
+// unpacked folder whose media folder is a link to the user's home, which
+// holds files under the very names the pictures are stored as.
+TEST(LinkedFolders, CorpusPicturesGoNowhereThroughALinkedMediaFolder) {
+    for (const char* name : {"a_textured_cube_6100_binary.fbx", "a_textured_cube_7500_binary.fbx"}) {
+        SCOPED_TRACE(name);
+        const fs::path original = sharedinputs::CorpusFile(name);
+        ASSERT_TRUE(sharedinputs::Present(original));
+        const fs::path root = Workspace("corpus");
+        const fs::path home = root / "home";
+        FillVictim(home);
+        const fs::path pack = home / "unpacked" / "pack";
+        fs::create_directories(pack);
+        const fs::path copy = pack / name;
+        fs::copy_file(original, copy);
+        // The names the pictures take beside a plain copy, planted at home.
+        std::vector<std::string> stored;
+        {
+            const fs::path plain = root / "plain";
+            fs::create_directories(plain);
+            fs::copy_file(original, plain / name);
+            readertest::KitSession session;
+            FbxScene* scene = FbxScene::Create(session.Manager(), "");
+            ASSERT_TRUE(session.Import(plain / name, scene).mImported);
+            for (int i = 0; i < scene->GetSrcObjectCount<FbxVideo>(); ++i) {
+                const fs::path file = scene->GetSrcObject<FbxVideo>(i)->GetFileName().Buffer();
+                if (file.parent_path().filename() == copy.stem().string() + ".fbm") stored.push_back(file.filename());
+            }
+        }
+        ASSERT_FALSE(stored.empty());
+        for (const std::string& file : stored) WriteText(home / file, "the user's own " + file);
+        fs::create_directory_symlink("../..", pack / (copy.stem().string() + ".fbm"));
+        const auto before = Snapshot(home, "unpacked");
+        readertest::KitSession session;
+        FbxScene* scene = FbxScene::Create(session.Manager(), "");
+        const auto result = session.Import(copy, scene);
+        ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+        EXPECT_EQ(Snapshot(home, "unpacked"), before);
+        EXPECT_NE(std::string(result.mStatus.GetErrorString()).find("not used"), std::string::npos)
+            << result.mStatus.GetErrorString();
+        fs::path own;
+        for (int i = 0; i < scene->GetSrcObjectCount<FbxVideo>(); ++i) {
+            const fs::path file = scene->GetSrcObject<FbxVideo>(i)->GetFileName().Buffer();
+            if (!Inside(file, fs::temp_directory_path())) continue;
+            EXPECT_TRUE(fs::is_regular_file(file)) << file;
+            own = file.parent_path();
+        }
+        ASSERT_FALSE(own.empty()) << "the pictures went to a folder of the read's own";
+        fs::remove_all(own);
     }
 }
 
