@@ -96,6 +96,7 @@ bool FbxReadFrame::Finish(bool pRead) {
     if (pRead && mLent.Get()->ReportNestedTooDeep(mReader.mStatus)) pRead = false;
     if (pRead && mReader.mParentLinks) mReader.mParentLinks->Report(mReader.mStatus);
     if (pRead) mLent.Get()->ReportDroppedArrays(mReader.mStatus);
+    if (pRead) mLent.Get()->ReportMediaNotes(mReader.mStatus);
     Restore();
     if (pRead && mDialect.mImportEvents)
         if (FbxManager* manager = mDocument.GetFbxManager()) manager->BroadcastEvent(FbxEventPostImport{&mDocument});

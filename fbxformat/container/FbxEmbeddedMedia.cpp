@@ -40,6 +40,8 @@ bool EndsInSlash(const FbxString& pPath) {
 }
 
 // Creates the folder and its parents; true when it is there afterwards.
+// For the folders that lead to a media folder: the media folder itself is
+// made and opened through FbxHeldFolder.
 bool MakeFolder(const FbxString& pFolder) {
     if (pFolder.IsEmpty()) return false;
     std::error_code error;
@@ -100,6 +102,37 @@ bool IsRawValue(FbxFieldValueList& pValues, int pIndex) {
     return pValues.IsBinary() ? pValues.TypeAt(pIndex) == 'R' : pValues.TypeAt(pIndex) == 'S';
 }
 
+// Whether pFolder is pRoot or lies below it, by the names of its steps.
+bool IsBelow(const FbxString& pRoot, const FbxString& pFolder) {
+    if (pRoot.IsEmpty() || pFolder.IsEmpty()) return false;
+    const fs::path root = ToPath(pRoot.Buffer()).lexically_normal();
+    const fs::path inner = ToPath(pFolder.Buffer()).lexically_normal().lexically_relative(root);
+    return !inner.empty() && *inner.begin() != "..";
+}
+
+// Opens the folder that media are written into. Below the media folder the
+// walk starts at the media folder and goes down step by step, no step a
+// link; elsewhere the folder itself is opened. Missing folders are made.
+bool OpenMediaTarget(const FbxFieldContainerState& pState, const FbxString& pFolder, FbxHeldFolder& pHeld) {
+    const FbxString& root = IsBelow(pState.mediaFolder, pFolder) ? pState.mediaFolder : pFolder;
+    return pHeld.OpenBelow(root, pFolder, true) == FbxHeldFolder::EOpen::eOpened;
+}
+
+// Notes that the media folder beside the file cannot be used when what
+// stands under its name is a link, something else than a folder or another
+// user's folder; true for a link or a folder (then the media go to a folder
+// of this read's own, never to another place someone may have prepared).
+bool NoteRefusedMediaFolder(FbxFieldContainerState& pState, const FbxString& pFolder) {
+    FbxString folder = pFolder;
+    while (folder.GetLen() > 1 && EndsInSlash(folder)) folder = folder.Left(folder.GetLen() - 1);
+    const FbxPathKind kind = FbxPathKindOf(folder);
+    if (kind == FbxPathKind::eMissing || (kind == FbxPathKind::eFolder && FbxIsOwnFolder(folder))) return false;
+    if (pState.refusedMediaFolder.IsEmpty()) pState.refusedMediaFolder = folder;
+    const bool refused = kind == FbxPathKind::eLink || kind == FbxPathKind::eFolder;
+    pState.mediaFolderRefused = pState.mediaFolderRefused || refused;
+    return refused;
+}
+
 bool IsDeviceName(std::string pStem) {
     for (char& c : pStem) c = char(std::toupper(uint8_t(c)));
     static const char* const kDevices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
@@ -125,7 +158,10 @@ std::string FbxSafeMediaFileName(std::string_view pStoredPath) {
         // Keep the extension: it says what the media is.
         const size_t dot = safe.find_last_of('.');
         const std::string extension = dot != std::string::npos && safe.size() - dot <= 16 ? safe.substr(dot) : "";
-        safe = safe.substr(0, kLongestName - extension.size()) + extension;
+        // Cut between characters: never inside a character's bytes.
+        size_t cut = kLongestName - extension.size();
+        while (cut > 0 && (uint8_t(safe[cut]) & 0xC0) == 0x80) --cut;
+        safe = safe.substr(0, cut) + extension;
     }
     if (safe.empty()) return "media";
     if (IsDeviceName(safe.substr(0, safe.find('.')))) safe = std::string(1, '_').append(safe);
@@ -187,13 +223,16 @@ const char* FbxFieldContainer::MakeTemporaryFileName(const char* pPath) {
 const char* FbxFieldContainer::CreateDirectoryFor(bool pCreate, const char* pExtension) {
     FbxFieldContainerState& s = *mImpl->mState;
     FbxString folder = FbxPathUtils::ChangeExtension(s.pathAsGiven, pExtension);
-    AppendSlash(folder);
     s.pathResult.Clear();
-    if (FbxPathUtils::IsFolder(folder)) {
+    // Only a real folder of this user: never one that a link stands for.
+    FbxHeldFolder held;
+    const FbxHeldFolder::EOpen opened = folder.IsEmpty() ? FbxHeldFolder::EOpen::eMissing : held.Open(folder, pCreate);
+    if (opened == FbxHeldFolder::EOpen::eOpened) {
         s.pathResult = folder;
+        AppendSlash(s.pathResult);
     } else if (pCreate) {
-        if (!MakeFolder(folder)) mStatus->SetCode(FbxStatus::eFailure, "Unable to create directory %s", folder.Buffer());
-        s.pathResult = folder;
+        mStatus->SetCode(FbxStatus::eFailure, "Unable to create directory %s%s", folder.Buffer(),
+                         opened == FbxHeldFolder::EOpen::eRefused ? ": a link or no folder of this user is there" : "");
     }
     return s.pathResult.Buffer();
 }
@@ -204,7 +243,8 @@ const char* FbxFieldContainer::MakeDataFolder(bool pCreate) { return CreateDirec
 
 bool FbxFieldContainer::UseMediaFolder(const char* pFolder, FbxString& pOut) {
     const FbxString folder(pFolder ? pFolder : "");
-    if (folder.IsEmpty() || !MakeFolder(folder)) return false;
+    FbxHeldFolder held;
+    if (folder.IsEmpty() || held.Open(folder, true) != FbxHeldFolder::EOpen::eOpened) return false;
     pOut = folder;
     mImpl->mState->mediaFolder = folder;
     AppendSlash(mImpl->mState->mediaFolder);
@@ -215,7 +255,21 @@ bool FbxFieldContainer::UseMediaFolderBesideFile(FbxString& pOut) {
     const FbxString& given = mImpl->mState->pathAsGiven;
     // Without a path there is no "beside": never the current folder.
     if (given.IsEmpty()) return false;
-    return UseMediaFolder(FbxPathUtils::ChangeExtension(given, ".fbm"), pOut);
+    const FbxString beside = FbxPathUtils::ChangeExtension(given, ".fbm");
+    // Made when a file goes into it; a link or another user's folder there
+    // is passed by.
+    const FbxString parent = FbxPathUtils::GetFolderName(beside);
+    const bool canBeMade = FbxPathUtils::IsFolder(parent.IsEmpty() ? "." : parent.Buffer());
+    FbxHeldFolder held;
+    const FbxHeldFolder::EOpen opened = held.Open(beside, false);
+    if (opened == FbxHeldFolder::EOpen::eOpened || (opened == FbxHeldFolder::EOpen::eMissing && canBeMade)) {
+        pOut = beside;
+        mImpl->mState->mediaFolder = beside;
+        AppendSlash(mImpl->mState->mediaFolder);
+        return true;
+    }
+    NoteRefusedMediaFolder(*mImpl->mState, beside);
+    return false;
 }
 
 bool FbxFieldContainer::ResolveProjectMediaFolder(const char* pProjectPath, FbxString& pOut) {
@@ -241,6 +295,10 @@ bool FbxFieldContainer::PrepareMediaFolder(FbxReferenceManager* pManager, FbxStr
     }
     if (pManager && ResolveProjectMediaFolder(pManager->GetProjectPath("EmbeddedFileProject"), pOut)) return true;
     if (UseMediaFolderBesideFile(pOut)) return true;
+    if (s.mediaFolderRefused) {
+        const FbxString& own = PrivateMediaFolder();
+        return !own.IsEmpty() && UseMediaFolder(own, pOut);
+    }
     if (pManager && ResolveProjectMediaFolder(pManager->GetProjectPath("TemporaryFileProject"), pOut)) return true;
     // In the shared temporary folder only a folder of this user's own, not
     // a link someone planted under the name.
@@ -269,7 +327,22 @@ const char* FbxFieldContainer::GetMediaFolder(bool pCreate, const char* pName) {
             FbxString out;
             PrepareMediaFolder(s.referenceManager, out, pName);
         } else {
-            s.mediaFolder = CreateDirectoryFor(true, ".fbm");
+            // Beside the file, made when a file goes into it; a link or
+            // another user's folder there is passed by.
+            const FbxString beside = FbxPathUtils::ChangeExtension(s.pathAsGiven, ".fbm");
+            FbxHeldFolder held;
+            if (held.Open(beside, false) != FbxHeldFolder::EOpen::eRefused) {
+                s.mediaFolder = beside;
+                AppendSlash(s.mediaFolder);
+            } else if (NoteRefusedMediaFolder(s, beside)) {
+                s.mediaFolder = PrivateMediaFolder();
+            } else {
+                // Something that is no folder: nothing goes there, and
+                // extraction finds a folder of its own.
+                mStatus->SetCode(FbxStatus::eFailure, "Unable to create directory %s/", beside.Buffer());
+                s.mediaFolder = beside;
+                AppendSlash(s.mediaFolder);
+            }
         }
     }
     return s.mediaFolder.Buffer();
@@ -281,15 +354,16 @@ const char* FbxFieldContainer::GetTemplateMediaFolder(const char* pDottedName, b
     if (EndsInSlash(folder)) folder = folder.Left(folder.GetLen() - 1);
     if (folder.IsEmpty()) return "";
     folder += "/templates";
-    if (pCreate) MakeFolder(folder);
     const std::string name(pDottedName ? pDottedName : "");
     size_t start = 0;
     for (size_t dot = name.find('.'); dot != std::string::npos; start = dot + 1, dot = name.find('.', start)) {
         if (dot == start) continue;
         folder += "/";
         folder += FbxSafeMediaFileName(name.substr(start, dot - start)).c_str();
-        if (pCreate) MakeFolder(folder);
     }
+    // Made step by step below the media folder, none of them a link.
+    FbxHeldFolder held;
+    if (pCreate) OpenMediaTarget(s, folder, held);
     s.pathResult = folder;
     return s.pathResult.Buffer();
 }
@@ -312,7 +386,8 @@ bool FbxFieldContainer::ReplaceWithTemporaryFile(const char* pTarget, char* pMes
         return false;
     }
     // One rename over the old file: it stays whole until the new one is in
-    // its place.
+    // its place, and the new one keeps its permissions.
+    FbxCopyPermissions(target, temporary);
     if (!FbxPathUtils::Rename(temporary, target)) {
         say(FbxString::Format("Can't overwrite %s. File is read-only.", target.Buffer()));
         return false;
@@ -435,41 +510,44 @@ bool FbxFieldContainer::MakeUniqueExtractionPath(const FbxString& pFolder, const
     for (int n = 1; s.transferredMedia.count(pOut.Buffer()); ++n) {
         const FbxString folder = pFolder + FbxString::Format("%d/", n);
         pOut = folder + pName;
-        if (!s.transferredMedia.count(pOut.Buffer()) && pCreate && !MakeFolder(folder)) return false;
+        FbxHeldFolder held;
+        if (!s.transferredMedia.count(pOut.Buffer()) && pCreate && !OpenMediaTarget(s, folder, held)) return false;
     }
     return true;
 }
 
 FbxFieldContainer::RawWrite FbxFieldContainer::WriteRawValuesTo(const FbxString& pPath, bool pReplace) {
     FbxFieldValueList* values = CurrentValueList();
-    // Never through a link planted under the name, and never over a file
-    // that may be someone else's.
-    FbxDiskFile out;
-    if (!out.CreateUnlinked(pPath, pReplace))
-        return FbxPathKindOf(pPath) == FbxPathKind::eMissing ? RawWrite::eFailed : RawWrite::eNameTaken;
+    // Never through a link planted under the name or on the way to it, and
+    // never over a file that may be someone else's: the file is made in its
+    // folder held open.
+    const FbxString name = FbxPathUtils::GetFileName(pPath);
+    FbxHeldFolder folder;
+    if (!OpenMediaTarget(*mImpl->mState, FbxPathUtils::GetFolderName(pPath), folder)) return RawWrite::eFailed;
+    std::FILE* out = folder.OpenForWriting(name, pReplace);
+    if (!out) return folder.KindOf(name) == FbxPathKind::eMissing ? RawWrite::eFailed : RawWrite::eNameTaken;
     bool complete = values != nullptr;
     size_t written = 0;
     for (int i = 0; complete && i < values->CountValues(); ++i) {
         if (!IsRawValue(*values, i)) continue;
         int size = 0;
         const uint8_t* bytes = values->RawAt(i, &size);
-        complete = bytes && out.Write(bytes, size_t(size)) == size_t(size);
+        complete = bytes && std::fwrite(bytes, 1, size_t(size), out) == size_t(size);
         written += size_t(size);
     }
-    complete = out.Flush() && complete && written > 0;
-    out.Close();
-    if (!complete) FbxPathUtils::Delete(pPath);
+    complete = std::fclose(out) == 0 && complete && written > 0;
+    if (!complete) folder.RemoveFile(name);
     return complete ? RawWrite::eWritten : RawWrite::eFailed;
 }
 
 bool FbxFieldContainer::WriteMediaInto(const FbxString& pFolder, const FbxString& pName, int pFirstSuffix,
                                        FbxString& pTarget) {
-    // In the shared temporary folder only a folder of this user's own is
-    // written into, and files found there stay as they are, but in the
+    // Only a folder of this user's own is written into (the write checks
+    // it as it opens the folder, which may be made then). In the shared
+    // temporary folder files found there stay as they are, but in the
     // folder beside the file, where a second read writes over what the
     // first left.
     const bool shared = InsideTemporaryFolder(pFolder);
-    if (shared && !FbxIsOwnFolder(pFolder)) return false;
     const FbxString& given = mImpl->mState->pathAsGiven;
     const bool replace =
         !shared || (!given.IsEmpty() && SameFolder(pFolder, FbxPathUtils::ChangeExtension(given, ".fbm")));
@@ -552,6 +630,10 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
     } else if (content.size == 0 && !contents.empty()) {
         // A file embeds a media file once: later fields naming it are empty.
         target = contents.front().target.c_str();
+    } else if (content.size == 0) {
+        // Nothing to write: no file, and no folder made for one.
+        if (s.undecodedMedia++ == 0) s.firstUndecodedMedia = key;
+        return finish(false);
     } else {
         // A new content under this name gets a name of its own: "name-2.ext"
         // for the second, and so on.
@@ -559,9 +641,9 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
         const int suffix = int(contents.size()) + 1;
         FbxString folder;
         if (pTargetFolder && *pTargetFolder) {
+            // Made as the file goes into it.
             folder = pTargetFolder;
             AppendSlash(folder);
-            MakeFolder(folder);
         } else if (!s.pathAsGiven.IsEmpty() || !s.mediaFolder.IsEmpty()) {
             FbxString out;
             PrepareMediaFolder(s.referenceManager, out, nullptr);
@@ -571,7 +653,10 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
         }
         bool written = !folder.IsEmpty() && WriteMediaInto(folder, name, suffix, target);
         if (!written) {
-            // The media folder cannot take it: a folder made for this read can.
+            // The media folder cannot take it: a folder made for this read
+            // can. A link planted meanwhile beside the file is said.
+            if (!s.pathAsGiven.IsEmpty() && IsBelow(FbxPathUtils::ChangeExtension(s.pathAsGiven, ".fbm"), folder))
+                NoteRefusedMediaFolder(s, FbxPathUtils::ChangeExtension(s.pathAsGiven, ".fbm"));
             const FbxString& own = PrivateMediaFolder();
             written = !own.IsEmpty() && WriteMediaInto(own, name, suffix, target);
         }
@@ -585,4 +670,23 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
     pMediaPath = target;
     pRelativePath = MakeRelativePath(target);
     return finish(true);
+}
+
+void FbxFieldContainer::ReportMediaNotes(FbxStatus& pStatus) const {
+    const FbxFieldContainerState& s = *mImpl->mState;
+    if (pStatus.Error()) return;
+    if (!s.refusedMediaFolder.IsEmpty()) {
+        // Where the media went instead: the folder made for this read, else
+        // the media folder chosen after the refused one.
+        FbxString instead = s.privateMediaFolder;
+        if (instead.IsEmpty() && !IsBelow(s.refusedMediaFolder, s.mediaFolder)) instead = s.mediaFolder;
+        pStatus.SetCode(FbxStatus::eInvalidParameter,
+                        "Media folder %s not used: a link, a file or another user's folder stands there; embedded "
+                        "media go to %s",
+                        s.refusedMediaFolder.Buffer(), instead.IsEmpty() ? "a folder of their own" : instead.Buffer());
+    } else if (s.undecodedMedia > 0) {
+        pStatus.SetCode(FbxStatus::eInvalidParameter,
+                        "%d embedded media skipped, the first \"%s\": the stored content decodes to no bytes",
+                        s.undecodedMedia, s.firstUndecodedMedia.c_str());
+    }
 }

@@ -313,6 +313,7 @@ void FbxFieldContainer::PrepareCreate(FbxFormatWriter* pWriter, int pVersion, bo
     s.openMode = 1;
     s.writeFailed = false;
     s.failedWritePath.Clear();
+    s.replaceFailure.Clear();
 }
 
 namespace {
@@ -340,7 +341,10 @@ bool FbxFieldContainer::CreateFileAt(const char* pPath, FbxFormatWriter* pWriter
     // An existing file (and its data folder) goes only when the new one is
     // complete: the new file is written beside it and moved over it at close.
     FbxString target = path;
-    if (FbxPathUtils::Exist(path) || FbxPathUtils::Exist(DataFolderOf(path))) {
+    // A link under the data folder's name counts too: it goes (as itself,
+    // never what it points at) when the new file is in place.
+    const FbxPathKind dataFolder = FbxPathKindOf(FbxPathUtils::ChangeExtension(path, ".fbd"));
+    if (FbxPathUtils::Exist(path) || dataFolder == FbxPathKind::eFolder || dataFolder == FbxPathKind::eLink) {
         s.replaceTarget = path;
         s.replaceTemporary = TemporaryNameBeside(path);
         target = s.replaceTemporary;
@@ -352,6 +356,9 @@ bool FbxFieldContainer::CreateFileAt(const char* pPath, FbxFormatWriter* pWriter
         ResetContainerPaths();
         return false;
     }
+    // The new file is the old one's successor: a private or read-only file
+    // stays so. Set before a byte is written.
+    if (!s.replaceTemporary.IsEmpty()) FbxCopyPermissions(path, s.replaceTemporary);
     BufferWrites();
     return true;
 }
@@ -429,11 +436,15 @@ bool FbxFieldContainer::ReplaceOnClose() {
         FbxPathUtils::Delete(temporary);
         return false;
     }
-    if (!FbxPathUtils::Rename(temporary, target)) {
+    FbxString cause;
+    if (!FbxPathUtils::Rename(temporary, target, cause)) {
         FbxPathUtils::Delete(temporary);
-        mStatus->SetCode(FbxStatus::eFailure, "Unable to create file %s", target.Buffer());
+        s.replaceFailure = FbxString::Format("Unable to create file %s: %s", target.Buffer(), cause.Buffer());
+        mStatus->SetCode(FbxStatus::eFailure, "%s", s.replaceFailure.Buffer());
         return false;
     }
+    // The old file's data folder goes with it; a link under that name goes
+    // as a link, and what it points at stays.
     FbxRemoveFolderTree(DataFolderOf(target));
     return true;
 }
@@ -467,6 +478,10 @@ bool FbxFieldContainer::ReportWriteFailure(FbxStatus& pStatus) {
     if (s.openMode == 1 && s.FileOpen() && s.topFile->HasError()) {
         s.writeFailed = true;
         s.failedWritePath = s.fullPath;
+    }
+    if (!s.writeFailed && !s.replaceFailure.IsEmpty()) {
+        pStatus.SetCode(FbxStatus::eFailure, "%s", s.replaceFailure.Buffer());
+        return true;
     }
     if (!s.writeFailed) return false;
     if (s.failedWritePath.IsEmpty())
@@ -521,6 +536,10 @@ void FbxFieldContainer::ResetContainerPaths() {
     s.transferredMedia.clear();
     s.extractedContents.clear();
     s.privateMediaFolder.Clear();
+    s.refusedMediaFolder.Clear();
+    s.mediaFolderRefused = false;
+    s.undecodedMedia = 0;
+    s.firstUndecodedMedia.clear();
 }
 
 // ---- flags and settings

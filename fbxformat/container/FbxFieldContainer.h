@@ -146,6 +146,9 @@ public:
     // the status to what every writer reports then, code 1 with "Out of disk
     // space while writing <file>", and answers true. While the file is
     // open, bytes still in its buffer are not known to be refused yet.
+    // When the complete file could not be moved over the file it replaces,
+    // the status says why instead: "Unable to create file <file>: <the
+    // system's reason>" (a folder of that name, an immutable file, ...).
     bool ReportWriteFailure(FbxStatus& pStatus);
     void ResetFileObject();
     void ResetContainerPaths();
@@ -333,6 +336,10 @@ public:
     // Sets the reader's status to say so when arrays were dropped, unless
     // it already holds an error or warning of its own.
     void ReportDroppedArrays(FbxStatus& pStatus) const;
+    // The same for embedded media: a media folder beside the file that was
+    // refused (a link, or not a folder of this user) and where the media
+    // went instead, and media whose content decodes to nothing.
+    void ReportMediaNotes(FbxStatus& pStatus) const;
     // When a block nested deeper than FbxFieldBlock::kMaxDepth was met since
     // the container was made, sets the status to say so (the code of a
     // corrupted file) and answers true: readers refuse such a file.
@@ -482,7 +489,15 @@ public:
     // media folder takes them, a folder made for this container in the
     // temporary folder, under a safe form of their stored name (a second
     // content under the same name gets a suffix: "name-2.ext"). A file is
-    // never written through a link, nor over one in the temporary folder.
+    // never written through a link, nor over one in the temporary folder,
+    // and never in or below a media folder that is a link or not a folder
+    // of this user: files are made relative to their folder held open, each
+    // step from the media folder down opened without following a link. A
+    // media folder beside the file is made when a first file goes into it;
+    // when a link or another user's folder stands there, the media go to the
+    // folder made for this container, and ReportMediaNotes says so. A
+    // content that decodes to no bytes is skipped (no file, no folder) and
+    // noted too.
     bool WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData = nullptr);
     bool ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
                              bool* pWrittenNow, void* pCallbackData = nullptr);

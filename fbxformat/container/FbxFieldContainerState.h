@@ -112,11 +112,23 @@ struct FbxFieldContainerState {
     // Made for this container alone (in the temporary folder) when media
     // have nowhere else to go.
     FbxString privateMediaFolder;
+    // The media folder beside the file was not used: a link, something else
+    // than a folder, or another user's folder stood under its name. Its
+    // path, and whether the media went to privateMediaFolder instead.
+    FbxString refusedMediaFolder;
+    bool mediaFolderRefused = false;
+    // Media whose stored content decodes to no bytes: how many, and the
+    // stored name of the first.
+    int undecodedMedia = 0;
+    std::string firstUndecodedMedia;
 
     // A file created over an existing one is written beside it and moved in
     // place only once it is complete.
     FbxString replaceTarget;
     FbxString replaceTemporary;
+    // Why the complete file could not be moved over the target, in the
+    // system's words, with the target's name.
+    FbxString replaceFailure;
 
     // Text form: how much an open that reads only the header reads first.
     static constexpr int64_t kHeaderTextBytes = 1 << 16;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/core/FbxString.h"
+#include "kit/io/FbxPath.h"
 
 class FbxBinaryChunkPort {
 public:
@@ -43,9 +44,13 @@ private:
 
 // Streams a value into a file, for media extracted from a file. Reserve
 // makes the file's folders and opens it for writing (again, if it was open).
+// Nothing is made or written through a symbolic link: the file is made in
+// its folder held open, reached from pRoot (by default the file's folder)
+// one step at a time, no step a link.
 class FbxFileChunkSink : public FbxBinaryChunkPort {
 public:
-    explicit FbxFileChunkSink(const char* pPath) : mPath(pPath ? pPath : "") {}
+    explicit FbxFileChunkSink(const char* pPath, const char* pRoot = nullptr)
+        : mPath(pPath ? pPath : ""), mRoot(pRoot ? pRoot : "") {}
     ~FbxFileChunkSink() override { Close(); }
     FbxFileChunkSink(const FbxFileChunkSink&) = delete;
     FbxFileChunkSink& operator=(const FbxFileChunkSink&) = delete;
@@ -56,10 +61,14 @@ public:
     // Whether this sink made the file (it was not there before): only such
     // a file may be taken away again when the value turns out bad.
     bool CreatedFile() const { return mCreated; }
+    // Takes the file away again when this sink made it.
+    void RemoveCreatedFile();
     const FbxString& Path() const { return mPath; }
 
 private:
     FbxString mPath;
+    FbxString mRoot;
+    FbxHeldFolder mFolder;
     std::FILE* mFile = nullptr;
     bool mCreated = false;
 };

@@ -103,16 +103,21 @@ bool StaysInside(const FbxString& pFolder, const FbxString& pTarget) {
 
 bool FbxFileChunkSink::Reserve(int) {
     Close();
-    std::error_code error;
-    const fs::path path = ToPath(mPath.Buffer());
-    if (path.has_parent_path()) {
-        fs::create_directories(path.parent_path(), error);
-        if (!fs::is_directory(path.parent_path(), error)) return false;
-    }
-    const bool existed = fs::exists(fs::symlink_status(path, error));
-    mFile = FbxOpenFile(mPath.Buffer(), "wb");
-    mCreated = mFile && !existed;
+    const FbxString folder = FbxPathUtils::GetFolderName(mPath);
+    const FbxString name = FbxPathUtils::GetFileName(mPath);
+    mCreated = false;
+    const FbxString root = mRoot.IsEmpty() ? folder : mRoot;
+    if (mFolder.OpenBelow(root, folder, true) != FbxHeldFolder::EOpen::eOpened) return false;
+    bool made = false;
+    mFile = mFolder.OpenForWriting(name, true, &made);
+    mCreated = mFile && made;
     return mFile != nullptr;
+}
+
+void FbxFileChunkSink::RemoveCreatedFile() {
+    Close();
+    if (mCreated) mFolder.RemoveFile(FbxPathUtils::GetFileName(mPath));
+    mCreated = false;
 }
 
 bool FbxFileChunkSink::Append(const void* pData, int pSize) {
@@ -313,14 +318,13 @@ bool FbxReaderV7Engine::ParseEmbeddingSection(FbxDocument*) {
             const FbxString name = c.ReadStringField("Filename", "");
             if (FbxFieldReadScope contentField{c, "Content"}) {
                 const FbxString target = ConfinedTarget(folder, name);
-                FbxFileChunkSink sink(target);
+                FbxFileChunkSink sink(target, folder);
                 if (!StaysInside(folder, target)) {
                     c.NextInt();
                     mStatus.SetCode(FbxStatus::eFailure, "Error decoding binary data chunk. Cannot write data.");
                     failed = true;
                 } else if (!ParseBinaryData(sink)) {
-                    sink.Close();
-                    if (sink.CreatedFile()) FbxPathUtils::Delete(target);
+                    sink.RemoveCreatedFile();
                     failed = mStatus.Error();
                 }
             }

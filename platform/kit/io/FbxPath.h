@@ -21,6 +21,8 @@ bool IsFolder(const char* pPath);
 bool Delete(const char* pPath);
 // Moves pFrom over pTo, replacing pTo in one step where the system allows.
 bool Rename(const char* pFrom, const char* pTo);
+// The same; when it fails, pCause says why in the system's words.
+bool Rename(const char* pFrom, const char* pTo, FbxString& pCause);
 }  // namespace FbxPathUtils
 
 // Opens the file of a UTF-8 path with an fopen-style mode; null when it cannot.
@@ -50,5 +52,68 @@ bool FbxIsOwnFolder(const char* pFolder);
 // that was there. Its path (without a trailing slash), or empty.
 FbxString FbxMakePrivateFolder(const char* pParent, const char* pPrefix);
 
-// Removes a folder with everything in it; true when nothing is left.
+// Gives pTo the permissions pFrom has (read-only, private, ...); true when
+// pFrom has none to give or they were given.
+bool FbxCopyPermissions(const char* pFrom, const char* pTo);
+
+// Removes a folder with everything in it; true when nothing is left. No link
+// (or other reparse point) is ever followed: one at pFolder itself, or
+// anywhere inside, is removed as a link, and what it points at stays. A file
+// at pFolder is no folder: it stays, and the answer is false.
 bool FbxRemoveFolderTree(const char* pFolder);
+
+// A folder held open for making files and folders inside it, never through
+// a symbolic link (or other reparse point): the folder is opened without
+// following a link that its own name may be, it must be a real folder that
+// belongs to the user running this process, and every name inside is made
+// relative to the open folder, a link under a name being refused. Where the
+// system opens no folder that way (Windows), each name is looked at just
+// before it is used.
+class FbxHeldFolder {
+public:
+    enum class EOpen {
+        eOpened,
+        // Nothing is there (and pCreate was not asked), or it cannot be made.
+        eMissing,
+        // A link, something else than a folder, or another user's folder.
+        eRefused,
+    };
+    FbxHeldFolder() = default;
+    ~FbxHeldFolder();
+    FbxHeldFolder(const FbxHeldFolder&) = delete;
+    FbxHeldFolder& operator=(const FbxHeldFolder&) = delete;
+
+    // Opens the folder at pPath; with pCreate makes it first when it is
+    // missing (the folders leading to it too: those are the caller's path).
+    EOpen Open(const char* pPath, bool pCreate);
+    // Opens the folder pRoot as Open does, then goes down the steps from it
+    // to pFolder as Enter does: refused when pFolder is not pRoot or a
+    // folder below it (lexically, by the names of its steps).
+    EOpen OpenBelow(const char* pRoot, const char* pFolder, bool pCreate);
+    // Goes down into the folder pName (one name, no separator) of the held
+    // one, made when missing and pCreate; the same checks as Open.
+    EOpen Enter(const char* pName, bool pCreate);
+    // Opens the file pName of the held folder for binary writing, never
+    // through a link. With pReplace a regular file of this user with no
+    // other name is emptied and written over; without it only a file made
+    // by this call is opened. Null when the name is taken otherwise or the
+    // file cannot be made; pMade tells whether this call made the file.
+    std::FILE* OpenForWriting(const char* pName, bool pReplace, bool* pMade = nullptr);
+    // What pName inside the held folder is, a link not followed.
+    FbxPathKind KindOf(const char* pName) const;
+    // Removes the file (or link) pName of the held folder.
+    bool RemoveFile(const char* pName);
+    bool IsOpen() const;
+    void Close();
+
+private:
+#if !defined(_WIN32)
+    EOpen Check();
+#endif
+#if defined(_WIN32)
+    FbxString mPath;
+    bool mOpen = false;
+#else
+    int mDescriptor = -1;
+#endif
+};
