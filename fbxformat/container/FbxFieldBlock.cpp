@@ -1013,7 +1013,20 @@ constexpr size_t kPrefetchedRecordBytes = 2048;
 // A level's walk loads its bytes in steps of this many (see
 // FbxFieldFile::LoadView), every record's but those of a record larger
 // than a step (a large one), which its reader loads when it reaches it.
+// Over bytes that are all read (records no larger than a step one after
+// the other), each step is twice the last, up to kLargestStepBytes, ending
+// where a large page of the file does: bytes read in long runs are loaded
+// in long runs, into large pages.
 constexpr int64_t kLoadedStepBytes = int64_t(64) << 10;
+constexpr int64_t kLargestStepBytes = int64_t(4) << 20;
+constexpr int64_t kLargePageBytes = int64_t(2) << 20;
+
+// Where a step of pStep bytes from pFrom ends, before pBound.
+int64_t StepEnd(int64_t pFrom, int64_t pStep, int64_t pBound) {
+    int64_t end = pFrom + pStep;
+    if (pStep >= kLargePageBytes) end &= ~(kLargePageBytes - 1);
+    return std::min(end, pBound);
+}
 
 void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
     for (size_t at = 0; at < pCount; at += 64) __builtin_prefetch(pBytes + at);
@@ -1025,26 +1038,46 @@ void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
 // indexing to refuse. False when the file has lost some of them.
 bool LoadStoredValues(const FbxFieldFile& pFile, const uint8_t* pData, int64_t pCount, int64_t pBytes, bool pSwap) {
     if (pBytes <= kLoadedStepBytes) return pFile.LoadView(pData, size_t(pBytes));
-    // The values from loadedFrom up to loadedTo are loaded.
-    int64_t loadedFrom = 0, loadedTo = 0;
+    // The values from loadedFrom up to loadedTo are loaded; the steps grow
+    // over values read whole (an older file's array, stored value by value).
+    int64_t loadedFrom = 0, loadedTo = 0, step = kLoadedStepBytes;
     const auto load = [&](int64_t pFrom, int64_t pTo) {
         if (pFrom >= loadedFrom && pTo <= loadedTo) return true;
-        const int64_t to = std::min(pBytes, std::max(pTo, pFrom + kLoadedStepBytes));
-        if (!pFile.LoadView(pData + pFrom, size_t(to - pFrom))) return false;
-        loadedFrom = pFrom;
+        const bool goesOn = pFrom >= loadedFrom && pFrom <= loadedTo;
+        step = goesOn ? std::min(step * 2, kLargestStepBytes) : kLoadedStepBytes;
+        const int64_t from = goesOn ? loadedTo : pFrom;
+        const int64_t to = std::max(pTo, StepEnd(from, step, pBytes));
+        if (!pFile.LoadView(pData + from, size_t(to - from))) return false;
+        loadedFrom = std::min(pFrom, from);
         loadedTo = to;
         return true;
     };
-    for (int64_t i = 0, p = 0; i < pCount && p < pBytes; ++i) {
+    // Scalars of one letter, as many as fill the values (an older file's
+    // array, stored value by value), are read whole: loaded at once.
+    if (!load(0, 1)) return false;
+    if (const StoredShape first = kStoredShapes.entry[pData[0]];
+        first.fixed != 0 && first.lengthAt == 0 && pBytes / first.fixed == pCount && pBytes % first.fixed == 0)
+        return pFile.LoadView(pData, size_t(pBytes));
+    for (int64_t i = 0, p = 0; i < pCount && p < pBytes;) {
         if (!load(p, p + 1)) return false;
-        const StoredShape shape = kStoredShapes.entry[pData[p]];
+        const uint8_t letter = pData[p];
+        const StoredShape shape = kStoredShapes.entry[letter];
         if (shape.fixed == 0 || shape.fixed > pBytes - p) return true;
         if (!load(p, p + shape.fixed)) return false;
-        int64_t size = shape.fixed;
-        if (shape.lengthAt) size += int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
+        if (!shape.lengthAt) {
+            // A run of scalars of one letter, as far as it is loaded.
+            const int64_t stride = shape.fixed;
+            do {
+                p += stride;
+                ++i;
+            } while (i < pCount && p + stride <= loadedTo && pData[p] == letter);
+            continue;
+        }
+        const int64_t size = shape.fixed + int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
         if (size > pBytes - p) return true;
-        if (!IsArrayLetter(static_cast<char>(pData[p])) && !load(p, p + size)) return false;
+        if (!IsArrayLetter(static_cast<char>(letter)) && !load(p, p + size)) return false;
         p += size;
+        ++i;
     }
     return true;
 }
@@ -1605,7 +1638,7 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // the large records the walk jumped over. A large level is walked from
     // header to header, each found only from the one before: the bytes
     // ahead are asked for early too, a line at a time.
-    int64_t asked = position, loaded = position;
+    int64_t asked = position, loaded = position, step = kLoadedStepBytes;
     bool good = true;
     while (true) {
         if (position >= pBound) {
@@ -1615,8 +1648,10 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         // A step reaches at most that far into a large record the walk
         // jumps over; a small level is loaded in one.
         if (position + kPrefetchAheadBytes > loaded) {
+            // The steps grow while no large record is jumped over.
             const int64_t from = std::max(loaded, position);
-            loaded = std::min(pBound, from + kLoadedStepBytes);
+            loaded = StepEnd(from, step, pBound);
+            step = std::min(step * 2, kLargestStepBytes);
             if (!mFile->LoadView(origin + from, size_t(loaded - from))) {
                 good = false;
                 break;
@@ -1663,7 +1698,10 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         }
         if constexpr (Lazy) {
             field->AddLazyOccurrence(mLazy.get(), uint32_t(position - mPosition));
-            if (large) loaded = std::max(loaded, header.end);
+            if (large) {
+                loaded = std::max(loaded, header.end);
+                step = kLoadedStepBytes;
+            }
             position = header.end;
             continue;
         }
@@ -1678,7 +1716,10 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
             }
             values->mInFileView = true;
         }
-        if (large) loaded = std::max(loaded, header.end);
+        if (large) {
+            loaded = std::max(loaded, header.end);
+            step = kLoadedStepBytes;
+        }
         EndBinaryRecord(*values, header.valueCount == 0, valuesStart + header.valueBytes, header.end);
         position = header.end;
     }

@@ -38,6 +38,11 @@
 #endif
 
 namespace {
+// The large pages a view of a file on disk starts on and takes for long
+// runs of bytes, and the least page size it works with.
+[[maybe_unused]] constexpr size_t kLargePage = size_t(2) << 20;
+[[maybe_unused]] constexpr size_t kSmallestPage = size_t(4) << 10;
+
 [[maybe_unused]] void HoldUnloaded([[maybe_unused]] const void* pBytes, [[maybe_unused]] size_t pCount) {
 #if defined(FBX_VIEW_CHECKED)
     __asan_poison_memory_region(pBytes, pCount);
@@ -498,12 +503,26 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
         uint64_t(status.st_size) <= SIZE_MAX) {
         const size_t length = static_cast<size_t>(status.st_size);
         // Memory of the file's size, taken by pages only as bytes are loaded
-        // into it; pages of the system's own size, so that a few bytes
-        // loaded take a page, not a large one.
-        void* view = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        // into it, starting on a large page: pages of the system's own size,
+        // so that a few bytes loaded take a page, not a large one; a long run
+        // loaded at once takes large pages (see LoadPages).
+        void* view = MAP_FAILED;
+        if (length <= SIZE_MAX - kLargePage) {
+            void* room = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (room != MAP_FAILED) {
+                const uintptr_t roomStart = reinterpret_cast<uintptr_t>(room);
+                const uintptr_t start = (roomStart + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+                const uintptr_t end = (start + length + kSmallestPage - 1) & ~uintptr_t(kSmallestPage - 1);
+                if (start > roomStart) munmap(room, start - roomStart);
+                if (roomStart + length + kLargePage > end) munmap(reinterpret_cast<void*>(end), roomStart + length + kLargePage - end);
+                view = reinterpret_cast<void*>(start);
+            }
+        }
         const int descriptor = view != MAP_FAILED ? fcntl(fileno(handle), F_DUPFD_CLOEXEC, 0) : -1;
         const long pageBytes = sysconf(_SC_PAGESIZE);
-        if (descriptor >= 0 && pageBytes > 0 && (pageBytes & (pageBytes - 1)) == 0) {
+        if (descriptor >= 0 && pageBytes >= long(kSmallestPage) && size_t(pageBytes) <= kLargePage &&
+            (pageBytes & (pageBytes - 1)) == 0) {
             madvise(view, length, MADV_NOHUGEPAGE);
             HoldUnloaded(view, length);
             // The whole file is read anyway: the system reads it ahead.
@@ -627,10 +646,17 @@ bool FbxMappedFile::Load(const uint8_t* pBytes, size_t pCount) const {
 }
 
 bool FbxMappedFile::LoadPages(size_t pFirst, size_t pEnd) const {
+#if defined(_WIN32)
+    return false;  // a mapped file's view is never loaded
+#else
     auto* to = static_cast<uint8_t*>(mMapping) + (pFirst << mPageShift);
     size_t at = pFirst << mPageShift;
     const size_t until = std::min(pEnd << mPageShift, mMappedBytes);
-#if !defined(_WIN32)
+    // The large pages a run fills whole are taken as such: fewer to set up,
+    // and faster to fill and read.
+    const size_t largeFrom = (at + kLargePage - 1) & ~(kLargePage - 1);
+    const size_t largeTo = until & ~(kLargePage - 1);
+    if (largeTo > largeFrom) madvise(static_cast<uint8_t*>(mMapping) + largeFrom, largeTo - largeFrom, MADV_HUGEPAGE);
     AllowLoaded(to, until - at);
     while (at < until) {
         const ssize_t got = pread(mDescriptor, to, until - at, static_cast<off_t>(at));
@@ -644,9 +670,9 @@ bool FbxMappedFile::LoadPages(size_t pFirst, size_t pEnd) const {
         to += got;
         at += size_t(got);
     }
-#endif
     for (size_t page = pFirst; page < pEnd; ++page) mLoadedPages[page >> 6] |= uint64_t(1) << (page & 63);
-    return at >= until;
+    return true;
+#endif
 }
 
 bool FbxMappedFile::Lost() const {
