@@ -1010,14 +1010,17 @@ namespace {
 // much of the next record a reader reaching one asks for.
 constexpr int64_t kPrefetchAheadBytes = 2048;
 constexpr size_t kPrefetchedRecordBytes = 2048;
-// A level's walk loads its bytes in steps of this many (see
-// FbxFieldFile::LoadView), every record's but those of a record larger
-// than a step (a large one), which its reader loads when it reaches it.
-// Over bytes that are all read (records no larger than a step one after
-// the other), each step is twice the last, up to kLargestStepBytes, ending
-// where a large page of the file does: bytes read in long runs are loaded
-// in long runs, into large pages.
+// A level's walk loads its bytes in steps (see FbxFieldFile::LoadView),
+// every record's but those of a record larger than kLoadedStepBytes (a
+// large one), which its reader loads when it reaches it. The first step,
+// and the first after a large record, is kFirstStepBytes: little of a large
+// record's inside is loaded with the bytes before it. Over bytes that are
+// all read (records that are not large, one after the other), each step is
+// twice the last, up to kLargestStepBytes, ending where a large page of the
+// file does: bytes read in long runs are loaded in long runs, into large
+// pages.
 constexpr int64_t kLoadedStepBytes = int64_t(64) << 10;
+constexpr int64_t kFirstStepBytes = int64_t(4) << 10;
 constexpr int64_t kLargestStepBytes = int64_t(4) << 20;
 constexpr int64_t kLargePageBytes = int64_t(2) << 20;
 
@@ -1040,11 +1043,11 @@ bool LoadStoredValues(const FbxFieldFile& pFile, const uint8_t* pData, int64_t p
     if (pBytes <= kLoadedStepBytes) return pFile.LoadView(pData, size_t(pBytes));
     // The values from loadedFrom up to loadedTo are loaded; the steps grow
     // over values read whole (an older file's array, stored value by value).
-    int64_t loadedFrom = 0, loadedTo = 0, step = kLoadedStepBytes;
+    int64_t loadedFrom = 0, loadedTo = 0, step = kFirstStepBytes;
     const auto load = [&](int64_t pFrom, int64_t pTo) {
         if (pFrom >= loadedFrom && pTo <= loadedTo) return true;
         const bool goesOn = pFrom >= loadedFrom && pFrom <= loadedTo;
-        step = goesOn ? std::min(step * 2, kLargestStepBytes) : kLoadedStepBytes;
+        step = goesOn ? std::min(step * 2, kLargestStepBytes) : kFirstStepBytes;
         const int64_t from = goesOn ? loadedTo : pFrom;
         const int64_t to = std::max(pTo, StepEnd(from, step, pBytes));
         if (!pFile.LoadView(pData + from, size_t(to - from))) return false;
@@ -1638,7 +1641,8 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // the large records the walk jumped over. A large level is walked from
     // header to header, each found only from the one before: the bytes
     // ahead are asked for early too, a line at a time.
-    int64_t asked = position, loaded = position, step = kLoadedStepBytes;
+    // A small level (no record of it large) is loaded in one step.
+    int64_t asked = position, loaded = position, step = Lazy ? kFirstStepBytes : kLoadedStepBytes;
     bool good = true;
     while (true) {
         if (position >= pBound) {
@@ -1646,7 +1650,7 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
             break;
         }
         // A step reaches at most that far into a large record the walk
-        // jumps over; a small level is loaded in one.
+        // jumps over.
         if (position + kPrefetchAheadBytes > loaded) {
             // The steps grow while no large record is jumped over.
             const int64_t from = std::max(loaded, position);
@@ -1689,7 +1693,8 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         // small one is loaded whole, the steps going on after it.
         const bool large = header.end - position > kLoadedStepBytes;
         if (!large && header.end > loaded) {
-            const int64_t to = std::min(pBound, std::max(header.end, loaded + kLoadedStepBytes));
+            const int64_t to = std::max(header.end, StepEnd(loaded, step, pBound));
+            step = std::min(step * 2, kLargestStepBytes);
             if (!mFile->LoadView(origin + loaded, size_t(to - loaded))) {
                 good = false;
                 break;
@@ -1700,7 +1705,7 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
             field->AddLazyOccurrence(mLazy.get(), uint32_t(position - mPosition));
             if (large) {
                 loaded = std::max(loaded, header.end);
-                step = kLoadedStepBytes;
+                step = kFirstStepBytes;
             }
             position = header.end;
             continue;
@@ -1718,7 +1723,7 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         }
         if (large) {
             loaded = std::max(loaded, header.end);
-            step = kLoadedStepBytes;
+            step = kFirstStepBytes;
         }
         EndBinaryRecord(*values, header.valueCount == 0, valuesStart + header.valueBytes, header.end);
         position = header.end;
