@@ -189,6 +189,21 @@ const uint8_t* OpenInMemory(FbxFieldFile& pFile, const std::string& pBytes) {
     return pFile.View(0, pBytes.size());
 }
 
+// A patterned file of that many bytes on disk, opened: its view; the file
+// goes at the end.
+struct ViewedFile {
+    ViewedFile(const char* pStem, size_t pSize)
+        : bytes(PatternBytes(pSize)), path(testsupport::UniquePath(pStem)), view(OpenOnDisk(file, path, bytes)) {}
+    ~ViewedFile() {
+        file.Close();
+        std::filesystem::remove(path);
+    }
+    const std::string bytes;
+    const std::filesystem::path path;
+    FbxFieldFile file{0, nullptr, 0, true};
+    const uint8_t* const view;
+};
+
 TEST(FieldFile, AMappedFileCutShortCopiesNoBytesPastItsNewEnd) {
     // Bytes gone from the file since it was opened cannot be copied: the
     // copy says so (reading them through the mapping would stop the process).
@@ -240,29 +255,25 @@ TEST(FieldFile, LoadedBytesOfAFileOnDiskReadAsStoredWhateverTheRange) {
     // page boundaries, across them, at the end, empty. A range reaching past
     // the end loads what lies inside and says the rest cannot be; bytes that
     // are not the file's are none of its own. Memory holds its bytes already.
-    const std::string bytes = PatternBytes(3 * 4096 + 100);
-    const auto path = testsupport::UniquePath("loaded-view.bin");
-    FbxFieldFile file(0, nullptr, 0, true);
-    const uint8_t* view = OpenOnDisk(file, path, bytes);
-    ASSERT_NE(view, nullptr);
+    ViewedFile disk("loaded-view.bin", 3 * 4096 + 100);
+    const std::string& bytes = disk.bytes;
+    ASSERT_NE(disk.view, nullptr);
     struct Range {
         size_t from, count;
         bool loads;
     };
     for (const Range r : {Range{10, 5000, true}, Range{4095, 2, true}, Range{8000, 0, true},
                           Range{bytes.size() - 7, 7, true}, Range{4096, bytes.size(), false}}) {
-        EXPECT_EQ(file.LoadView(view + r.from, r.count), r.loads) << r.from << "+" << r.count;
+        EXPECT_EQ(disk.file.LoadView(disk.view + r.from, r.count), r.loads) << r.from << "+" << r.count;
         const size_t inside = std::min(r.count, bytes.size() - r.from);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + r.from), inside), bytes.substr(r.from, inside))
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(disk.view + r.from), inside), bytes.substr(r.from, inside))
             << r.from << "+" << r.count;
     }
     const std::string other(64, 'o');
-    EXPECT_TRUE(file.LoadView(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
-    EXPECT_TRUE(file.LoadView(nullptr, 100));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), bytes.size()), bytes);
-    EXPECT_FALSE(file.LostBytes());
-    file.Close();
-    std::filesystem::remove(path);
+    EXPECT_TRUE(disk.file.LoadView(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
+    EXPECT_TRUE(disk.file.LoadView(nullptr, 100));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(disk.view), bytes.size()), bytes);
+    EXPECT_FALSE(disk.file.LostBytes());
 
     FbxFieldFile memory(0, nullptr, 0, true);
     const uint8_t* inMemory = OpenInMemory(memory, bytes);
@@ -276,19 +287,15 @@ TEST(FieldFile, ReleasedBytesOfAFileOnDiskLoadAgainAndTheirNeighboursStay) {
     // Only the pages the released bytes fill whole go: the bytes around
     // them on their first and last page still read in place, and the bytes
     // released read as stored once loaded again.
-    const std::string bytes = PatternBytes(4 * 4096);
-    const auto path = testsupport::UniquePath("released-view.bin");
-    FbxFieldFile file(0, nullptr, 0, true);
-    const uint8_t* view = OpenOnDisk(file, path, bytes);
+    ViewedFile disk("released-view.bin", 4 * 4096);
+    const uint8_t* view = disk.view;
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(file.LoadView(view, bytes.size()));
-    file.ReleaseView(view + 100, 2 * 4096);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 4096), bytes.substr(0, 4096));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + 2 * 4096), 2 * 4096), bytes.substr(2 * 4096));
-    EXPECT_TRUE(file.LoadView(view + 4096 + 10, 20));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + 4096), 4096), bytes.substr(4096, 4096));
-    file.Close();
-    std::filesystem::remove(path);
+    ASSERT_TRUE(disk.file.LoadView(view, disk.bytes.size()));
+    disk.file.ReleaseView(view + 100, 2 * 4096);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 4096), disk.bytes.substr(0, 4096));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + 2 * 4096), 2 * 4096), disk.bytes.substr(2 * 4096));
+    EXPECT_TRUE(disk.file.LoadView(view + 4096 + 10, 20));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + 4096), 4096), disk.bytes.substr(4096, 4096));
 }
 
 struct CutCase {
@@ -307,24 +314,21 @@ TEST_P(FileOnDiskCut, LoadsAndReadsOnlyBytesItStillHoldsAndSaysWhetherItLostAny)
     // be neither loaded nor read (a read of them reads nothing), and the
     // file says it lost bytes; a file that grew or kept its size lost none.
     const CutCase& c = GetParam();
-    const std::string bytes = PatternBytes(3 * 4096 + 100);
-    const auto path = testsupport::UniquePath("cut-view.bin");
-    FbxFieldFile file(0, nullptr, 0, true);
-    const uint8_t* view = OpenOnDisk(file, path, bytes);
-    ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(file.LoadView(view, c.loadedFirst));
-    std::filesystem::resize_file(path, c.newSize);
+    ViewedFile disk("cut-view.bin", 3 * 4096 + 100);
+    const std::string& bytes = disk.bytes;
+    FbxFieldFile& file = disk.file;
+    ASSERT_NE(disk.view, nullptr);
+    ASSERT_TRUE(file.LoadView(disk.view, c.loadedFirst));
+    std::filesystem::resize_file(disk.path, c.newSize);
     EXPECT_EQ(file.LostBytes(), c.lost);
-    EXPECT_TRUE(file.LoadView(view, c.loadedFirst)) << "loaded already";
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), c.loadedFirst), bytes.substr(0, c.loadedFirst));
-    EXPECT_EQ(file.LoadView(view + c.loadedFirst, bytes.size() - c.loadedFirst), c.loadsRest);
+    EXPECT_TRUE(file.LoadView(disk.view, c.loadedFirst)) << "loaded already";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(disk.view), c.loadedFirst), bytes.substr(0, c.loadedFirst));
+    EXPECT_EQ(file.LoadView(disk.view + c.loadedFirst, bytes.size() - c.loadedFirst), c.loadsRest);
     std::string read(c.readCount, '?');
     file.Seek(int64_t(c.readAt), FbxFile::eBegin);
     EXPECT_EQ(file.Read(read.data(), c.readCount), c.readGives);
     EXPECT_EQ(read.substr(0, c.readGives), bytes.substr(c.readAt, c.readGives));
     EXPECT_EQ(file.LostBytes(), c.lost);
-    file.Close();
-    std::filesystem::remove(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(
