@@ -15,10 +15,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "ReaderTestSupport.h"
@@ -66,19 +67,27 @@ struct Case {
     int mKeptPercent;  // of the file's size
 };
 
-// The grid files, raw and compressed, written once for every case.
+// The grid files, raw and compressed, written once for every case and
+// removed when the program ends.
+struct GridFiles {
+    fs::path paths[2] = {readertest::TempDir() / "cut-grid-raw.fbx", readertest::TempDir() / "cut-grid-compressed.fbx"};
+    bool written[2] = {false, false};
+    ~GridFiles() {
+        std::error_code ignored;
+        for (const fs::path& path : paths) fs::remove(path, ignored);
+    }
+};
+
 const fs::path& GridFile(bool pCompressed) {
-    static const fs::path paths[2] = {readertest::TempDir() / "cut-grid-raw.fbx",
-                                      readertest::TempDir() / "cut-grid-compressed.fbx"};
-    static bool written[2] = {false, false};
-    const fs::path& path = paths[pCompressed ? 1 : 0];
-    if (!written[pCompressed ? 1 : 0]) {
+    static GridFiles files;
+    const int form = pCompressed ? 1 : 0;
+    if (!files.written[form]) {
         // 400 x 400 quads: every array of the raw file, and the normals of
         // the compressed one, are larger than a level's walk takes at once.
-        written[pCompressed ? 1 : 0] = benchgrid::WriteGridFile(path, benchgrid::MakeGrid(400), pCompressed);
-        EXPECT_TRUE(written[pCompressed ? 1 : 0]) << path;
+        files.written[form] = benchgrid::WriteGridFile(files.paths[form], benchgrid::MakeGrid(400), pCompressed);
+        EXPECT_TRUE(files.written[form]) << files.paths[form];
     }
-    return path;
+    return files.paths[form];
 }
 
 // Where the normals' stored bytes lie, read from the file's own records:
