@@ -93,6 +93,9 @@ void FbxReadFrame::Restore() {
 }
 
 bool FbxReadFrame::Finish(bool pRead) {
+    // A file cut short while it was read is corrupted, whatever the read
+    // made of it (a read may fail of it in many ways).
+    if (mLent.Get() && mLent.Get()->ReportCutShort(mReader.mStatus)) pRead = false;
     if (pRead && mLent.Get()->ReportNestedTooDeep(mReader.mStatus)) pRead = false;
     if (pRead && mReader.mParentLinks) mReader.mParentLinks->Report(mReader.mStatus);
     if (pRead) mLent.Get()->ReportDroppedArrays(mReader.mStatus);

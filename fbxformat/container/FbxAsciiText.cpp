@@ -114,8 +114,11 @@ std::shared_ptr<FbxAsciiText> FbxAsciiText::Load(FbxFieldFile& pFile, int64_t pL
     std::shared_ptr<FbxAsciiText> text(new (std::nothrow) FbxAsciiText());
     if (!text) return nullptr;
     const int64_t size = pFile.GetSize();
+    // A text in memory is read in place, whole: a file on disk is loaded
+    // whole into its view once, for the header and the rest alike.
     if (size > 0) {
         if (const uint8_t* view = pFile.View(0, size_t(size))) {
+            if (!pFile.LoadView(view, size_t(size))) return nullptr;
             text->mData = reinterpret_cast<const char*>(view);
             text->mSize = size;
             return text;

@@ -1010,10 +1010,79 @@ namespace {
 // much of the next record a reader reaching one asks for.
 constexpr int64_t kPrefetchAheadBytes = 2048;
 constexpr size_t kPrefetchedRecordBytes = 2048;
-constexpr int64_t kMappedStepBytes = int64_t(64) << 10;
+// A level's walk loads its bytes in steps (see FbxFieldFile::LoadView),
+// every record's but those of a record larger than kLoadedStepBytes (a
+// large one), which its reader loads when it reaches it. The first step,
+// and the first after a large record, is kFirstStepBytes: little of a large
+// record's inside is loaded with the bytes before it. Over bytes that are
+// all read (records that are not large, one after the other), each step is
+// twice the last, up to kLargestStepBytes, ending where a large page of the
+// file does: bytes read in long runs are loaded in long runs, into large
+// pages.
+constexpr int64_t kLoadedStepBytes = int64_t(64) << 10;
+constexpr int64_t kFirstStepBytes = int64_t(4) << 10;
+constexpr int64_t kLargestStepBytes = int64_t(4) << 20;
+constexpr int64_t kLargePageBytes = int64_t(2) << 20;
+
+// Where a step of pStep bytes from pFrom ends, before pBound.
+int64_t StepEnd(int64_t pFrom, int64_t pStep, int64_t pBound) {
+    int64_t end = pFrom + pStep;
+    if (pStep >= kLargePageBytes) end &= ~(kLargePageBytes - 1);
+    return std::min(end, pBound);
+}
 
 void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
     for (size_t at = 0; at < pCount; at += 64) __builtin_prefetch(pBytes + at);
+}
+
+// Loads the stored values of a large record that are read where they lie:
+// all of them but the stored bytes of its arrays, which are read from the
+// file straight into their room. Values that do not parse are left to the
+// indexing to refuse. False when the file has lost some of them.
+bool LoadStoredValues(const FbxFieldFile& pFile, const uint8_t* pData, int64_t pCount, int64_t pBytes, bool pSwap) {
+    if (pBytes <= kLoadedStepBytes) return pFile.LoadView(pData, size_t(pBytes));
+    // The values from loadedFrom up to loadedTo are loaded; the steps grow
+    // over values read whole (an older file's array, stored value by value).
+    int64_t loadedFrom = 0, loadedTo = 0, step = kFirstStepBytes;
+    const auto load = [&](int64_t pFrom, int64_t pTo) {
+        if (pFrom >= loadedFrom && pTo <= loadedTo) return true;
+        const bool goesOn = pFrom >= loadedFrom && pFrom <= loadedTo;
+        step = goesOn ? std::min(step * 2, kLargestStepBytes) : kFirstStepBytes;
+        const int64_t from = goesOn ? loadedTo : pFrom;
+        const int64_t to = std::max(pTo, StepEnd(from, step, pBytes));
+        if (!pFile.LoadView(pData + from, size_t(to - from))) return false;
+        loadedFrom = std::min(pFrom, from);
+        loadedTo = to;
+        return true;
+    };
+    // Scalars of one letter, as many as fill the values (an older file's
+    // array, stored value by value), are read whole: loaded at once.
+    if (!load(0, 1)) return false;
+    if (const StoredShape first = kStoredShapes.entry[pData[0]];
+        first.fixed != 0 && first.lengthAt == 0 && pBytes / first.fixed == pCount && pBytes % first.fixed == 0)
+        return pFile.LoadView(pData, size_t(pBytes));
+    for (int64_t i = 0, p = 0; i < pCount && p < pBytes;) {
+        if (!load(p, p + 1)) return false;
+        const uint8_t letter = pData[p];
+        const StoredShape shape = kStoredShapes.entry[letter];
+        if (shape.fixed == 0 || shape.fixed > pBytes - p) return true;
+        if (!load(p, p + shape.fixed)) return false;
+        if (!shape.lengthAt) {
+            // A run of scalars of one letter, as far as it is loaded.
+            const int64_t stride = shape.fixed;
+            do {
+                p += stride;
+                ++i;
+            } while (i < pCount && p + stride <= loadedTo && pData[p] == letter);
+            continue;
+        }
+        const int64_t size = shape.fixed + int64_t(LoadNumber<uint32_t>(pData + p + shape.lengthAt, pSwap));
+        if (size > pBytes - p) return true;
+        if (!IsArrayLetter(static_cast<char>(letter)) && !load(p, p + size)) return false;
+        p += size;
+        ++i;
+    }
+    return true;
 }
 }  // namespace
 
@@ -1022,6 +1091,9 @@ void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
 struct FbxLazyRecords {
     const uint8_t* origin = nullptr;  // the level's first byte
     int64_t position = 0;
+    // The file whose view holds the level: its walk loaded the bytes of
+    // every record but the large ones (see kLoadedStepBytes).
+    const FbxFieldFile* file = nullptr;
     FbxFieldTextRoom* room = nullptr;
     // Indexes the record at pOffset into pList (a list this level made);
     // false (noted) when its values are malformed. Chosen for the level's
@@ -1465,7 +1537,9 @@ bool FbxLazyRecords::FillAs(const FbxLazyRecords& pLevel, FbxFieldValueList& pLi
     pList.mTextRoom = pLevel.room;
     pList.mInFileView = header.valueCount != 0;
     if (pList.mInFileView) {
+        const bool large = header.end - (pLevel.position + int64_t(pOffset)) > kLoadedStepBytes;
         if (header.valueCount > (header.valueBytes >> 1) ||
+            (large && !LoadStoredValues(*pLevel.file, at + valuesAt, header.valueCount, header.valueBytes, Swap)) ||
             !pList.IndexBinaryValues(header.valueCount, header.valueBytes, at + valuesAt, Swap)) {
             pLevel.malformed = true;
             return false;
@@ -1542,6 +1616,7 @@ bool FbxFieldBlock::ParseLazyView(const uint8_t* pView, int64_t pBound) {
     if (!mLazy) mLazy = std::make_unique<FbxLazyRecords>();
     mLazy->origin = pView;
     mLazy->position = mPosition;
+    mLazy->file = mFile;
     mLazy->room = &mTextRoom;
     mLazy->malformed = false;
     if (mVariant == eRecords64) {
@@ -1561,24 +1636,34 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     constexpr int headerBytes = Wide ? 25 : 13;
     const uint8_t* const origin = pView - mPosition;
     int64_t position = mPosition;
-    // A large level is walked from header to header, each found only from
-    // the one before: the bytes ahead are asked for early, a line at a time.
-    int64_t asked = position, mapped = position;
+    // The level's bytes are loaded in steps ahead of the walk (see
+    // FbxFieldFile::LoadView): every byte up to loaded is, but the inside of
+    // the large records the walk jumped over. A large level is walked from
+    // header to header, each found only from the one before: the bytes
+    // ahead are asked for early too, a line at a time.
+    // A small level (no record of it large) is loaded in one step.
+    int64_t asked = position, loaded = position, step = Lazy ? kFirstStepBytes : kLoadedStepBytes;
     bool good = true;
     while (true) {
         if (position >= pBound) {
             mParsedEnd = position;
             break;
         }
-        if constexpr (Lazy) {
-            // A prefetch of bytes whose pages are not set up yet is dropped:
-            // the pages ahead are set up in steps first. A step reaches at
-            // most that far into a large array the walk jumps over.
-            if (position + kPrefetchAheadBytes > mapped) {
-                const int64_t from = std::max(mapped, position);
-                mapped = std::min(pBound, from + kMappedStepBytes);
-                mFile->MapView(origin + from, size_t(mapped - from));
+        // A step reaches at most that far into a large record the walk
+        // jumps over.
+        if (position + kPrefetchAheadBytes > loaded) {
+            // The steps grow while no large record is jumped over.
+            const int64_t from = std::max(loaded, position);
+            loaded = StepEnd(from, step, pBound);
+            step = std::min(step * 2, kLargestStepBytes);
+            if (!mFile->LoadView(origin + from, size_t(loaded - from))) {
+                good = false;
+                break;
             }
+        }
+        if constexpr (Lazy) {
+            // A prefetch of bytes not loaded yet would be dropped: they are
+            // loaded first.
             const int64_t ahead = std::min(pBound, position + kPrefetchAheadBytes);
             for (asked = std::max(asked, position); asked < ahead; asked += 64) __builtin_prefetch(origin + asked);
         }
@@ -1603,11 +1688,25 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         // Only a parse reads records.
         FbxField* field =
             ParsedField(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        // The inside of a large record (an array read from the file later)
+        // is not loaded with the level: the next step starts past it. A
+        // small one is loaded whole, the steps going on after it.
+        const bool large = header.end - position > kLoadedStepBytes;
+        if (!large && header.end > loaded) {
+            const int64_t to = std::max(header.end, StepEnd(loaded, step, pBound));
+            step = std::min(step * 2, kLargestStepBytes);
+            if (!mFile->LoadView(origin + loaded, size_t(to - loaded))) {
+                good = false;
+                break;
+            }
+            loaded = to;
+        }
         if constexpr (Lazy) {
             field->AddLazyOccurrence(mLazy.get(), uint32_t(position - mPosition));
-            // The inside of a large record (an array read from the file
-            // later) is not set up: the next step starts past it.
-            if (header.end - position > kMappedStepBytes) mapped = std::max(mapped, header.end);
+            if (large) {
+                loaded = std::max(loaded, header.end);
+                step = kFirstStepBytes;
+            }
             position = header.end;
             continue;
         }
@@ -1615,11 +1714,16 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         values->mTextRoom = &mTextRoom;
         if (header.valueCount != 0) {
             if (header.valueCount > (header.valueBytes >> 1) ||
+                (large && !LoadStoredValues(*mFile, origin + valuesStart, header.valueCount, header.valueBytes, Swap)) ||
                 !values->IndexBinaryValues(header.valueCount, header.valueBytes, origin + valuesStart, Swap)) {
                 good = false;
                 break;
             }
             values->mInFileView = true;
+        }
+        if (large) {
+            loaded = std::max(loaded, header.end);
+            step = kFirstStepBytes;
         }
         EndBinaryRecord(*values, header.valueCount == 0, valuesStart + header.valueBytes, header.end);
         position = header.end;
@@ -1692,7 +1796,8 @@ bool FbxFieldBlock::ParseBinaryBlock() {
             const size_t bytes = static_cast<size_t>(header.valueBytes);
             // Values already in memory are indexed where they lie.
             if (const uint8_t* inPlace = mFile->View(valuesStart, bytes)) {
-                if (!values->IndexBinaryValues(header.valueCount, header.valueBytes, inPlace, mSwap)) {
+                if (!LoadStoredValues(*mFile, inPlace, header.valueCount, header.valueBytes, mSwap) ||
+                    !values->IndexBinaryValues(header.valueCount, header.valueBytes, inPlace, mSwap)) {
                     good = false;
                     break;
                 }

@@ -344,6 +344,10 @@ public:
     // the container was made, sets the status to say so (the code of a
     // corrupted file) and answers true: readers refuse such a file.
     bool ReportNestedTooDeep(FbxStatus& pStatus) const;
+    // When the open file has lost bytes since it was opened (another program
+    // cut it short while it was read), sets the status to say the file is
+    // corrupted, whatever it held, and answers true: readers refuse it.
+    bool ReportCutShort(FbxStatus& pStatus) const;
     const float* NextFloatArray(int* pCount);
     const int* NextIntArray(int* pCount);
     const unsigned* NextUIntArray(int* pCount);

@@ -23,6 +23,39 @@
 #include <cerrno>
 #endif
 
+// A build with the address sanitizer holds the bytes of a view that are not
+// loaded as unreadable: a read in place of bytes never loaded (or given
+// back) is reported where it is made.
+#if defined(__SANITIZE_ADDRESS__)
+#define FBX_VIEW_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FBX_VIEW_CHECKED 1
+#endif
+#endif
+#if defined(FBX_VIEW_CHECKED)
+#include <sanitizer/asan_interface.h>
+#endif
+
+namespace {
+// The large pages a view of a file on disk starts on and takes for long
+// runs of bytes, and the least page size it works with.
+[[maybe_unused]] constexpr size_t kLargePage = size_t(2) << 20;
+[[maybe_unused]] constexpr size_t kSmallestPage = size_t(4) << 10;
+
+[[maybe_unused]] void HoldUnloaded([[maybe_unused]] const void* pBytes, [[maybe_unused]] size_t pCount) {
+#if defined(FBX_VIEW_CHECKED)
+    __asan_poison_memory_region(pBytes, pCount);
+#endif
+}
+
+[[maybe_unused]] void AllowLoaded([[maybe_unused]] const void* pBytes, [[maybe_unused]] size_t pCount) {
+#if defined(FBX_VIEW_CHECKED)
+    __asan_unpoison_memory_region(pBytes, pCount);
+#endif
+}
+}  // namespace
+
 FbxFieldFile::FbxFieldFile(int64_t pBaseOffset, FbxFieldFile* pInner, int pState, bool pOwnsInner)
     : mBaseOffset(pBaseOffset), mInner(pInner), mState(pState), mOwnsInner(pOwnsInner) {}
 
@@ -158,9 +191,14 @@ void FbxFieldFile::ReleaseView(const uint8_t* pBytes, size_t pCount) const {
     if (innermost.mMemoryTerminal) innermost.mMemoryTerminal->Release(pBytes, pCount);
 }
 
-void FbxFieldFile::MapView(const uint8_t* pBytes, size_t pCount) const {
+bool FbxFieldFile::LoadView(const uint8_t* pBytes, size_t pCount) const {
     const FbxFieldFile& innermost = Innermost();
-    if (innermost.mMemoryTerminal) innermost.mMemoryTerminal->Map(pBytes, pCount);
+    return !innermost.mMemoryTerminal || innermost.mMemoryTerminal->Load(pBytes, pCount);
+}
+
+bool FbxFieldFile::LostBytes() const {
+    const FbxFieldFile& innermost = Innermost();
+    return innermost.mMemoryTerminal && innermost.mMemoryTerminal->Lost();
 }
 
 bool FbxFieldFile::CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) const {
@@ -464,21 +502,51 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     if (fstat(fileno(handle), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
         uint64_t(status.st_size) <= SIZE_MAX) {
         const size_t length = static_cast<size_t>(status.st_size);
-        void* view = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fileno(handle), 0);
-        if (view != MAP_FAILED) {
-            // The whole file is read anyway: the system reads it ahead, but
-            // its pages join the process only as the reader comes to them
-            // (and leave again behind it, see Release).
-            madvise(view, length, MADV_WILLNEED);
-            mDescriptor = fcntl(fileno(handle), F_DUPFD_CLOEXEC, 0);
+        // Memory of the file's size, taken by pages only as bytes are loaded
+        // into it, starting on a large page: pages of the system's own size,
+        // so that a few bytes loaded take a page, not a large one; a long run
+        // loaded at once takes large pages (see LoadPages).
+        void* view = MAP_FAILED;
+        if (length <= SIZE_MAX - kLargePage) {
+            void* room = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (room != MAP_FAILED) {
+                const uintptr_t roomStart = reinterpret_cast<uintptr_t>(room);
+                const uintptr_t start = (roomStart + kLargePage - 1) & ~uintptr_t(kLargePage - 1);
+                const uintptr_t end = (start + length + kSmallestPage - 1) & ~uintptr_t(kSmallestPage - 1);
+                if (start > roomStart) munmap(room, start - roomStart);
+                if (roomStart + length + kLargePage > end) munmap(reinterpret_cast<void*>(end), roomStart + length + kLargePage - end);
+                view = reinterpret_cast<void*>(start);
+            }
+        }
+        const int descriptor = view != MAP_FAILED ? fcntl(fileno(handle), F_DUPFD_CLOEXEC, 0) : -1;
+        const long pageBytes = sysconf(_SC_PAGESIZE);
+        if (descriptor >= 0 && pageBytes >= long(kSmallestPage) && size_t(pageBytes) <= kLargePage &&
+            (pageBytes & (pageBytes - 1)) == 0) {
+            madvise(view, length, MADV_NOHUGEPAGE);
+            HoldUnloaded(view, length);
+            // The whole file is read anyway: the system reads it ahead.
+            posix_fadvise(descriptor, 0, 0, POSIX_FADV_WILLNEED);
+            mPageShift = unsigned(__builtin_ctzl(static_cast<unsigned long>(pageBytes)));
+            const size_t pages = ((length - 1) >> mPageShift) + 1;
+            mLoadedPages.reset(new (std::nothrow) uint64_t[(pages + 63) / 64]());
+        }
+        if (mLoadedPages) {
+            mDescriptor = descriptor;
             mMapping = view;
             mMappedBytes = size = length;
             data = static_cast<const uint8_t*>(view);
+        } else {
+            if (descriptor >= 0) close(descriptor);
+            if (view != MAP_FAILED) {
+                AllowLoaded(view, length);
+                munmap(view, length);
+            }
         }
     }
 #endif
     if (!data) {
-        // Not mappable (empty, a pipe, a device...): read whole, in large steps.
+        // No view of it (empty, a pipe, a device...): read whole, in large steps.
         size_t capacity = 0;
         for (;;) {
             if (size == capacity) {
@@ -506,25 +574,29 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
         }
         data = size ? mHeapBlock : kNoBytes;
     }
-    std::fclose(handle);  // a mapping outlives the handle it was made from
+    std::fclose(handle);  // a view outlives the handle it was made from
+    mLost = false;
     OpenOnMemory(data, size);
     mPath = pPath;
     return true;
 }
 
 namespace {
-// Bytes are given back in whole large pages: the system may map a file in
-// them, and giving back part of one would first split it.
+// A mapped file's bytes are given back in whole large pages: the system may
+// map a file in them, and giving back part of one would first split it.
 constexpr size_t kReleaseGrain = size_t(2) << 20;
 // The least buffer Stage takes: the kit's allocator backs blocks from this
 // size on by large pages.
 constexpr size_t kLeastStagingBytes = size_t(8) << 20;
+// Reads up to this many bytes come through the view.
+constexpr size_t kViewedReadBytes = size_t(4) << 10;
 }  // namespace
 
 void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
     const auto* mapping = static_cast<const uint8_t*>(mMapping);
     if (!mapping || !pBytes || pBytes < mapping || pBytes > mapping + mMappedBytes) return;
     pCount = std::min(pCount, size_t(mapping + mMappedBytes - pBytes));
+#if defined(_WIN32)
     // The grain the bytes start in goes too (the reader is past its start);
     // the one they end in stays, for what follows them. The mapping's first
     // grain may start before the mapping.
@@ -532,26 +604,104 @@ void FbxMappedFile::Release(const uint8_t* pBytes, size_t pCount) const {
     const uintptr_t begin = std::max(reinterpret_cast<uintptr_t>(pBytes) & ~uintptr_t(kReleaseGrain - 1), mappingStart);
     const uintptr_t end = (reinterpret_cast<uintptr_t>(pBytes) + pCount) & ~uintptr_t(kReleaseGrain - 1);
     if (end <= begin) return;
-    void* const first = reinterpret_cast<void*>(begin);
-#if defined(_WIN32)
     // Unlocking pages that are not locked takes them out of the working set.
-    VirtualUnlock(first, end - begin);
+    VirtualUnlock(reinterpret_cast<void*>(begin), end - begin);
 #else
-    // The mapping is private and never written: dropped pages come back
-    // from the file as they were.
-    madvise(first, end - begin, MADV_DONTNEED);
+    // Only pages the bytes fill whole: what else a page holds may still be
+    // read in place. Of those, the loaded ones from the first to the last.
+    if (!mLoadedPages) return;
+    const size_t offset = size_t(pBytes - mapping);
+    const size_t pageBytes = size_t(1) << mPageShift;
+    size_t first = (offset + pageBytes - 1) >> mPageShift;
+    size_t end = (offset + pCount) >> mPageShift;
+    while (first < end && !PageLoaded(first)) ++first;
+    while (end > first && !PageLoaded(end - 1)) --end;
+    if (first >= end) return;
+    for (size_t page = first; page < end; ++page) mLoadedPages[page >> 6] &= ~(uint64_t(1) << (page & 63));
+    madvise(static_cast<uint8_t*>(mMapping) + (first << mPageShift), (end - first) << mPageShift, MADV_DONTNEED);
+    HoldUnloaded(static_cast<uint8_t*>(mMapping) + (first << mPageShift), (end - first) << mPageShift);
 #endif
 }
 
-void FbxMappedFile::Map([[maybe_unused]] const uint8_t* pBytes, [[maybe_unused]] size_t pCount) const {
-#if defined(MADV_POPULATE_READ)
-    if (!InMapping(pBytes, pCount) || pCount == 0) return;
-    // Whole small pages: the first one the bytes start in on. A system
-    // that cannot do it leaves the pages to be faulted in as before.
-    const uintptr_t page = uintptr_t(sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = reinterpret_cast<uintptr_t>(pBytes) & ~(page - 1);
-    madvise(reinterpret_cast<void*>(begin), reinterpret_cast<uintptr_t>(pBytes) + pCount - begin, MADV_POPULATE_READ);
+bool FbxMappedFile::Load(const uint8_t* pBytes, size_t pCount) const {
+    if (!mLoadedPages || pCount == 0) return true;
+    const auto* mapping = static_cast<const uint8_t*>(mMapping);
+    // Bytes that are not the file's are not loaded from it; those past its
+    // end cannot be.
+    if (!pBytes || pBytes < mapping || pBytes >= mapping + mMappedBytes) return true;
+    const size_t offset = size_t(pBytes - mapping);
+    const bool within = pCount <= mMappedBytes - offset;
+    const size_t last = (offset + (within ? pCount : mMappedBytes - offset) - 1) >> mPageShift;
+    for (size_t page = offset >> mPageShift; page <= last;) {
+        if (PageLoaded(page)) {
+            ++page;
+            continue;
+        }
+        size_t end = page + 1;
+        while (end <= last && !PageLoaded(end)) ++end;
+        if (!LoadPages(page, end)) return false;
+        page = end;
+    }
+    return within;
+}
+
+bool FbxMappedFile::LoadPages(size_t pFirst, size_t pEnd) const {
+#if defined(_WIN32)
+    return false;  // a mapped file's view is never loaded
+#else
+    auto* to = static_cast<uint8_t*>(mMapping) + (pFirst << mPageShift);
+    size_t at = pFirst << mPageShift;
+    const size_t until = std::min(pEnd << mPageShift, mMappedBytes);
+    // The large pages a run fills whole are taken as such: fewer to set up,
+    // and faster to fill and read.
+    const size_t largeFrom = (at + kLargePage - 1) & ~(kLargePage - 1);
+    const size_t largeTo = until & ~(kLargePage - 1);
+    if (largeTo > largeFrom) madvise(static_cast<uint8_t*>(mMapping) + largeFrom, largeTo - largeFrom, MADV_HUGEPAGE);
+    AllowLoaded(to, until - at);
+    while (at < until) {
+        const ssize_t got = pread(mDescriptor, to, until - at, static_cast<off_t>(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            // The file has shrunk or cannot be read: the bytes are not there.
+            HoldUnloaded(static_cast<uint8_t*>(mMapping) + (pFirst << mPageShift), until - (pFirst << mPageShift));
+            mLost = true;
+            return false;
+        }
+        to += got;
+        at += size_t(got);
+    }
+    for (size_t page = pFirst; page < pEnd; ++page) mLoadedPages[page >> 6] |= uint64_t(1) << (page & 63);
+    return true;
 #endif
+}
+
+bool FbxMappedFile::Lost() const {
+#if !defined(_WIN32)
+    if (mLost) return true;
+    struct stat status {};
+    return mDescriptor >= 0 && fstat(mDescriptor, &status) == 0 && uint64_t(status.st_size) < mMappedBytes;
+#else
+    return false;
+#endif
+}
+
+size_t FbxMappedFile::Read(void* pBuffer, size_t pCount) {
+    if (!mLoadedPages) return FbxMemoryFile::Read(pBuffer, pCount);
+    if (!mOpen || !pBuffer) return 0;
+    const size_t count = std::min(pCount, mSize - mPosition);
+    if (count == 0) return 0;
+    const uint8_t* from = mData + mPosition;
+    if (count <= kViewedReadBytes ? !Load(from, count) : !CopyOut(from, count, pBuffer)) return 0;
+    if (count <= kViewedReadBytes) std::memcpy(pBuffer, from, count);
+    mPosition += count;
+    return count;
+}
+
+char* FbxMappedFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) {
+    if (mLoadedPages && mOpen && pBuffer && pSize > 0 && mPosition < mSize &&
+        !Load(mData + mPosition, std::min(pSize - 1, mSize - mPosition)))
+        return nullptr;
+    return FbxMemoryFile::ReadString(pBuffer, pSize, pStopAtSpace);
 }
 
 bool FbxMappedFile::InMapping(const uint8_t* pBytes, size_t pCount) const {
@@ -572,7 +722,10 @@ bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) con
             const ssize_t got = pread(mDescriptor, to, pCount, at);
             if (got < 0 && errno == EINTR) continue;
             // The file has shrunk or cannot be read: the bytes are not there.
-            if (got <= 0) return false;
+            if (got <= 0) {
+                mLost = true;
+                return false;
+            }
             to += got;
             at += got;
             pCount -= size_t(got);
@@ -584,7 +737,7 @@ bool FbxMappedFile::CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) con
 }
 
 const uint8_t* FbxMappedFile::Stage(const uint8_t* pBytes, size_t pCount) const {
-    // Where the file cannot be read but through its mapping, bytes are read
+    // Where the file cannot be read but through its view, bytes are read
     // in place.
     if (mDescriptor < 0 || !InMapping(pBytes, pCount)) return FbxMemoryFile::Stage(pBytes, pCount);
     if (pCount > mStagingBytes) {
@@ -615,11 +768,14 @@ bool FbxMappedFile::Close() {
 #if defined(_WIN32)
         UnmapViewOfFile(mMapping);
 #else
+        AllowLoaded(mMapping, mMappedBytes);
         munmap(mMapping, mMappedBytes);
 #endif
         mMapping = nullptr;
         mMappedBytes = 0;
     }
+    mLoadedPages.reset();
+    mLost = false;
     FbxFree(mHeapBlock);
     mHeapBlock = nullptr;
     FbxFree(mStaging);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "kit/io/FbxFile.h"
@@ -39,31 +40,38 @@ public:
     // Gives the terminal's memory block, if it is a growable memory file, to
     // the caller, who frees it with FbxFree.
     virtual void HandOverMemory(void** pData, size_t* pSize);
-    // The stored bytes in place when the file is a block of memory (and no
-    // layer changes them on the way); null otherwise. Valid until the next
-    // write or the close.
+    // The stored bytes in place when the file is a block of memory or a
+    // file on disk (and no layer changes them on the way); null otherwise.
+    // Valid until the next write or the close. A view of a file on disk holds
+    // only the bytes LoadView was asked for: a reader loads what it reads in
+    // place, and never reads in place what it did not load.
     virtual const uint8_t* View(int64_t pPosition, size_t pCount);
-    // The reader is past pCount bytes of a view from pBytes on: where they
-    // lie in a mapped file, the whole large pages (2 MiB) they reach into are
-    // given back to the system, but for the one they end in (bytes given back
-    // read the same if touched again). Else nothing.
+    // The reader is past pCount bytes of a view from pBytes on, which it
+    // reads nowhere else but from the file (see CopyView and StageView):
+    // where they lie in a view of a file on disk, the memory they were
+    // loaded into goes back to the system (on Windows, where the view is the
+    // file mapped, the whole large pages of 2 MiB they reach into, but for
+    // the one they end in). Else nothing.
     void ReleaseView(const uint8_t* pBytes, size_t pCount) const;
     // The reader is about to read pCount bytes of a view from pBytes on in
-    // place: where they lie in a mapped file, their pages join the process
-    // now, in one step, rather than one fault at a time as they are first
-    // touched (they read the same either way). Else nothing.
-    void MapView(const uint8_t* pBytes, size_t pCount) const;
+    // place: where they lie in a view of a file on disk, they are read from
+    // the file into it now, unless they were already (bytes in memory are
+    // there already). False when not all of them could be read: the file
+    // has lost them since it was opened (another program cut it short).
+    bool LoadView(const uint8_t* pBytes, size_t pCount) const;
+    // Whether the file on disk has lost bytes since it was opened: a read
+    // of its bytes fell short, or it is now shorter than it was then.
+    bool LostBytes() const;
     // Copies pCount bytes of a view from pBytes on into pTo (which lies
-    // outside the view). Bytes of a mapped file are read from the file
-    // itself, straight into pTo: their pages never join the process, and
-    // no page of the mapping is set up for them. False when not all of them
-    // could be read.
+    // outside the view). Bytes of a file on disk are read from the file
+    // itself, straight into pTo, whether the view holds them or not (none
+    // is loaded for them). False when not all of them could be read.
     bool CopyView(const uint8_t* pBytes, size_t pCount, void* pTo) const;
     // The pCount bytes of a view from pBytes on, where they can be read
-    // without touching a mapping: in place when the view is plain memory,
-    // else read from the file (see CopyView) into one buffer the file keeps
-    // for the next such call, valid until then or until the close. Null when
-    // not all of them could be read.
+    // without loading them into the view: in place when the view is plain
+    // memory, else read from the file (see CopyView) into one buffer the
+    // file keeps for the next such call, valid until then or until the
+    // close. Null when not all of them could be read.
     const uint8_t* StageView(const uint8_t* pBytes, size_t pCount) const;
     // Writes everything held in buffers through; false when bytes were lost.
     virtual bool Flush();
@@ -175,10 +183,12 @@ public:
     bool Truncate(int64_t) override { return false; }
     bool AtEnd() const override { return mPosition >= mSize; }
     int64_t GetSize() override { return static_cast<int64_t>(mSize); }
-    // See FbxFieldFile::ReleaseView: memory the file does not map stays.
+    // See FbxFieldFile::ReleaseView: memory the file does not load stays.
     virtual void Release(const uint8_t*, size_t) const {}
-    // See FbxFieldFile::MapView: memory the file does not map is there.
-    virtual void Map(const uint8_t*, size_t) const {}
+    // See FbxFieldFile::LoadView: bytes in memory are there.
+    virtual bool Load(const uint8_t*, size_t) const { return true; }
+    // See FbxFieldFile::LostBytes: memory loses nothing.
+    virtual bool Lost() const { return false; }
     // See FbxFieldFile::CopyView: bytes in memory are copied.
     virtual bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const;
     // See FbxFieldFile::StageView: bytes in memory are read in place.
@@ -195,9 +205,15 @@ protected:
     size_t mPosition = 0;
 };
 
-// A file on disk opened for reading as one view of all its bytes: mapped
-// where the system can map it, else read whole into a heap block. Reads and
-// seeks are memory operations; View answers the stored bytes in place.
+// A file on disk opened for reading as one view of all its bytes. On
+// Windows the view is the file mapped (a mapped file cannot be cut short
+// there). Elsewhere it is memory of the file's size, which a reader loads
+// bytes into from the file, page by page, as it is about to read them in
+// place (see FbxFieldFile::LoadView): no page of the process is the file's
+// own, so a file that another program cuts short while it is read fails
+// the read of the bytes it lost, never the process. A file that cannot be
+// viewed so is read whole into a heap block. Seeks are memory operations;
+// View answers the stored bytes in place.
 class FbxMappedFile : public FbxMemoryFile {
 public:
     FbxMappedFile() = default;
@@ -207,24 +223,42 @@ public:
     bool Open(const char* pPath, FbxFile::EMode pMode, bool pBinary) override;
     bool Close() override;
     bool IsMapped() const { return mMapping != nullptr; }
-    // The whole pages of the mapping among those bytes leave the process's
-    // memory; they are read again from the file if touched.
+    // Small reads come through the view (their pages loaded), large ones
+    // from the file straight into the buffer; a read of bytes the file has
+    // lost reads nothing.
+    size_t Read(void* pBuffer, size_t pCount) override;
+    char* ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace = false) override;
+    // The memory of the view that those bytes fill whole goes back to the
+    // system (on Windows, the whole large pages among them, see
+    // FbxFieldFile::ReleaseView).
     void Release(const uint8_t* pBytes, size_t pCount) const override;
-    // The pages of the mapping among those bytes are set up in one step.
-    void Map(const uint8_t* pBytes, size_t pCount) const override;
-    // Bytes of the mapping are read from the file, not touched in place.
+    // The pages of the view among those bytes not loaded yet are read from
+    // the file.
+    bool Load(const uint8_t* pBytes, size_t pCount) const override;
+    bool Lost() const override;
+    // Bytes of the view are read from the file, not touched in place.
     bool CopyOut(const uint8_t* pBytes, size_t pCount, void* pTo) const override;
-    // Bytes of the mapping are copied out into a buffer kept for the next.
+    // Bytes of the view are copied out into a buffer kept for the next.
     const uint8_t* Stage(const uint8_t* pBytes, size_t pCount) const override;
 
 private:
     bool InMapping(const uint8_t* pBytes, size_t pCount) const;
+    // Reads the view's pages pFirst up to pEnd from the file; false when
+    // the file no longer holds them all.
+    bool LoadPages(size_t pFirst, size_t pEnd) const;
+    bool PageLoaded(size_t pPage) const { return (mLoadedPages[pPage >> 6] >> (pPage & 63)) & 1; }
 
-    void* mMapping = nullptr;  // the system's mapping, when mapped
+    void* mMapping = nullptr;  // the view's memory (Windows: the file's mapping)
     size_t mMappedBytes = 0;
-    int mDescriptor = -1;  // the file, kept open beside its mapping for CopyOut
+    int mDescriptor = -1;  // the file, kept open beside its view for reading
     uint8_t* mHeapBlock = nullptr;  // the bytes, when read whole
-    // Where Stage copies bytes of the mapping to (kit allocator); grows,
+    // Which pages of the view hold the file's bytes (a bit each, from the
+    // first), where the view is loaded from the file; null otherwise.
+    mutable std::unique_ptr<uint64_t[]> mLoadedPages;
+    unsigned mPageShift = 12;
+    // A read of the file gave fewer bytes than it held when opened.
+    mutable bool mLost = false;
+    // Where Stage copies bytes of the view to (kit allocator); grows,
     // kept until the close.
     mutable uint8_t* mStaging = nullptr;
     mutable size_t mStagingBytes = 0;

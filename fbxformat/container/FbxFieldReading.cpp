@@ -311,6 +311,13 @@ bool FbxFieldContainer::ReportNestedTooDeep(FbxStatus& pStatus) const {
     return true;
 }
 
+bool FbxFieldContainer::ReportCutShort(FbxStatus& pStatus) const {
+    const FbxFieldContainerState& s = *mImpl->mState;
+    if (!s.topFile || !s.topFile->LostBytes()) return false;
+    pStatus.SetCode(FbxStatus::eInvalidFile, "File is corrupted %s", s.fileName.Buffer());
+    return true;
+}
+
 template <class T>
 const T* FbxFieldContainer::NextArray(char pLetter, int* pCount) {
     int ignored;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -188,6 +189,21 @@ const uint8_t* OpenInMemory(FbxFieldFile& pFile, const std::string& pBytes) {
     return pFile.View(0, pBytes.size());
 }
 
+// A patterned file of that many bytes on disk, opened: its view; the file
+// goes at the end.
+struct ViewedFile {
+    ViewedFile(const char* pStem, size_t pSize)
+        : bytes(PatternBytes(pSize)), path(testsupport::UniquePath(pStem)), view(OpenOnDisk(file, path, bytes)) {}
+    ~ViewedFile() {
+        file.Close();
+        std::filesystem::remove(path);
+    }
+    const std::string bytes;
+    const std::filesystem::path path;
+    FbxFieldFile file{0, nullptr, 0, true};
+    const uint8_t* const view;
+};
+
 TEST(FieldFile, AMappedFileCutShortCopiesNoBytesPastItsNewEnd) {
     // Bytes gone from the file since it was opened cannot be copied: the
     // copy says so (reading them through the mapping would stop the process).
@@ -234,37 +250,96 @@ TEST(FieldFile, StagedBytesOfAMappedFileAreReadFromTheFileAndOfMemoryInPlace) {
     EXPECT_EQ(memory.StageView(inMemory + 10, 5000), inMemory + 10);
 }
 
-TEST(FieldFile, MappedBytesSetUpAheadReadTheSameWhateverTheRange) {
-    // Setting pages up ahead is a hint: ranges off page boundaries, past
-    // the end, outside the view, empty, or over a file that has shrunk
-    // since it was mapped change nothing that is read, and fault nothing.
-    const std::string bytes = PatternBytes(3 * 4096 + 100);
-    const auto path = testsupport::UniquePath("mapped-ahead.bin");
-    FbxFieldFile file(0, nullptr, 0, true);
-    const uint8_t* view = OpenOnDisk(file, path, bytes);
-    ASSERT_NE(view, nullptr);
+TEST(FieldFile, LoadedBytesOfAFileOnDiskReadAsStoredWhateverTheRange) {
+    // A file on disk is read into its view as ranges of it are loaded: off
+    // page boundaries, across them, at the end, empty. A range reaching past
+    // the end loads what lies inside and says the rest cannot be; bytes that
+    // are not the file's are none of its own. Memory holds its bytes already.
+    ViewedFile disk("loaded-view.bin", 3 * 4096 + 100);
+    const std::string& bytes = disk.bytes;
+    ASSERT_NE(disk.view, nullptr);
     struct Range {
         size_t from, count;
+        bool loads;
     };
-    for (const Range r : {Range{0, bytes.size()}, Range{10, 5000}, Range{4095, 2}, Range{8000, 0},
-                          Range{4096, bytes.size()}, Range{bytes.size(), 10}})
-        file.MapView(view + r.from, r.count);
+    for (const Range r : {Range{10, 5000, true}, Range{4095, 2, true}, Range{8000, 0, true},
+                          Range{bytes.size() - 7, 7, true}, Range{4096, bytes.size(), false}}) {
+        EXPECT_EQ(disk.file.LoadView(disk.view + r.from, r.count), r.loads) << r.from << "+" << r.count;
+        const size_t inside = std::min(r.count, bytes.size() - r.from);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(disk.view + r.from), inside), bytes.substr(r.from, inside))
+            << r.from << "+" << r.count;
+    }
     const std::string other(64, 'o');
-    file.MapView(reinterpret_cast<const uint8_t*>(other.data()), other.size());
-    file.MapView(nullptr, 100);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), bytes.size()), bytes);
-    std::filesystem::resize_file(path, 4096);
-    file.MapView(view, bytes.size());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 4096), bytes.substr(0, 4096));
-    file.Close();
-    std::filesystem::remove(path);
+    EXPECT_TRUE(disk.file.LoadView(reinterpret_cast<const uint8_t*>(other.data()), other.size()));
+    EXPECT_TRUE(disk.file.LoadView(nullptr, 100));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(disk.view), bytes.size()), bytes);
+    EXPECT_FALSE(disk.file.LostBytes());
 
     FbxFieldFile memory(0, nullptr, 0, true);
     const uint8_t* inMemory = OpenInMemory(memory, bytes);
     ASSERT_NE(inMemory, nullptr);
-    memory.MapView(inMemory, bytes.size());
+    EXPECT_TRUE(memory.LoadView(inMemory, bytes.size()));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(inMemory), bytes.size()), bytes);
+    EXPECT_FALSE(memory.LostBytes());
 }
+
+TEST(FieldFile, ReleasedBytesOfAFileOnDiskLoadAgainAndTheirNeighboursStay) {
+    // Only the pages the released bytes fill whole go: the bytes around
+    // them on their first and last page still read in place, and the bytes
+    // released read as stored once loaded again.
+    ViewedFile disk("released-view.bin", 4 * 4096);
+    const uint8_t* view = disk.view;
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(disk.file.LoadView(view, disk.bytes.size()));
+    disk.file.ReleaseView(view + 100, 2 * 4096);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view), 4096), disk.bytes.substr(0, 4096));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + 2 * 4096), 2 * 4096), disk.bytes.substr(2 * 4096));
+    EXPECT_TRUE(disk.file.LoadView(view + 4096 + 10, 20));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(view + 4096), 4096), disk.bytes.substr(4096, 4096));
+}
+
+struct CutCase {
+    const char* name;
+    size_t loadedFirst;  // bytes loaded before the file changes size
+    size_t newSize;
+    bool lost;           // the file lost bytes since it was opened
+    bool loadsRest;      // the bytes past those loaded first can still be loaded
+    size_t readAt, readCount, readGives;
+};
+
+class FileOnDiskCut : public ::testing::TestWithParam<CutCase> {};
+
+TEST_P(FileOnDiskCut, LoadsAndReadsOnlyBytesItStillHoldsAndSaysWhetherItLostAny) {
+    // Bytes loaded before the cut stay; bytes the file no longer holds can
+    // be neither loaded nor read (a read of them reads nothing), and the
+    // file says it lost bytes; a file that grew or kept its size lost none.
+    const CutCase& c = GetParam();
+    ViewedFile disk("cut-view.bin", 3 * 4096 + 100);
+    const std::string& bytes = disk.bytes;
+    FbxFieldFile& file = disk.file;
+    ASSERT_NE(disk.view, nullptr);
+    ASSERT_TRUE(file.LoadView(disk.view, c.loadedFirst));
+    std::filesystem::resize_file(disk.path, c.newSize);
+    EXPECT_EQ(file.LostBytes(), c.lost);
+    EXPECT_TRUE(file.LoadView(disk.view, c.loadedFirst)) << "loaded already";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(disk.view), c.loadedFirst), bytes.substr(0, c.loadedFirst));
+    EXPECT_EQ(file.LoadView(disk.view + c.loadedFirst, bytes.size() - c.loadedFirst), c.loadsRest);
+    std::string read(c.readCount, '?');
+    file.Seek(int64_t(c.readAt), FbxFile::eBegin);
+    EXPECT_EQ(file.Read(read.data(), c.readCount), c.readGives);
+    EXPECT_EQ(read.substr(0, c.readGives), bytes.substr(c.readAt, c.readGives));
+    EXPECT_EQ(file.LostBytes(), c.lost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, FileOnDiskCut,
+    ::testing::Values(CutCase{"Kept", 4096, 3 * 4096 + 100, false, true, 4000, 200, 200},
+                      CutCase{"Grown", 4096, 5 * 4096, false, true, 4000, 200, 200},
+                      CutCase{"CutInsideAPage", 4096, 4096 + 50, true, false, 4000, 200, 0},
+                      CutCase{"CutToWhatWasLoaded", 4096, 4096, true, false, 10, 100, 100},
+                      CutCase{"CutBigReadPastTheEnd", 4096, 2 * 4096, true, false, 0, 3 * 4096, 0},
+                      CutCase{"CutToNothing", 0, 0, true, false, 0, 10, 0}),
+    [](const ::testing::TestParamInfo<CutCase>& pInfo) { return std::string(pInfo.param.name); });
 
 TEST(FieldFile, AttachedObjectStateFollowsItsMode) {
     const auto path = (testsupport::TempDir() / "attach.bin").string();
