@@ -1643,6 +1643,13 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // ahead are asked for early too, a line at a time.
     // A small level (no record of it large) is loaded in one step.
     int64_t asked = position, loaded = position, step = Lazy ? kFirstStepBytes : kLoadedStepBytes;
+    // Loads a step's worth of bytes from pFrom on, and at least up to pTo;
+    // the steps grow while no large record is jumped over.
+    const auto loadStep = [&](int64_t pFrom, int64_t pTo) {
+        loaded = std::max(pTo, StepEnd(pFrom, step, pBound));
+        step = std::min(step * 2, kLargestStepBytes);
+        return mFile->LoadView(origin + pFrom, size_t(loaded - pFrom));
+    };
     bool good = true;
     while (true) {
         if (position >= pBound) {
@@ -1651,15 +1658,9 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         }
         // A step reaches at most that far into a large record the walk
         // jumps over.
-        if (position + kPrefetchAheadBytes > loaded) {
-            // The steps grow while no large record is jumped over.
-            const int64_t from = std::max(loaded, position);
-            loaded = StepEnd(from, step, pBound);
-            step = std::min(step * 2, kLargestStepBytes);
-            if (!mFile->LoadView(origin + from, size_t(loaded - from))) {
-                good = false;
-                break;
-            }
+        if (position + kPrefetchAheadBytes > loaded && !loadStep(std::max(loaded, position), 0)) {
+            good = false;
+            break;
         }
         if constexpr (Lazy) {
             // A prefetch of bytes not loaded yet would be dropped: they are
@@ -1692,21 +1693,15 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
         // is not loaded with the level: the next step starts past it. A
         // small one is loaded whole, the steps going on after it.
         const bool large = header.end - position > kLoadedStepBytes;
-        if (!large && header.end > loaded) {
-            const int64_t to = std::max(header.end, StepEnd(loaded, step, pBound));
-            step = std::min(step * 2, kLargestStepBytes);
-            if (!mFile->LoadView(origin + loaded, size_t(to - loaded))) {
-                good = false;
-                break;
-            }
-            loaded = to;
+        if (large) {
+            loaded = std::max(loaded, header.end);
+            step = kFirstStepBytes;
+        } else if (header.end > loaded && !loadStep(loaded, header.end)) {
+            good = false;
+            break;
         }
         if constexpr (Lazy) {
             field->AddLazyOccurrence(mLazy.get(), uint32_t(position - mPosition));
-            if (large) {
-                loaded = std::max(loaded, header.end);
-                step = kFirstStepBytes;
-            }
             position = header.end;
             continue;
         }
@@ -1720,10 +1715,6 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
                 break;
             }
             values->mInFileView = true;
-        }
-        if (large) {
-            loaded = std::max(loaded, header.end);
-            step = kFirstStepBytes;
         }
         EndBinaryRecord(*values, header.valueCount == 0, valuesStart + header.valueBytes, header.end);
         position = header.end;

@@ -691,8 +691,12 @@ size_t FbxMappedFile::Read(void* pBuffer, size_t pCount) {
     const size_t count = std::min(pCount, mSize - mPosition);
     if (count == 0) return 0;
     const uint8_t* from = mData + mPosition;
-    if (count <= kViewedReadBytes ? !Load(from, count) : !CopyOut(from, count, pBuffer)) return 0;
-    if (count <= kViewedReadBytes) std::memcpy(pBuffer, from, count);
+    if (count <= kViewedReadBytes) {
+        if (!Load(from, count)) return 0;
+        std::memcpy(pBuffer, from, count);
+    } else if (!CopyOut(from, count, pBuffer)) {
+        return 0;
+    }
     mPosition += count;
     return count;
 }

@@ -113,11 +113,6 @@ public:
     // False when the object's block holds no property block.
     bool ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttributeProperties);
     bool ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties);
-    // The object's property of a "|" path. A property block may name a
-    // property under a parent it never declares ("Maya|baseColor" without
-    // "Maya"): such a property is held under its whole path, which finds
-    // it too. Invalid when there is neither.
-    static FbxProperty FindPropertyByPath(const FbxObject& pObject, const char* pPath);
     void FinishObjectNames(FbxDocument* pDocument);
     // The passes over the whole scene once its objects and links are read.
     void FinishScene(FbxScene& pScene);

@@ -15,6 +15,7 @@
 #include "fbxformat/common/FbxPluginParameters.h"
 #include "fbxformat/common/FbxExternalReferenceList.h"
 #include "fbxformat/common/FbxObjectClassResolver.h"
+#include "fbxformat/common/FbxPropertyValueReading.h"
 #include "fbxformat/fbx6/reader/FbxReaderV6.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/constraints/FbxCharacter.h"
@@ -342,7 +343,7 @@ FbxProperty FindProperty(FbxObject* pObject, const char* pName) {
     // Object"; the constraint holds it as "Pole Vector Objects".
     if (pName && std::strcmp(pName, "Pole Vector Object") == 0 && pObject->Is<FbxConstraintSingleChainIK>())
         pName = "Pole Vector Objects";
-    return FbxReaderV6::FindPropertyByPath(*pObject, pName);
+    return FbxFindPropertyByPath(*pObject, pName);
 }
 
 // Deformers, and textures of lights and cameras, link to what the node

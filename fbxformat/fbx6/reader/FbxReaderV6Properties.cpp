@@ -64,10 +64,6 @@ bool GatherChunks(FbxFieldContainer& c, size_t pTotal, std::vector<std::vector<u
 
 }  // namespace
 
-FbxProperty FbxReaderV6::FindPropertyByPath(const FbxObject& pObject, const char* pPath) {
-    return FbxFindPropertyByPath(pObject, pPath);
-}
-
 bool FbxReaderV6::ParseObjectProperties(FbxObject* pObject, bool pReadNodeAttributeProperties) {
     if (mProgress && !mObjectsSectionDone) mProgress->Advance(1.0f, pObject ? pObject->GetName() : "");
     return ParsePropertiesBlock(pObject, pReadNodeAttributeProperties);
@@ -99,10 +95,10 @@ bool FbxReaderV6::ParsePropertiesBlock(FbxObject* pObject, bool pReadNodeAttribu
         if (!dataType.Valid()) dataType = manager.LookupDataType(type.c_str());
         if (!dataType.Valid()) continue;
         FbxObject* owner = forAttribute ? NodeAttributeOrNode(pObject) : pObject;
-        FbxProperty property = FindPropertyByPath(*owner, name.c_str());
+        FbxProperty property = FbxFindPropertyByPath(*owner, name.c_str());
         if (!property.IsValid() && !forAttribute && pObject->Is<FbxNode>()) {
             FbxObject* attributeOwner = NodeAttributeOrNode(pObject);
-            property = FindPropertyByPath(*attributeOwner, name.c_str());
+            property = FbxFindPropertyByPath(*attributeOwner, name.c_str());
             if (property.IsValid()) owner = attributeOwner;
         }
         if (!property.IsValid()) property = FbxCreatePropertyByPath(*owner, name.c_str(), dataType);

@@ -211,15 +211,19 @@ int KFCurve::KeyFindBefore(FbxLongLong pTime) const {
 
 // ------------------------------------------------------------------- slopes
 
-double KFCurve::Seconds(int pFrom, int pTo) const {
-    return static_cast<double>(mKeys[pTo].mTime - mKeys[pFrom].mTime) / static_cast<double>(FBXKIT_TC_SECOND);
+namespace {
+// The slope of the line from one key to another, per second; 0 when no time
+// lies between them.
+double SlopeBetween(const KFCurveKey& pFrom, const KFCurveKey& pTo) {
+    const FbxLongLong ticks = pTo.mTime - pFrom.mTime;
+    if (ticks <= 0) return 0.0;
+    return (static_cast<double>(pTo.mValue) - pFrom.mValue) * static_cast<double>(FBXKIT_TC_SECOND) / static_cast<double>(ticks);
 }
+}  // namespace
 
 float KFCurve::SegmentSlope(int pIndex) const {
     if (!IsValidKey(pIndex) || !IsValidKey(pIndex + 1)) return 0.0f;
-    const double seconds = Seconds(pIndex, pIndex + 1);
-    if (seconds <= 0.0) return 0.0f;
-    return static_cast<float>((static_cast<double>(mKeys[pIndex + 1].mValue) - mKeys[pIndex].mValue) / seconds);
+    return static_cast<float>(SlopeBetween(mKeys[pIndex], mKeys[pIndex + 1]));
 }
 
 namespace {
@@ -249,16 +253,6 @@ double BiasTilt(float pBias, double pHalfSpread) {
 float KFCurve::AutoSlopeAt(int pIndex, bool pClamp) const {
     return static_cast<float>(AutoSlope(pIndex, 0, pClamp));
 }
-
-namespace {
-// The slope of the line from one key to another, per second; 0 when no time
-// lies between them.
-double SlopeBetween(const KFCurveKey& pFrom, const KFCurveKey& pTo) {
-    const FbxLongLong ticks = pTo.mTime - pFrom.mTime;
-    if (ticks <= 0) return 0.0;
-    return (static_cast<double>(pTo.mValue) - pFrom.mValue) * static_cast<double>(FBXKIT_TC_SECOND) / static_cast<double>(ticks);
-}
-}  // namespace
 
 double KFCurve::AutoSlope(int pIndex, int pSide, bool pClamp) const {
     const int count = KeyGetCount();

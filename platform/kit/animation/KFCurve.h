@@ -222,7 +222,6 @@ private:
     // An automatic slope; pSide > 0 adds the bias of the side after the key,
     // pSide < 0 that of the side before it.
     double AutoSlope(int pIndex, int pSide, bool pClamp) const;
-    double Seconds(int pFrom, int pTo) const;
     float ExtrapolateBefore(FbxLongLong pTime) const;
     float ExtrapolateAfter(FbxLongLong pTime) const;
 

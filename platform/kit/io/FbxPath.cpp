@@ -415,6 +415,12 @@ bool FbxHeldFolder::RemoveFile(const char* pName) {
 #else
 namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Whether the folder open as pFolder is a real folder of this user.
+bool IsOwnOpenFolder(int pFolder) {
+    struct stat info;
+    return fstat(pFolder, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+}
 }  // namespace
 
 bool FbxHeldFolder::IsOpen() const { return mDescriptor >= 0; }
@@ -426,8 +432,7 @@ void FbxHeldFolder::Close() {
 
 // The folder just opened: a real folder of this user, or refused.
 FbxHeldFolder::EOpen FbxHeldFolder::Check() {
-    struct stat info;
-    if (fstat(mDescriptor, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid()) return EOpen::eOpened;
+    if (IsOwnOpenFolder(mDescriptor)) return EOpen::eOpened;
     Close();
     return EOpen::eRefused;
 }
@@ -458,8 +463,7 @@ FbxHeldFolder::EOpen FbxHeldFolder::Enter(const char* pName, bool pCreate) {
         inner = openat(mDescriptor, pName, kFolderFlags);
     }
     if (inner < 0) return errno == ENOENT || errno == EACCES ? EOpen::eMissing : EOpen::eRefused;
-    struct stat info;
-    if (fstat(inner, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) {
+    if (!IsOwnOpenFolder(inner)) {
         ::close(inner);
         return EOpen::eRefused;
     }
