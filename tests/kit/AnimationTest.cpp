@@ -232,8 +232,9 @@ TEST_F(AnimCurveTest, BiasesTiltTheSlopesOfSmoothKeys) {
         {"against", Def::eTangentAuto, -100, -100, 0, 10, 3},
         {"half", Def::eTangentAuto, -50, 50, 0, mean - 0.5 * half, mean - 0.5 * half},
         {"beyond 100", Def::eTangentAuto, 300, 0, 0, mean + 3 * half, mean},
-        // Past 500 the excess adds its square over 250.
-        {"absolute", Def::eTangentAuto, 600, -700, 0, mean + 6 * half + 40, mean - (-7 * half - 160)},
+        // Past 500 the excess adds its square over 250, the way the chosen
+        // segment leans from the mean (here downwards on both sides).
+        {"absolute", Def::eTangentAuto, 600, -700, 0, mean + 6 * half - 40, mean + 7 * half - 160},
         {"broken", Def::eTangentAutoBreak, 100, -100, 0, 3, 3},
         {"time-independent", Def::eTangentAuto | Def::eTangentGenericTimeIndependent, 100, 600, 0, 16.0 / 3.0, 16.0 / 3.0},
         {"under a velocity", Def::eTangentAuto, 100, 600, 0.1, mean, mean},
@@ -252,6 +253,51 @@ TEST_F(AnimCurveTest, BiasesTiltTheSlopesOfSmoothKeys) {
         EXPECT_NEAR(curve->KeyGetLeftDerivative(1), c.mLeftSlope, 1e-4);
         // The automatic slope as such takes no bias.
         EXPECT_NEAR(curve->KeyGetRightAuto(1), c.mTangent & Def::eTangentGenericTimeIndependent ? 16.0 / 3.0 : mean, 1e-5);
+    }
+}
+
+// The absolute part of a bias past +-500 takes the sign of the chosen
+// segment's slope less the mean of the two (the later segment for a positive
+// bias, the earlier for a negative one; a left side's bias is the previous
+// key's second word negated), and the sign of the bias where the two slopes
+// differ by no more than 2e-5 and at an end key. Keys 0 s -> 0, 1 s -> 10,
+// 2 s -> the case's value: the earlier segment rises at 10 a second.
+TEST_F(AnimCurveTest, AnAbsoluteBiasLeansTheWayItsSegmentLeans) {
+    struct Case {
+        const char* mName;
+        float mLast;  // value at 2 s
+        int mKey;
+        bool mRight;   // the side the bias is for
+        float mWord;   // the key's first word (right) or the previous key's second word (left)
+        double mSlope;
+    };
+    const Case cases[] = {
+        // Slopes 10 and 20, mean 15.
+        {"towards a steeper later segment", 30, 1, true, 600, 15 + 6 * 5.0 + 40},
+        {"away from it", 30, 1, true, -600, 15 - 6 * 5.0 - 40},
+        // Slopes 10 and 2, mean 6: the later segment lies below the mean.
+        {"positive, towards a later segment below", 12, 1, true, 600, 6 - 6 * 4.0 - 40},
+        {"negative, towards an earlier segment above", 12, 1, true, -600, 6 + 6 * 4.0 + 40},
+        {"left side, towards the earlier segment", 12, 1, false, 700, 6 + 7 * 4.0 + 160},
+        {"left side, towards the later segment", 12, 1, false, -700, 6 - 7 * 4.0 - 160},
+        // Equal slopes, and slopes 2e-5 or less apart, lean with the bias.
+        {"segments alike, positive", 20, 1, true, 600, 10 + 40},
+        {"segments alike, negative", 20, 1, true, -600, 10 - 40},
+        {"segments within 2e-5", 19.99999f, 1, true, 600, 10 + 40},
+        {"segments 1e-4 apart", 19.9999f, 1, true, 600, 10 - 40},
+        // An end key's one segment.
+        {"first key", 12, 0, true, -600, 10 - 40},
+        {"last key", 12, 2, false, 600, 2 - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        curve->KeyClear();
+        Keys({{0, 0}, {1, 10}, {2, c.mLast}});
+        if (c.mRight)
+            curve->KeySetDataFloat(c.mKey, Def::eRightSlope, c.mWord);
+        else
+            curve->KeySetDataFloat(c.mKey - 1, Def::eNextLeftSlope, c.mWord);
+        EXPECT_NEAR(c.mRight ? curve->KeyGetRightDerivative(c.mKey) : curve->KeyGetLeftDerivative(c.mKey), c.mSlope, 1e-3);
     }
 }
 

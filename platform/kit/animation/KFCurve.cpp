@@ -227,17 +227,24 @@ float KFCurve::SegmentSlope(int pIndex) const {
 }
 
 namespace {
-// How far a bias moves an automatic slope, for half the difference between
-// the slopes of the segments after and before the key: from -100 to 100 a
-// bias moves the slope from the mean of the two towards the slope of one
-// segment or the other, and the same measure goes on beyond; past +-500 the
-// excess adds its square over 250 as well, a slope of its own that does not
-// follow the neighbours.
-double BiasTilt(float pBias, double pHalfSpread) {
+// How far a bias moves an automatic slope from the mean of the slopes of the
+// segments before and after the key: from -100 to 100 a bias moves the slope
+// from the mean towards the slope of the segment after the key (a positive
+// bias) or before it (a negative one), and the same measure goes on beyond.
+// Past +-500 the excess adds its square over 250 as well, a slope of its own
+// that leans the way the chosen segment leans from the mean; where the two
+// segments lean alike (and at an end key, which has one segment) it takes
+// the sign of the bias.
+double BiasTilt(float pBias, double pLeft, double pRight) {
     if (pBias == 0.0f || !std::isfinite(pBias)) return 0.0;
-    double tilt = pBias / 100.0 * pHalfSpread;
-    const double excess = std::fabs(static_cast<double>(pBias)) - 500.0;
-    if (excess > 0.0) tilt += std::copysign(excess * excess / 250.0, static_cast<double>(pBias));
+    const double bias = pBias;
+    const double towards = (bias > 0.0 ? pRight - pLeft : pLeft - pRight) / 2.0;  // target less mean
+    double tilt = std::fabs(bias) / 100.0 * towards;
+    const double excess = std::fabs(bias) - 500.0;
+    if (excess > 0.0) {
+        const double sign = std::fabs(towards) > 1e-5 ? towards : bias;
+        tilt += std::copysign(excess * excess / 250.0, sign);
+    }
     return tilt;
 }
 }  // namespace
@@ -269,14 +276,15 @@ double KFCurve::AutoSlope(int pIndex, int pSide, bool pClamp) const {
         const double right = first || last ? left : SlopeBetween(key[0], key[1]);
         slope = (left + right) / 2.0;
         // A smooth key's data words are biases: its own first word for the
-        // side after it, the previous automatic key's second word for the
-        // side before it. A side that a velocity shapes keeps its slope.
+        // side after it, the previous automatic key's second word, negated,
+        // for the side before it. A side that a velocity shapes keeps its
+        // slope.
         if (pSide > 0 && !((attr.mFlags & KFCurveFlag::kVelocityRight) && attr.GetHalf(3, false) != 0))
-            slope += BiasTilt(attr.GetFloat(0), (right - left) / 2.0);
+            slope += BiasTilt(attr.GetFloat(0), left, right);
         if (pSide < 0 && !first) {
             const KFCurveKeyAttr& previous = *key[-1].mAttr;
             if (previous.HasAutoSlopes() && !((previous.mFlags & KFCurveFlag::kVelocityNextLeft) && previous.GetHalf(3, true) != 0))
-                slope -= BiasTilt(previous.GetFloat(1), (right - left) / 2.0);
+                slope += BiasTilt(-previous.GetFloat(1), left, right);
         }
     }
     if (!pClamp) return slope;

@@ -76,6 +76,7 @@ const Source kSources[] = {
     {"evaluated-curves.tsv", "curves/c_tangent_smooth_7700_ascii.fbx"},
     {"evaluated-curves.tsv", "curves/c_tangent_auto_bias_7700_ascii.fbx"},
     {"evaluated-curves.tsv", "curves/c_tangent_auto_bias_absolute_7700_ascii.fbx"},
+    {"evaluated-curves.tsv", "curves/c_tangent_auto_bias_absolute_sign_7700_ascii.fbx"},
     {"evaluated-curves.tsv", "curves/c_extrapolation_repeat_count_7700_ascii.fbx"},
     {"evaluated-translations.tsv", "c_tangent_velocity_7700_ascii.fbx"},
     {"evaluated-translations.tsv", "c_tangent_velocity_split_7700_ascii.fbx"},

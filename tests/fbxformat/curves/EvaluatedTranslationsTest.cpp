@@ -31,7 +31,7 @@ struct Table {
 // a shorter table would check less without saying so.
 const Table kTables[] = {
     {"evaluated-translations.tsv", "", 968, 52},
-    {"evaluated-curves.tsv", "curves/", 255, 5},
+    {"evaluated-curves.tsv", "curves/", 306, 6},
 };
 
 TEST(EvaluatedTranslations, EveryAnimatedNodeMovesAsTheToolsShowIt) {
