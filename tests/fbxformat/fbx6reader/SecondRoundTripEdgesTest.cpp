@@ -12,6 +12,8 @@
 
 #include "../fbx5/EveryWriter.h"
 #include "kit/core/FbxCollection.h"
+#include "kit/io/FbxExporter.h"
+#include "kit/io/FbxIOPluginRegistry.h"
 #include "kit/scene/FbxNode.h"
 #include "kit/scene/FbxNodeAttribute.h"
 
@@ -229,6 +231,16 @@ TEST(SecondRoundTripEdges, ANodeLinkedUnderANodeAttributeStaysOutsideTheNodeTree
             } else {
                 EXPECT_EQ(status.GetCode(), FbxStatus::eSuccess) << status.GetErrorString();
                 EXPECT_EQ(AttributeLinks(*back), test.mAttributeLinks);
+            }
+            // The host sees the same note in the exporter's status.
+            if (leftOut && form.mBinary) {
+                FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
+                const int format = session.Manager()->GetIOPluginRegistry()->FindWriterIDByDescription(
+                    "FBX 6.0 binary (*.fbx)");
+                EXPECT_TRUE(exporter->Initialize(written.string().c_str(), format, session.Settings()) &&
+                            exporter->Export(scene));
+                EXPECT_STREQ(exporter->GetStatus().GetErrorString(), kLeftOutIn6);
+                exporter->Destroy();
             }
             // An FBX 6 file links M1 to no node but its parent, the root.
             if (form.mWriter == everywriter::Writer::eFbx6) {
