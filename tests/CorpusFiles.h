@@ -91,10 +91,6 @@ inline constexpr WarnedFile kWarnedFiles[] = {
     {"s_vertex_gaps_7700_ascii.fbx", 3, "Data array size mismatch (NormalsW)"},
     // "D" linked under "C", then under "A" too.
     {"s_node_dag_7700_ascii.fbx", 3, "1 second parent link dropped (the first for node \"D\"): a node keeps its first parent"},
-    // The model "curve1" (a curve lying on a surface) linked under the
-    // surface's geometry, as if that were its parent.
-    {"a_node_attribute_zoo_7500_binary.fbx", 3,
-     "1 link of a node under a node attribute dropped (the first for node \"curve1\"): a node attribute is no parent"},
 };
 
 // The status code an import of a readable file ends with (0 but for a

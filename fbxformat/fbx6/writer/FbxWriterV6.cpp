@@ -118,7 +118,12 @@ bool FbxWriterV6::WriteDocument(FbxDocument* pDocument) {
             GetStatus().SetCode(FbxStatus::eFailure, "The file could not be written");
         return false;
     }
+    PassOnWarnings();
     return true;
+}
+
+void FbxWriterV6::PassOnWarnings() {
+    if (mWarnings.Error()) GetStatus().SetCode(mWarnings.GetCode(), "%s", mWarnings.GetErrorString());
 }
 
 bool FbxWriterV6::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus,
@@ -135,6 +140,8 @@ bool FbxWriterV6::WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocumen
     engineSettings.mPassword = password.IsEmpty() ? nullptr : password.Buffer();
     engineSettings.mWriter = this;
     engineSettings.mSummary = pSummary;
+    mWarnings.Clear();
+    engineSettings.mWarnings = &mWarnings;
     FbxWriterV6Engine engine(pContainer, pStatus, engineSettings);
     mEngine = &engine;
     const bool written = engine.WriteDocument(pDocument);
@@ -155,6 +162,7 @@ bool FbxWriterV6::WriteDocumentTo(FbxDocument* pDocument, FbxFieldContainer* pCo
     FbxStatus status;
     const bool written = WriteInto(*pContainer, *pDocument, status, false);
     if (!written) GetStatus().SetCode(FbxStatus::eFailure, "%s", status.Error() ? status.GetErrorString() : "");
+    else PassOnWarnings();
     return written;
 }
 

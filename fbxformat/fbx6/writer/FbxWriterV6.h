@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "kit/core/FbxStatus.h"
 #include "kit/core/FbxString.h"
 #include "kit/io/FbxFormatWriter.h"
 
@@ -44,12 +45,15 @@ public:
 
 private:
     bool WriteInto(FbxFieldContainer& pContainer, FbxDocument& pDocument, FbxStatus& pStatus, bool pSummary);
+    // A written file with a note: the status tells it, the result is success.
+    void PassOnWarnings();
 
     FbxExporter& mExporter;
     int mFileMode = eBinary;
     FbxString mFileName;
     FbxEmbeddedFileCallback* mEmbeddedMediaHandler = nullptr;
     FbxWriterV6Engine* mEngine = nullptr;  // during a write
+    FbxStatus mWarnings;                    // of the last write
 
     // ---- scene preparation
     // What the preparation changed in the scene of the write under way.

@@ -1,6 +1,7 @@
 #include "fbxformat/fbx6/writer/FbxWriterV6Engine.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -90,6 +91,14 @@ bool FbxWriterV6Engine::Check() {
     if (!file.Error()) return true;
     mStatus.SetCode(FbxStatus::eFailure, kOutOfDiskSpace);
     return false;
+}
+
+void FbxWriterV6Engine::Warn(int pCode, const char* pFormat, ...) {
+    if (!mSettings.mWarnings || mSettings.mWarnings->Error()) return;
+    va_list args;
+    va_start(args, pFormat);
+    mSettings.mWarnings->SetCodeV(pCode, pFormat, args);
+    va_end(args);
 }
 
 void FbxWriterV6Engine::Step(const FbxObject& pObject) {

@@ -114,6 +114,9 @@ public:
         // Smoothing as hard or smooth edges, one boolean each (the targets
         // before 2009, WritesBooleanSmoothing).
         bool mBooleanSmoothing = false;
+        // Where what the write had to leave out on its own is told (the
+        // first such note); null: nowhere.
+        FbxStatus* mWarnings = nullptr;
     };
 
     FbxWriterV6Engine(FbxFieldContainer& pContainer, FbxStatus& pStatus, const Settings& pSettings);
@@ -141,6 +144,9 @@ public:
     // False once the status holds an error: the one an emitter set, or "Out
     // of disk space" for a write the file refused.
     bool Check();
+    // Tells of something the write left out on its own and went on; only
+    // the first note of a write is kept.
+    void Warn(int pCode, const char* pFormat, ...);
     // One progress step named after the object while objects are written.
     void Step(const FbxObject& pObject);
     // A section's comment lines (text files only).
@@ -357,6 +363,7 @@ private:
     void EmitConnectionList(FbxObject& pObject);
     void EmitObjectLink(FbxObject* pSource, FbxObject& pDestination);
     void EmitObjectLinkField(FbxObject& pSource, FbxObject& pDestination);
+    void ReportNodeLinksLeftOut();
     void EmitSummary();
 
     FbxFieldContainer& mContainer;
@@ -368,6 +375,11 @@ private:
     FbxNode* mCurrentNode = nullptr;
     bool mCancelled = false;
     bool mObjectsSectionDone = true;
+    // Links of nodes to attributes written inside their nodes' "Model"
+    // blocks: the file has no record of such an attribute to link to.
+    int mNodeLinksLeftOut = 0;
+    FbxString mFirstNodeLeftOut;
+    FbxString mFirstNodeLeftOutHolder;
 
     std::vector<FbxWriterV6MovedObject> mMoved;
     bool mMovedBack = true;

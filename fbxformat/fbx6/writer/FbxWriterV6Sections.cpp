@@ -260,6 +260,7 @@ bool FbxWriterV6Engine::EmitConnectionsSection() {
         for (FbxObject* constraint : constraintList)
             if (IsCharacterConstraint(*constraint) ? characters : constraints) EmitConnectionList(*constraint);
         if (root) root->SetName(rootName.Buffer());
+        ReportNodeLinksLeftOut();
         // Objects written inside this document that belong to another.
         for (const FbxWriterV6MovedObject& moved : mMoved) {
             if (!moved.mObject || !moved.mDocument || moved.mDocument == mDocument || !IsWritten(moved.mObject))
@@ -295,11 +296,30 @@ void FbxWriterV6Engine::EmitObjectLink(FbxObject* pSource, FbxObject& pDestinati
         !static_cast<FbxNode&>(pDestination).GetSubdiv() &&
         (!ExportOption(kModelOption, true) || !IsSeparateGeometry(*attribute)))
         return;  // the "Model" block holds it
-    // What an attribute inside a "Model" block links to, its node does.
-    if (auto* inside = FbxCast<FbxNodeAttribute>(&pDestination); inside && !IsWrittenAsOwnObject(*inside))
+    // What an attribute inside a "Model" block links to, its node does; but
+    // a node linked to such an attribute would become a child of that node
+    // (and could close a loop): the file has nothing to hold that link.
+    if (auto* inside = FbxCast<FbxNodeAttribute>(&pDestination); inside && !IsWrittenAsOwnObject(*inside)) {
+        if (auto* node = FbxCast<FbxNode>(pSource)) {
+            if (mNodeLinksLeftOut++ == 0) {
+                mFirstNodeLeftOut = node->GetName();
+                mFirstNodeLeftOutHolder = inside->GetNode()->GetName();
+            }
+            return;
+        }
         destination = inside->GetNode();
+    }
     if (!destination || destination == pSource) return;
     EmitObjectLinkField(*pSource, *destination);
+}
+
+void FbxWriterV6Engine::ReportNodeLinksLeftOut() {
+    if (mNodeLinksLeftOut == 0) return;
+    Warn(FbxStatus::eInvalidParameter,
+         "%d link%s of a node to a node attribute left out (the first for node \"%s\"): the attribute is written "
+         "inside the record of node \"%s\"",
+         mNodeLinksLeftOut, mNodeLinksLeftOut == 1 ? "" : "s", mFirstNodeLeftOut.Buffer(),
+         mFirstNodeLeftOutHolder.Buffer());
 }
 
 void FbxWriterV6Engine::EmitObjectLinkField(FbxObject& pSource, FbxObject& pDestination) {
