@@ -193,7 +193,8 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkBesideTheFile) {
 // number: a plain folder left by an older read, a link to the user's home,
 // a link that leads nowhere, and a file. Past anything but a plain folder
 // the others go to a folder of the read's own, nothing is written through
-// the link, and the warning names the numbered folder and where they went.
+// the link, and the warning names the numbered folder and where they went,
+// beside the warning of a media skipped for its spoiled content.
 TEST(LinkedFolders, MediaGoNowhereThroughALinkedNumberedFolder) {
     enum Planted { ePlain, eLink, eDanglingLink, eFile };
     const struct {
@@ -222,6 +223,12 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkedNumberedFolder) {
             std::vector<scratch::StoredClip> clips;
             for (const char* folder : folders)
                 clips.push_back({folder, std::string(folder) + "/.bashrc", {std::string("picture ") + folder}, -1});
+            // One more whose content is spoiled (a bad letter in text, an
+            // empty last piece in binary): its warning stands beside the other.
+            clips.push_back({"spoiled", "f/other.png", {"a piece", form.mForm.mBinary ? "" : "another"}, 0});
+            const std::string skipped = std::string("1 embedded media skipped, the first \"f/other.png\": ") +
+                                        (form.mForm.mBinary ? "piece 2 of 2 of the stored content is empty"
+                                                            : "piece 1 of 2 of the stored content does not decode");
             scratch::WriteClips(pack / (unique + ".fbx"), form.mForm, clips);
             const fs::path beside = pack / (unique + ".fbm");
             fs::create_directories(beside);
@@ -249,7 +256,8 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkedNumberedFolder) {
             const std::string status = result.mStatus.GetErrorString();
             if (at.mPlanted == ePlain) {
                 for (int i = 1; i < 5; ++i) EXPECT_EQ(files[i], beside / std::to_string(i) / ".bashrc");
-                EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eSuccess) << status;
+                EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+                EXPECT_EQ(status, skipped);
                 continue;
             }
             if (at.mPlanted == eFile) {
@@ -266,6 +274,7 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkedNumberedFolder) {
             EXPECT_NE(status.find("Media folder " + (beside / "1").string() + " not used"), std::string::npos)
                 << status;
             EXPECT_NE(status.find(own.string()), std::string::npos) << status;
+            EXPECT_TRUE(status.ends_with("; " + skipped)) << status;
             fs::remove_all(own);
         }
     }

@@ -4,6 +4,7 @@
 // embedded content is written piece by piece.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
