@@ -102,6 +102,23 @@ bool IsRawValue(FbxFieldValueList& pValues, int pIndex) {
     return pValues.IsBinary() ? pValues.TypeAt(pIndex) == 'R' : pValues.TypeAt(pIndex) == 'S';
 }
 
+// One piece of a stored content: its bytes, nothing (an empty piece), or
+// text that is no Base64, which gives nothing either.
+enum class Piece { eBytes, eEmpty, eBroken };
+
+Piece RawPieceAt(FbxFieldValueList& pValues, int pIndex, const uint8_t*& pBytes, int& pSize) {
+    pSize = 0;
+    pBytes = pValues.RawAt(pIndex, &pSize);
+    if (pBytes && pSize > 0) return Piece::eBytes;
+    pBytes = nullptr;
+    pSize = 0;
+    // A binary value was checked whole as the list was indexed: without
+    // bytes it is empty.
+    if (pValues.IsBinary()) return Piece::eEmpty;
+    const char* text = pValues.TextAt(pIndex);
+    return text && *text ? Piece::eBroken : Piece::eEmpty;
+}
+
 // Whether pFolder is pRoot or lies below it, by the names of its steps.
 bool IsBelow(const FbxString& pRoot, const FbxString& pFolder) {
     if (pRoot.IsEmpty() || pFolder.IsEmpty()) return false;
@@ -511,7 +528,12 @@ bool FbxFieldContainer::MakeUniqueExtractionPath(const FbxString& pFolder, const
         const FbxString folder = pFolder + FbxString::Format("%d/", n);
         pOut = folder + pName;
         FbxHeldFolder held;
-        if (!s.transferredMedia.count(pOut.Buffer()) && pCreate && !OpenMediaTarget(s, folder, held)) return false;
+        if (!s.transferredMedia.count(pOut.Buffer()) && pCreate && !OpenMediaTarget(s, folder, held)) {
+            // A link or something else planted under the number: the media
+            // go elsewhere, and the read says so as for the media folder.
+            NoteRefusedMediaFolder(s, folder);
+            return false;
+        }
     }
     return true;
 }
@@ -531,8 +553,11 @@ FbxFieldContainer::RawWrite FbxFieldContainer::WriteRawValuesTo(const FbxString&
     for (int i = 0; complete && i < values->CountValues(); ++i) {
         if (!IsRawValue(*values, i)) continue;
         int size = 0;
-        const uint8_t* bytes = values->RawAt(i, &size);
-        complete = bytes && std::fwrite(bytes, 1, size_t(size), out) == size_t(size);
+        const uint8_t* bytes = nullptr;
+        // An empty piece adds nothing; one that does not decode spoils the file.
+        const Piece piece = RawPieceAt(*values, i, bytes, size);
+        complete = piece == Piece::eEmpty ||
+                   (piece == Piece::eBytes && std::fwrite(bytes, 1, size_t(size), out) == size_t(size));
         written += size_t(size);
     }
     complete = std::fclose(out) == 0 && complete && written > 0;
@@ -565,21 +590,53 @@ bool FbxFieldContainer::WriteMediaInto(const FbxString& pFolder, const FbxString
 }
 
 namespace {
-// What identifies a content: its size and two checksums of its bytes.
-FbxFieldContainerState::ExtractedContent RawContentOf(FbxFieldValueList* pValues) {
+// A content as stored: what identifies it (its size and two checksums of
+// its bytes), its pieces, and the first of them that spoils it (counted
+// from 1; 0 when none does): a piece that does not decode, else an empty
+// last piece, the mark of a content that was cut. An empty piece before the
+// last adds nothing.
+struct StoredContent {
     FbxFieldContainerState::ExtractedContent content;
+    int pieces = 0;
+    int firstBad = 0;
+    bool firstBadEmpty = false;
+};
+
+StoredContent RawContentOf(FbxFieldValueList* pValues) {
+    StoredContent stored;
+    FbxFieldContainerState::ExtractedContent& content = stored.content;
     content.crc = uint32_t(crc32(0L, Z_NULL, 0));
     content.adler = uint32_t(adler32(0L, Z_NULL, 0));
+    bool lastEmpty = false;
     for (int i = 0; pValues && i < pValues->CountValues(); ++i) {
         if (!IsRawValue(*pValues, i)) continue;
+        ++stored.pieces;
         int size = 0;
-        const uint8_t* bytes = pValues->RawAt(i, &size);
-        if (!bytes || size <= 0) continue;
+        const uint8_t* bytes = nullptr;
+        const Piece piece = RawPieceAt(*pValues, i, bytes, size);
+        if (piece == Piece::eBroken && stored.firstBad == 0) stored.firstBad = stored.pieces;
+        lastEmpty = piece == Piece::eEmpty;
+        if (piece != Piece::eBytes) continue;
         content.size += uint64_t(size);
         content.crc = uint32_t(crc32(content.crc, bytes, uInt(size)));
         content.adler = uint32_t(adler32(content.adler, bytes, uInt(size)));
     }
-    return content;
+    if (stored.firstBad == 0 && lastEmpty) {
+        stored.firstBad = stored.pieces;
+        stored.firstBadEmpty = true;
+    }
+    return stored;
+}
+
+// Notes a media skipped for its content: the first one's stored name, and
+// which piece failed (0: the whole content decodes to no bytes).
+void NoteSkippedMedia(FbxFieldContainerState& pState, const std::string& pName, int pPiece, int pPieces,
+                      bool pEmpty = false) {
+    if (pState.undecodedMedia++ > 0) return;
+    pState.firstUndecodedMedia = pName;
+    pState.firstUndecodedPiece = pPiece;
+    pState.firstUndecodedPieces = pPieces;
+    pState.firstUndecodedPieceEmpty = pEmpty;
 }
 }  // namespace
 
@@ -598,13 +655,23 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
 
     if (s.embeddedFileCallback && value == 0) {
         std::vector<uint8_t> content;
+        int pieces = 0, broken = 0;
         if (FbxFieldValueList* values = CurrentValueList()) {
             for (int i = 0; i < values->CountValues(); ++i) {
                 if (!IsRawValue(*values, i)) continue;
+                ++pieces;
                 int size = 0;
-                const uint8_t* bytes = values->RawAt(i, &size);
-                if (bytes) content.insert(content.end(), bytes, bytes + size);
+                const uint8_t* bytes = nullptr;
+                const Piece piece = RawPieceAt(*values, i, bytes, size);
+                if (piece == Piece::eBroken && broken == 0) broken = pieces;
+                if (piece == Piece::eBytes) content.insert(content.end(), bytes, bytes + size);
             }
+        }
+        // A content with a piece that does not decode is not the media: the
+        // handler never gets it cut.
+        if (broken > 0) {
+            NoteSkippedMedia(s, key, content.empty() ? 0 : broken, pieces);
+            return finish(false);
         }
         switch (s.embeddedFileCallback->ReceiveEmbeddedFile(pCallbackData, pMediaPath, content.data(), content.size())) {
         case FbxEmbeddedFileCallback::eSuccess:
@@ -619,8 +686,9 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
 
     FbxString target;
     auto& contents = s.extractedContents[key];
-    FbxFieldContainerState::ExtractedContent content = RawContentOf(CurrentValueList());
-    const auto same = std::find(contents.begin(), contents.end(), content);
+    const StoredContent stored = RawContentOf(CurrentValueList());
+    FbxFieldContainerState::ExtractedContent content = stored.content;
+    const auto same = stored.firstBad == 0 ? std::find(contents.begin(), contents.end(), content) : contents.end();
     if (value != 0 && contents.empty()) {
         // Embedded through this container, or the place of another
         // extraction: the stored path is the file.
@@ -632,7 +700,12 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
         target = contents.front().target.c_str();
     } else if (content.size == 0) {
         // Nothing to write: no file, and no folder made for one.
-        if (s.undecodedMedia++ == 0) s.firstUndecodedMedia = key;
+        NoteSkippedMedia(s, key, 0, stored.pieces);
+        return finish(false);
+    } else if (stored.firstBad > 0) {
+        // Only part of it decodes: what would be written is not the media.
+        // Skipped as above, before any folder is made for it.
+        NoteSkippedMedia(s, key, stored.firstBad, stored.pieces, stored.firstBadEmpty);
         return finish(false);
     } else {
         // A new content under this name gets a name of its own: "name-2.ext"
@@ -675,18 +748,25 @@ bool FbxFieldContainer::ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pR
 void FbxFieldContainer::ReportMediaNotes(FbxStatus& pStatus) const {
     const FbxFieldContainerState& s = *mImpl->mState;
     if (pStatus.Error()) return;
+    FbxString note;
     if (!s.refusedMediaFolder.IsEmpty()) {
         // Where the media went instead: the folder made for this read, else
         // the media folder chosen after the refused one.
         FbxString instead = s.privateMediaFolder;
         if (instead.IsEmpty() && !IsBelow(s.refusedMediaFolder, s.mediaFolder)) instead = s.mediaFolder;
-        pStatus.SetCode(FbxStatus::eInvalidParameter,
-                        "Media folder %s not used: a link, a file or another user's folder stands there; embedded "
-                        "media go to %s",
-                        s.refusedMediaFolder.Buffer(), instead.IsEmpty() ? "a folder of their own" : instead.Buffer());
-    } else if (s.undecodedMedia > 0) {
-        pStatus.SetCode(FbxStatus::eInvalidParameter,
-                        "%d embedded media skipped, the first \"%s\": the stored content decodes to no bytes",
-                        s.undecodedMedia, s.firstUndecodedMedia.c_str());
+        note = FbxString::Format(
+            "Media folder %s not used: a link, a file or another user's folder stands there; embedded media go to %s",
+            s.refusedMediaFolder.Buffer(), instead.IsEmpty() ? "a folder of their own" : instead.Buffer());
     }
+    if (s.undecodedMedia > 0) {
+        const FbxString why =
+            s.firstUndecodedPiece > 0
+                ? FbxString::Format("piece %d of %d of the stored content %s", s.firstUndecodedPiece,
+                                    s.firstUndecodedPieces, s.firstUndecodedPieceEmpty ? "is empty" : "does not decode")
+                : FbxString("the stored content decodes to no bytes");
+        if (!note.IsEmpty()) note += "; ";
+        note += FbxString::Format("%d embedded media skipped, the first \"%s\": %s", s.undecodedMedia,
+                                  s.firstUndecodedMedia.c_str(), why.Buffer());
+    }
+    if (!note.IsEmpty()) pStatus.SetCode(FbxStatus::eInvalidParameter, "%s", note.Buffer());
 }

@@ -540,6 +540,9 @@ void FbxFieldContainer::ResetContainerPaths() {
     s.mediaFolderRefused = false;
     s.undecodedMedia = 0;
     s.firstUndecodedMedia.clear();
+    s.firstUndecodedPiece = 0;
+    s.firstUndecodedPieces = 0;
+    s.firstUndecodedPieceEmpty = false;
 }
 
 // ---- flags and settings

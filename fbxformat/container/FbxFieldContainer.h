@@ -499,9 +499,10 @@ public:
     // step from the media folder down opened without following a link. A
     // media folder beside the file is made when a first file goes into it;
     // when a link or another user's folder stands there, the media go to the
-    // folder made for this container, and ReportMediaNotes says so. A
-    // content that decodes to no bytes is skipped (no file, no folder) and
-    // noted too.
+    // folder made for this container, and ReportMediaNotes says so (as it
+    // does for a numbered sub-folder that cannot be used). A content with a
+    // piece that gives no bytes (not Base64, or empty) is skipped before any
+    // folder is made for it, and noted too.
     bool WriteEmbeddedFile(const char* pMediaPath, const char* pAlternatePath, void* pCallbackData = nullptr);
     bool ExtractEmbeddedFile(FbxString& pMediaPath, FbxString& pRelativePath, const char* pTargetFolder,
                              bool* pWrittenNow, void* pCallbackData = nullptr);

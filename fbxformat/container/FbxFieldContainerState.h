@@ -117,10 +117,14 @@ struct FbxFieldContainerState {
     // path, and whether the media went to privateMediaFolder instead.
     FbxString refusedMediaFolder;
     bool mediaFolderRefused = false;
-    // Media whose stored content decodes to no bytes: how many, and the
-    // stored name of the first.
+    // Media skipped because their stored content does not decode whole:
+    // how many, the stored name of the first, and the first piece of it that
+    // does not decode, of how many (0: the content decodes to no bytes).
     int undecodedMedia = 0;
     std::string firstUndecodedMedia;
+    int firstUndecodedPiece = 0;
+    int firstUndecodedPieces = 0;
+    bool firstUndecodedPieceEmpty = false;
 
     // A file created over an existing one is written beside it and moved in
     // place only once it is complete.

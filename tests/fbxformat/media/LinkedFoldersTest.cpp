@@ -1,6 +1,6 @@
 // Folders beside a file that are links planted there, as an unpacked
 // archive may hold them: importing never writes through a linked media
-// folder (".fbm"), and exporting never clears what a linked data folder
+// folder (".fbm") or a linked numbered folder inside it, and exporting never clears what a linked data folder
 // (".fbd") points at. Plain folders keep their ways.
 #include <gtest/gtest.h>
 
@@ -183,6 +183,98 @@ TEST(LinkedFolders, MediaGoNowhereThroughALinkBesideTheFile) {
             EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidParameter);
             EXPECT_NE(status.find("Media folder " + beside.string() + " not used"), std::string::npos) << status;
             EXPECT_NE(status.find(own.string()), std::string::npos) << status;
+            fs::remove_all(own);
+        }
+    }
+}
+
+// Five media stored under one name: the first goes into the media folder,
+// the others into numbered sub-folders of it. What stands under the first
+// number: a plain folder left by an older read, a link to the user's home,
+// a link that leads nowhere, and a file. Past anything but a plain folder
+// the others go to a folder of the read's own, nothing is written through
+// the link, and the warning names the numbered folder and where they went,
+// beside the warning of a media skipped for its spoiled content.
+TEST(LinkedFolders, MediaGoNowhereThroughALinkedNumberedFolder) {
+    enum Planted { ePlain, eLink, eDanglingLink, eFile };
+    const struct {
+        const char* mName;
+        Planted mPlanted;
+    } cases[] = {{"a plain folder with an older extraction", ePlain},
+                 {"a link to the user's home", eLink},
+                 {"a link that leads nowhere", eDanglingLink},
+                 {"a file", eFile}};
+    const struct {
+        const char* mName;
+        readertest::FileForm mForm;
+    } forms[] = {{"FBX 7 binary", {true, false, 7500}},
+                 {"FBX 7 text", {false, false, 7500}},
+                 {"FBX 6 binary", {true, false, 6100}}};
+    const char* const folders[] = {"a", "b", "c", "d", "e"};
+    for (const auto& at : cases) {
+        for (const auto& form : forms) {
+            SCOPED_TRACE(std::string(at.mName) + ", " + form.mName);
+            const fs::path root = Workspace("numbered");
+            const fs::path home = root / "home";
+            FillVictim(home);
+            const fs::path pack = home / "unpacked" / "pack";
+            fs::create_directories(pack);
+            const std::string unique = "numbered" + std::to_string(getpid());
+            std::vector<scratch::StoredClip> clips;
+            for (const char* folder : folders)
+                clips.push_back({folder, std::string(folder) + "/.bashrc", {std::string("picture ") + folder}, -1});
+            // One more whose content is spoiled (a bad letter in text, an
+            // empty last piece in binary): its warning stands beside the other.
+            clips.push_back({"spoiled", "f/other.png", {"a piece", form.mForm.mBinary ? "" : "another"}, 0});
+            const std::string skipped = std::string("1 embedded media skipped, the first \"f/other.png\": ") +
+                                        (form.mForm.mBinary ? "piece 2 of 2 of the stored content is empty"
+                                                            : "piece 1 of 2 of the stored content does not decode");
+            scratch::WriteClips(pack / (unique + ".fbx"), form.mForm, clips);
+            const fs::path beside = pack / (unique + ".fbm");
+            fs::create_directories(beside);
+            switch (at.mPlanted) {
+            case ePlain: WriteText(beside / "1" / ".bashrc", "what the last read left"); break;
+            case eLink: fs::create_directory_symlink("../../..", beside / "1"); break;
+            case eDanglingLink: fs::create_directory_symlink("../../nowhere", beside / "1"); break;
+            case eFile: WriteText(beside / "1", "a file"); break;
+            }
+            const auto before = Snapshot(home, "unpacked");
+
+            readertest::KitSession session;
+            FbxScene* scene = FbxScene::Create(session.Manager(), "");
+            const auto result = session.Import(pack / (unique + ".fbx"), scene);
+            ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+            EXPECT_EQ(Snapshot(home, "unpacked"), before);
+            auto videos = scratch::VideosByName(scene);
+            std::vector<fs::path> files;
+            for (const char* folder : folders) {
+                ASSERT_TRUE(videos.count(folder)) << folder;
+                files.push_back(videos[folder]->GetFileName().Buffer());
+                EXPECT_EQ(Text(files.back()), std::string("picture ") + folder) << files.back();
+            }
+            EXPECT_EQ(files[0], beside / ".bashrc");
+            const std::string status = result.mStatus.GetErrorString();
+            if (at.mPlanted == ePlain) {
+                for (int i = 1; i < 5; ++i) EXPECT_EQ(files[i], beside / std::to_string(i) / ".bashrc");
+                EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+                EXPECT_EQ(status, skipped);
+                continue;
+            }
+            if (at.mPlanted == eFile) {
+                EXPECT_EQ(Text(beside / "1"), "a file");
+            } else {
+                EXPECT_TRUE(fs::is_symlink(beside / "1"));
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(home / "unpacked" / "nowhere")));
+            const fs::path own = files[1].parent_path();
+            EXPECT_TRUE(Inside(own, fs::temp_directory_path())) << own;
+            EXPECT_EQ(own.filename().string().rfind(unique + ".fbm-", 0), 0u) << own;
+            for (int i = 1; i < 5; ++i) EXPECT_TRUE(Inside(files[i], own)) << files[i];
+            EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+            EXPECT_NE(status.find("Media folder " + (beside / "1").string() + " not used"), std::string::npos)
+                << status;
+            EXPECT_NE(status.find(own.string()), std::string::npos) << status;
+            EXPECT_TRUE(status.ends_with("; " + skipped)) << status;
             fs::remove_all(own);
         }
     }

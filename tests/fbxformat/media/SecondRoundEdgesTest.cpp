@@ -1,7 +1,8 @@
 // Smaller edges of writing over files and of extracting media, one case
 // each in a table: a replaced file keeps its permissions, a file that
 // cannot be moved over its target says why, stored media names are cut
-// between characters, and media that decode to nothing leave no folder.
+// between characters, and media that decode to nothing or only in part
+// leave no folder and are named in a warning.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -11,12 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "WrittenScratch.h"
 #include "fbxformat/container/FbxEmbeddedMedia.h"
+#include "kit/io/FbxEmbeddedFileCallback.h"
+#include "kit/io/FbxImporter.h"
 
 namespace fs = std::filesystem;
 
@@ -159,6 +163,125 @@ void UndecodableMediaMakeNoFolder() {
                  "2 embedded media skipped, the first \"one.png\": the stored content decodes to no bytes");
 }
 
+// An embedded-media handler that takes every content it is offered.
+struct TakingHandler : FbxEmbeddedFileCallback {
+    std::map<std::string, std::string> received;
+    EState ProvideEmbeddedFile(void*, const char*, const void*&, size_t&) override { return eFailureOrCancel; }
+    EState ReceiveEmbeddedFile(void*, const char* pPath, const void* pContent, size_t pSize) override {
+        received[pPath] = std::string(static_cast<const char*>(pContent), pSize);
+        return eSuccess;
+    }
+};
+
+// A video whose content of three pieces is spoiled at its first, a middle
+// or its last piece by one letter outside the alphabet (text files of both
+// versions), or whose last piece is empty (binary files): that video keeps
+// its stored path and gets no file, a warning names it and the piece, the
+// others are extracted, and no folder is made for it: none when it is the
+// only one, and no private folder in the temporary folder either way. An
+// embedded-media handler is never handed the spoiled content (an empty last
+// piece it gets, as it gets every piece). An empty middle piece adds
+// nothing: that content is extracted whole.
+void PartlyDecodableMediaAreSkippedAndNamed() {
+    const std::vector<std::string> pieces = {"the first piece of the picture", "the middle piece of it",
+                                             "and the last piece"};
+    const readertest::FileForm text7{false, false, 7500}, text6{false, false, 6100};
+    const readertest::FileForm binary7{true, false, 7500}, binary6{true, false, 6100};
+    const struct {
+        const char* mName;
+        readertest::FileForm mForm;
+        int mPiece;
+        bool mEmpty;  // the piece is empty, else one of its letters is spoiled
+    } cases[] = {
+        {"FBX 7 text, a bad letter in the first piece", text7, 0, false},
+        {"FBX 7 text, a bad letter in the middle piece", text7, 1, false},
+        {"FBX 7 text, a bad letter in the last piece", text7, 2, false},
+        {"FBX 6 text, a bad letter in the first piece", text6, 0, false},
+        {"FBX 6 text, a bad letter in the middle piece", text6, 1, false},
+        {"FBX 6 text, a bad letter in the last piece", text6, 2, false},
+        {"FBX 7 binary, an empty last piece", binary7, 2, true},
+        {"FBX 6 binary, an empty last piece", binary6, 2, true},
+        {"FBX 7 binary, an empty middle piece", binary7, 1, true},
+        {"FBX 6 text, an empty middle piece", text6, 1, true},
+    };
+    int round = 0;
+    for (const auto& at : cases) {
+        for (const bool alone : {false, true}) {
+            for (const bool handled : {false, true}) {
+                SCOPED_TRACE(std::string(at.mName) + (alone ? ", the only video" : ", beside a good one") +
+                             (handled ? ", a handler installed" : ""));
+                const fs::path dir = Workspace("partly");
+                const std::string unique = "partly" + std::to_string(getpid()) + "-" + std::to_string(round++);
+                const fs::path path = dir / (unique + ".fbx");
+                scratch::StoredClip spoiled{"spoiled", "art/spoiled.png", pieces, -1};
+                if (at.mEmpty) {
+                    spoiled.mPieces[at.mPiece].clear();
+                } else {
+                    spoiled.mSpoiled = at.mPiece;
+                }
+                std::string whole;
+                for (const std::string& piece : spoiled.mPieces) whole += piece;
+                std::vector<scratch::StoredClip> clips = {spoiled};
+                if (!alone) clips.push_back({"good", "art/good.png", {"good ", "bytes"}, -1});
+                scratch::WriteClips(path, at.mForm, clips);
+                auto privateFolders = [&] {
+                    int found = 0;
+                    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
+                        found += entry.path().filename().string().rfind(unique + ".fbm", 0) == 0;
+                    return found;
+                };
+
+                TakingHandler handler;
+                readertest::KitSession session;
+                FbxScene* scene = FbxScene::Create(session.Manager(), "");
+                const auto result = session.Import(path, scene, [&](FbxImporter& pImporter) {
+                    if (handled) pImporter.SetEmbeddedFileCallback(&handler);
+                });
+                ASSERT_TRUE(result.mImported) << result.mStatus.GetErrorString();
+                EXPECT_EQ(privateFolders(), 0);
+                auto videos = scratch::VideosByName(scene);
+                ASSERT_TRUE(videos.count("spoiled"));
+                ASSERT_TRUE(alone || videos.count("good"));
+                const fs::path media = dir / (unique + ".fbm");
+                const bool skipped = !at.mEmpty || (at.mPiece == 2 && !handled);
+                if (handled) {
+                    ExpectOnly(dir, {unique + ".fbx"});
+                    if (!alone) {
+                        EXPECT_EQ(handler.received["art/good.png"], "good bytes");
+                    }
+                } else if (!alone) {
+                    EXPECT_EQ(videos["good"]->GetFileName().Buffer(), (media / "good.png").string());
+                    EXPECT_EQ(Text(media / "good.png"), "good bytes");
+                }
+                if (!skipped) {
+                    EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eSuccess) << result.mStatus.GetErrorString();
+                    if (handled) {
+                        EXPECT_EQ(handler.received["art/spoiled.png"], whole);
+                    } else {
+                        EXPECT_EQ(videos["spoiled"]->GetFileName().Buffer(), (media / "spoiled.png").string());
+                        EXPECT_EQ(Text(media / "spoiled.png"), whole);
+                    }
+                    continue;
+                }
+                const fs::path stored = videos["spoiled"]->GetFileName().Buffer();
+                EXPECT_EQ(stored.filename(), "spoiled.png");
+                EXPECT_FALSE(fs::exists(stored)) << stored;
+                EXPECT_EQ(handler.received.count("art/spoiled.png"), 0u);
+                EXPECT_EQ(result.mStatus.GetCode(), FbxStatus::eInvalidParameter);
+                EXPECT_EQ(std::string(result.mStatus.GetErrorString()),
+                          "1 embedded media skipped, the first \"art/spoiled.png\": piece " +
+                              std::to_string(at.mPiece + 1) + " of 3 of the stored content " +
+                              (at.mEmpty ? "is empty" : "does not decode"));
+                if (alone) {
+                    ExpectOnly(dir, {unique + ".fbx"});
+                } else if (!handled) {
+                    ExpectOnly(media, {"good.png"});
+                }
+            }
+        }
+    }
+}
+
 TEST(SecondRoundEdges, EachEdgeHoldsItsGround) {
     const struct {
         const char* mName;
@@ -172,6 +295,7 @@ TEST(SecondRoundEdges, EachEdgeHoldsItsGround) {
         {"an immutable target: the rename's own cause", [] { SaysWhyTheRenameFailed(true); }},
         {"a stored name cut at 200 bytes keeps whole characters", CutsBetweenCharacters},
         {"media that decode to nothing: no folder, and a warning", UndecodableMediaMakeNoFolder},
+        {"media that decode in part: skipped and named, no folder", PartlyDecodableMediaAreSkippedAndNamed},
     };
     for (const auto& at : cases) {
         SCOPED_TRACE(at.mName);
