@@ -301,7 +301,7 @@ KFCurve StatedCurve(const KFCurve& pCurve, int pKeyVersion) {
         if (!IsCubicSegment(pCurve, i)) continue;
         const SegmentShape want = ShapeOf(pCurve, i), got = ShapeOf(stated, i);
         // Heights compare as rises over the segment, in the curve's units.
-        const double seconds = static_cast<double>(pCurve.KeyGetTime(i + 1) - pCurve.KeyGetTime(i)) / FBXKIT_TC_SECOND;
+        const double seconds = KFCurve::TicksBetween(pCurve.KeyGetTime(i), pCurve.KeyGetTime(i + 1)) / FBXKIT_TC_SECOND;
         if (!Near(got.mRightWeight, want.mRightWeight) || !Near(got.mRightHeight * seconds, want.mRightHeight * seconds))
             bake(i);
         if (!Near(got.mNextLeftWeight, want.mNextLeftWeight) || !Near(got.mNextLeftHeight * seconds, want.mNextLeftHeight * seconds))
@@ -580,8 +580,7 @@ private:
 // ---- tangents of files before 4000, which stored fewer tangent kinds
 
 double SecondsBetween(const KFCurve& pCurve, int pFrom, int pTo) {
-    return static_cast<double>(pCurve.KeyGetTime(pTo) - pCurve.KeyGetTime(pFrom)) /
-           static_cast<double>(FBXKIT_TC_SECOND);
+    return KFCurve::TicksBetween(pCurve.KeyGetTime(pFrom), pCurve.KeyGetTime(pTo)) / static_cast<double>(FBXKIT_TC_SECOND);
 }
 
 bool IsUser(const KFCurveKeyAttr& pAttr) { return pAttr.IsCubic() && !pAttr.IsTCB() && (pAttr.mFlags & kUser); }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,49 @@ TEST_F(AnimationExports, KeyRangesAndDetachedKeys) {
     // The copy outlives its curve.
     Call<void>("FbxObject_Destroy__SWIG_1", curve);
     EXPECT_EQ(Call<int32_t>("FbxAnimCurveKey_GetTangentMode__SWIG_1", key), 0xC00);
+}
+
+// Keys at the far ends of the tick range, whose spans no 64-bit count
+// holds, added in the order given: the slopes the host reads keep their size
+// and sign. Time-independent automatic keys, values 0, 10 (and 30): the end
+// keys take their segment's slope, a key inside the line through its
+// neighbours.
+TEST_F(AnimationExports, KeyDerivativesAtTheEndsOfTime) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    struct Case {
+        const char* mName;
+        std::vector<int64_t> mTimes;  // as added; the values rise with time
+        std::vector<double> mSlopes;  // of the keys in time order, per second
+    };
+    const long double second = kSecond;
+    const long double span = std::ldexp(1.0L, 64);  // from the least tick to the greatest, less one
+    const double twoEnds = static_cast<double>(10 * second / (span - 2));
+    const double lower = static_cast<double>(10 * second / std::ldexp(1.0L, 63));
+    const double upper = static_cast<double>(20 * second / (std::ldexp(1.0L, 63) - 1));
+    const double through = static_cast<double>(30 * second / (span - 1));
+    const Case cases[] = {
+        {"one from each end", {-kMax, kMax}, {twoEnds, twoEnds}},
+        {"the least, zero and the greatest", {kMin, 0, kMax}, {lower, through, upper}},
+        {"added in descending order", {kMax, 0, kMin}, {lower, through, upper}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        Handle* curve = Call<Handle*>("FbxAnimCurveNode_CreateCurve__SWIG_1", Node(c.mName), c.mName, 0);
+        ASSERT_NE(curve, nullptr);
+        for (const int64_t ticks : c.mTimes) {
+            Obj time = times.emplace_back(Call<Obj>("FbxTime_FromRaw", ticks));
+            const int32_t key = Call<int32_t>("FbxAnimCurve_KeyAdd__SWIG_1", curve, time);
+            const float value = ticks < 0 ? 0.0f : ticks == 0 ? 10.0f : c.mTimes.size() == 2 ? 10.0f : 30.0f;
+            Call<void>("FbxAnimCurve_KeySet__SWIG_7", curve, key, time, value, 8, 0x2100);
+        }
+        for (int32_t k = 0; k < static_cast<int32_t>(c.mSlopes.size()); ++k) {
+            const double expected = c.mSlopes[k];
+            EXPECT_GT(expected, 0.0);
+            EXPECT_NEAR(Call<float>("FbxAnimCurve_KeyGetLeftDerivative", curve, k), expected, 1e-5 * expected) << "key " << k;
+            EXPECT_NEAR(Call<float>("FbxAnimCurve_KeyGetRightDerivative", curve, k), expected, 1e-5 * expected) << "key " << k;
+        }
+    }
+    EXPECT_TRUE(host::Reports().empty());
 }
 
 TEST_F(AnimationExports, StacksKeepTheirLocalSpanAndReportDestruction) {

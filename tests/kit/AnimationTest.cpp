@@ -4,9 +4,11 @@
 // curve's own formulas.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -502,6 +504,113 @@ TEST_F(AnimCurveTest, ExtrapolationSurvivesTheFarEndsOfTime) {
     curve->SetPreExtrapolationCount(-1);
     EXPECT_TRUE(std::isfinite(curve->Evaluate(FBXKIT_TIME_INFINITE)));
     EXPECT_TRUE(std::isfinite(curve->Evaluate(FbxTime(-FBXKIT_TC_INFINITY))));
+}
+
+// Keys at the far ends of the 64-bit tick range, whose spans no 64-bit count
+// holds: the slopes keep their size and sign, and the curve evaluates
+// between the keys as between any others. Keys are added in the order
+// given; values rise with time in every case.
+TEST_F(AnimCurveTest, KeysAtTheEndsOfTimeKeepTheSlopesOfTheirSegments) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    struct Keyset {
+        const char* mName;
+        std::vector<std::pair<int64_t, float>> mKeys;
+    };
+    const Keyset keysets[] = {
+        {"one from each end", {{-kMax, 0.0f}, {kMax, 10.0f}}},
+        {"the least, zero and the greatest", {{kMin, 0.0f}, {0, 10.0f}, {kMax, 30.0f}}},
+        {"added in descending order", {{kMax, 30.0f}, {0, 10.0f}, {kMin, 0.0f}}},
+    };
+    struct Form {
+        const char* mName;
+        int mInterpolation, mTangent;
+    };
+    const Form forms[] = {
+        {"linear", Def::eInterpolationLinear, Def::eTangentAuto},
+        {"smooth", Def::eInterpolationCubic, Def::eTangentAuto},
+        {"time-independent", Def::eInterpolationCubic, Def::eTangentAuto | Def::eTangentGenericTimeIndependent},
+        {"progressively clamped", Def::eInterpolationCubic, Def::eTangentAuto | Def::eTangentGenericClampProgressive},
+    };
+    const long double second = FBXKIT_TC_SECOND;
+    for (const Keyset& keyset : keysets) {
+        SCOPED_TRACE(keyset.mName);
+        auto keys = keyset.mKeys;
+        std::sort(keys.begin(), keys.end());
+        const int count = static_cast<int>(keys.size());
+        // Slopes per second, from spans taken in 128 bits.
+        const auto slope = [&](int a, int b) {
+            const __int128 ticks = static_cast<__int128>(keys[b].first) - keys[a].first;
+            return static_cast<double>((static_cast<long double>(keys[b].second) - keys[a].second) * second /
+                                       static_cast<long double>(ticks));
+        };
+        for (const Form& form : forms) {
+            SCOPED_TRACE(form.mName);
+            curve->KeyClear();
+            for (const auto& [ticks, value] : keyset.mKeys)
+                curve->KeySet(curve->KeyAdd(FbxTime(ticks)), FbxTime(ticks), value,
+                              static_cast<Def::EInterpolationType>(form.mInterpolation),
+                              static_cast<Def::ETangentMode>(form.mTangent));
+            ASSERT_EQ(curve->KeyGetCount(), count);
+            const bool cubic = form.mInterpolation == Def::eInterpolationCubic;
+            const bool clamped = form.mTangent & Def::eTangentGenericClampProgressive & ~Def::eTangentGenericTimeIndependent;
+            std::vector<double> slopes;
+            for (int i = 0; i < count; ++i) {
+                EXPECT_EQ(curve->KeyGetTime(i).Get(), keys[i].first);
+                const int before = std::max(i - 1, 0), after = std::min(i + 1, count - 1);
+                double expected = cubic ? (slope(before, i == 0 ? 1 : i) + slope(i == count - 1 ? i - 1 : i, after)) / 2
+                                        : slope(i == count - 1 ? i - 1 : i, i == count - 1 ? i : i + 1);
+                if (cubic && (form.mTangent & Def::eTangentGenericTimeIndependent) && i > 0 && i + 1 < count)
+                    expected = slope(before, after);
+                if (clamped && (i == 0 || i + 1 == count)) expected = 0;
+                EXPECT_GT(curve->KeyGetRightDerivative(i), clamped && (i == 0 || i + 1 == count) ? -1e-30 : 0.0) << "key " << i;
+                EXPECT_NEAR(curve->KeyGetRightDerivative(i), expected, 1e-5 * std::fabs(expected)) << "key " << i;
+                // A linear segment arrives with its own slope.
+                const double arriving = cubic || i == 0 ? expected : slope(i - 1, i);
+                EXPECT_NEAR(curve->KeyGetLeftDerivative(i), arriving, 1e-5 * std::fabs(arriving)) << "key " << i;
+                slopes.push_back(expected);
+            }
+            // The middle of each segment, and the keys themselves.
+            for (int i = 0; i + 1 < count; ++i) {
+                const FbxTime middle(static_cast<FbxLongLong>((static_cast<__int128>(keys[i].first) + keys[i + 1].first) / 2));
+                const double seconds =
+                    static_cast<double>(static_cast<long double>(static_cast<__int128>(keys[i + 1].first) - keys[i].first) / second);
+                const double u = static_cast<double>((static_cast<__int128>(middle.Get()) - keys[i].first)) /
+                                 static_cast<double>(static_cast<__int128>(keys[i + 1].first) - keys[i].first);
+                const double value = cubic ? Unweighted(keys[i].second, keys[i + 1].second, slopes[i], slopes[i + 1], seconds, u)
+                                           : keys[i].second + (keys[i + 1].second - keys[i].second) * u;
+                EXPECT_NEAR(curve->Evaluate(middle), value, 1e-4 * (1 + std::fabs(value))) << "segment " << i;
+                EXPECT_NEAR(curve->KeyFind(middle), i + u, 1e-9) << "segment " << i;
+                EXPECT_NEAR(curve->EvaluateIndex(i + 0.5), curve->Evaluate(middle), 1e-4) << "segment " << i;
+            }
+            for (int i = 0; i < count; ++i) EXPECT_EQ(curve->Evaluate(FbxTime(keys[i].first)), keys[i].second) << "key " << i;
+            // Derivatives off the keys, their step kept inside the range.
+            EXPECT_TRUE(std::isfinite(curve->EvaluateLeftDerivative(FbxTime(kMin))));
+            EXPECT_TRUE(std::isfinite(curve->EvaluateRightDerivative(FbxTime(kMax - 1))));
+            // Beyond the keys (one tick, where there is one), with each extrapolation.
+            for (const auto mode : {FbxAnimCurveBase::eConstant, FbxAnimCurveBase::eRepetition, FbxAnimCurveBase::eMirrorRepetition,
+                                    FbxAnimCurveBase::eKeepSlope, FbxAnimCurveBase::eRelativeRepetition}) {
+                curve->SetPreExtrapolation(mode);
+                curve->SetPostExtrapolation(mode);
+                curve->SetPreExtrapolationCount(-1);
+                curve->SetPostExtrapolationCount(-1);
+                EXPECT_TRUE(std::isfinite(curve->Evaluate(FbxTime(kMin)))) << mode;
+                EXPECT_TRUE(std::isfinite(curve->Evaluate(FbxTime(kMax)))) << mode;
+            }
+        }
+    }
+}
+
+// Mirrored repetition past keys whose times add up beyond the range.
+TEST_F(AnimCurveTest, MirroredRepetitionNearTheEndOfTime) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    curve->KeySet(curve->KeyAdd(FbxTime(1)), FbxTime(1), 0.0f, Def::eInterpolationLinear);
+    curve->KeySet(curve->KeyAdd(FbxTime(kMax)), FbxTime(kMax), 10.0f, Def::eInterpolationLinear);
+    curve->SetPreExtrapolation(FbxAnimCurveBase::eMirrorRepetition);
+    curve->SetPreExtrapolationCount(-1);
+    // One tick before the first key mirrors to one tick after it.
+    EXPECT_NEAR(curve->Evaluate(FbxTime(0)), curve->Evaluate(FbxTime(2)), 1e-6);
+    EXPECT_NEAR(curve->Evaluate(FbxTime(-(kMax / 2))), curve->Evaluate(FbxTime(kMax / 2 + 2)), 1e-6);
+    EXPECT_NEAR(curve->Evaluate(FbxTime(-(kMax / 2))), 5.0, 1e-4);
 }
 
 TEST_F(AnimCurveTest, KeySetDefaultsAreACubicAutomaticKeyWithDefaultWeights) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "kit/scene/FbxScene.h"
 
@@ -116,8 +117,8 @@ double FbxAnimCurve::KeyFind(FbxTime pTime, int* pLast) const {
     if (pLast) *pLast = std::max(before, 0);
     if (before < 0) return 0.0;
     if (before + 1 >= count) return count - 1;
-    const double span = static_cast<double>(mCurve.KeyGetTime(before + 1) - mCurve.KeyGetTime(before));
-    return before + static_cast<double>(pTime.Get() - mCurve.KeyGetTime(before)) / span;
+    const double span = KFCurve::TicksBetween(mCurve.KeyGetTime(before), mCurve.KeyGetTime(before + 1));
+    return before + KFCurve::TicksBetween(mCurve.KeyGetTime(before), pTime.Get()) / span;
 }
 
 float FbxAnimCurve::KeyGetValue(int pKeyIndex) const { return mCurve.IsValidKey(pKeyIndex) ? mCurve.KeyGetValue(pKeyIndex) : 0.0f; }
@@ -270,8 +271,13 @@ float FbxAnimCurve::EvaluateIndex(double pIndex) {
     if (!(pIndex > 0.0)) return mCurve.KeyGetValue(0);
     if (pIndex >= count - 1) return mCurve.KeyGetValue(count - 1);
     const int whole = static_cast<int>(std::floor(pIndex));
-    const double span = static_cast<double>(mCurve.KeyGetTime(whole + 1) - mCurve.KeyGetTime(whole));
-    return mCurve.Evaluate(mCurve.KeyGetTime(whole) + static_cast<FbxLongLong>(std::llround((pIndex - whole) * span)));
+    // Taken wide and kept between the two keys: their times can lie further
+    // apart than a 64-bit count reaches.
+    const FbxLongLong from = mCurve.KeyGetTime(whole), to = mCurve.KeyGetTime(whole + 1);
+    const double offset = std::round((pIndex - whole) * KFCurve::TicksBetween(from, to));
+    const __int128 time = static_cast<__int128>(from) + static_cast<__int128>(offset);
+    const __int128 low = std::min(from, to), high = std::max(from, to);
+    return mCurve.Evaluate(static_cast<FbxLongLong>(time < low ? low : time > high ? high : time));
 }
 
 namespace {
@@ -283,7 +289,9 @@ float FbxAnimCurve::EvaluateLeftDerivative(FbxTime pTime, int* pLast) {
     const int before = mCurve.KeyFindBefore(pTime.Get());
     if (pLast) *pLast = std::max(before, 0);
     if (before >= 0 && mCurve.KeyGetTime(before) == pTime.Get()) return mCurve.LeftDerivativeAt(before);
-    const double rise = static_cast<double>(mCurve.Evaluate(pTime.Get())) - mCurve.Evaluate(pTime.Get() - kDerivativeStep);
+    // At the start of time the step moves forward to fit.
+    const FbxLongLong to = std::max(pTime.Get(), std::numeric_limits<FbxLongLong>::min() + kDerivativeStep);
+    const double rise = static_cast<double>(mCurve.Evaluate(to)) - mCurve.Evaluate(to - kDerivativeStep);
     return static_cast<float>(rise * FBXKIT_TC_SECOND / kDerivativeStep);
 }
 
@@ -291,7 +299,9 @@ float FbxAnimCurve::EvaluateRightDerivative(FbxTime pTime, int* pLast) {
     const int before = mCurve.KeyFindBefore(pTime.Get());
     if (pLast) *pLast = std::max(before, 0);
     if (before >= 0 && mCurve.KeyGetTime(before) == pTime.Get()) return mCurve.RightDerivativeAt(before);
-    const double rise = static_cast<double>(mCurve.Evaluate(pTime.Get() + kDerivativeStep)) - mCurve.Evaluate(pTime.Get());
+    // At the end of time the step moves back to fit.
+    const FbxLongLong from = std::min(pTime.Get(), std::numeric_limits<FbxLongLong>::max() - kDerivativeStep);
+    const double rise = static_cast<double>(mCurve.Evaluate(from + kDerivativeStep)) - mCurve.Evaluate(from);
     return static_cast<float>(rise * FBXKIT_TC_SECOND / kDerivativeStep);
 }
 

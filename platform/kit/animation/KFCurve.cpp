@@ -215,9 +215,9 @@ namespace {
 // The slope of the line from one key to another, per second; 0 when no time
 // lies between them.
 double SlopeBetween(const KFCurveKey& pFrom, const KFCurveKey& pTo) {
-    const FbxLongLong ticks = pTo.mTime - pFrom.mTime;
-    if (ticks <= 0) return 0.0;
-    return (static_cast<double>(pTo.mValue) - pFrom.mValue) * static_cast<double>(FBXKIT_TC_SECOND) / static_cast<double>(ticks);
+    if (pTo.mTime <= pFrom.mTime) return 0.0;
+    return (static_cast<double>(pTo.mValue) - pFrom.mValue) * static_cast<double>(FBXKIT_TC_SECOND) /
+           KFCurve::TicksBetween(pFrom.mTime, pTo.mTime);
 }
 }  // namespace
 
@@ -291,10 +291,10 @@ double KFCurve::AutoSlope(int pIndex, int pSide, bool pClamp) const {
     const double previous = key[-1].mValue, value = key->mValue, next = key[1].mValue;
     if ((value - previous) * (next - value) <= 0.0) return 0.0;
     const double second = static_cast<double>(FBXKIT_TC_SECOND);
-    const FbxLongLong before = key->mTime - key[-1].mTime, after = key[1].mTime - key->mTime;
+    const double before = TicksBetween(key[-1].mTime, key->mTime), after = TicksBetween(key->mTime, key[1].mTime);
     double limit = std::fabs(slope);
-    if (before > 0) limit = std::min(limit, 3.0 * std::fabs(value - previous) * second / static_cast<double>(before));
-    if (after > 0) limit = std::min(limit, 3.0 * std::fabs(next - value) * second / static_cast<double>(after));
+    if (before > 0.0) limit = std::min(limit, 3.0 * std::fabs(value - previous) * second / before);
+    if (after > 0.0) limit = std::min(limit, 3.0 * std::fabs(next - value) * second / after);
     return std::copysign(limit, slope);
 }
 
@@ -477,8 +477,8 @@ float KFCurve::EvaluateInside(FbxLongLong pTime, int* pLast) const {
 float KFCurve::EvaluateSegment(int pIndex, FbxLongLong pTime) const {
     const KFCurveKey& key = mKeys[pIndex];
     const KFCurveKey& next = mKeys[pIndex + 1];
-    const double span = static_cast<double>(next.mTime - key.mTime);
-    const double u = span > 0.0 ? static_cast<double>(pTime - key.mTime) / span : 0.0;
+    const double span = TicksBetween(key.mTime, next.mTime);
+    const double u = span > 0.0 ? TicksBetween(key.mTime, pTime) / span : 0.0;
     switch (key.mAttr->Interpolation()) {
         case KFCurveFlag::kLinear:
             return static_cast<float>(key.mValue + (static_cast<double>(next.mValue) - key.mValue) * u);
@@ -509,6 +509,11 @@ namespace {
 // A negative repetition count repeats without end; a count of 0 or more
 // repeats the keys that many times and then holds the value it ends on.
 bool Limited(int pCount, __int128 pCycle) { return pCount >= 0 && pCycle > pCount; }
+// The time as far before the last key as it lies after the first; the sum of
+// the two key times is taken wide, as it can pass the 64-bit range.
+FbxLongLong Mirrored(FbxLongLong pFirst, FbxLongLong pLast, FbxLongLong pTime) {
+    return static_cast<FbxLongLong>(static_cast<__int128>(pFirst) + pLast - pTime);
+}
 }  // namespace
 
 float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {
@@ -518,7 +523,7 @@ float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {
     switch (mPostExtrapolation) {
         case KFCURVE_EXTRAPOLATION_KEEP_SLOPE:
             return static_cast<float>(lastValue + LeftDerivativeAt(KeyGetCount() - 1) *
-                                                      (static_cast<double>(pTime - last) / static_cast<double>(FBXKIT_TC_SECOND)));
+                                                      (TicksBetween(last, pTime) / static_cast<double>(FBXKIT_TC_SECOND)));
         case KFCURVE_EXTRAPOLATION_REPETITION:
         case KFCURVE_EXTRAPOLATION_MIRROR_REPETITION:
         case KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION:
@@ -531,7 +536,7 @@ float KFCurve::ExtrapolateAfter(FbxLongLong pTime) const {
     __int128 cycle = offset / period;
     FbxLongLong local = static_cast<FbxLongLong>(first + offset % period);
     if (Limited(mPostCount, cycle)) cycle = mPostCount, local = last;
-    if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = first + last - local;
+    if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = Mirrored(first, last, local);
     float value = EvaluateInside(local, nullptr);
     if (mPostExtrapolation == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION)
         value = static_cast<float>(value + static_cast<double>(cycle) * (static_cast<double>(lastValue) - firstValue));
@@ -545,7 +550,7 @@ float KFCurve::ExtrapolateBefore(FbxLongLong pTime) const {
     switch (mPreExtrapolation) {
         case KFCURVE_EXTRAPOLATION_KEEP_SLOPE:
             return static_cast<float>(firstValue - LeftDerivativeAt(0) *
-                                                       (static_cast<double>(first - pTime) / static_cast<double>(FBXKIT_TC_SECOND)));
+                                                       (TicksBetween(pTime, first) / static_cast<double>(FBXKIT_TC_SECOND)));
         case KFCURVE_EXTRAPOLATION_REPETITION:
         case KFCURVE_EXTRAPOLATION_MIRROR_REPETITION:
         case KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION:
@@ -558,7 +563,7 @@ float KFCurve::ExtrapolateBefore(FbxLongLong pTime) const {
     __int128 cycle = (offset + period - 1) / period;
     FbxLongLong local = static_cast<FbxLongLong>(pTime + cycle * period);
     if (Limited(mPreCount, cycle)) cycle = mPreCount, local = first;
-    if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = first + last - local;
+    if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_MIRROR_REPETITION && (cycle & 1)) local = Mirrored(first, last, local);
     float value = EvaluateInside(local, nullptr);
     if (mPreExtrapolation == KFCURVE_EXTRAPOLATION_RELATIVE_REPETITION)
         value = static_cast<float>(value - static_cast<double>(cycle) * (static_cast<double>(lastValue) - firstValue));

@@ -158,6 +158,14 @@ public:
     // Neighbouring keys with equal settings come to share one attribute.
     void ShareEqualAttributes();
 
+    // The ticks from one time to another, negative when pTo is the earlier:
+    // exact up to the rounding to a double, where a 64-bit subtraction would
+    // overflow between times near the two ends of the range.
+    static double TicksBetween(FbxLongLong pFrom, FbxLongLong pTo) {
+        const uint64_t from = static_cast<uint64_t>(pFrom), to = static_cast<uint64_t>(pTo);
+        return pTo >= pFrom ? static_cast<double>(to - from) : -static_cast<double>(from - to);
+    }
+
     // Index of the last key at or before the time, -1 before the first key.
     int KeyFindBefore(FbxLongLong pTime) const;
     // The same, answered at once when the time falls in the segment that

@@ -6,8 +6,11 @@
 // writers give such keys user tangents that evaluate alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +19,8 @@
 #include "ReferenceSamples.h"
 #include "SharedInputs.h"
 #include "fbxformat/fbx5/writer/FbxWriterV5.h"
+#include "kit/animation/FbxAnimCurve.h"
+#include "kit/animation/FbxAnimCurveNode.h"
 #include "kit/animation/FbxAnimStack.h"
 #include "kit/io/FbxExporter.h"
 #include "kit/scene/FbxNode.h"
@@ -150,6 +155,107 @@ TEST(CurveRoundTrip, EveryWriterKeepsTheMotionOfEveryTangentForm) {
                                       << expected[i][axis];
             EXPECT_EQ(differing, 0);
             back->Destroy();
+        }
+    }
+}
+
+
+// Keys at the far ends of the 64-bit tick range, whose spans no 64-bit count
+// holds, on three curves (time-independent automatic keys, which the FBX 6
+// writer states as user keys with the slopes they evaluate with; smooth
+// automatic keys; linear keys), read from an FBX 7 file and written as FBX
+// 6: the keys come back with their times and slopes. Keys in descending
+// order are reported by the readers; what is kept of them still writes and
+// evaluates.
+TEST(CurveRoundTrip, KeysAtTheEndsOfTimeKeepTheirSlopesThroughFbx6) {
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    struct Keyset {
+        const char* mName;
+        std::vector<std::pair<int64_t, float>> mKeys;  // in the file's order
+    };
+    const Keyset keysets[] = {
+        {"one from each end", {{-kMax, 0.0f}, {kMax, 10.0f}}},
+        {"the least, zero and the greatest", {{kMin, 0.0f}, {0, 10.0f}, {kMax, 30.0f}}},
+        {"descending", {{kMax, 30.0f}, {0, 10.0f}, {kMin, 0.0f}}},
+    };
+    const uint32_t kinds[3] = {KFCurveFlag::kCubic | KFCurveFlag::kAuto | KFCurveFlag::kTimeIndependent,
+                               KFCurveFlag::kCubic | KFCurveFlag::kAuto, KFCurveFlag::kLinear};
+    const auto curveOf = [](FbxScene* pScene, int pChannel) -> FbxAnimCurve* {
+        FbxNode* node = pScene->GetRootNode()->FindChild("Cube");
+        FbxAnimStack* stack = pScene->GetSrcObject<FbxAnimStack>(0);
+        if (!node || !stack || !stack->GetLayer(0)) return nullptr;
+        FbxAnimCurveNode* curves = node->LclTranslation.GetCurveNode(stack->GetLayer(0));
+        return curves ? curves->GetCurve(pChannel) : nullptr;
+    };
+    for (const Keyset& keyset : keysets) {
+        SCOPED_TRACE(keyset.mName);
+        const bool ascending = std::is_sorted(keyset.mKeys.begin(), keyset.mKeys.end());
+        readertest::KitSession session;
+        FbxScene* built = FbxScene::Create(session.Manager(), "");
+        FbxNode* cube = FbxNode::Create(built, "Cube");
+        built->GetRootNode()->AddChild(cube);
+        FbxAnimStack* stack = FbxAnimStack::Create(built, "Take");
+        FbxAnimLayer* layer = FbxAnimLayer::Create(built, "Base");
+        stack->AddMember(layer);
+        FbxAnimCurveNode* curves = cube->LclTranslation.GetCurveNode(layer, true);
+        for (int c = 0; c < 3; ++c) {
+            FbxAnimCurve* curve = curves->GetCurve(c);
+            if (!curve) curve = curves->CreateCurve(nullptr, c);
+            ASSERT_NE(curve, nullptr);
+            KFCurveKeyAttr attr;
+            attr.mFlags = kinds[c];
+            for (const auto& [ticks, value] : keyset.mKeys) curve->GetKFCurve()->KeyAppend(ticks, value, attr);
+        }
+        const fs::path stem = readertest::TempDir() / (std::string("ends_of_time_") + std::to_string(keyset.mKeys.size()) +
+                                                       (ascending ? "" : "_descending"));
+        std::string error;
+        ASSERT_TRUE(ExportAs(session, built, stem.string() + "_7.fbx", 1, "FBX202000", error)) << error;
+        FbxScene* read = FbxScene::Create(session.Manager(), "");
+        const auto first = session.Import(stem.string() + "_7.fbx", read);
+        ASSERT_TRUE(first.mImported) << first.mStatus.GetErrorString();
+        EXPECT_EQ(first.mStatus.Error(), !ascending) << first.mStatus.GetErrorString();
+        for (const auto& [format, suffix] : {std::pair{3, "_6b.fbx"}, std::pair{4, "_6a.fbx"}}) {
+            SCOPED_TRACE(suffix);
+            const fs::path written = stem.string() + suffix;
+            ASSERT_TRUE(ExportAs(session, read, written, format, "FBX201000", error)) << error;
+            FbxScene* back = FbxScene::Create(session.Manager(), "");
+            const auto again = session.Import(written, back);
+            ASSERT_TRUE(again.mImported) << again.mStatus.GetErrorString();
+            for (int c = 0; c < 3; ++c) {
+                SCOPED_TRACE(c);
+                FbxAnimCurve* before = curveOf(read, c);
+                FbxAnimCurve* after = curveOf(back, c);
+                ASSERT_NE(before, nullptr);
+                ASSERT_NE(after, nullptr);
+                if (!ascending) {
+                    for (int k = 0; k < after->KeyGetCount(); ++k) {
+                        EXPECT_TRUE(std::isfinite(after->KeyGetLeftDerivative(k)));
+                        EXPECT_TRUE(std::isfinite(after->KeyGetRightDerivative(k)));
+                    }
+                    EXPECT_TRUE(std::isfinite(after->Evaluate(FbxTime(0))));
+                    continue;
+                }
+                ASSERT_EQ(after->KeyGetCount(), static_cast<int>(keyset.mKeys.size()));
+                for (int k = 0; k < after->KeyGetCount(); ++k) {
+                    SCOPED_TRACE(k);
+                    // Files state the least tick as minus infinity, the
+                    // greatest negated.
+                    const int64_t stated = keyset.mKeys[k].first == kMin ? -kMax : keyset.mKeys[k].first;
+                    EXPECT_EQ(before->KeyGetTime(k).Get(), stated);
+                    EXPECT_EQ(after->KeyGetTime(k).Get(), stated);
+                    EXPECT_EQ(after->KeyGetValue(k), keyset.mKeys[k].second);
+                    // The values rise with time, and so do the slopes on
+                    // both sides of every key.
+                    for (const float slope : {before->KeyGetLeftDerivative(k), before->KeyGetRightDerivative(k)})
+                        EXPECT_GT(slope, 0.0f);
+                    EXPECT_NEAR(after->KeyGetLeftDerivative(k), before->KeyGetLeftDerivative(k),
+                                1e-5 * std::fabs(before->KeyGetLeftDerivative(k)));
+                    EXPECT_NEAR(after->KeyGetRightDerivative(k), before->KeyGetRightDerivative(k),
+                                1e-5 * std::fabs(before->KeyGetRightDerivative(k)));
+                }
+                for (const int64_t ticks : {kMin / 2, -kMax / 4, int64_t{0}, kMax / 3, kMax - 1})
+                    EXPECT_NEAR(after->Evaluate(FbxTime(ticks)), before->Evaluate(FbxTime(ticks)), 1e-4) << ticks;
+            }
         }
     }
 }
