@@ -224,7 +224,10 @@ bool FbxFieldContainer::OpenFile(const char* pPath, void* pUserData, bool pCheck
 
 bool FbxFieldContainer::RefusedNotRegularFile() const { return mImpl->mState->notRegularFile; }
 
-bool FbxFieldContainer::HasProjectFolder(const char* pPath) { return FbxPathUtils::IsFolder(DataFolderOf(pPath)); }
+bool FbxFieldContainer::HasProjectFolder(const char* pPath) {
+    // The name itself, a link not followed (no slash after it).
+    return FbxPathKindOf(FbxPathUtils::ChangeExtension(pPath, ".fbd")) == FbxPathKind::eFolder;
+}
 
 bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserData, bool pCheckCrc,
                                                 bool pOpenMainSection, FbxIOFileHeaderInfo* pHeaderInfo) {

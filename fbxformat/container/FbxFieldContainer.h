@@ -111,7 +111,9 @@ public:
     bool OpenFile(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false, bool pOpenMainSection = true,
                   FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
     // Whether OpenFileOrProjectFolder opens the project in the data folder
-    // beside pPath ("<name>.fbd/") rather than the file itself.
+    // beside pPath ("<name>.fbd/") rather than the file itself: a real
+    // folder is there, not a link (a link there stands for no data folder,
+    // as it does for the writers).
     static bool HasProjectFolder(const char* pPath);
     // Opens "Project.txt" of the data folder beside pPath, or "Project.bin"
     // when no text is there, or else the file itself. A project file that is
