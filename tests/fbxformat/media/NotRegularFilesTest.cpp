@@ -1,7 +1,7 @@
 // Names an import opens that hold no regular file, planted the way an
-// unpacked archive plants them (a pipe, a link to a device): the imported
-// file itself, a take file beside an FBX 6 or FBX 5 file, the project of a
-// data folder beside the file. Each is refused before a byte of it is read:
+// unpacked archive plants them (a pipe, a link to a device, a folder): the
+// imported file itself, a take file beside an FBX 6 or FBX 5 file, the
+// project of a data folder beside the file. Each is refused before a byte of it is read:
 // the import ends at once, its memory does not grow, and the status says
 // which file was refused. A take file is read as a missing one.
 //
@@ -21,6 +21,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../fbx5/EveryWriter.h"
 #include "WrittenScratch.h"
@@ -161,36 +163,39 @@ void WriteWalkingScene(const fs::path& pPath, everywriter::Writer pWriter) {
 }
 
 enum class Where { eImportedFile, eTakeBesideFbx6, eTakeBesideFbx5, eProjectText, eProjectBinary };
-enum class What { ePipe, eLinkToDevice };
+enum class What { ePipe, eLinkToDevice, eFolder };
 
-struct Case {
-    const char* mName;
-    Where mWhere;
-    What mWhat;
-};
-
-// Puts a pipe, or a link to a device that never runs dry, at pPath.
+// Puts a pipe, a link to a device that never runs dry, or a folder at pPath.
 void Plant(const fs::path& pPath, What pWhat) {
     fs::create_directories(pPath.parent_path());
-    if (pWhat == What::ePipe)
-        ASSERT_EQ(mkfifo(pPath.c_str(), 0600), 0) << pPath;
-    else
-        fs::create_symlink("/dev/zero", pPath);
+    switch (pWhat) {
+    case What::ePipe: ASSERT_EQ(mkfifo(pPath.c_str(), 0600), 0) << pPath; break;
+    case What::eLinkToDevice: fs::create_symlink("/dev/zero", pPath); break;
+    case What::eFolder: fs::create_directory(pPath); break;
+    }
 }
 
 TEST(NotRegularFiles, EachIsRefusedAtOnceAndSaysWhich) {
-    const Case cases[] = {
-        {"the imported file a pipe", Where::eImportedFile, What::ePipe},
-        {"the imported file a link to a device", Where::eImportedFile, What::eLinkToDevice},
-        {"a take file beside an FBX 6 file a pipe", Where::eTakeBesideFbx6, What::ePipe},
-        {"a take file beside an FBX 6 file a link to a device", Where::eTakeBesideFbx6, What::eLinkToDevice},
-        {"a take file beside an FBX 5 file a pipe", Where::eTakeBesideFbx5, What::ePipe},
-        {"a take file beside an FBX 5 file a link to a device", Where::eTakeBesideFbx5, What::eLinkToDevice},
-        {"the data folder's project text a pipe", Where::eProjectText, What::ePipe},
-        {"the data folder's project text a link to a device", Where::eProjectText, What::eLinkToDevice},
-        {"the data folder's binary project a pipe", Where::eProjectBinary, What::ePipe},
-        {"the data folder's binary project a link to a device", Where::eProjectBinary, What::eLinkToDevice},
+    const std::pair<const char*, Where> places[] = {
+        {"the imported file", Where::eImportedFile},
+        {"a take file beside an FBX 6 file", Where::eTakeBesideFbx6},
+        {"a take file beside an FBX 5 file", Where::eTakeBesideFbx5},
+        {"the data folder's project text", Where::eProjectText},
+        {"the data folder's binary project", Where::eProjectBinary},
     };
+    const std::pair<const char*, What> kinds[] = {
+        {"a pipe", What::ePipe},
+        {"a link to a device", What::eLinkToDevice},
+        {"a folder", What::eFolder},
+    };
+    struct Case {
+        std::string mName;
+        Where mWhere;
+        What mWhat;
+    };
+    std::vector<Case> cases;
+    for (const auto& [place, where] : places)
+        for (const auto& [kind, what] : kinds) cases.push_back({std::string(place) + " " + kind, where, what});
     // Far below what reading a device whole would take.
     constexpr long kMostGrowthKiB = 64 << 10;
     for (const Case& c : cases) {
