@@ -139,6 +139,9 @@ bool ReadTakeContentFrom(FbxFieldContainer& c, FbxStatus& pStatus,
     FbxStatus takeStatus;
     bool opened = false;
     bool read = false;
+    // A pipe or a device under the take file's name is refused before a
+    // byte of it is read, and the take read as if no file were there.
+    bool notRegularFile = false;
     const FbxString path = c.MakeAbsolutePath(fileName);
     if (IsBareTakeFileName(fileName)) {
         FbxFieldContainer takeFile(&takeStatus, false);
@@ -147,16 +150,20 @@ bool ReadTakeContentFrom(FbxFieldContainer& c, FbxStatus& pStatus,
             read = pRead(takeFile);
             takeFile.CloseFile();
         }
+        notRegularFile = takeFile.RefusedNotRegularFile();
     } else {
         takeStatus.SetCode(FbxStatus::eFailure, "Unable to open file %s", path.Buffer());
     }
     // A text file without its banner line counts as version 1000 until its
     // header states the version; the stated one decides.
     if (!opened && (c.IsVersionAtLeast2000() || c.GetFileVersion() >= 2000)) {
-        if (IsMissingTakeFile(takeStatus)) takeStatus.Clear();
+        if (IsMissingTakeFile(takeStatus) || notRegularFile) takeStatus.Clear();
         read = pRead(c);
     }
     if (takeStatus.Error() && !pStatus.Error()) pStatus = takeStatus;
+    if (notRegularFile && !pStatus.Error())
+        pStatus.SetCode(FbxStatus::eInvalidParameter, "Take file %s is not a regular file: read as missing",
+                        path.Buffer());
     return read;
 }
 

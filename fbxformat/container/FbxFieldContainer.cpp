@@ -182,6 +182,12 @@ FbxString DataFolderOf(const char* pPath) {
     if (folder.IsEmpty() || (folder[folder.GetLen() - 1] != '/' && folder[folder.GetLen() - 1] != '\\')) folder += '/';
     return folder;
 }
+
+// What the status says of a path that did not open for reading.
+FbxString OpenFailureText(const FbxString& pPath, bool pNotRegularFile) {
+    return FbxString::Format(pNotRegularFile ? "Unable to open file %s: not a regular file" : "Unable to open file %s",
+                             pPath.Buffer());
+}
 }  // namespace
 
 // ---- opening
@@ -211,11 +217,17 @@ bool FbxFieldContainer::OpenFile(const char* pPath, void* pUserData, bool pCheck
     s.writer = nullptr;
     s.openMode = 0;
     const bool opened = s.topFile->OpenPath(s.fullPath, FbxFile::eReadOnly, true, s.cacheSize);
-    return OpenCommon(opened, FbxString::Format("Unable to open file %s", s.fullPath.Buffer()), false, pCheckCrc,
-                      pOpenMainSection, pHeaderInfo);
+    s.notRegularFile = !opened && s.topFile->GetOpenResult() == FbxReadOpen::eNotRegularFile;
+    return OpenCommon(opened, OpenFailureText(s.fullPath, s.notRegularFile), false, pCheckCrc, pOpenMainSection,
+                      pHeaderInfo);
 }
 
-bool FbxFieldContainer::HasProjectFolder(const char* pPath) { return FbxPathUtils::IsFolder(DataFolderOf(pPath)); }
+bool FbxFieldContainer::RefusedNotRegularFile() const { return mImpl->mState->notRegularFile; }
+
+bool FbxFieldContainer::HasProjectFolder(const char* pPath) {
+    // The name itself, a link not followed (no slash after it).
+    return FbxPathKindOf(FbxPathUtils::ChangeExtension(pPath, ".fbd")) == FbxPathKind::eFolder;
+}
 
 bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserData, bool pCheckCrc,
                                                 bool pOpenMainSection, FbxIOFileHeaderInfo* pHeaderInfo) {
@@ -232,7 +244,7 @@ bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserDa
         s.fileName = "Project";
         s.fullPath = dataFolder + "Project.txt";
         opened = s.topFile->OpenPath(s.fullPath, FbxFile::eReadOnly, true, s.cacheSize);
-        if (!opened) {
+        if (!opened && s.topFile->GetOpenResult() != FbxReadOpen::eNotRegularFile) {
             s.fullPath = dataFolder + "Project.bin";
             opened = s.topFile->OpenPath(s.fullPath, FbxFile::eReadOnly, true, s.cacheSize);
         }
@@ -241,8 +253,9 @@ bool FbxFieldContainer::OpenFileOrProjectFolder(const char* pPath, void* pUserDa
         s.fullPath = pPath;
         opened = s.topFile->OpenPath(s.fullPath, FbxFile::eReadOnly, true, s.cacheSize);
     }
-    return OpenCommon(opened, FbxString::Format("Unable to open file %s", s.fullPath.Buffer()), true, pCheckCrc,
-                      pOpenMainSection, pHeaderInfo);
+    s.notRegularFile = !opened && s.topFile->GetOpenResult() == FbxReadOpen::eNotRegularFile;
+    return OpenCommon(opened, OpenFailureText(s.fullPath, s.notRegularFile), true, pCheckCrc, pOpenMainSection,
+                      pHeaderInfo);
 }
 
 bool FbxFieldContainer::OpenStream(FbxStream* pStream, void* pStreamData, void* pUserData, bool pCheckCrc,
@@ -281,8 +294,9 @@ bool FbxFieldContainer::OpenFileObject(FbxDiskFile* pFile, void* pUserData, bool
         return false;
     }
     const bool opened = s.topFile->AttachFileObject(pFile) && pFile->IsOpen();
-    return OpenCommon(opened, FbxString::Format("Unable to open file %s", s.fullPath.Buffer()), true, pCheckCrc,
-                      pOpenMainSection, pHeaderInfo);
+    s.notRegularFile = !opened && pFile->GetOpenResult() == FbxReadOpen::eNotRegularFile;
+    return OpenCommon(opened, OpenFailureText(s.fullPath, s.notRegularFile), true, pCheckCrc, pOpenMainSection,
+                      pHeaderInfo);
 }
 
 bool FbxFieldContainer::OpenMemoryBuffer(void* pBuffer, size_t pSize, void* pUserData, bool pCheckCrc,
@@ -502,6 +516,7 @@ void FbxFieldContainer::ResetFileObject() {
     s.topFile = std::make_unique<FbxFieldFile>(0, nullptr, FbxFieldFile::eClosed, true);
     s.bottomFile = s.topFile.get();
     s.mediaExtracted = false;
+    s.notRegularFile = false;
 }
 
 void FbxFieldContainer::ResetContainerPaths() {

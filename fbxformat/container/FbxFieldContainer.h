@@ -111,10 +111,20 @@ public:
     bool OpenFile(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false, bool pOpenMainSection = true,
                   FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
     // Whether OpenFileOrProjectFolder opens the project in the data folder
-    // beside pPath ("<name>.fbd/") rather than the file itself.
+    // beside pPath ("<name>.fbd/") rather than the file itself: a real
+    // folder is there, not a link (a link there stands for no data folder,
+    // as it does for the writers).
     static bool HasProjectFolder(const char* pPath);
+    // Opens "Project.txt" of the data folder beside pPath, or "Project.bin"
+    // when no text is there, or else the file itself. A project file that is
+    // no regular file is refused; the binary one is not tried then.
     bool OpenFileOrProjectFolder(const char* pPath, void* pUserData = nullptr, bool pCheckCrc = false,
                                  bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
+    // Whether the last open of a path (OpenFile, OpenFileOrProjectFolder)
+    // failed because no regular file was under it, but a pipe, a device, a
+    // folder or the like: it was refused before a byte of it was read, and
+    // the status says so ("Unable to open file <path>: not a regular file").
+    bool RefusedNotRegularFile() const;
     bool OpenStream(FbxStream* pStream, void* pStreamData, void* pUserData = nullptr, bool pCheckCrc = false,
                     bool pOpenMainSection = true, FbxIOFileHeaderInfo* pHeaderInfo = nullptr);
     bool OpenFileObject(FbxDiskFile* pFile, void* pUserData = nullptr, bool pCheckCrc = false,

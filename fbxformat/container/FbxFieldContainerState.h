@@ -70,6 +70,9 @@ struct FbxFieldContainerState {
     bool versionStated = true;
     // 0 read, 1 created for writing, 2 read with writing possible.
     int openMode = 0;
+    // The last open of a path found no regular file under it, and read
+    // nothing of what was there.
+    bool notRegularFile = false;
 
     FbxString folder;
     FbxString pathAsGiven;

@@ -120,6 +120,11 @@ bool FbxFieldFile::OpenPath(const char* pPath, FbxFile::EMode pMode, bool pBinar
     return true;
 }
 
+FbxReadOpen FbxFieldFile::GetOpenResult() const {
+    const FbxDiskFile* terminal = Innermost().mTerminal;
+    return terminal ? terminal->GetOpenResult() : FbxReadOpen::eFailed;
+}
+
 void FbxFieldFile::Close() {
     if (mInner)
         mInner->Close();
@@ -477,8 +482,11 @@ char* FbxMemoryFile::ReadString(char* pBuffer, size_t pSize, bool pStopAtSpace) 
 
 bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     Close();
+    mOpenResult = FbxReadOpen::eFailed;
     if (pMode != FbxFile::eReadOnly || !pPath) return false;
-    std::FILE* handle = FbxOpenFile(pPath, "rb");
+    // A regular file only: a pipe or a device is refused before a byte of
+    // it is read (the reads below would wait, or never end).
+    std::FILE* handle = FbxOpenFileForReading(pPath, "rb", &mOpenResult);
     if (!handle) return false;
     static const uint8_t kNoBytes[1] = {0};
     const uint8_t* data = nullptr;
@@ -546,7 +554,7 @@ bool FbxMappedFile::Open(const char* pPath, FbxFile::EMode pMode, bool) {
     }
 #endif
     if (!data) {
-        // No view of it (empty, a pipe, a device...): read whole, in large steps.
+        // No view of it (empty, or no room for one): read whole, in large steps.
         size_t capacity = 0;
         for (;;) {
             if (size == capacity) {

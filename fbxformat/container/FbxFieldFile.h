@@ -25,6 +25,9 @@ public:
     virtual bool OpenOnStream(FbxStream* pStream, void* pStreamData, const char* pModeText);
     // pCacheKilobytes 0 opens unbuffered; otherwise a buffer of that many KiB.
     virtual bool OpenPath(const char* pPath, FbxFile::EMode pMode, bool pBinary, int pCacheKilobytes);
+    // How the last OpenPath ended (a path opened for reading must name a
+    // regular file, see FbxOpenFileForReading).
+    FbxReadOpen GetOpenResult() const;
     virtual void Close();
     virtual void Seek(int64_t pOffset, int pOrigin);
     virtual int64_t Tell();

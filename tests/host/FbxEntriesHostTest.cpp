@@ -123,6 +123,20 @@ TEST_F(FbxEntriesHost, AFileOfAnUnsupportedMajorVersionIsRefused) {
     }
 }
 
+// A device under the imported name is refused before a byte of it is read
+// (on Windows, anything but a disk file), and the status names it.
+TEST_F(FbxEntriesHost, ADeviceAsTheImportedFileIsRefusedAndNamed) {
+#ifdef _WIN32
+    const std::string device = "\\\\.\\NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    const Opened opened = OpenForImport(device);
+    EXPECT_FALSE(opened.mInitialized);
+    EXPECT_EQ(opened.mStatusCode, 1);
+    EXPECT_EQ(opened.mStatusText, "Unable to open file " + device + ": not a regular file");
+}
+
 TEST_F(FbxEntriesHost, TheSixWritersAreTheRegistrysFirstAndOfferTheirVersions) {
     const std::vector<std::string> current = {"FBX202000", "FBX201900", "FBX201800", "FBX201600",
                                               "FBX201400", "FBX201300", "FBX201200", "FBX201100"};

@@ -59,12 +59,15 @@ bool FbxDiskFile::OpenOnStream(FbxStream* pStream, void* pStreamData, const char
 
 bool FbxDiskFile::Open(const char* pPath, FbxFile::EMode pMode, bool pBinary) {
     Close();
+    mOpenResult = FbxReadOpen::eFailed;
     const char* modeText = ModeText(pMode);
     if (!pPath || !modeText) return false;
     FbxString fullMode(modeText);
     fullMode += pBinary ? "b" : "";
-    mHandle = FbxOpenFile(pPath, fullMode.Buffer());
+    mHandle = modeText[0] == 'r' ? FbxOpenFileForReading(pPath, fullMode.Buffer(), &mOpenResult)
+                                 : FbxOpenFile(pPath, fullMode.Buffer());
     if (!mHandle) return false;
+    mOpenResult = FbxReadOpen::eOpened;
     if (size_t size = BufferSize()) {
         mBuffer = static_cast<char*>(FbxMalloc(size));
         std::setvbuf(mHandle, mBuffer, _IOFBF, size);

@@ -9,6 +9,7 @@
 
 #include "kit/core/FbxAlloc.h"
 #include "kit/core/FbxString.h"
+#include "kit/io/FbxPath.h"
 
 class FbxStream;
 
@@ -51,6 +52,9 @@ public:
     virtual bool Flush();
 
     bool IsOpen() const { return mOpen; }
+    // How the last Open of a path ended: a mode that reads an existing file
+    // opens a regular file only (see FbxOpenFileForReading).
+    FbxReadOpen GetOpenResult() const { return mOpenResult; }
     const char* GetFilePathName() const { return mPath.Buffer(); }
     FbxFile::EMode GetFileMode() const { return mMode; }
     int GetError() const;
@@ -61,6 +65,7 @@ protected:
     bool mOpen = false;
     FbxFile::EMode mMode = FbxFile::eNone;
     FbxString mPath;
+    FbxReadOpen mOpenResult = FbxReadOpen::eFailed;
 
     // Room for a stdio buffer of this size; 0 leaves the file unbuffered.
     virtual size_t BufferSize() const { return 0; }

@@ -18,6 +18,7 @@ namespace {
 
 constexpr const char* kNoFileName = "Uninitialized filename";
 constexpr const char* kFileNotFound = "File not found";
+constexpr const char* kNotRegularFile = "Unable to open file %s: not a regular file";
 constexpr const char* kUnexpectedFileType = "Unexpected file type";
 constexpr const char* kVersionNotSupported = "FBX File version %d is not supported in this product";
 constexpr const char* kFileNotOpened = "File not opened";
@@ -26,11 +27,11 @@ constexpr const char* kNoReadSettings = "Unable to load the read settings of the
 // The highest major version an FBX reader of this kit reads.
 constexpr int kHighestFbxMajorVersion = 7;
 
-bool CanOpenForReading(const char* pFileName) {
-    std::FILE* file = FbxOpenFile(pFileName, "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
+// Whether the file opens for reading: a regular file only.
+FbxReadOpen OpenForReading(const char* pFileName) {
+    FbxReadOpen how;
+    if (std::FILE* file = FbxOpenFileForReading(pFileName, "rb", &how)) std::fclose(file);
+    return how;
 }
 
 struct ReaderDeleter {
@@ -70,9 +71,13 @@ bool FbxImporter::Initialize(const char* pFileName, int pFileFormat, FbxIOSettin
         mStatus.SetCode(FbxStatus::eFailure, kNoFileName);
         return false;
     }
-    if (!CanOpenForReading(mFileName)) {
-        mStatus.SetCode(FbxStatus::eFailure, kFileNotFound);
+    switch (OpenForReading(mFileName)) {
+    case FbxReadOpen::eOpened: break;
+    case FbxReadOpen::eNotRegularFile:
+        // A pipe or a device would hold the read, or feed it for ever.
+        mStatus.SetCode(FbxStatus::eFailure, kNotRegularFile, mFileName.Buffer());
         return false;
+    default: mStatus.SetCode(FbxStatus::eFailure, kFileNotFound); return false;
     }
     return OpenWithReader(pFileFormat);
 }

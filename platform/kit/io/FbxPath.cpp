@@ -216,8 +216,100 @@ bool FbxRemoveFolderTree(const char* pFolder) {
 #endif
 }
 
+namespace {
+#if defined(_WIN32)
+std::FILE* OpenRegularFile(const char* pPath, const char* pMode, FbxReadOpen& pHow) {
+    const bool update = std::strchr(pMode, '+') != nullptr;
+    std::wstring name;
+    if (!WideName(pPath, name)) {
+        pHow = FbxReadOpen::eMissing;  // not UTF-8: no file has that name
+        return nullptr;
+    }
+    HANDLE handle = CreateFileW(name.c_str(), GENERIC_READ | (update ? GENERIC_WRITE : 0),
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        pHow = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? FbxReadOpen::eMissing
+                                                                               : FbxReadOpen::eFailed;
+        return nullptr;
+    }
+    // Only a file on a disk: a pipe, the console or another device is
+    // refused before a byte of it is read.
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        (GetFileInformationByHandle(handle, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))) {
+        CloseHandle(handle);
+        pHow = FbxReadOpen::eNotRegularFile;
+        return nullptr;
+    }
+    const int flags = (update ? _O_RDWR : _O_RDONLY) | (std::strchr(pMode, 'b') ? _O_BINARY : _O_TEXT);
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    std::FILE* file = _fdopen(descriptor, pMode);
+    if (!file) {
+        _close(descriptor);
+        return nullptr;
+    }
+    pHow = FbxReadOpen::eOpened;
+    return file;
+}
+#else
+FbxReadOpen OpenFailure(int pError) {
+    return pError == ENOENT || pError == ENOTDIR ? FbxReadOpen::eMissing : FbxReadOpen::eFailed;
+}
+
+std::FILE* OpenRegularFile(const char* pPath, const char* pMode, FbxReadOpen& pHow) {
+    // Looked at first, so that a device is not even opened (the open of
+    // some has effects of its own).
+    struct stat info;
+    if (::stat(pPath, &info) != 0) {
+        pHow = OpenFailure(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        pHow = FbxReadOpen::eNotRegularFile;
+        return nullptr;
+    }
+    // Opened without waiting, and looked at again once open: something
+    // else may have taken the name meanwhile.
+    const int flags = (std::strchr(pMode, '+') ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int descriptor = ::open(pPath, flags);
+    if (descriptor < 0) {
+        pHow = OpenFailure(errno);
+        return nullptr;
+    }
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(descriptor);
+        pHow = FbxReadOpen::eNotRegularFile;
+        return nullptr;
+    }
+    std::FILE* file = fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) == 0
+                          ? fdopen(descriptor, pMode)
+                          : nullptr;
+    if (!file) {
+        ::close(descriptor);
+        return nullptr;
+    }
+    pHow = FbxReadOpen::eOpened;
+    return file;
+}
+#endif
+}  // namespace
+
+std::FILE* FbxOpenFileForReading(const char* pPath, const char* pMode, FbxReadOpen* pHow) {
+    FbxReadOpen how = FbxReadOpen::eFailed;
+    std::FILE* file = pPath && pMode && pMode[0] == 'r' ? OpenRegularFile(pPath, pMode, how) : nullptr;
+    if (pHow) *pHow = how;
+    return file;
+}
+
 std::FILE* FbxOpenFile(const char* pPath, const char* pMode) {
     if (!pPath || !pMode) return nullptr;
+    if (pMode[0] == 'r') return FbxOpenFileForReading(pPath, pMode);
 #if defined(_WIN32)
     try {
         const std::wstring mode(pMode, pMode + std::char_traits<char>::length(pMode));

@@ -27,8 +27,31 @@ bool Rename(const char* pFrom, const char* pTo, FbxString& pCause);
 
 // Opens the file of a UTF-8 path with an fopen-style mode; null when it cannot.
 // Windows takes the name in UTF-16, so a name outside the system's 8-bit code
-// page opens too.
+// page opens too. A mode that reads an existing file ("r", "rb", "r+b"...)
+// opens it as FbxOpenFileForReading does: a regular file only.
 std::FILE* FbxOpenFile(const char* pPath, const char* pMode);
+
+// How an open of a file for reading ended.
+enum class FbxReadOpen {
+    eOpened,
+    // Nothing is under the name (or a folder on the way is missing).
+    eMissing,
+    // Something is there, but no regular file: a pipe, a device, a socket,
+    // a folder (through a link too; on Windows, anything but a disk file).
+    eNotRegularFile,
+    // A regular file that cannot be opened (no permission, ...), or no mode
+    // that reads an existing file.
+    eFailed,
+};
+
+// Opens the file of a UTF-8 path with an fopen-style mode that reads an
+// existing file ("r", "rb", "r+", "r+b"), only when it is a regular file
+// (a link to one is followed). Anything else under the name is refused at
+// once, before a byte of it is read, and the open itself never waits: a
+// pipe without a writer, or a device, would otherwise hold the open or feed
+// the reads for ever. Null when refused or not opened; pHow, when given,
+// says which.
+std::FILE* FbxOpenFileForReading(const char* pPath, const char* pMode, FbxReadOpen* pHow = nullptr);
 
 // Opens a UTF-8 path for binary writing without following a symbolic link
 // (or other reparse point) that the name itself may be. With pReplace an

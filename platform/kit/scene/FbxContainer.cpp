@@ -1,7 +1,9 @@
 #include "kit/scene/FbxContainer.h"
 
-#include <fstream>
+#include <cstdio>
 #include <string>
+
+#include "kit/io/FbxPath.h"
 
 FBXKIT_OBJECT_IMPLEMENT(FbxContainerTemplate, "ContainerTemplate", "", "ContainerTemplate::")
 FBXKIT_OBJECT_IMPLEMENT(FbxContainer, "Container", "", "Container::")
@@ -20,12 +22,12 @@ bool FbxContainerTemplate::ParseTemplateFile(const char* pPath, std::vector<FbxS
     // A template file is a small XML text; each template it extends stands
     // in an <extend name="..."/> element. Only the first megabyte is looked
     // at: a template is never larger.
-    constexpr std::streamsize kLongestTemplate = 1 << 20;
-    std::ifstream in(pPath ? pPath : "", std::ios::binary);
+    constexpr size_t kLongestTemplate = 1 << 20;
+    std::FILE* in = FbxOpenFile(pPath, "rb");
     if (!in) return false;
-    std::string text(size_t(kLongestTemplate), '\0');
-    in.read(text.data(), kLongestTemplate);
-    text.resize(size_t(in.gcount()));
+    std::string text(kLongestTemplate, '\0');
+    text.resize(std::fread(text.data(), 1, kLongestTemplate, in));
+    std::fclose(in);
     for (size_t at = text.find("<extend"); at != std::string::npos; at = text.find("<extend", at + 1)) {
         const size_t end = text.find('>', at);
         const std::string element = text.substr(at, end == std::string::npos ? std::string::npos : end - at);

@@ -382,6 +382,42 @@ TEST(LinkedFolders, WritingAFileClearsNothingThroughALinkedDataFolder) {
     }
 }
 
+// The data folder beside an imported file: a link under its name stands
+// for no data folder, as it does for the writers, and the file itself is
+// read, never a project in the folder the link points at. A real data
+// folder's project is read instead of the file.
+TEST(LinkedFolders, ImportingReadsNoProjectThroughALinkedDataFolder) {
+    const struct {
+        const char* mName;
+        bool mLinked;
+        const char* mProject;
+        const char* mRead;  // the one node of the scene read
+    } cases[] = {
+        {"a link to a folder with a project text", true, "Project.txt", "Written"},
+        {"a link to a folder with a binary project", true, "Project.bin", "Written"},
+        {"a plain data folder with a project text", false, "Project.txt", "Elsewhere"},
+        {"a plain data folder with a binary project", false, "Project.bin", "Elsewhere"},
+    };
+    for (const auto& at : cases) {
+        SCOPED_TRACE(at.mName);
+        const fs::path root = Workspace("fbd-import");
+        const fs::path elsewhere = root / "elsewhere";
+        const fs::path pack = root / "pack";
+        fs::create_directories(elsewhere);
+        fs::create_directories(pack);
+        FbxStatus status;
+        ASSERT_TRUE(scratch::ExportSmallScene(pack / "scene.fbx", false, status)) << status.GetErrorString();
+        // The writer names its files ".fbx": the project is moved to its name.
+        const fs::path projectFolder = at.mLinked ? elsewhere : pack / "scene.fbd";
+        fs::create_directories(projectFolder);
+        ASSERT_TRUE(scratch::ExportSmallScene(root / "project.fbx", false, status, "Elsewhere"))
+            << status.GetErrorString();
+        fs::rename(root / "project.fbx", projectFolder / at.mProject);
+        if (at.mLinked) fs::create_directory_symlink("../elsewhere", pack / "scene.fbd");
+        EXPECT_TRUE(scratch::ReadsBackSmallScene(pack / "scene.fbx", at.mRead));
+    }
+}
+
 // Clearing a folder tree never leaves it through a link, at its top or
 // inside it; a file under the name is no folder and stays.
 TEST(LinkedFolders, RemovingAFolderTreeRemovesLinksAsLinks) {

@@ -40,12 +40,14 @@ inline void WriteText(const fs::path& pPath, const std::string& pText) {
     std::ofstream(pPath, std::ios::binary) << pText;
 }
 
-// A scene of one node, "Written", exported to pPath by the FBX 6 binary
-// writer or the default (FBX 7 binary) one; the exporter's status in pStatus.
-inline bool ExportSmallScene(const fs::path& pPath, bool pFbx6, FbxStatus& pStatus) {
+// A scene of one node, "Written" (or pNodeName), exported to pPath by the
+// FBX 6 binary writer or the default (FBX 7 binary) one; the exporter's
+// status in pStatus.
+inline bool ExportSmallScene(const fs::path& pPath, bool pFbx6, FbxStatus& pStatus,
+                             const char* pNodeName = "Written") {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
-    scene->GetRootNode()->AddChild(FbxNode::Create(scene, "Written"));
+    scene->GetRootNode()->AddChild(FbxNode::Create(scene, pNodeName));
     FbxExporter* exporter = FbxExporter::Create(session.Manager(), "");
     const int format =
         pFbx6 ? session.Manager()->GetIOPluginRegistry()->FindWriterIDByDescription("FBX 6.0 binary (*.fbx)") : 0;
@@ -57,13 +59,13 @@ inline bool ExportSmallScene(const fs::path& pPath, bool pFbx6, FbxStatus& pStat
 }
 
 // Whether the file imports as the scene ExportSmallScene writes.
-inline bool ReadsBackSmallScene(const fs::path& pPath) {
+inline bool ReadsBackSmallScene(const fs::path& pPath, const char* pNodeName = "Written") {
     readertest::KitSession session;
     FbxScene* scene = FbxScene::Create(session.Manager(), "");
     const auto result = session.Import(pPath, scene);
     EXPECT_TRUE(result.mImported) << result.mStatus.GetErrorString();
     return result.mImported && scene->GetRootNode()->GetChildCount() == 1 &&
-           std::string(scene->GetRootNode()->GetChild(0)->GetName()) == "Written";
+           std::string(scene->GetRootNode()->GetChild(0)->GetName()) == pNodeName;
 }
 
 // Base64 with '=' padding, written out here so that a test can spoil it.
