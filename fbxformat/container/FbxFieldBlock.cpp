@@ -1690,6 +1690,7 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     bool good = true;
     while (true) {
         if (position >= pBound) {
+            good = EndsWithoutNullRecord();
             mParsedEnd = position;
             break;
         }
@@ -1770,6 +1771,14 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     return good;
 }
 
+bool FbxFieldBlock::EndsWithoutNullRecord() const {
+    // A level may end at its parent record's end without a null record:
+    // some writers leave it out of nested blocks. A section's top level
+    // that reaches the end of the file without one was cut short (a file
+    // that ends right after its header holds no record at all).
+    return mEnd > 0;
+}
+
 bool FbxFieldBlock::ParseBinaryBlock() {
     if (mBuffer) FbxGetReleaseHandler()(mBuffer);
     mBuffer = nullptr;
@@ -1801,9 +1810,8 @@ bool FbxFieldBlock::ParseBinaryBlock() {
     bool good = true;
     char name[256];
     while (good) {
-        // A level may end at its parent record's end without a null record:
-        // some writers leave it out of nested blocks.
         if (position >= bound) {
+            good = EndsWithoutNullRecord();
             mParsedEnd = position;
             break;
         }
