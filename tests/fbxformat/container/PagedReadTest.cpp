@@ -418,20 +418,25 @@ struct BinaryForm {
     int version;
     bool wide;
     bool fbx7;
-    // How far the 2 MiB step ends past the step before it, in the top level
-    // and in the nested one.
-    int64_t topGap, nestedGap;
-    Kind topLast;
+    // Whether the level walked is a nested one (else the top level), how
+    // far its 2 MiB step ends past the step before it, and what record
+    // starts around that end.
+    bool nested;
+    int64_t gap;
+    Kind last;
 };
 
 constexpr BinaryForm kForms[] = {
-    {"fbx7400", 7400, false, true, 6, 18, Kind::eLeaf},
-    {"fbx7500", 7500, true, true, 3, 12, Kind::eNode},
-    {"fbx6100", 6100, false, false, 18, 6, Kind::eNode},
+    {"fbx7400top", 7400, false, true, false, 6, Kind::eLeaf},
+    {"fbx7400nested", 7400, false, true, true, 3, Kind::eLarge},
+    {"fbx7500top", 7500, true, true, false, 3, Kind::eNode},
+    {"fbx7500nested", 7500, true, true, true, 12, Kind::eLarge},
+    {"fbx6100top", 6100, false, false, false, 12, Kind::eNode},
+    {"fbx6100nested", 6100, false, false, true, 6, Kind::eLeaf},
 };
 
-// The top level and the nested level each walk their steps up to the one
-// that ends at a 2 MiB page, a few bytes after the one before.
+// A level walks its steps up to the one that ends at a 2 MiB page, a few
+// bytes after the one before.
 constexpr int kSteps = 10;
 
 std::vector<Kind> KindsAround(size_t pPlaces, Kind pLast) {
@@ -441,28 +446,23 @@ std::vector<Kind> KindsAround(size_t pPlaces, Kind pLast) {
     return kinds;
 }
 
-int VariantsOf(const BinaryForm& pForm) { return int(2 * kAround + 1 + std::max(pForm.topGap, pForm.nestedGap)); }
+int VariantsOf(const BinaryForm& pForm) { return int(2 * kAround + 1 + pForm.gap); }
 
 // Writes variant pVariant of the form's file; false when the layout cannot
-// be made.
+// be made. The level starts so that its 2 MiB step ends gap bytes after
+// the step before it. A nested level is the first record's: the top level
+// walks over it without loading it (a step of the top level loads all it
+// reaches, nested records or not).
 bool WriteBinary(const BinaryForm& pForm, int pVariant, BinaryWriter& w) {
-    // The section starts so that the top level's 2 MiB step ends topGap
-    // bytes after the step before it.
-    const int64_t topStart = (int64_t(4) << 10) - pForm.topGap;
-    if (!w.HeaderExtension(topStart)) return false;
-    const auto top = Places(StepEnds(topStart, kSteps));
-    if (!w.PutAround(top, pVariant, KindsAround(top.size(), pForm.topLast))) return false;
-    // The nested level starts so that its 2 MiB step ends nestedGap bytes
-    // after the step before it.
-    const int64_t nestedStart = kLargePage + (int64_t(4) << 10) - pForm.nestedGap;
-    if (!w.FillTo(nestedStart - int64_t(w.HeaderBytes()) - 4)) return false;
-    w.OpenNest();
-    if (w.Here() != nestedStart) return false;
-    const auto nested = Places(StepEnds(nestedStart, kSteps));
-    if (!w.PutAround(nested, pVariant, KindsAround(nested.size(), Kind::eLarge))) return false;
+    const int64_t levelStart = (int64_t(4) << 10) - pForm.gap;
+    if (!w.HeaderExtension(pForm.nested ? levelStart - int64_t(w.HeaderBytes()) - 4 : levelStart)) return false;
+    if (pForm.nested) w.OpenNest();
+    if (w.Here() != levelStart) return false;
+    const auto places = Places(StepEnds(levelStart, kSteps));
+    if (!w.PutAround(places, pVariant, KindsAround(places.size(), pForm.last))) return false;
     // The end of the file, which its open reads, lies pages away.
-    if (!w.FillTo(w.Here() + (int64_t(64) << 10))) return false;
-    w.CloseNest();
+    if (!w.FillTo(w.Here() + (int64_t(16) << 10))) return false;
+    if (pForm.nested) w.CloseNest();
     w.Finish();
     return true;
 }
