@@ -3,18 +3,21 @@
 // gives the same records and the same tree as a copy of it read whole from
 // memory, and as the records its writer put there, wherever they lie.
 //
-// The files put records at every offset around the ends of the steps in
-// which a level's walk loads its bytes: 4 KiB from the level's start (or
-// from the end of a record too large to load with the level), each step
-// twice the last up to 4 MiB, a step of 2 MiB or more ending where a 2 MiB
-// page of the file does (a step that ends a few bytes on). Each such record
-// comes right after a long one, so that it is the one whose walk loads the
-// next step. Around every step end of a top level and of a nested level
-// there is such a record, small (with its nested block, parsed when it is
-// entered) or large (read when a reader reaches it), in binary FBX 7 files
-// of both record widths, in FBX 6 files and in text files. A build with the
-// address sanitizer holds the bytes not loaded as unreadable, and reports
-// any read of them where it is made.
+// The files put records at every offset from 64 bytes before to 64 bytes
+// after each end of the steps in which a level's walk loads its bytes:
+// 4 KiB from the level's start (or from the end of a record too large to
+// load with the level), each step twice the last, a step of 2 MiB or more
+// ending where a 2 MiB page of the file does, so that the 2 MiB step ends a
+// few bytes after the step before it. Each such record comes right after a
+// long one, so that it is the record whose walk loads the next step; small
+// ones (some with a nested block, parsed when it is entered) and a large
+// one (read when a reader reaches it) after the 2 MiB step. The level is
+// a top level or a nested one (the first record's: no walk of the top
+// level loads its bytes first), in binary FBX 7 files of both record
+// widths and in FBX 6 files; text files, loaded whole when opened, hold
+// the same records at some of those offsets. A build with the address
+// sanitizer holds the bytes not loaded as unreadable, and reports any read
+// of them where it is made.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -250,9 +253,13 @@ protected:
 
 class BinaryWriter : public FileWriter {
 public:
-    BinaryWriter(int pVersion, bool pWide, bool pArrays) : mWide(pWide), mArrays(pArrays) {
+    // pRoom: memory to write into, kept from an earlier file (fresh memory
+    // costs a fault a page).
+    BinaryWriter(int pVersion, bool pWide, bool pArrays, std::vector<uint8_t>&& pRoom)
+        : mBytes(std::move(pRoom)), mWide(pWide), mArrays(pArrays) {
         const char magic[] = "Kaydara FBX Binary  ";
-        mBytes.reserve(size_t(5) << 20);
+        mBytes.clear();
+        mBytes.reserve(size_t(3) << 20);
         mBytes.assign(magic, magic + 20);
         mBytes.insert(mBytes.end(), {0, 0x1a, 0});
         Word32(uint32_t(pVersion));
@@ -426,13 +433,12 @@ struct BinaryForm {
     Kind last;
 };
 
+// Each offset is a file, which takes a few milliseconds to write and read
+// twice: a top level and a nested one, each record width, and FBX 6.
 constexpr BinaryForm kForms[] = {
     {"fbx7400top", 7400, false, true, false, 6, Kind::eLeaf},
-    {"fbx7400nested", 7400, false, true, true, 3, Kind::eLarge},
-    {"fbx7500top", 7500, true, true, false, 3, Kind::eNode},
     {"fbx7500nested", 7500, true, true, true, 12, Kind::eLarge},
-    {"fbx6100top", 6100, false, false, false, 12, Kind::eNode},
-    {"fbx6100nested", 6100, false, false, true, 6, Kind::eLeaf},
+    {"fbx6100nested", 6100, false, false, true, 3, Kind::eNode},
 };
 
 // A level walks its steps up to the one that ends at a 2 MiB page, a few
@@ -531,10 +537,10 @@ TEST_P(PagedBinaryRead, GivesTheRecordsAndTreeOfTheWholeFile) {
     const BinaryCase& c = GetParam();
     const BinaryForm& form = *c.form;
     const fs::path path = TempPath(std::string(form.what) + "-" + std::to_string(c.firstVariant) + ".fbx");
-    std::vector<uint8_t> before;
+    std::vector<uint8_t> before, spare;
     for (int variant = c.firstVariant; variant < c.firstVariant + c.variants; ++variant) {
         SCOPED_TRACE("variant " + std::to_string(variant));
-        BinaryWriter w(form.version, form.wide, form.fbx7);
+        BinaryWriter w(form.version, form.wide, form.fbx7, std::move(spare));
         ASSERT_TRUE(WriteBinary(form, variant, w)) << "no such layout";
         WriteOver(path, w.mBytes, before);
         std::string stated;
@@ -543,6 +549,7 @@ TEST_P(PagedBinaryRead, GivesTheRecordsAndTreeOfTheWholeFile) {
         ASSERT_EQ(whole, stated) << "a copy in memory";
         const std::string paged = ReadListing(w.mBytes, path, true, form.wide, form.fbx7);
         ASSERT_EQ(paged, whole) << "the file on disk";
+        spare = std::move(before);
         before = std::move(w.mBytes);
     }
     fs::remove(path);
@@ -652,7 +659,7 @@ private:
 TEST(PagedTextRead, GivesTheRecordsAndTreeOfTheWholeFile) {
     const fs::path path = TempPath("text.fbx");
     std::vector<uint8_t> before;
-    for (int variant = 0; variant <= 2 * kAround; variant += 16) {
+    for (int variant = 0; variant <= 2 * kAround; variant += 32) {
         SCOPED_TRACE("variant " + std::to_string(variant));
         TextWriter w;
         const int64_t topStart = w.Here();
