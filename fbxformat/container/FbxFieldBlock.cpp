@@ -1035,12 +1035,12 @@ void PrefetchBytes(const uint8_t* pBytes, size_t pCount) {
     for (size_t at = 0; at < pCount; at += 64) __builtin_prefetch(pBytes + at);
 }
 
-// Loads the stored values of a large record that are read where they lie:
-// all of them but the stored bytes of its arrays, which are read from the
-// file straight into their room. Values that do not parse are left to the
+// Loads the stored values of a record that are read where they lie: all
+// of them but the stored bytes of its arrays, which are read from the file
+// straight into their room (and may have been given back since, see
+// FbxFieldFile::ReleaseView). Values that do not parse are left to the
 // indexing to refuse. False when the file has lost some of them.
 bool LoadStoredValues(const FbxFieldFile& pFile, const uint8_t* pData, int64_t pCount, int64_t pBytes, bool pSwap) {
-    if (pBytes <= kLoadedStepBytes) return pFile.LoadView(pData, size_t(pBytes));
     // The values from loadedFrom up to loadedTo are loaded; the steps grow
     // over values read whole (an older file's array, stored value by value).
     int64_t loadedFrom = 0, loadedTo = 0, step = kFirstStepBytes;
@@ -1084,6 +1084,49 @@ bool LoadStoredValues(const FbxFieldFile& pFile, const uint8_t* pData, int64_t p
     }
     return true;
 }
+
+// The bytes of a level its walk has loaded (see FbxFieldFile::LoadView):
+// every one from the walk's place up to End(), but the inside of the large
+// records it jumped over. The walk decodes no byte but those Bytes hands
+// it, which loads them first when they are not yet: asking again for
+// bytes loaded costs a comparison.
+class LevelLoad {
+public:
+    LevelLoad(const FbxFieldFile& pFile, const uint8_t* pOrigin, int64_t pStart, int64_t pBound, int64_t pFirstStep)
+        : mFile(pFile), mOrigin(pOrigin), mBound(pBound), mLoaded(pStart), mStep(pFirstStep) {}
+
+    // The bytes from pFrom up to pTo (from the walk's place on, within the
+    // level), loaded; null when the file has lost some of them.
+    const uint8_t* Bytes(int64_t pFrom, int64_t pTo) {
+        return pTo <= mLoaded || Step(pFrom, pTo) ? mOrigin + pFrom : nullptr;
+    }
+    // Loads a step ahead of the walk at pAt, when less than a line's worth
+    // of bytes past it is loaded.
+    bool Ahead(int64_t pAt) { return pAt + kPrefetchAheadBytes <= mLoaded || mLoaded >= mBound || Step(pAt, 0); }
+    // The walk jumps over a large record, up to pEnd: its inside is not
+    // loaded, and the next step is a first step again.
+    void Skip(int64_t pEnd) {
+        mLoaded = std::max(mLoaded, pEnd);
+        mStep = kFirstStepBytes;
+    }
+    int64_t End() const { return mLoaded; }
+
+private:
+    // Loads a step's worth of bytes from the end of what is loaded, and at
+    // least up to pTo; the steps grow while no large record is jumped over.
+    bool Step(int64_t pFrom, int64_t pTo) {
+        const int64_t from = std::max(mLoaded, pFrom);
+        mLoaded = std::max(pTo, StepEnd(from, mStep, mBound));
+        mStep = std::min(mStep * 2, kLargestStepBytes);
+        return mFile.LoadView(mOrigin + from, size_t(mLoaded - from));
+    }
+
+    const FbxFieldFile& mFile;
+    const uint8_t* mOrigin;
+    int64_t mBound;
+    int64_t mLoaded;
+    int64_t mStep;
+};
 }  // namespace
 
 // Where a level read lazily lies, and what the lists of its records take
@@ -1526,6 +1569,12 @@ template <bool Wide, bool Swap>
 bool FbxLazyRecords::FillAs(const FbxLazyRecords& pLevel, FbxFieldValueList& pList, uint32_t pOffset) {
     constexpr int headerBytes = Wide ? 25 : 13;
     const uint8_t* at = pLevel.origin + pOffset;
+    // What is decoded is asked for first (bytes loaded already cost a look
+    // at the view's pages): the header, then the values read in place.
+    if (!pLevel.file->LoadView(at, headerBytes)) {
+        pLevel.malformed = true;
+        return false;
+    }
     RecordHeader header;
     DecodeHeaderAs<Wide, Swap>(at, header);
     // The parse checked where the record and its values end.
@@ -1537,9 +1586,8 @@ bool FbxLazyRecords::FillAs(const FbxLazyRecords& pLevel, FbxFieldValueList& pLi
     pList.mTextRoom = pLevel.room;
     pList.mInFileView = header.valueCount != 0;
     if (pList.mInFileView) {
-        const bool large = header.end - (pLevel.position + int64_t(pOffset)) > kLoadedStepBytes;
         if (header.valueCount > (header.valueBytes >> 1) ||
-            (large && !LoadStoredValues(*pLevel.file, at + valuesAt, header.valueCount, header.valueBytes, Swap)) ||
+            !LoadStoredValues(*pLevel.file, at + valuesAt, header.valueCount, header.valueBytes, Swap) ||
             !pList.IndexBinaryValues(header.valueCount, header.valueBytes, at + valuesAt, Swap)) {
             pLevel.malformed = true;
             return false;
@@ -1636,43 +1684,38 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     constexpr int headerBytes = Wide ? 25 : 13;
     const uint8_t* const origin = pView - mPosition;
     int64_t position = mPosition;
-    // The level's bytes are loaded in steps ahead of the walk (see
-    // FbxFieldFile::LoadView): every byte up to loaded is, but the inside of
-    // the large records the walk jumped over. A large level is walked from
-    // header to header, each found only from the one before: the bytes
-    // ahead are asked for early too, a line at a time.
     // A small level (no record of it large) is loaded in one step.
-    int64_t asked = position, loaded = position, step = Lazy ? kFirstStepBytes : kLoadedStepBytes;
-    // Loads a step's worth of bytes from pFrom on, and at least up to pTo;
-    // the steps grow while no large record is jumped over.
-    const auto loadStep = [&](int64_t pFrom, int64_t pTo) {
-        loaded = std::max(pTo, StepEnd(pFrom, step, pBound));
-        step = std::min(step * 2, kLargestStepBytes);
-        return mFile->LoadView(origin + pFrom, size_t(loaded - pFrom));
-    };
+    LevelLoad load(*mFile, origin, position, pBound, Lazy ? kFirstStepBytes : kLoadedStepBytes);
+    int64_t asked = position;
     bool good = true;
     while (true) {
         if (position >= pBound) {
+            good = EndsWithoutNullRecord();
             mParsedEnd = position;
             break;
         }
-        // A step reaches at most that far into a large record the walk
-        // jumps over.
-        if (position + kPrefetchAheadBytes > loaded && !loadStep(std::max(loaded, position), 0)) {
+        if (pBound - position < headerBytes) {
+            good = false;
+            break;
+        }
+        // A large level is walked from header to header, each found only
+        // from the one before: the bytes ahead are asked for early, a step
+        // at a time, and then a line at a time.
+        if (!load.Ahead(position)) {
             good = false;
             break;
         }
         if constexpr (Lazy) {
             // A prefetch of bytes not loaded yet would be dropped: they are
             // loaded first.
-            const int64_t ahead = std::min(pBound, position + kPrefetchAheadBytes);
+            const int64_t ahead = std::min(load.End(), position + kPrefetchAheadBytes);
             for (asked = std::max(asked, position); asked < ahead; asked += 64) __builtin_prefetch(origin + asked);
         }
-        if (pBound - position < headerBytes) {
+        const uint8_t* at = load.Bytes(position, position + headerBytes);
+        if (!at) {
             good = false;
             break;
         }
-        const uint8_t* at = origin + position;
         RecordHeader header;
         DecodeHeaderAs<Wide, Swap>(at, header);
         if (header.end == 0) {
@@ -1686,17 +1729,21 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
             good = false;
             break;
         }
+        const uint8_t* name = load.Bytes(position + headerBytes, valuesStart);
+        if (!name) {
+            good = false;
+            break;
+        }
         // Only a parse reads records.
-        FbxField* field =
-            ParsedField(std::string_view(reinterpret_cast<const char*>(at + headerBytes), size_t(header.nameLength)));
+        FbxField* field = ParsedField(std::string_view(reinterpret_cast<const char*>(name), size_t(header.nameLength)));
         // The inside of a large record (an array read from the file later)
-        // is not loaded with the level: the next step starts past it. A
+        // is not loaded with the level: its reader loads what it reads of
+        // it (see LoadStoredValues), and the next step starts past it. A
         // small one is loaded whole, the steps going on after it.
         const bool large = header.end - position > kLoadedStepBytes;
         if (large) {
-            loaded = std::max(loaded, header.end);
-            step = kFirstStepBytes;
-        } else if (header.end > loaded && !loadStep(loaded, header.end)) {
+            load.Skip(header.end);
+        } else if (!load.Bytes(valuesStart, header.end)) {
             good = false;
             break;
         }
@@ -1722,6 +1769,14 @@ bool FbxFieldBlock::ParseRecordsInView(const uint8_t* pView, int64_t pBound) {
     // The file stands where a read record by record would have left it.
     mFile->Seek(position, FbxFile::eBegin);
     return good;
+}
+
+bool FbxFieldBlock::EndsWithoutNullRecord() const {
+    // A level may end at its parent record's end without a null record:
+    // some writers leave it out of nested blocks. A section's top level
+    // that reaches the end of the file without one was cut short (a file
+    // that ends right after its header holds no record at all).
+    return mEnd > 0;
 }
 
 bool FbxFieldBlock::ParseBinaryBlock() {
@@ -1755,9 +1810,8 @@ bool FbxFieldBlock::ParseBinaryBlock() {
     bool good = true;
     char name[256];
     while (good) {
-        // A level may end at its parent record's end without a null record:
-        // some writers leave it out of nested blocks.
         if (position >= bound) {
+            good = EndsWithoutNullRecord();
             mParsedEnd = position;
             break;
         }

@@ -366,6 +366,8 @@ private:
     // binary list, and bytes between its values and its end are its nested
     // block.
     void EndBinaryRecord(FbxFieldValueList& pValues, bool pNoValues, int64_t pValuesEnd, int64_t pEnd) const;
+    // Whether the level may end where its bytes do, without a null record.
+    bool EndsWithoutNullRecord() const;
     // The index of the field of that name (any case), or -1.
     int FieldIndexOf(std::string_view pName) const;
     // Fields and their lists go; a few emptied fields are kept for reuse.

@@ -2,7 +2,9 @@
 // import either refuses them with a status that says why, or reads past
 // what it must drop and says what it dropped. Nothing goes without a word.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -45,6 +47,27 @@ Outcome ImportBytes(const std::string& pBytes) {
     if (outcome.mMeshes > 0) outcome.mPoints = scene->GetMember<FbxMesh>(0)->GetControlPointsCount();
     importer->Destroy();
     manager->Destroy();
+    return outcome;
+}
+
+// Initialize and Import from a file on disk holding the bytes.
+Outcome ImportFile(const std::string& pBytes, const std::string& pName) {
+    const std::filesystem::path folder = std::filesystem::path(VANTREL_TEST_TMP) / std::to_string(getpid());
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path path = folder / pName;
+    std::ofstream(path, std::ios::binary).write(pBytes.data(), std::streamsize(pBytes.size()));
+    FbxManager* manager = FbxManager::Create();
+    FbxIOSettings* settings = FbxIOSettings::Create(manager, "IOSRoot");
+    manager->SetIOSettings(settings);
+    FbxScene* scene = FbxScene::Create(manager, "");
+    FbxImporter* importer = FbxImporter::Create(manager, "");
+    Outcome outcome;
+    outcome.mImported = importer->Initialize(path.string().c_str(), -1, settings) && importer->Import(scene);
+    outcome.mCode = importer->GetStatus().GetCode();
+    outcome.mText = importer->GetStatus().GetErrorString();
+    importer->Destroy();
+    manager->Destroy();
+    std::filesystem::remove(path);
     return outcome;
 }
 
@@ -312,6 +335,41 @@ TEST_F(HostileInput, AFileNestedDeeperThanTheReaderGoesSaysSo) {
             EXPECT_FALSE(outcome.mImported) << levels;
             EXPECT_EQ(outcome.mCode, FbxStatus::eInvalidFile) << levels;
             EXPECT_EQ(outcome.mText, "File is corrupted: blocks nested deeper than 200 levels") << levels;
+        }
+    }
+}
+
+// A binary file that ends right after its 27-byte header, or a few bytes
+// into the record after it (a save or a download that stopped there), is
+// corrupted in every version, read from a stream or from disk.
+TEST_F(HostileInput, ABinaryFileThatEndsAfterItsHeaderIsCorrupted) {
+    const int versions[] = {3000, 5000, 5800, 6100, 7100, 7200, 7300, 7400, 7500, 7600, 7700};
+    for (const int version : versions) {
+        std::string header("Kaydara FBX Binary  ", 20);
+        header += std::string("\0\x1a\0", 3);
+        AppendUint32(header, uint32_t(version));
+        // What would follow: the header extension's record, its header
+        // words as wide as the version's.
+        const bool wide = version >= 7500;
+        std::string record;
+        for (int word = 0; word < 3; ++word) {
+            AppendUint32(record, word == 0 ? 600u : 0u);
+            if (wide) AppendUint32(record, 0);
+        }
+        record += char(18);
+        record += "FBXHeaderExtension";
+        const size_t headerBytes = wide ? 25 : 13;
+        for (const size_t kept : {size_t(0), size_t(1), size_t(4), headerBytes - 1, headerBytes + 5}) {
+            const std::string bytes = header + record.substr(0, kept);
+            const std::string what = std::to_string(version) + " and " + std::to_string(kept) + " bytes";
+            for (const bool onDisk : {false, true}) {
+                SCOPED_TRACE(what + (onDisk ? ", on disk" : ", from a stream"));
+                const Outcome outcome = onDisk ? ImportFile(bytes, "header-" + std::to_string(version) + ".fbx")
+                                               : ImportBytes(bytes);
+                EXPECT_FALSE(outcome.mImported);
+                EXPECT_EQ(outcome.mCode, FbxStatus::eInvalidFile) << outcome.mText;
+                EXPECT_TRUE(StartsWith(outcome.mText, "File is corrupted")) << outcome.mText;
+            }
         }
     }
 }
