@@ -303,7 +303,8 @@ void FbxWriterV6Engine::EmitObjectLink(FbxObject* pSource, FbxObject& pDestinati
         if (auto* node = FbxCast<FbxNode>(pSource)) {
             if (mNodeLinksLeftOut++ == 0) {
                 mFirstNodeLeftOut = node->GetName();
-                mFirstNodeLeftOutHolder = inside->GetNode()->GetName();
+                const FbxNode* holder = inside->GetNode();
+                mFirstNodeLeftOutHolder = holder ? holder->GetName() : "";
             }
             return;
         }
