@@ -441,9 +441,9 @@ constexpr BinaryForm kForms[] = {
     {"fbx6100nested", 6100, false, false, true, 3, Kind::eNode},
 };
 
-// A level walks its steps up to the one that ends at a 2 MiB page, a few
-// bytes after the one before.
-constexpr int kSteps = 10;
+// A level walks its steps up to the first of the largest, 4 MiB: the one
+// before it ends at a 2 MiB page, a few bytes after the one before that.
+constexpr int kSteps = 11;
 
 std::vector<Kind> KindsAround(size_t pPlaces, Kind pLast) {
     std::vector<Kind> kinds;
