@@ -11,7 +11,7 @@
 // few bytes after the step before it. Each such record comes right after a
 // long one, so that it is the record whose walk loads the next step; small
 // ones (some with a nested block, parsed when it is entered) and a large
-// one (read when a reader reaches it) after the 2 MiB step. The level is
+// one (read when a reader reaches it) at the first 4 MiB step. The level is
 // a top level or a nested one (the first record's: no walk of the top
 // level loads its bytes first), in binary FBX 7 files of both record
 // widths and in FBX 6 files; text files, loaded whole when opened, hold
